@@ -1,0 +1,16 @@
+// Binding of a Qt widget to a QZ_HWND: a post from any thread becomes an event on the UI thread,
+// seen first by the window's procedure chain.
+#pragma once
+
+#include "platform/messaging/MessageLoop.h"
+
+class QWidget;
+
+namespace qz {
+
+// Gives the widget a window handle (the same handle on every call); the handle is destroyed
+// with the widget. Messages the procedure chain leaves alone are dropped.
+QZ_HWND bindWidget(QWidget* widget);
+QZ_HWND widgetHandle(const QWidget* widget);  // 0 when not bound
+
+}  // namespace qz
