@@ -365,8 +365,10 @@ void MessageLoop::run()
 
 void MessageLoop::quit()
 {
+    // Once the flag is up the owner may end the loop at once: wake through a queue of our own.
+    auto queue = impl_->queue;
     impl_->quit.store(true);
-    impl_->queue->wake();
+    queue->wake();
 }
 
 bool MessageLoop::quitRequested() const { return impl_->quit.load(); }

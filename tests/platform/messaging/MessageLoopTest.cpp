@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ostream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,11 @@ struct Seen {
     uintptr_t wParam;
     intptr_t lParam;
     bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& s, std::ostream* os)
+    {
+        *os << "{w " << s.w << ", msg 0x" << std::hex << s.msg << std::dec << ", " << s.wParam << ", " << s.lParam
+            << "}";
+    }
 };
 
 // A loop on a clock the test drives, with one window that records what reaches it.
@@ -87,8 +93,8 @@ TEST_F(Timers, ResetRestartsAndKillStops)
     loop.setTimer(w, 1, 100);  // restarted at 60: due at 160, not 100
     clock.advance(40);          // 100
     EXPECT_EQ(drain(), ticks({ 2 }));
-    clock.advance(60);          // 160
-    EXPECT_EQ(drain(), ticks({ 1, 2 }));
+    clock.advance(60);          // 160: timer 2 was due at 120
+    EXPECT_EQ(drain(), ticks({ 2, 1 }));
     loop.killTimer(w, 2);
     loop.killTimer(w, 99);  // unknown id: nothing happens
     clock.advance(100);
@@ -196,7 +202,6 @@ TEST(PostsAcrossThreads, OrderPerThreadAndQuitFromAnyThread)
             return 0;
         });
         loop.run();
-        loopPtr = nullptr;
     });
     while (window.load() == 0)
         std::this_thread::yield();
@@ -211,8 +216,7 @@ TEST(PostsAcrossThreads, OrderPerThreadAndQuitFromAnyThread)
         p.join();
     while (got.load() < kThreads * kEach)
         std::this_thread::yield();
-    MessageLoop* loop = loopPtr;  // set before the window was published
-    loop->quit();
+    loopPtr->quit();  // set before the window was published; the loop may end as soon as it sees this
     worker.join();
     EXPECT_TRUE(ordered.load());
     EXPECT_EQ(got.load(), kThreads * kEach);

@@ -104,12 +104,14 @@ TEST(Posting, DestroyWhilePosting)
             std::atomic<int> refusedBeforeDestroy { 0 };
             std::vector<std::thread> posters;
             for (int t = 0; t < 4; ++t)
-                posters.emplace_back([&, w] {
+                posters.emplace_back([&, w, t] {
                     for (int i = 0; i < 2000; ++i) {
                         bool wasDestroyed = destroyed.load();
                         int posted = qzPostMessage(w, kTestMsg, t, i);
                         if (!posted && !wasDestroyed && qz::windowExists(w)) ++refusedBeforeDestroy;
-                        if (wasDestroyed) EXPECT_EQ(posted, 0);
+                        if (wasDestroyed) {
+                            EXPECT_EQ(posted, 0);
+                        }
                     }
                 });
             qzDestroyWindow(w);
