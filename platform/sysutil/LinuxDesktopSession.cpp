@@ -3,7 +3,6 @@
 #include "platform/paths/Cp1252.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <cstdlib>
@@ -16,6 +15,16 @@ namespace {
 
 constexpr std::string_view kShellKey = "X-Norv-Shell=";
 constexpr const char* kDefaultShell = "Explorer.exe";
+// A desktop service that does not answer must not hold the station up for long.
+constexpr int kBusTimeoutMs = 3000;
+
+QDBusMessage callBus(QDBusConnection& bus, const char* service, const char* path, const char* interface,
+    const char* method, const QList<QVariant>& args)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, path, interface, method);
+    msg.setArguments(args);
+    return bus.call(msg, QDBus::Block, kBusTimeoutMs);
+}
 
 // Quoting of an Exec argument in a desktop entry.
 std::string quoteExecArgument(const std::string& arg)
@@ -68,11 +77,11 @@ SessionResult LinuxDesktopSession::setScreenSaver(bool on)
     if (!on && inhibited_) return { true, {} };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return { false, "screen saver: no session bus, the desktop keeps its setting" };
-    QDBusInterface saver(
-        "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", bus);
+    const char* service = "org.freedesktop.ScreenSaver";
+    const char* path = "/org/freedesktop/ScreenSaver";
     if (!on) {
-        QDBusReply<uint> reply
-            = saver.call("Inhibit", QStringLiteral("norvmon"), QStringLiteral("camera monitoring"));
+        QDBusReply<uint> reply = callBus(bus, service, path, service, "Inhibit",
+            { QStringLiteral("norvmon"), QStringLiteral("camera monitoring") });
         if (!reply.isValid())
             return { false,
                 "screen saver: the session refused to hold it off: "
@@ -81,7 +90,7 @@ SessionResult LinuxDesktopSession::setScreenSaver(bool on)
         inhibited_ = true;
         return { true, {} };
     }
-    QDBusMessage reply = saver.call("UnInhibit", inhibitCookie_);
+    QDBusMessage reply = callBus(bus, service, path, service, "UnInhibit", { inhibitCookie_ });
     inhibited_ = false;
     if (reply.type() == QDBusMessage::ErrorMessage)
         return { false,
@@ -152,9 +161,8 @@ SessionResult LinuxDesktopSession::exitSystem(ExitKind kind)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return { false, "shut down: no system bus to ask the login manager" };
-    QDBusInterface manager(
-        "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", bus);
-    QDBusMessage reply = manager.call(kind == ExitKind::ShutDown ? "PowerOff" : "Reboot", false);
+    QDBusMessage reply = callBus(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
+        "org.freedesktop.login1.Manager", kind == ExitKind::ShutDown ? "PowerOff" : "Reboot", { false });
     if (reply.type() == QDBusMessage::ErrorMessage)
         return { false, "shut down: the login manager refused: " + reply.errorMessage().toStdString() };
     return { true, {} };
