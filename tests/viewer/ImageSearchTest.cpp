@@ -231,3 +231,45 @@ TEST(ImageSearch, FileKindsFromTheName)
 
 }  // namespace
 }  // namespace qz
+
+namespace qz {
+namespace {
+
+TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
+{
+    // Offsets in seconds from 10:00:00 for a range of exactly 10:00:00, and whether they match.
+    const std::pair<double, bool> cases[] = {
+        {-0.6, false}, {-0.5001, false}, {-0.4999, true}, {0.0, true}, {0.4999, true}, {0.5001, false}, {0.6, false},
+    };
+    TempDir dir;
+    std::vector<FixtureImage> images(std::size(cases));
+    writeImageFile(dir.path() / fileName(1), images, at(kYear, kMonth, kDay, 10, 0, 1));
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(dir.path() / fileName(1), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const double ten = test::oleOf(at(kYear, kMonth, kDay, 10));
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        ImageEntry e {1, {}, ten + cases[n].first / 86400, 4, static_cast<uint32_t>(kImageIndexSize)};
+        e.encode(std::span(bytes).subspan(imageEntryOffset(static_cast<int>(n))));
+    }
+    ImageFileHead {2, static_cast<int16_t>(std::size(cases)), {}}.encode(bytes);
+    test::writeBytes(dir.path() / fileName(1), bytes);
+    std::filesystem::last_write_time(dir.path() / fileName(1), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 1)));
+
+    ResultBlock results(100);
+    const auto cameras = allCameras();
+    const auto range = rangeOf(dir.path(), 10, 0, 0, 10, 0, 0);
+    ImageSearch search(results, cameras, range);
+    search.qzSearchImages();
+    std::vector<int> found;
+    for (int32_t i = 1; i <= results.count(); ++i) found.push_back(results.at(i).entryNumber);
+    std::vector<int> expected;
+    for (size_t n = 0; n < std::size(cases); ++n)
+        if (cases[n].second) expected.push_back(static_cast<int>(n + 1));
+    EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+}  // namespace qz
