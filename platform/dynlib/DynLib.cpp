@@ -46,7 +46,10 @@ SharedLibrary::SharedLibrary(std::string fileName, void* handle)
 {
 }
 
-SharedLibrary::~SharedLibrary() { dlclose(handle_); }
+SharedLibrary::~SharedLibrary()
+{
+    dlclose(handle_);
+}
 
 void* SharedLibrary::symbol(const std::string& name, std::string& error) const
 {

@@ -33,13 +33,11 @@ private:
     void* handle_;
 };
 
-template <class Signature>
-class LazyProc;
+template <class Signature> class LazyProc;
 
 // LazyProc<int16_t(int32_t, int32_t)> send{"libqzNTW32.so", "_qzSendData_Network"};
 // if (auto r = send(1, 2)) use(*r); else report(send.error());
-template <class R, class... Args>
-class LazyProc<R(Args...)> {
+template <class R, class... Args> class LazyProc<R(Args...)> {
 public:
     using Pointer = R (*)(Args...);
     // A call's result: the routine's result, or nullopt (false for a routine without one) when

@@ -122,7 +122,7 @@ std::optional<std::vector<uint8_t>> Registry::read(std::string_view key, std::st
 {
     std::ifstream in(valueFile(key, name), std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> data { std::istreambuf_iterator<char>(in), {} };
     if (in.bad()) return std::nullopt;
     return data;
 }
