@@ -18,101 +18,104 @@
 namespace qz {
 namespace {
 
-    class SteadyClock : public Clock {
-    public:
-        uint64_t nowMs() const override
-        {
-            using namespace std::chrono;
-            return static_cast<uint64_t>(
-                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-        }
-    };
-
-    // The posted messages of one loop's windows, and the eventfd that wakes the loop. Shared with
-    // the windows' table entries, so a post racing with the loop's end still has a queue to reach.
-    class LoopQueue : public MessageSink {
-    public:
-        LoopQueue() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { }
-        ~LoopQueue() override
-        {
-            if (wakeFd_ >= 0) close(wakeFd_);
-        }
-        int wakeFd() const { return wakeFd_; }
-
-        void post(const PostedMessage& m) override
-        {
-            {
-                std::lock_guard lock(m_);
-                queue_.push_back(m);
-            }
-            wake();
-        }
-        void windowDestroyed(QZ_HWND w) override
-        {
-            std::lock_guard lock(m_);
-            windows_.erase(w);
-        }
-        bool take(PostedMessage& out)
-        {
-            std::lock_guard lock(m_);
-            if (queue_.empty()) return false;
-            out = queue_.front();
-            queue_.pop_front();
-            return true;
-        }
-        void addWindow(QZ_HWND w)
-        {
-            std::lock_guard lock(m_);
-            windows_.insert(w);
-        }
-        std::vector<QZ_HWND> windows()
-        {
-            std::lock_guard lock(m_);
-            return { windows_.begin(), windows_.end() };
-        }
-        void wake()
-        {
-            uint64_t one = 1;
-            // A full counter already means "wake up"; nothing is lost by a failed write.
-            [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-        }
-        void drainWake()
-        {
-            uint64_t count;
-            [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
-        }
-
-    private:
-        const int wakeFd_;
-        std::mutex m_;
-        std::deque<PostedMessage> queue_;
-        std::set<QZ_HWND> windows_;
-    };
-
-    // Loops waiting on manual clocks, woken when their clock moves.
-    struct ManualClockWaiters {
-        std::mutex m;
-        std::multimap<const Clock*, std::shared_ptr<LoopQueue>> loops;
-    };
-    ManualClockWaiters& manualWaiters()
+class SteadyClock : public Clock {
+public:
+    uint64_t nowMs() const override
     {
-        static ManualClockWaiters* w = new ManualClockWaiters;
-        return *w;
+        using namespace std::chrono;
+        return static_cast<uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+};
+
+// The posted messages of one loop's windows, and the eventfd that wakes the loop. Shared with
+// the windows' table entries, so a post racing with the loop's end still has a queue to reach.
+class LoopQueue : public MessageSink {
+public:
+    LoopQueue()
+        : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~LoopQueue() override
+    {
+        if (wakeFd_ >= 0) close(wakeFd_);
+    }
+    int wakeFd() const { return wakeFd_; }
+
+    void post(const PostedMessage& m) override
+    {
+        {
+            std::lock_guard lock(m_);
+            queue_.push_back(m);
+        }
+        wake();
+    }
+    void windowDestroyed(QZ_HWND w) override
+    {
+        std::lock_guard lock(m_);
+        windows_.erase(w);
+    }
+    bool take(PostedMessage& out)
+    {
+        std::lock_guard lock(m_);
+        if (queue_.empty()) return false;
+        out = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+    void addWindow(QZ_HWND w)
+    {
+        std::lock_guard lock(m_);
+        windows_.insert(w);
+    }
+    std::vector<QZ_HWND> windows()
+    {
+        std::lock_guard lock(m_);
+        return { windows_.begin(), windows_.end() };
+    }
+    void wake()
+    {
+        uint64_t one = 1;
+        // A full counter already means "wake up"; nothing is lost by a failed write.
+        [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    }
+    void drainWake()
+    {
+        uint64_t count;
+        [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
     }
 
-    uint32_t toEpoll(uint32_t events)
-    {
-        return ((events & FdRead) ? uint32_t(EPOLLIN) : 0u) | ((events & FdWrite) ? uint32_t(EPOLLOUT) : 0u);
-    }
-    uint32_t fromEpoll(uint32_t events)
-    {
-        return ((events & EPOLLIN) ? FdRead : 0u) | ((events & EPOLLOUT) ? FdWrite : 0u)
-            | ((events & EPOLLERR) ? FdError : 0u) | ((events & EPOLLHUP) ? FdHangup : 0u);
-    }
+private:
+    const int wakeFd_;
+    std::mutex m_;
+    std::deque<PostedMessage> queue_;
+    std::set<QZ_HWND> windows_;
+};
 
-    enum class Outcome { Nothing, Dispatched, Quit };
+// Loops waiting on manual clocks, woken when their clock moves.
+struct ManualClockWaiters {
+    std::mutex m;
+    std::multimap<const Clock*, std::shared_ptr<LoopQueue>> loops;
+};
+ManualClockWaiters& manualWaiters()
+{
+    static ManualClockWaiters* w = new ManualClockWaiters;
+    return *w;
+}
 
-}  // namespace
+uint32_t toEpoll(uint32_t events)
+{
+    return ((events & FdRead) ? uint32_t(EPOLLIN) : 0u) | ((events & FdWrite) ? uint32_t(EPOLLOUT) : 0u);
+}
+uint32_t fromEpoll(uint32_t events)
+{
+    return ((events & EPOLLIN) ? FdRead : 0u) | ((events & EPOLLOUT) ? FdWrite : 0u)
+        | ((events & EPOLLERR) ? FdError : 0u) | ((events & EPOLLHUP) ? FdHangup : 0u);
+}
+
+enum class Outcome { Nothing, Dispatched, Quit };
+
+} // namespace
 
 const Clock& steadyClock()
 {
@@ -200,7 +203,8 @@ struct MessageLoop::Impl {
                 uint64_t now = clock.nowMs();
                 auto due = timers.end();
                 for (auto it = timers.begin(); it != timers.end(); ++it)
-                    if (it->second.dueMs <= now && (due == timers.end() || it->second.dueMs < due->second.dueMs))
+                    if (it->second.dueMs <= now
+                        && (due == timers.end() || it->second.dueMs < due->second.dueMs))
                         due = it;
                 if (due == timers.end()) return Outcome::Nothing;
                 // Ticks missed while busy fold into this one; the timer keeps its phase.
@@ -270,7 +274,10 @@ struct MessageLoop::Impl {
     std::unordered_map<int, FdWatch> fds;
 };
 
-MessageLoop::MessageLoop(const Clock& clock) : impl_(std::make_unique<Impl>(clock)) { }
+MessageLoop::MessageLoop(const Clock& clock)
+    : impl_(std::make_unique<Impl>(clock))
+{
+}
 
 MessageLoop::~MessageLoop()
 {
@@ -293,7 +300,7 @@ void MessageLoop::setTimer(QZ_HWND w, uintptr_t id, uint32_t intervalMs)
         std::lock_guard lock(impl_->m);
         impl_->timers[{ w, id }] = { interval, impl_->clock.nowMs() + interval };
     }
-    impl_->queue->wake();  // a loop waiting on another thread recomputes its wait
+    impl_->queue->wake(); // a loop waiting on another thread recomputes its wait
 }
 
 void MessageLoop::killTimer(QZ_HWND w, uintptr_t id)
@@ -320,7 +327,10 @@ void MessageLoop::watchFd(QZ_HWND w, int fd, uint32_t events, uint32_t msg)
         impl_->fds.erase(fd);
 }
 
-void MessageLoop::unwatchFd(int fd) { impl_->unwatch(fd); }
+void MessageLoop::unwatchFd(int fd)
+{
+    impl_->unwatch(fd);
+}
 
 bool MessageLoop::pumpOne(int timeoutMs)
 {
@@ -343,7 +353,8 @@ bool MessageLoop::pumpOne(int timeoutMs)
 
         int waitMs = -1;
         if (timeoutMs > 0) {
-            auto left = duration_cast<milliseconds>(deadline - steady_clock::now() + microseconds(999)).count();
+            auto left
+                = duration_cast<milliseconds>(deadline - steady_clock::now() + microseconds(999)).count();
             if (left <= 0) return false;
             waitMs = static_cast<int>(left);
         }
@@ -371,6 +382,9 @@ void MessageLoop::quit()
     queue->wake();
 }
 
-bool MessageLoop::quitRequested() const { return impl_->quit.load(); }
+bool MessageLoop::quitRequested() const
+{
+    return impl_->quit.load();
+}
 
-}  // namespace qz
+} // namespace qz

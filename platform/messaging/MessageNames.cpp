@@ -15,7 +15,7 @@ constexpr size_t kMaxNameLength = 255;
 
 struct MessageNames {
     std::mutex m;
-    std::unordered_map<std::string, uint32_t> numbers;  // by name folded to lower case
+    std::unordered_map<std::string, uint32_t> numbers; // by name folded to lower case
     uint32_t next = kFirstRegistered;
 };
 
@@ -25,7 +25,7 @@ MessageNames& names()
     return *n;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" uint32_t qzRegisterWindowMessage(const char* name)
 {

@@ -9,52 +9,55 @@
 namespace qz {
 namespace {
 
-    class QueueSink : public MessageSink {
-    public:
-        void post(const PostedMessage& m) override
+class QueueSink : public MessageSink {
+public:
+    void post(const PostedMessage& m) override
+    {
         {
-            {
-                std::lock_guard lock(m_);
-                queue_.push_back(m);
-            }
-            ready_.notify_one();
+            std::lock_guard lock(m_);
+            queue_.push_back(m);
         }
-        void windowDestroyed(QZ_HWND) override
+        ready_.notify_one();
+    }
+    void windowDestroyed(QZ_HWND) override
+    {
         {
-            {
-                std::lock_guard lock(m_);
-                destroyed_ = true;
-                queue_.clear();
-            }
-            ready_.notify_all();
+            std::lock_guard lock(m_);
+            destroyed_ = true;
+            queue_.clear();
         }
-        bool get(PostedMessage& out, int timeoutMs)
-        {
-            std::unique_lock lock(m_);
-            auto waiting = [&] { return !queue_.empty() || destroyed_; };
-            if (timeoutMs < 0)
-                ready_.wait(lock, waiting);
-            else
-                ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), waiting);
-            if (queue_.empty()) return false;
-            out = queue_.front();
-            queue_.pop_front();
-            return true;
-        }
+        ready_.notify_all();
+    }
+    bool get(PostedMessage& out, int timeoutMs)
+    {
+        std::unique_lock lock(m_);
+        auto waiting = [&] { return !queue_.empty() || destroyed_; };
+        if (timeoutMs < 0)
+            ready_.wait(lock, waiting);
+        else
+            ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), waiting);
+        if (queue_.empty()) return false;
+        out = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
 
-    private:
-        std::mutex m_;
-        std::condition_variable ready_;
-        std::deque<PostedMessage> queue_;
-        bool destroyed_ = false;
-    };
+private:
+    std::mutex m_;
+    std::condition_variable ready_;
+    std::deque<PostedMessage> queue_;
+    bool destroyed_ = false;
+};
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
 
 using namespace qz;
 
-extern "C" QZ_HWND qzCreateQueueWindow(void) { return createSinkWindow(std::make_shared<QueueSink>(), {}); }
+extern "C" QZ_HWND qzCreateQueueWindow(void)
+{
+    return createSinkWindow(std::make_shared<QueueSink>(), {});
+}
 
 extern "C" int qzGetMessage(QZ_HWND w, uint32_t* msg, uintptr_t* wParam, intptr_t* lParam, int timeoutMs)
 {

@@ -8,62 +8,65 @@
 namespace qz {
 namespace {
 
-    struct Window {
-        explicit Window(std::shared_ptr<MessageSink> s) : sink(std::move(s)) { }
-        std::mutex m;
-        bool alive = true;
-        const std::shared_ptr<MessageSink> sink;
-        std::shared_ptr<const WndProc> proc;
-    };
-
-    class WindowTable {
-    public:
-        QZ_HWND add(std::shared_ptr<Window> w)
-        {
-            std::unique_lock lock(m_);
-            // Handles only grow, so a stale handle never reaches a newer window.
-            QZ_HWND h = next_++;
-            windows_.emplace(h, std::move(w));
-            return h;
-        }
-        std::shared_ptr<Window> find(QZ_HWND h)
-        {
-            std::shared_lock lock(m_);
-            auto it = windows_.find(h);
-            return it == windows_.end() ? nullptr : it->second;
-        }
-        std::shared_ptr<Window> remove(QZ_HWND h)
-        {
-            std::unique_lock lock(m_);
-            auto it = windows_.find(h);
-            if (it == windows_.end()) return nullptr;
-            auto w = std::move(it->second);
-            windows_.erase(it);
-            return w;
-        }
-
-    private:
-        std::shared_mutex m_;
-        std::unordered_map<QZ_HWND, std::shared_ptr<Window>> windows_;
-        QZ_HWND next_ = 0x10000;
-    };
-
-    // Never destroyed: threads may still post while the process exits.
-    WindowTable& table()
+struct Window {
+    explicit Window(std::shared_ptr<MessageSink> s)
+        : sink(std::move(s))
     {
-        static WindowTable* t = new WindowTable;
-        return *t;
+    }
+    std::mutex m;
+    bool alive = true;
+    const std::shared_ptr<MessageSink> sink;
+    std::shared_ptr<const WndProc> proc;
+};
+
+class WindowTable {
+public:
+    QZ_HWND add(std::shared_ptr<Window> w)
+    {
+        std::unique_lock lock(m_);
+        // Handles only grow, so a stale handle never reaches a newer window.
+        QZ_HWND h = next_++;
+        windows_.emplace(h, std::move(w));
+        return h;
+    }
+    std::shared_ptr<Window> find(QZ_HWND h)
+    {
+        std::shared_lock lock(m_);
+        auto it = windows_.find(h);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<Window> remove(QZ_HWND h)
+    {
+        std::unique_lock lock(m_);
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return nullptr;
+        auto w = std::move(it->second);
+        windows_.erase(it);
+        return w;
     }
 
-    std::shared_ptr<const WndProc> currentProc(QZ_HWND w)
-    {
-        auto win = table().find(w);
-        if (!win) return nullptr;
-        std::lock_guard lock(win->m);
-        return win->proc;
-    }
+private:
+    std::shared_mutex m_;
+    std::unordered_map<QZ_HWND, std::shared_ptr<Window>> windows_;
+    QZ_HWND next_ = 0x10000;
+};
 
-}  // namespace
+// Never destroyed: threads may still post while the process exits.
+WindowTable& table()
+{
+    static WindowTable* t = new WindowTable;
+    return *t;
+}
+
+std::shared_ptr<const WndProc> currentProc(QZ_HWND w)
+{
+    auto win = table().find(w);
+    if (!win) return nullptr;
+    std::lock_guard lock(win->m);
+    return win->proc;
+}
+
+} // namespace
 
 QZ_HWND createSinkWindow(std::shared_ptr<MessageSink> sink, WndProc proc)
 {
@@ -118,9 +121,12 @@ intptr_t sendMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam)
     return proc && *proc ? (*proc)(w, msg, wParam, lParam) : 0;
 }
 
-bool windowExists(QZ_HWND w) { return table().find(w) != nullptr; }
+bool windowExists(QZ_HWND w)
+{
+    return table().find(w) != nullptr;
+}
 
-}  // namespace qz
+} // namespace qz
 
 using namespace qz;
 

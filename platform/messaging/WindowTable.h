@@ -27,8 +27,8 @@ public:
 
 // A new window (never 0, never a value handed out before) whose posts go to sink.
 QZ_HWND createSinkWindow(std::shared_ptr<MessageSink> sink, WndProc proc);
-std::shared_ptr<MessageSink> windowSink(QZ_HWND w);  // null for an unknown window
+std::shared_ptr<MessageSink> windowSink(QZ_HWND w); // null for an unknown window
 // Hands a posted message to the window's procedure chain; false when the window is gone.
 bool deliverMessage(const PostedMessage& m);
 
-}  // namespace qz
+} // namespace qz

@@ -22,8 +22,8 @@ struct Seen {
     bool operator==(const Seen&) const = default;
     friend void PrintTo(const Seen& s, std::ostream* os)
     {
-        *os << "{w " << s.w << ", msg 0x" << std::hex << s.msg << std::dec << ", " << s.wParam << ", " << s.lParam
-            << "}";
+        *os << "{w " << s.w << ", msg 0x" << std::hex << s.msg << std::dec << ", " << s.wParam << ", "
+            << s.lParam << "}";
     }
 };
 
@@ -76,11 +76,11 @@ TEST_F(Timers, FireOnTheInjectedClock)
 TEST_F(Timers, MissedTicksCoalesceAndKeepThePhase)
 {
     loop.setTimer(w, 1, 100);
-    clock.advance(450);  // ticks due at 100, 200, 300 and 400 were missed
+    clock.advance(450); // ticks due at 100, 200, 300 and 400 were missed
     EXPECT_EQ(drain(), ticks({ 1 }));
     clock.advance(49);
     EXPECT_TRUE(drain().empty());
-    clock.advance(1);  // 500: the next tick of the original phase
+    clock.advance(1); // 500: the next tick of the original phase
     EXPECT_EQ(drain(), ticks({ 1 }));
 }
 
@@ -90,13 +90,13 @@ TEST_F(Timers, ResetRestartsAndKillStops)
     loop.setTimer(w, 2, 30);
     clock.advance(60);
     EXPECT_EQ(drain(), ticks({ 2 }));
-    loop.setTimer(w, 1, 100);  // restarted at 60: due at 160, not 100
-    clock.advance(40);          // 100
+    loop.setTimer(w, 1, 100); // restarted at 60: due at 160, not 100
+    clock.advance(40); // 100
     EXPECT_EQ(drain(), ticks({ 2 }));
-    clock.advance(60);          // 160: timer 2 was due at 120
+    clock.advance(60); // 160: timer 2 was due at 120
     EXPECT_EQ(drain(), ticks({ 2, 1 }));
     loop.killTimer(w, 2);
-    loop.killTimer(w, 99);  // unknown id: nothing happens
+    loop.killTimer(w, 99); // unknown id: nothing happens
     clock.advance(100);
     EXPECT_EQ(drain(), ticks({ 1 }));
 }
@@ -105,7 +105,7 @@ TEST_F(Timers, DueTogetherFireOldestFirst)
 {
     loop.setTimer(w, 1, 50);
     clock.advance(10);
-    loop.setTimer(w, 2, 30);  // due at 40, before timer 1
+    loop.setTimer(w, 2, 30); // due at 40, before timer 1
     clock.advance(100);
     EXPECT_EQ(drain(), ticks({ 2, 1 }));
 }
@@ -116,7 +116,7 @@ TEST_F(Timers, GoWithTheirWindow)
     loop.setTimer(other, 1, 10);
     loop.setTimer(w, 2, 10);
     qzDestroyWindow(other);
-    loop.setTimer(other, 3, 10);  // on a destroyed window: never fires
+    loop.setTimer(other, 3, 10); // on a destroyed window: never fires
     clock.advance(10);
     EXPECT_EQ(drain(), ticks({ 2 }));
 }
@@ -155,8 +155,9 @@ TEST_F(Posts, ArriveInOrderAcrossWindows)
     qzPostMessage(w, kTestMsg, 1, 10);
     qzPostMessage(other, kTestMsg, 2, 20);
     qzPostMessage(w, kTestMsg + 1, 3, 30);
-    EXPECT_EQ(drain(), (std::vector<Seen> { { w, kTestMsg, 1, 10 }, { other, kTestMsg, 2, 20 },
-                           { w, kTestMsg + 1, 3, 30 } }));
+    EXPECT_EQ(drain(),
+        (std::vector<Seen> {
+            { w, kTestMsg, 1, 10 }, { other, kTestMsg, 2, 20 }, { w, kTestMsg + 1, 3, 30 } }));
 }
 
 TEST_F(Posts, QuitMessageStopsTheLoop)
@@ -216,7 +217,7 @@ TEST(PostsAcrossThreads, OrderPerThreadAndQuitFromAnyThread)
         p.join();
     while (got.load() < kThreads * kEach)
         std::this_thread::yield();
-    loopPtr->quit();  // set before the window was published; the loop may end as soon as it sees this
+    loopPtr->quit(); // set before the window was published; the loop may end as soon as it sees this
     worker.join();
     EXPECT_TRUE(ordered.load());
     EXPECT_EQ(got.load(), kThreads * kEach);
@@ -256,7 +257,7 @@ TEST_F(FdReadiness, ArrivesAsTheChosenMessage)
     ASSERT_EQ(write(p.wr(), "x", 1), 1);
     ASSERT_TRUE(loop.pumpOne(0));
     EXPECT_EQ(seen, (std::vector<Seen> { { w, kSocketMsg, uintptr_t(p.r()), qz::FdRead } }));
-    ASSERT_TRUE(loop.pumpOne(0));  // level-triggered: still unread, so it comes again
+    ASSERT_TRUE(loop.pumpOne(0)); // level-triggered: still unread, so it comes again
     char c;
     ASSERT_EQ(read(p.r(), &c, 1), 1);
     EXPECT_FALSE(loop.pumpOne(0));
@@ -273,7 +274,7 @@ TEST_F(FdReadiness, WatchingAgainReplacesTheMask)
 {
     Pipe p;
     loop.watchFd(w, p.wr(), qz::FdRead);
-    EXPECT_TRUE(drain().empty());  // a pipe's write end never reads
+    EXPECT_TRUE(drain().empty()); // a pipe's write end never reads
     loop.watchFd(w, p.wr(), qz::FdWrite);
     ASSERT_TRUE(loop.pumpOne(0));
     EXPECT_EQ(seen.back(), (Seen { w, qz::kMsgFdReady, uintptr_t(p.wr()), qz::FdWrite }));
@@ -306,7 +307,7 @@ TEST_F(LoopFixture, SourcesTakeTurns)
 {
     Pipe p;
     loop.watchFd(w, p.r(), qz::FdRead, kTestMsg + 1);
-    ASSERT_EQ(write(p.wr(), "x", 1), 1);  // stays ready: never read
+    ASSERT_EQ(write(p.wr(), "x", 1), 1); // stays ready: never read
     loop.setTimer(w, 5, 10);
     clock.advance(10);
     for (int i = 0; i < 50; ++i)
@@ -328,7 +329,7 @@ TEST(MessageLoopWait, QuitFromAnotherThreadEndsRun)
 {
     MessageLoop loop;
     std::thread other([&] { loop.quit(); });
-    loop.run();  // returns whether quit came before or during the run
+    loop.run(); // returns whether quit came before or during the run
     other.join();
     EXPECT_TRUE(loop.quitRequested());
     EXPECT_FALSE(loop.pumpOne(-1));
@@ -341,4 +342,4 @@ TEST(MessageLoopWait, TimeoutWithNothingToDo)
     EXPECT_FALSE(loop.pumpOne(1));
 }
 
-}  // namespace
+} // namespace

@@ -60,7 +60,7 @@ TEST(MessageNames, RangeRunsOutWithoutReuse)
     }
     EXPECT_EQ(previous, 0xFFFFu);
     EXPECT_GT(fresh, 0);
-    EXPECT_EQ(qzRegisterWindowMessage("message_qzwdm32"), known);  // names held keep their numbers
+    EXPECT_EQ(qzRegisterWindowMessage("message_qzwdm32"), known); // names held keep their numbers
 }
 
-}  // namespace
+} // namespace

@@ -42,8 +42,8 @@ TEST(Posting, DestroyedOrUnknownWindowRefusesPosts)
     EXPECT_FALSE(qz::windowExists(w));
     EXPECT_EQ(qzPostMessage(w, kTestMsg, 1, 1), 0);
     uint32_t msg;
-    EXPECT_EQ(qzGetMessage(w, &msg, nullptr, nullptr, 0), 0);  // what was waiting went with it
-    qzDestroyWindow(w);  // a second destroy is harmless
+    EXPECT_EQ(qzGetMessage(w, &msg, nullptr, nullptr, 0), 0); // what was waiting went with it
+    qzDestroyWindow(w); // a second destroy is harmless
     EXPECT_EQ(qzPostMessage(0, kTestMsg, 1, 1), 0);
     EXPECT_EQ(qzPostMessage(w + 12345, kTestMsg, 1, 1), 0);
 }
@@ -120,7 +120,7 @@ TEST(Posting, DestroyWhilePosting)
                 p.join();
             EXPECT_EQ(refusedBeforeDestroy.load(), 0);
         }
-        EXPECT_FALSE(loop.pumpOne(0));  // what reached the loop window died with it
+        EXPECT_FALSE(loop.pumpOne(0)); // what reached the loop window died with it
     }
 }
 
@@ -144,4 +144,4 @@ TEST(Posting, GetMessageIsOnlyForQueueWindows)
     EXPECT_TRUE(loop.pumpOne(0));
 }
 
-}  // namespace
+} // namespace

@@ -62,13 +62,14 @@ TEST(QtWindow, WorkerPostsReachTheProcedureOnTheUiThreadInOrder)
     };
     qz::setWindowProc(w, base);
     // A subclassing procedure sees every message first and hands on what is not its own.
-    qz::WndProc previous = qz::setWindowProc(w, [&](QZ_HWND h, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
-        if (msg == kTestMsg + 1) {
-            otherSeenFirst = received == 0;
-            return 1;
-        }
-        return previous(h, msg, wp, lp);
-    });
+    qz::WndProc previous
+        = qz::setWindowProc(w, [&](QZ_HWND h, uint32_t msg, uintptr_t wp, intptr_t lp) -> intptr_t {
+              if (msg == kTestMsg + 1) {
+                  otherSeenFirst = received == 0;
+                  return 1;
+              }
+              return previous(h, msg, wp, lp);
+          });
 
     ASSERT_EQ(qzPostMessage(w, kTestMsg + 1, 0, 0), 1);
     std::vector<std::thread> posters;
@@ -94,7 +95,7 @@ TEST(QtWindow, HandleGoesWithTheWidget)
     int calls = 0;
     for (QZ_HWND h : handles) {
         qz::setWindowProc(h, [&](QZ_HWND, uint32_t, uintptr_t, intptr_t) -> intptr_t { return ++calls; });
-        ASSERT_EQ(qzPostMessage(h, kTestMsg, 0, 0), 1);  // still queued when the widget goes
+        ASSERT_EQ(qzPostMessage(h, kTestMsg, 0, 0), 1); // still queued when the widget goes
     }
     parent.reset();
     QCoreApplication::processEvents();
@@ -132,4 +133,4 @@ TEST(QtWindow, DeleteWhileAWorkerPosts)
     }
 }
 
-}  // namespace
+} // namespace

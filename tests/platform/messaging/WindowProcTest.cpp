@@ -27,14 +27,14 @@ TEST(WindowProc, ChainReplacesAndHandsOn)
 {
     std::string trace;
     QZ_HWND w = qzCreateQueueWindow();
-    EXPECT_EQ(qz::sendMessage(w, kMsgA, 0, 0), 0);  // an empty procedure handles nothing
+    EXPECT_EQ(qz::sendMessage(w, kMsgA, 0, 0), 0); // an empty procedure handles nothing
 
     WndProc base = handling(kMsgA, 1, {}, &trace);
     EXPECT_FALSE(qz::setWindowProc(w, base));
     WndProc previous = qz::windowProc(w);
     WndProc replaced = qz::setWindowProc(w, handling(kMsgB, 2, previous, &trace));
     ASSERT_TRUE(replaced);
-    EXPECT_EQ(replaced(w, kMsgA, 0, 0), 1);  // the previous procedure is the one given back
+    EXPECT_EQ(replaced(w, kMsgA, 0, 0), 1); // the previous procedure is the one given back
 
     struct Case {
         uint32_t msg;
@@ -104,4 +104,4 @@ TEST(WindowProc, ProcedureDestroysItsWindow)
     EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
+} // namespace
