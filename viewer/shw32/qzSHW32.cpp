@@ -157,7 +157,7 @@ int16_t _qzWriteFileImage_SHW(const char* fileName, int32_t, const uint8_t* imag
     RgbImage picture;
     if (!loadPicture(image, kind, capacity, picture)) return 0;
     std::vector<uint8_t> jpeg;
-    if (!encodeJpeg(picture.view(), quality, jpeg)) return 0;
+    if (!encodeJpegToVector(picture.view(), quality, jpeg)) return 0;
     return replaceFileBytes(fileName, jpeg) ? 1 : 0;
 }
 
