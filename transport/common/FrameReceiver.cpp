@@ -36,25 +36,26 @@ ReceiveBuffer::ReceiveBuffer(uint32_t capacity)
 
 std::span<uint8_t> ReceiveBuffer::space(uint32_t want, uint32_t* dropped)
 {
-    if (fill_ >= capacity_) {
+    if (dropped) *dropped = 0;
+    // Moving the tail to the front only now and then keeps the buffer small and warm in cache.
+    if (begin_ > 0 && (capacity_ - end_ < want || end_ + want > 4 * want)) {
+        std::memmove(data_.get(), data_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ >= capacity_) {
         // One incomplete frame fills the whole buffer: it can never end here. Drop it and pick
         // up again at the next start marker.
-        if (dropped) *dropped = fill_;
-        fill_ = 0;
-    } else if (dropped) {
-        *dropped = 0;
+        if (dropped) *dropped = end_;
+        begin_ = end_ = 0;
     }
-    return {data_.get() + fill_, std::min(want, capacity_ - fill_)};
+    return {data_.get() + end_, std::min(want, capacity_ - end_)};
 }
 
 void ReceiveBuffer::keepFrom(uint32_t from)
 {
-    if (from >= fill_) {
-        fill_ = 0;
-        return;
-    }
-    if (from > 0) std::memmove(data_.get(), data_.get() + from, fill_ - from);
-    fill_ -= from;
+    begin_ += std::min(from, end_ - begin_);
+    if (begin_ == end_) begin_ = end_ = 0;
 }
 
 FrameReceiver::FrameReceiver(const TransportParams& params, SlotTable& slots, EventSink& events)
@@ -87,7 +88,26 @@ bool FrameReceiver::endsAt(const uint8_t* f, uint32_t payload, uint16_t command)
     return end[0] == kEndMarker[0] && end[1] == kEndMarker[1];
 }
 
-FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot) const
+namespace {
+
+// The length of a frame starting at f that ends at the first "-~" in f[from - 1, window); 0 when
+// there is none.
+uint32_t findEndMarker(const uint8_t* f, uint32_t from, uint32_t window)
+{
+    for (uint32_t k = from; k < window;) {
+        const void* hit = std::memchr(f + k, kEndMarker[1], window - k);
+        if (hit == nullptr) return 0;
+        const auto at = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - f);
+        if (at > kStartMarkerSize && f[at - 1] == kEndMarker[0]) return at + 1;
+        k = at + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot,
+                                    uint32_t resumeAt) const
 {
     const uint32_t trailer = params_.trailerSize();
     const uint32_t maxFrame = params_.maxFrameSize();
@@ -138,14 +158,11 @@ FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContex
         }
 
         // Otherwise the frame ends at the first end marker.
-        uint32_t end = 0;
+        // A partial frame at the front was searched up to resumeAt in the pass before.
         const uint32_t window = std::min(avail, maxFrame);
-        for (uint32_t k = kStartMarkerSize; k + 1 < window; ++k) {
-            if (b[t + k] == kEndMarker[0] && b[t + k + 1] == kEndMarker[1]) {
-                end = k + 2;
-                break;
-            }
-        }
+        const uint32_t from = t == 0 ? std::max<uint32_t>(kStartMarkerSize, resumeAt) : kStartMarkerSize;
+        const uint32_t end = findEndMarker(b + t, from, window);
+        spot.searched = end != 0 ? end - 1 : (window > 0 ? window - 1 : 0);
         if (end != 0 && pending) {
             // The header's end has not arrived yet. Take the early end only when it is evidently
             // a frame of its own: its check sum holds and a new frame (or nothing yet) follows.
@@ -178,7 +195,7 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
     FindResult r;
     for (;;) {
         spot = FrameSpot{};
-        r = FindFrame(rb.data() + scan, rb.fill() - scan, ctx, spot);
+        r = FindFrame(rb.data() + scan, rb.fill() - scan, ctx, spot, scan == 0 ? rb.searched : 0);
         if (spot.start > 0) stats_.skippedBytes.fetch_add(spot.start, std::memory_order_relaxed);
         if (r != FindResult::Frame) break;
         const FrameOutcome o = handle(rb.data() + scan + spot.start, spot.length, spot.verified, rb.fill(), ctx);
@@ -189,10 +206,12 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
     case FindResult::Partial:
         events_.PostTransportEvent(7099, static_cast<intptr_t>(rb.fill()));
         rb.keepFrom(scan + spot.start);
-        break;
+        rb.searched = spot.searched;
+        return r;
     case FindResult::Waiting: rb.keepFrom(scan + spot.start); break;
     default: rb.reset(); break;
     }
+    rb.searched = 0;
     return r;
 }
 

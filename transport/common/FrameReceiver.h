@@ -15,28 +15,38 @@
 
 namespace qz {
 
-// The receive buffer of one link. Unhandled bytes are moved to its front after every pass, so
-// it holds at most one partial frame and one read.
+// The receive buffer of one link. Handled bytes are let go after every pass; what is left (at
+// most one partial frame) moves to the front when a read would not fit behind it, so the buffer
+// never grows past its size.
 class ReceiveBuffer {
 public:
     explicit ReceiveBuffer(uint32_t capacity);
     bool allocated() const { return data_ != nullptr; }
     uint32_t capacity() const { return capacity_; }
-    uint32_t fill() const { return fill_; }
-    const uint8_t* data() const { return data_.get(); }
+    // Bytes held and not yet handled.
+    uint32_t fill() const { return end_ - begin_; }
+    const uint8_t* data() const { return data_.get() + begin_; }
 
     // Room for the next read of at most want bytes. When the buffer is full of one incomplete
     // frame, that frame is dropped and the bytes counted in dropped.
     std::span<uint8_t> space(uint32_t want, uint32_t* dropped = nullptr);
-    void added(uint32_t n) { fill_ += n; }
-    void reset() { fill_ = 0; }
-    // Keeps the bytes from keepFrom on, moved to the front.
+    void added(uint32_t n) { end_ += n; }
+    void reset()
+    {
+        begin_ = end_ = 0;
+        searched = 0;
+    }
+    // Lets go of the first bytes, up to keepFrom.
     void keepFrom(uint32_t keepFrom);
+
+    // How far the partial frame at the front was searched for an end marker.
+    uint32_t searched = 0;
 
 private:
     SlotBuffer data_;
     uint32_t capacity_;
-    uint32_t fill_ = 0;
+    uint32_t begin_ = 0;
+    uint32_t end_ = 0;
 };
 
 enum class FindResult { Discard = 0, Frame = 1, Partial = 2, Waiting = 3 };
@@ -45,6 +55,7 @@ struct FrameSpot {
     uint32_t start = 0;     // where the frame (or the partial frame, or the kept tail) starts
     uint32_t length = 0;    // frame length, for Frame
     bool verified = false;  // end marker and check sum found where the header said
+    uint32_t searched = 0;  // a partial frame holds no end marker before this offset
 };
 
 // What a frame turned out to be, for the library's own actions after the common ones.
@@ -82,7 +93,9 @@ public:
     FrameReceiver(const TransportParams& params, SlotTable& slots, EventSink& events);
 
     // FindFrame over bytes[0, count): a frame, a partial frame, bytes to keep, or nothing.
-    FindResult FindFrame(const uint8_t* bytes, uint32_t count, const RxContext& ctx, FrameSpot& spot) const;
+    // resumeAt: how far a partial frame at bytes[0] was already searched.
+    FindResult FindFrame(const uint8_t* bytes, uint32_t count, const RxContext& ctx, FrameSpot& spot,
+                         uint32_t resumeAt = 0) const;
 
     // One receive pass over what the buffer holds (Algorithm G), handling every whole frame.
     // Returns the last FindFrame result of the pass.
