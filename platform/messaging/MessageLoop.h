@@ -4,6 +4,7 @@
 
 #include "platform/messaging/qzmsg.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,14 +39,25 @@ public:
 };
 const Clock& steadyClock();
 
+// Moving a manual clock wakes the loops that use it, so a loop waiting on another thread sees its
+// timers fall due at once; a loop on a manual clock never waits for a timer in real time.
 class ManualClock : public Clock {
 public:
-    uint64_t nowMs() const override { return now_; }
-    void advance(uint64_t ms) { now_ += ms; }
-    void set(uint64_t ms) { now_ = ms; }
+    uint64_t nowMs() const override { return now_.load(std::memory_order_acquire); }
+    void advance(uint64_t ms)
+    {
+        now_.fetch_add(ms, std::memory_order_acq_rel);
+        clockMoved(*this);
+    }
+    void set(uint64_t ms)
+    {
+        now_.store(ms, std::memory_order_release);
+        clockMoved(*this);
+    }
 
 private:
-    uint64_t now_ = 0;
+    static void clockMoved(const ManualClock& clock);
+    std::atomic<uint64_t> now_ { 0 };
 };
 
 // A message loop owned by one thread. Windows created through it receive their posted messages,
@@ -65,12 +77,15 @@ public:
     void killTimer(QZ_HWND w, uintptr_t id);
 
     // Readiness of fd (FdRead / FdWrite mask) arrives at w as msg with wParam = fd and lParam =
-    // the FdEvents that hold. Watching an fd again replaces its mask.
+    // the FdEvents that hold (FdError and FdHangup whatever the mask). Watching an fd again
+    // replaces its mask. Readiness is level-triggered: it arrives again on each pump while it
+    // holds, so the handler reads, writes or unwatches the fd.
     void watchFd(QZ_HWND w, int fd, uint32_t events, uint32_t msg = kMsgFdReady);
     void unwatchFd(int fd);
 
     // Dispatches at most one waiting message, due timer or ready fd, waiting up to timeoutMs
     // (0 = do not wait, -1 = forever). Returns false when nothing was dispatched or quit was asked.
+    // A posted kMsgQuit is not dispatched: it asks the loop to quit, as quit() does.
     bool pumpOne(int timeoutMs = 0);
     // Dispatches until quit() is called (from any thread).
     void run();

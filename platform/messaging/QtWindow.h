@@ -9,7 +9,9 @@ class QWidget;
 namespace qz {
 
 // Gives the widget a window handle (the same handle on every call); the handle is destroyed
-// with the widget. Messages the procedure chain leaves alone are dropped.
+// with the widget. Call it on the widget's thread. Messages posted to the handle reach its
+// procedure chain on that thread, from the Qt event loop; messages the chain leaves alone are
+// dropped.
 QZ_HWND bindWidget(QWidget* widget);
 QZ_HWND widgetHandle(const QWidget* widget);  // 0 when not bound
 

@@ -1,0 +1,84 @@
+// The C++ side of the system-utility routines (qzMSC32.h): each measurement and file operation
+// on its own, testable with an explicit path table.
+#pragma once
+
+#include "platform/messaging/qzmsg.h"
+#include "platform/paths/Paths.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+enum class DiskSpaceKind : int32_t { Total = 0, Free = 1 };
+
+// Bytes of the drive ("C:") through statvfs of the folder it is mapped to; free is what an
+// unprivileged user may still write. 0 for an unmapped drive, a folder that cannot be measured,
+// or a kind other than 0 and 1.
+int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind);
+
+// Bytes of the regular files under the folder; links are neither followed nor counted, and
+// what cannot be read is skipped. 0 for a missing folder.
+int64_t dirSpace(const fs::path& folder);
+
+// Windows error numbers the station can show.
+namespace winerr {
+constexpr int32_t FileNotFound = 2;
+constexpr int32_t PathNotFound = 3;
+constexpr int32_t TooManyOpenFiles = 4;
+constexpr int32_t AccessDenied = 5;
+constexpr int32_t SharingViolation = 32;
+constexpr int32_t InvalidParameter = 87;
+constexpr int32_t DiskFull = 112;
+constexpr int32_t InvalidName = 123;
+} // namespace winerr
+
+constexpr int32_t kCreateAlways = 2;
+constexpr int32_t kOpenExisting = 3;
+
+// Opens for reading and writing: disposition 2 creates (replacing), 3 opens an existing file.
+// The descriptor, or -1 with the Windows error number in error.
+int32_t createFile(const fs::path& file, int32_t disposition, int32_t& error);
+
+// A name given to the C routines: "/..." is a Linux path, anything else a Windows-style one.
+std::optional<fs::path> nativePath(const Paths& paths, std::string_view name);
+
+// The host name, up to its first dot.
+std::string computerName();
+
+// The physical memory in bytes.
+int64_t physicalMemory();
+
+// Password hashes of the account files: PBKDF2-HMAC-SHA256 over the password with the
+// application's salt, written as 15 characters of [A-Za-z0-9_-].
+constexpr std::size_t kPasswordHashSize = 15;
+constexpr int kPasswordHashIterations = 100000;
+constexpr std::string_view kDefaultPasswordSalt = "Norv/estacao/contas/1";
+
+// NORV_PASSWORD_SALT when set and not empty, else the default.
+std::string passwordSaltFromEnvironment(const EnvLookup& env);
+
+std::array<char, kPasswordHashSize> hashPassword(std::string_view password, std::string_view salt);
+
+// The drawing area the station is to use, set by _qzChangeResolution_Msc; nullopt until then.
+struct DisplayArea {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const DisplayArea&) const = default;
+};
+std::optional<DisplayArea> stationDisplayArea();
+// false for a size that is not one.
+bool setStationDisplayArea(int32_t width, int32_t height);
+void resetStationDisplayArea();
+
+// The colour depth of the screen that shows a device context. Without a provider: the depth of
+// the primary screen when a Qt GUI application runs, else 24. Returns the previous provider.
+using ColourDepthProvider = std::function<int(QZ_HWND)>;
+ColourDepthProvider setColourDepthProvider(ColourDepthProvider provider);
+int colourDepth(QZ_HWND deviceContext);
+
+} // namespace qz
