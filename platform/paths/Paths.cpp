@@ -19,11 +19,20 @@ fs::path normalDir(const fs::path& p)
     return n;
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -113,7 +122,8 @@ fs::path dataHome(const EnvLookup& env)
     if (xdg && *xdg == '/') return fs::path(xdg);
     const char* home = env("HOME");
     if (home && *home) return fs::path(home) / ".local" / "share";
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return fs::path(pw->pw_dir) / ".local" / "share";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return fs::path(pw->pw_dir) / ".local" / "share";
     return fs::temp_directory_path();
 }
 
@@ -183,9 +193,18 @@ bool isSafeComponent(std::string_view name)
         auto b = static_cast<unsigned char>(c);
         if (b < 0x20 || b == 0x7F) return false;
         switch (c) {
-        case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             return false;
-        default: break;
+        default:
+            break;
         }
         if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
     }
@@ -298,7 +317,7 @@ std::optional<std::string> Paths::toDriveForm(const fs::path& linuxPath) const
         }
     }
     if (!bestLetter) return std::nullopt;
-    std::string out{*bestLetter, ':'};
+    std::string out { *bestLetter, ':' };
     bool any = false;
     for (const fs::path& part : bestRelative) {
         std::string name = part.string();
@@ -317,7 +336,8 @@ std::shared_ptr<const Paths> processPaths()
 {
     std::lock_guard lock(gProcessMutex);
     if (!gProcessPaths)
-        gProcessPaths = std::make_shared<const Paths>(Paths::fromEnvironment([](const char* n) { return std::getenv(n); }));
+        gProcessPaths = std::make_shared<const Paths>(
+            Paths::fromEnvironment([](const char* n) { return std::getenv(n); }));
     return gProcessPaths;
 }
 

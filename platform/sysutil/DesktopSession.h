@@ -44,7 +44,7 @@ class LinuxDesktopSession : public DesktopSession {
 public:
     struct Options {
         EnvLookup env;
-        fs::path stationProgram;               // started by the autostart entry
+        fs::path stationProgram; // started by the autostart entry
         fs::path soundCards = "/proc/asound/cards";
     };
     explicit LinuxDesktopSession(Options options);

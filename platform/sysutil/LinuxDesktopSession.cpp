@@ -3,7 +3,6 @@
 #include "platform/paths/Cp1252.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <cstdlib>
@@ -16,6 +15,16 @@ namespace {
 
 constexpr std::string_view kShellKey = "X-Norv-Shell=";
 constexpr const char* kDefaultShell = "Explorer.exe";
+// A desktop service that does not answer must not hold the station up for long.
+constexpr int kBusTimeoutMs = 3000;
+
+QDBusMessage callBus(QDBusConnection& bus, const char* service, const char* path, const char* interface,
+    const char* method, const QList<QVariant>& args)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, path, interface, method);
+    msg.setArguments(args);
+    return bus.call(msg, QDBus::Block, kBusTimeoutMs);
+}
 
 // Quoting of an Exec argument in a desktop entry.
 std::string quoteExecArgument(const std::string& arg)
@@ -64,37 +73,41 @@ LinuxDesktopSession::~LinuxDesktopSession() = default;
 
 SessionResult LinuxDesktopSession::setScreenSaver(bool on)
 {
-    if (on && !inhibited_) return {true, {}};
-    if (!on && inhibited_) return {true, {}};
+    if (on && !inhibited_) return { true, {} };
+    if (!on && inhibited_) return { true, {} };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return {false, "screen saver: no session bus, the desktop keeps its setting"};
-    QDBusInterface saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                         "org.freedesktop.ScreenSaver", bus);
+    if (!bus.isConnected()) return { false, "screen saver: no session bus, the desktop keeps its setting" };
+    const char* service = "org.freedesktop.ScreenSaver";
+    const char* path = "/org/freedesktop/ScreenSaver";
     if (!on) {
-        QDBusReply<uint> reply = saver.call("Inhibit", QStringLiteral("norvmon"), QStringLiteral("camera monitoring"));
+        QDBusReply<uint> reply = callBus(bus, service, path, service, "Inhibit",
+            { QStringLiteral("norvmon"), QStringLiteral("camera monitoring") });
         if (!reply.isValid())
-            return {false, "screen saver: the session refused to hold it off: " + reply.error().message().toStdString()};
+            return { false,
+                "screen saver: the session refused to hold it off: "
+                    + reply.error().message().toStdString() };
         inhibitCookie_ = reply.value();
         inhibited_ = true;
-        return {true, {}};
+        return { true, {} };
     }
-    QDBusMessage reply = saver.call("UnInhibit", inhibitCookie_);
+    QDBusMessage reply = callBus(bus, service, path, service, "UnInhibit", { inhibitCookie_ });
     inhibited_ = false;
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return {false, "screen saver: the session did not take it back: " + reply.errorMessage().toStdString()};
-    return {true, {}};
+        return { false,
+            "screen saver: the session did not take it back: " + reply.errorMessage().toStdString() };
+    return { true, {} };
 }
 
 SessionResult LinuxDesktopSession::lockCtrlAltDel(bool lock)
 {
-    if (!lock) return {true, {}};
-    return {false, "Ctrl+Alt+Del: a desktop session lets no program lock it"};
+    if (!lock) return { true, {} };
+    return { false, "Ctrl+Alt+Del: a desktop session lets no program lock it" };
 }
 
 SessionResult LinuxDesktopSession::lockSystemKeys(bool lock)
 {
-    if (!lock) return {true, {}};
-    return {false, "system keys: a desktop session lets no program lock them"};
+    if (!lock) return { true, {} };
+    return { false, "system keys: a desktop session lets no program lock them" };
 }
 
 fs::path LinuxDesktopSession::autostartEntry() const
@@ -125,12 +138,12 @@ std::string LinuxDesktopSession::shellProgram()
 SessionResult LinuxDesktopSession::setShellProgram(std::string_view program)
 {
     const fs::path entry = autostartEntry();
-    if (entry.empty()) return {false, "shell program: no home folder to keep the session's start-up in"};
+    if (entry.empty()) return { false, "shell program: no home folder to keep the session's start-up in" };
     if (!namesStation(program)) {
         std::error_code ec;
         fs::remove(entry, ec);
-        if (ec) return {false, "shell program: cannot remove " + entry.string() + ": " + ec.message()};
-        return {true, {}};
+        if (ec) return { false, "shell program: cannot remove " + entry.string() + ": " + ec.message() };
+        return { true, {} };
     }
     std::ostringstream text;
     text << "[Desktop Entry]\n"
@@ -140,20 +153,19 @@ SessionResult LinuxDesktopSession::setShellProgram(std::string_view program)
          << "X-GNOME-Autostart-enabled=true\n"
          << kShellKey << cp1252::toUtf8(program) << "\n";
     if (!writeFileAtomically(entry, text.str()))
-        return {false, "shell program: cannot write " + entry.string()};
-    return {true, {}};
+        return { false, "shell program: cannot write " + entry.string() };
+    return { true, {} };
 }
 
 SessionResult LinuxDesktopSession::exitSystem(ExitKind kind)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return {false, "shut down: no system bus to ask the login manager"};
-    QDBusInterface manager("org.freedesktop.login1", "/org/freedesktop/login1",
-                           "org.freedesktop.login1.Manager", bus);
-    QDBusMessage reply = manager.call(kind == ExitKind::ShutDown ? "PowerOff" : "Reboot", false);
+    if (!bus.isConnected()) return { false, "shut down: no system bus to ask the login manager" };
+    QDBusMessage reply = callBus(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
+        "org.freedesktop.login1.Manager", kind == ExitKind::ShutDown ? "PowerOff" : "Reboot", { false });
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return {false, "shut down: the login manager refused: " + reply.errorMessage().toStdString()};
-    return {true, {}};
+        return { false, "shut down: the login manager refused: " + reply.errorMessage().toStdString() };
+    return { true, {} };
 }
 
 bool LinuxDesktopSession::hasSoundCard()

@@ -16,12 +16,13 @@ std::array<char, kPasswordHashSize> hashPassword(std::string_view password, std:
     // 15 characters of 6 bits: 90 of the 96 bits derived.
     unsigned char key[12] = {};
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                      kPasswordHashIterations, EVP_sha256(), sizeof key, key);
-    std::array<char, kPasswordHashSize> out{};
+        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+        kPasswordHashIterations, EVP_sha256(), sizeof key, key);
+    std::array<char, kPasswordHashSize> out {};
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::size_t bit = i * 6;
-        const unsigned v = (static_cast<unsigned>(key[bit / 8]) << 8 | (bit / 8 + 1 < sizeof key ? key[bit / 8 + 1] : 0u));
+        const unsigned v
+            = (static_cast<unsigned>(key[bit / 8]) << 8 | (bit / 8 + 1 < sizeof key ? key[bit / 8 + 1] : 0u));
         out[i] = kDigits[(v >> (10 - bit % 8)) & 0x3F];
     }
     return out;

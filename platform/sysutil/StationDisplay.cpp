@@ -35,7 +35,7 @@ bool setStationDisplayArea(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return false;
     std::lock_guard lock(gDisplayMutex);
-    gDisplayArea = DisplayArea{width, height};
+    gDisplayArea = DisplayArea { width, height };
     return true;
 }
 

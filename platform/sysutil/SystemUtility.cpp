@@ -19,20 +19,27 @@ int32_t windowsError(int err, const fs::path& file)
         std::error_code ec;
         return fs::is_directory(file.parent_path(), ec) ? winerr::FileNotFound : winerr::PathNotFound;
     }
-    case ENOTDIR: return winerr::PathNotFound;
+    case ENOTDIR:
+        return winerr::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return winerr::AccessDenied;
+    case EISDIR:
+        return winerr::AccessDenied;
     case EBUSY:
-    case ETXTBSY: return winerr::SharingViolation;
+    case ETXTBSY:
+        return winerr::SharingViolation;
     case EMFILE:
-    case ENFILE: return winerr::TooManyOpenFiles;
+    case ENFILE:
+        return winerr::TooManyOpenFiles;
     case ENOSPC:
-    case EDQUOT: return winerr::DiskFull;
+    case EDQUOT:
+        return winerr::DiskFull;
     case ENAMETOOLONG:
-    case EINVAL: return winerr::InvalidName;
-    default: return winerr::AccessDenied;
+    case EINVAL:
+        return winerr::InvalidName;
+    default:
+        return winerr::AccessDenied;
     }
 }
 
@@ -40,13 +47,14 @@ int32_t windowsError(int err, const fs::path& file)
 
 int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind)
 {
-    if (kind != static_cast<int32_t>(DiskSpaceKind::Total) && kind != static_cast<int32_t>(DiskSpaceKind::Free))
+    if (kind != static_cast<int32_t>(DiskSpaceKind::Total)
+        && kind != static_cast<int32_t>(DiskSpaceKind::Free))
         return 0;
     auto root = paths.driveRoot(drive);
     if (!root) return 0;
     std::error_code ec;
     if (!fs::is_directory(*root, ec)) return 0;
-    struct statvfs st {};
+    struct statvfs st { };
     if (statvfs(root->c_str(), &st) != 0) return 0;
     const unsigned long long blocks = kind == 0 ? st.f_blocks : st.f_bavail;
     const unsigned long long bytes = blocks * st.f_frsize;
@@ -111,7 +119,7 @@ std::string computerName()
 
 int64_t physicalMemory()
 {
-    struct sysinfo info {};
+    struct sysinfo info { };
     if (sysinfo(&info) != 0) return 0;
     return static_cast<int64_t>(info.totalram) * static_cast<int64_t>(info.mem_unit);
 }

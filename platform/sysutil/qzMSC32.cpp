@@ -54,7 +54,7 @@ std::shared_ptr<DesktopSession> desktopSession()
     std::lock_guard lock(gSessionMutex);
     if (!gSession)
         gSession = std::make_shared<LinuxDesktopSession>(
-            LinuxDesktopSession::Options{nullptr, executableDir() / "norvmon", "/proc/asound/cards"});
+            LinuxDesktopSession::Options { nullptr, executableDir() / "norvmon", "/proc/asound/cards" });
     return gSession;
 }
 
@@ -82,25 +82,41 @@ int16_t _qzInitiate_Msc(int32_t)
     return 1;
 }
 
-int16_t _qzScreenSaver_Msc(int32_t on) { return qz::outcome(qz::desktopSession()->setScreenSaver(on != 0)); }
+int16_t _qzScreenSaver_Msc(int32_t on)
+{
+    return qz::outcome(qz::desktopSession()->setScreenSaver(on != 0));
+}
 
-int64_t _qzGetMemoryPhysycs_Msc(int32_t) { return qz::physicalMemory(); }
+int64_t _qzGetMemoryPhysycs_Msc(int32_t)
+{
+    return qz::physicalMemory();
+}
 
-int16_t _qzCtrlAltDel_Msc(int32_t lock) { return qz::outcome(qz::desktopSession()->lockCtrlAltDel(lock != 0)); }
+int16_t _qzCtrlAltDel_Msc(int32_t lock)
+{
+    return qz::outcome(qz::desktopSession()->lockCtrlAltDel(lock != 0));
+}
 
-int16_t _qzKeys_Msc(int32_t lock) { return qz::outcome(qz::desktopSession()->lockSystemKeys(lock != 0)); }
+int16_t _qzKeys_Msc(int32_t lock)
+{
+    return qz::outcome(qz::desktopSession()->lockSystemKeys(lock != 0));
+}
 
 int16_t _qzChangeResolution_Msc(int32_t width, int32_t height)
 {
     return qz::setStationDisplayArea(width, height) ? 1 : 0;
 }
 
-int16_t _qzGetBitsColor_Msc(QZ_HWND deviceContext) { return static_cast<int16_t>(qz::colourDepth(deviceContext)); }
+int16_t _qzGetBitsColor_Msc(QZ_HWND deviceContext)
+{
+    return static_cast<int16_t>(qz::colourDepth(deviceContext));
+}
 
 int16_t _qzExitWindows_Msc(int32_t how)
 {
     if (how != 1 && how != 2) return 0;
-    return qz::outcome(qz::desktopSession()->exitSystem(how == 1 ? qz::ExitKind::ShutDown : qz::ExitKind::Restart));
+    return qz::outcome(
+        qz::desktopSession()->exitSystem(how == 1 ? qz::ExitKind::ShutDown : qz::ExitKind::Restart));
 }
 
 int16_t _qzGetNameComputer_Msc(char* buffer)
@@ -115,7 +131,8 @@ int16_t _qzGetNameComputer_Msc(char* buffer)
 int16_t _qzCriptSenha_Msc(const char* password, char* output)
 {
     if (!password || !output) return 0;
-    const auto hash = qz::hashPassword(password, qz::passwordSaltFromEnvironment([](const char* n) { return std::getenv(n); }));
+    const auto hash = qz::hashPassword(
+        password, qz::passwordSaltFromEnvironment([](const char* n) { return std::getenv(n); }));
     std::memcpy(output, hash.data(), hash.size());
     return 1;
 }
@@ -146,7 +163,8 @@ int32_t _qzCreateFile_Msc(const char* fileName, int32_t disposition, int32_t* er
         const std::string_view name(fileName);
         const bool onDrive = name.size() >= 2 && name[1] == ':';
         const bool unknownDrive = onDrive && !qz::processPaths()->driveRoot(name[0]);
-        const bool share = name.size() >= 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/');
+        const bool share
+            = name.size() >= 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/');
         err = (unknownDrive || share) ? qz::winerr::PathNotFound : qz::winerr::InvalidName;
     }
     if (error) *error = err;
@@ -172,6 +190,9 @@ int16_t _qzPutAppWin_Msc(const char* program)
     return qz::outcome(qz::desktopSession()->setShellProgram(program));
 }
 
-int16_t _qzIsSoundCard_Msc(void) { return qz::desktopSession()->hasSoundCard() ? 1 : 0; }
+int16_t _qzIsSoundCard_Msc(void)
+{
+    return qz::desktopSession()->hasSoundCard() ? 1 : 0;
+}
 
 } // extern "C"

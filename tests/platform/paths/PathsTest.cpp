@@ -1,5 +1,5 @@
-#include "platform/paths/Cp1252.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/Cp1252.h"
 
 #include "platform/TempDir.h"
 
@@ -27,14 +27,14 @@ TEST(DriveTable, ParsesLettersAndSkipsMalformedItems)
         DriveTable expected;
     };
     const Case cases[] = {
-        {"C=/data/c;D=/mnt/d", {{'C', "/data/c"}, {'D', "/mnt/d"}}},
-        {" c = /data/c ; ", {{'C', "/data/c"}}},
-        {"C:=/data/c", {{'C', "/data/c"}}},
-        {"C=/a/;E=/b/./x/..", {{'C', "/a"}, {'E', "/b"}}},
-        {"C=/first;C=/second", {{'C', "/second"}}},
+        { "C=/data/c;D=/mnt/d", { { 'C', "/data/c" }, { 'D', "/mnt/d" } } },
+        { " c = /data/c ; ", { { 'C', "/data/c" } } },
+        { "C:=/data/c", { { 'C', "/data/c" } } },
+        { "C=/a/;E=/b/./x/..", { { 'C', "/a" }, { 'E', "/b" } } },
+        { "C=/first;C=/second", { { 'C', "/second" } } },
         // relative folder, two letters, digit, no letter, no '=', empty folder
-        {"C=rel/dir;CD=/x;1=/x;=/x;D/x;E=", {}},
-        {"", {}},
+        { "C=rel/dir;CD=/x;1=/x;=/x;D/x;E=", {} },
+        { "", {} },
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseDriveTable(c.text), c.expected) << c.text;
@@ -42,28 +42,26 @@ TEST(DriveTable, ParsesLettersAndSkipsMalformedItems)
 
 TEST(PathSettings, DefaultsLieUnderTheDataFolderAndTheEnvironmentOverrides)
 {
-    auto s = pathSettingsFromEnvironment(envOf({{"HOME", "/home/op"}}));
+    auto s = pathSettingsFromEnvironment(envOf({ { "HOME", "/home/op" } }));
     EXPECT_EQ(s.programDir, "/home/op/.local/share/norv");
     EXPECT_EQ(s.windowsDir, "/home/op/.local/share/norv/WINDOWS");
-    EXPECT_EQ(s.drives, (DriveTable{{'C', "/home/op/.local/share/norv/drives/C"}}));
+    EXPECT_EQ(s.drives, (DriveTable { { 'C', "/home/op/.local/share/norv/drives/C" } }));
 
-    s = pathSettingsFromEnvironment(envOf({{"HOME", "/home/op"}, {"XDG_DATA_HOME", "/xdg"}}));
+    s = pathSettingsFromEnvironment(envOf({ { "HOME", "/home/op" }, { "XDG_DATA_HOME", "/xdg" } }));
     EXPECT_EQ(s.programDir, "/xdg/norv");
 
-    s = pathSettingsFromEnvironment(envOf({{"HOME", "/home/op"},
-                                           {"NORV_HOME", "/opt/norv/"},
-                                           {"NORV_WINDIR", "/opt/win"},
-                                           {"NORV_DRIVES", "D=/mnt/d"}}));
+    s = pathSettingsFromEnvironment(envOf({ { "HOME", "/home/op" }, { "NORV_HOME", "/opt/norv/" },
+        { "NORV_WINDIR", "/opt/win" }, { "NORV_DRIVES", "D=/mnt/d" } }));
     EXPECT_EQ(s.programDir, "/opt/norv");
     EXPECT_EQ(s.windowsDir, "/opt/win");
     // A table given by the environment is the whole table: no default C beside it.
-    EXPECT_EQ(s.drives, (DriveTable{{'D', "/mnt/d"}}));
+    EXPECT_EQ(s.drives, (DriveTable { { 'D', "/mnt/d" } }));
 }
 
 TEST(PathSettings, FreshInstallCreatesItsFoldersButNotTheOnesItIsGiven)
 {
     TempDir home;
-    Paths p = Paths::fromEnvironment(envOf({{"HOME", home.path().string()}}));
+    Paths p = Paths::fromEnvironment(envOf({ { "HOME", home.path().string() } }));
     EXPECT_TRUE(fs::is_directory(p.systemDir()));
     EXPECT_TRUE(fs::is_directory(p.windowsDir()));
     ASSERT_TRUE(p.driveRoot('C'));
@@ -73,16 +71,16 @@ TEST(PathSettings, FreshInstallCreatesItsFoldersButNotTheOnesItIsGiven)
     EXPECT_EQ(p.tempDir(), home / ".local/share/norv/TEMP");
 
     TempDir other;
-    Paths q = Paths::fromEnvironment(envOf({{"HOME", other.path().string()},
-                                            {"NORV_DRIVES", "E=" + (other / "absent").string()}}));
+    Paths q = Paths::fromEnvironment(
+        envOf({ { "HOME", other.path().string() }, { "NORV_DRIVES", "E=" + (other / "absent").string() } }));
     EXPECT_FALSE(fs::exists(other / "absent"));
-    EXPECT_EQ(q.driveLetters(), std::vector<char>{'E'});
+    EXPECT_EQ(q.driveLetters(), std::vector<char> { 'E' });
 }
 
 class Translation : public ::testing::Test {
 protected:
     TempDir tmp;
-    Paths paths{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}, {'D', tmp / "d"}}}};
+    Paths paths { PathSettings { tmp / "prog", tmp / "win", { { 'C', tmp / "c" }, { 'D', tmp / "d" } } } };
 };
 
 TEST_F(Translation, WindowsPathsLandInTheirFolders)
@@ -92,22 +90,22 @@ TEST_F(Translation, WindowsPathsLandInTheirFolders)
         std::optional<fs::path> expected;
     };
     const Case cases[] = {
-        {"SYSTEM\\RUDAV.SYS", tmp / "prog/SYSTEM/RUDAV.SYS"},
-        {"\\SYSTEM\\NORV_SD1.SYS", tmp / "prog/SYSTEM/NORV_SD1.SYS"},
-        {"TEMP/qzZipTmp.ZIP", tmp / "prog/TEMP/qzZipTmp.ZIP"},
-        {"C:\\ZARUZUDU\\X\\IMG_000000001_40242.HRR", tmp / "c/ZARUZUDU/X/IMG_000000001_40242.HRR"},
-        {"c:/ZARUZUDU\\\\X\\.\\", tmp / "c/ZARUZUDU/X"},
-        {"D:\\ZARUZUDU\\IMG_*.HRR", tmp / "d/ZARUZUDU/IMG_*.HRR"},
-        {"C:", tmp / "c"},
+        { "SYSTEM\\RUDAV.SYS", tmp / "prog/SYSTEM/RUDAV.SYS" },
+        { "\\SYSTEM\\NORV_SD1.SYS", tmp / "prog/SYSTEM/NORV_SD1.SYS" },
+        { "TEMP/qzZipTmp.ZIP", tmp / "prog/TEMP/qzZipTmp.ZIP" },
+        { "C:\\ZARUZUDU\\X\\IMG_000000001_40242.HRR", tmp / "c/ZARUZUDU/X/IMG_000000001_40242.HRR" },
+        { "c:/ZARUZUDU\\\\X\\.\\", tmp / "c/ZARUZUDU/X" },
+        { "D:\\ZARUZUDU\\IMG_*.HRR", tmp / "d/ZARUZUDU/IMG_*.HRR" },
+        { "C:", tmp / "c" },
         // ".." never climbs above the drive root or the program folder
-        {"C:\\..\\..\\etc\\passwd", tmp / "c/etc/passwd"},
-        {"SYSTEM\\..\\..\\..\\x", tmp / "prog/x"},
-        {"C:\\ZARUZUDU\\..\\..\\d\\y", tmp / "c/d/y"},
+        { "C:\\..\\..\\etc\\passwd", tmp / "c/etc/passwd" },
+        { "SYSTEM\\..\\..\\..\\x", tmp / "prog/x" },
+        { "C:\\ZARUZUDU\\..\\..\\d\\y", tmp / "c/d/y" },
         // unmapped drive, network share, characters a name cannot hold
-        {"E:\\x", std::nullopt},
-        {"\\\\server\\share\\x", std::nullopt},
-        {"C:\\a:b", std::nullopt},
-        {"C:\\a\tb", std::nullopt},
+        { "E:\\x", std::nullopt },
+        { "\\\\server\\share\\x", std::nullopt },
+        { "C:\\a:b", std::nullopt },
+        { "C:\\a\tb", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(paths.translate(c.windows), c.expected) << c.windows;
@@ -147,7 +145,8 @@ TEST_F(Translation, DriveFormOfLinuxPaths)
     EXPECT_EQ(paths.toDriveForm("relative/x"), std::nullopt);
 
     // a drive mapped inside another: the deeper root names it
-    Paths nested{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}, {'F', tmp / "c/mnt"}}}};
+    Paths nested { PathSettings {
+        tmp / "prog", tmp / "win", { { 'C', tmp / "c" }, { 'F', tmp / "c/mnt" } } } };
     EXPECT_EQ(nested.toDriveForm(tmp / "c/mnt/ZARUZUDU"), "F:\\ZARUZUDU");
 
     const std::string form = "D:\\ZARUZUDU\\S\xE3o Paulo";
@@ -156,13 +155,13 @@ TEST_F(Translation, DriveFormOfLinuxPaths)
 
 TEST(SafeComponent, NamesFromOutsideStayInTheirFolder)
 {
-    const char* hostile[] = {"", ".", "..", "...", " . ", "a/b", "a\\b", "C:", "/etc", "\\etc",
-                             "IMG_*.HRR", "a?", "a\x01", "a\x7F", "a|b", "<x>", "\"q\""};
+    const char* hostile[] = { "", ".", "..", "...", " . ", "a/b", "a\\b", "C:", "/etc", "\\etc", "IMG_*.HRR",
+        "a?", "a\x01", "a\x7F", "a|b", "<x>", "\"q\"" };
     for (const char* name : hostile) {
         EXPECT_FALSE(isSafeComponent(name)) << name;
         EXPECT_EQ(safeJoin("/base", name), std::nullopt) << name;
     }
-    const char* fine[] = {"Servidor 1", "ESTACAO", "a..b", ".hidden", "Esta\xE7\xE3o", "x.SYS"};
+    const char* fine[] = { "Servidor 1", "ESTACAO", "a..b", ".hidden", "Esta\xE7\xE3o", "x.SYS" };
     for (const char* name : fine)
         EXPECT_TRUE(isSafeComponent(name)) << name;
     EXPECT_EQ(safeJoin("/base", "Esta\xE7\xE3o"), fs::path("/base/Estação"));
@@ -176,15 +175,15 @@ TEST(Cp1252, EveryByteRoundTripsAndUpperCaseFollowsTheCodePage)
     EXPECT_EQ(cp1252::fromUtf8(cp1252::toUtf8(all)), all);
     EXPECT_EQ(cp1252::toUtf8("\x80"), "€");
     EXPECT_EQ(cp1252::fromUtf8("€uro"), "\x80uro");
-    EXPECT_EQ(cp1252::fromUtf8("中"), std::nullopt);       // no form in the code page
-    EXPECT_EQ(cp1252::fromUtf8("\xC3"), std::nullopt);     // cut short
+    EXPECT_EQ(cp1252::fromUtf8("中"), std::nullopt); // no form in the code page
+    EXPECT_EQ(cp1252::fromUtf8("\xC3"), std::nullopt); // cut short
     EXPECT_EQ(cp1252::fromUtf8("\xC0\x80"), std::nullopt); // overlong
     EXPECT_EQ(cp1252::toUpper("a\xE7\xE3\xF7\xFF\x9Az"), "A\xC7\xC3\xF7\x9F\x8AZ");
 }
 
 TEST(ProcessPaths, ATableSetForTheProcessIsTheOneItSees)
 {
-    auto mine = std::make_shared<const Paths>(PathSettings{"/p", "/w", {{'C', "/c"}}});
+    auto mine = std::make_shared<const Paths>(PathSettings { "/p", "/w", { { 'C', "/c" } } });
     auto previous = setProcessPaths(mine);
     EXPECT_EQ(processPaths(), mine);
     setProcessPaths(previous);

@@ -50,12 +50,12 @@ private:
 
 TEST_F(SessionRoutines, ArgumentsReachTheSessionAndWhatItCouldNotDoIsReported)
 {
-    EXPECT_CALL(*session, setScreenSaver(false)).WillOnce(Return(SessionResult{true, {}}));
-    EXPECT_CALL(*session, setScreenSaver(true)).WillOnce(Return(SessionResult{false, "no bus"}));
-    EXPECT_CALL(*session, lockCtrlAltDel(true)).WillOnce(Return(SessionResult{false, "not allowed"}));
-    EXPECT_CALL(*session, lockSystemKeys(false)).WillOnce(Return(SessionResult{true, {}}));
-    EXPECT_CALL(*session, exitSystem(ExitKind::ShutDown)).WillOnce(Return(SessionResult{true, {}}));
-    EXPECT_CALL(*session, exitSystem(ExitKind::Restart)).WillOnce(Return(SessionResult{true, {}}));
+    EXPECT_CALL(*session, setScreenSaver(false)).WillOnce(Return(SessionResult { true, {} }));
+    EXPECT_CALL(*session, setScreenSaver(true)).WillOnce(Return(SessionResult { false, "no bus" }));
+    EXPECT_CALL(*session, lockCtrlAltDel(true)).WillOnce(Return(SessionResult { false, "not allowed" }));
+    EXPECT_CALL(*session, lockSystemKeys(false)).WillOnce(Return(SessionResult { true, {} }));
+    EXPECT_CALL(*session, exitSystem(ExitKind::ShutDown)).WillOnce(Return(SessionResult { true, {} }));
+    EXPECT_CALL(*session, exitSystem(ExitKind::Restart)).WillOnce(Return(SessionResult { true, {} }));
     EXPECT_CALL(*session, hasSoundCard()).WillOnce(Return(false));
 
     EXPECT_EQ(_qzScreenSaver_Msc(0), 1);
@@ -66,14 +66,14 @@ TEST_F(SessionRoutines, ArgumentsReachTheSessionAndWhatItCouldNotDoIsReported)
     EXPECT_EQ(_qzExitWindows_Msc(2), 1);
     EXPECT_EQ(_qzExitWindows_Msc(3), 0); // neither: the session is not asked
     EXPECT_EQ(_qzIsSoundCard_Msc(), 0);
-    EXPECT_EQ(notes, (std::vector<std::string>{"no bus", "not allowed"}));
+    EXPECT_EQ(notes, (std::vector<std::string> { "no bus", "not allowed" }));
 }
 
 TEST_F(SessionRoutines, ShellProgramTextsFitTheirBuffers)
 {
     EXPECT_CALL(*session, shellProgram()).WillOnce(Return(std::string(300, 'P')));
     EXPECT_CALL(*session, setShellProgram(std::string_view("C:\\NORV\\NORVMON.EXE")))
-        .WillOnce(Return(SessionResult{true, {}}));
+        .WillOnce(Return(SessionResult { true, {} }));
 
     char buffer[257];
     std::memset(buffer, '#', sizeof buffer);
@@ -87,12 +87,12 @@ TEST_F(SessionRoutines, ShellProgramTextsFitTheirBuffers)
 class LinuxSession : public ::testing::Test {
 protected:
     TempDir tmp;
-    std::map<std::string, std::string> vars{{"HOME", (tmp / "home").string()}};
-    LinuxDesktopSession session{{[this](const char* n) -> const char* {
-                                     auto it = vars.find(n);
-                                     return it == vars.end() ? nullptr : it->second.c_str();
-                                 },
-                                 "/opt/norv $x/norvmon", tmp / "cards"}};
+    std::map<std::string, std::string> vars { { "HOME", (tmp / "home").string() } };
+    LinuxDesktopSession session { { [this](const char* n) -> const char* {
+                                       auto it = vars.find(n);
+                                       return it == vars.end() ? nullptr : it->second.c_str();
+                                   },
+        "/opt/norv $x/norvmon", tmp / "cards" } };
 };
 
 TEST_F(LinuxSession, TheStationAsShellIsAnAutostartEntryOfTheSession)
@@ -104,7 +104,7 @@ TEST_F(LinuxSession, TheStationAsShellIsAnAutostartEntryOfTheSession)
     EXPECT_TRUE(session.setShellProgram("C:\\Norv\\NORVMON.EXE").done);
     EXPECT_EQ(session.shellProgram(), "C:\\Norv\\NORVMON.EXE");
     std::ifstream in(entry);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string text { std::istreambuf_iterator<char>(in), {} };
     EXPECT_NE(text.find("Exec=\"/opt/norv \\$x/norvmon\"\n"), std::string::npos) << text;
 
     EXPECT_TRUE(session.setShellProgram("Explorer.exe").done);

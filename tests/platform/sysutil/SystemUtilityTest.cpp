@@ -37,7 +37,8 @@ TEST(DiskSpace, MeasuresTheMappedFolderAndGivesZeroForWhatCannotBeMeasured)
 {
     TempDir tmp;
     fs::create_directories(tmp / "c");
-    Paths paths{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}, {'D', tmp / "absent"}}}};
+    Paths paths { PathSettings {
+        tmp / "prog", tmp / "win", { { 'C', tmp / "c" }, { 'D', tmp / "absent" } } } };
 
     const int64_t total = diskSpace(paths, "C:", 0);
     const int64_t free = diskSpace(paths, "c:", 1);
@@ -46,10 +47,11 @@ TEST(DiskSpace, MeasuresTheMappedFolderAndGivesZeroForWhatCannotBeMeasured)
     EXPECT_LE(free, total);
 
     // an unmapped letter, a mapped folder that does not exist, a kind that is neither
-    for (auto [drive, kind] : {std::pair{"E:", 0}, {"E:", 1}, {"D:", 0}, {"D:", 1}, {"C:", 2}, {"", 0}})
+    for (auto [drive, kind] :
+        { std::pair { "E:", 0 }, { "E:", 1 }, { "D:", 0 }, { "D:", 1 }, { "C:", 2 }, { "", 0 } })
         EXPECT_EQ(diskSpace(paths, drive, kind), 0) << drive << " kind " << kind;
 
-    ProcessTable table{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}}}};
+    ProcessTable table { PathSettings { tmp / "prog", tmp / "win", { { 'C', tmp / "c" } } } };
     EXPECT_EQ(_qzGetDiskSpace_Msc("C:", 0), total);
     EXPECT_EQ(_qzGetDiskSpace_Msc("Z:", 1), 0);
     EXPECT_EQ(_qzGetDiskSpace_Msc(nullptr, 0), 0);
@@ -64,9 +66,9 @@ TEST(DirSpace, CountsRegularFilesOnlyAndFollowsNoLink)
     writeFile(root / "S2/deep/er/x", 7);
     fs::create_directories(root / "empty");
     writeFile(tmp / "outside/big", 50000);
-    fs::create_directory_symlink(root, root / "S1/loop");          // a loop back up
+    fs::create_directory_symlink(root, root / "S1/loop"); // a loop back up
     fs::create_directory_symlink(tmp / "outside", root / "S2/out"); // a folder elsewhere
-    fs::create_symlink(tmp / "outside/big", root / "big.lnk");      // a file elsewhere
+    fs::create_symlink(tmp / "outside/big", root / "big.lnk"); // a file elsewhere
     fs::create_symlink(tmp / "nowhere", root / "dangling");
 
     EXPECT_EQ(dirSpace(root), 1031);
@@ -74,7 +76,7 @@ TEST(DirSpace, CountsRegularFilesOnlyAndFollowsNoLink)
     EXPECT_EQ(dirSpace(tmp / "missing"), 0);
     EXPECT_EQ(dirSpace(root / "S1/VIEW.SYS"), 0); // a file is not a folder
 
-    ProcessTable table{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}}}};
+    ProcessTable table { PathSettings { tmp / "prog", tmp / "win", { { 'C', tmp / "c" } } } };
     EXPECT_EQ(_qzGetDirSpace_Msc("C:\\zaruzudu\\s1"), 1024); // names found in any case
     EXPECT_EQ(_qzGetDirSpace_Msc(root.c_str()), 1031);
 }
@@ -91,15 +93,15 @@ TEST(CreateFile, DispositionsAndTheErrorsTheStationShows)
         int32_t error; // 0: opens
     };
     const Case cases[] = {
-        {tmp / "new.HRR", kCreateAlways, 0},
-        {tmp / "old.HRR", kOpenExisting, 0},
-        {tmp / "absent.HRR", kOpenExisting, winerr::FileNotFound},
-        {tmp / "nofolder/x.HRR", kOpenExisting, winerr::PathNotFound},
-        {tmp / "nofolder/x.HRR", kCreateAlways, winerr::PathNotFound},
-        {tmp / "old.HRR/x", kCreateAlways, winerr::PathNotFound}, // a file on the way
-        {tmp / "folder", kOpenExisting, winerr::AccessDenied},
-        {tmp / "new2.HRR", 1, winerr::InvalidParameter},
-        {tmp / "new2.HRR", 4, winerr::InvalidParameter},
+        { tmp / "new.HRR", kCreateAlways, 0 },
+        { tmp / "old.HRR", kOpenExisting, 0 },
+        { tmp / "absent.HRR", kOpenExisting, winerr::FileNotFound },
+        { tmp / "nofolder/x.HRR", kOpenExisting, winerr::PathNotFound },
+        { tmp / "nofolder/x.HRR", kCreateAlways, winerr::PathNotFound },
+        { tmp / "old.HRR/x", kCreateAlways, winerr::PathNotFound }, // a file on the way
+        { tmp / "folder", kOpenExisting, winerr::AccessDenied },
+        { tmp / "new2.HRR", 1, winerr::InvalidParameter },
+        { tmp / "new2.HRR", 4, winerr::InvalidParameter },
     };
     for (const Case& c : cases) {
         int32_t error = -7;
@@ -117,7 +119,7 @@ TEST(CreateFile, CreateReplacesAndOpenKeepsTheData)
 {
     TempDir tmp;
     writeFile(tmp / "c/ZARUZUDU/S/IMG.HRR", 100);
-    ProcessTable table{PathSettings{tmp / "prog", tmp / "win", {{'C', tmp / "c"}}}};
+    ProcessTable table { PathSettings { tmp / "prog", tmp / "win", { { 'C', tmp / "c" } } } };
 
     int32_t error = -1;
     int32_t fd = _qzCreateFile_Msc("C:\\ZARUZUDU\\S\\IMG.HRR", 3, &error);
@@ -159,7 +161,8 @@ TEST(PasswordHash, FifteenPrintableCharactersThatDependOnPasswordAndSalt)
     EXPECT_EQ(std::string(a.data(), a.size()), "7evvUKzsOafMqKR");
 
     std::set<std::string> seen;
-    for (const char* pw : {"", "1234", "1235", "12345", "senha", "SENHA", "\xE7\xE3o", "a very long password indeed"}) {
+    for (const char* pw :
+        { "", "1234", "1235", "12345", "senha", "SENHA", "\xE7\xE3o", "a very long password indeed" }) {
         const auto h = hashPassword(pw, salt);
         EXPECT_TRUE(printableWithoutBlanks(h)) << pw;
         seen.insert(std::string(h.data(), h.size()));
@@ -170,12 +173,14 @@ TEST(PasswordHash, FifteenPrintableCharactersThatDependOnPasswordAndSalt)
 
 TEST(PasswordHash, TheSaltIsASettingWithTheBuiltInDefault)
 {
-    EXPECT_EQ(passwordSaltFromEnvironment([](const char*) -> const char* { return nullptr; }), kDefaultPasswordSalt);
-    EXPECT_EQ(passwordSaltFromEnvironment([](const char*) -> const char* { return ""; }), kDefaultPasswordSalt);
+    EXPECT_EQ(passwordSaltFromEnvironment([](const char*) -> const char* { return nullptr; }),
+        kDefaultPasswordSalt);
+    EXPECT_EQ(
+        passwordSaltFromEnvironment([](const char*) -> const char* { return ""; }), kDefaultPasswordSalt);
     EXPECT_EQ(passwordSaltFromEnvironment([](const char* n) -> const char* {
-                  return std::string_view(n) == "NORV_PASSWORD_SALT" ? "site salt" : nullptr;
-              }),
-              "site salt");
+        return std::string_view(n) == "NORV_PASSWORD_SALT" ? "site salt" : nullptr;
+    }),
+        "site salt");
 
     // the C routine writes exactly 15 characters and nothing past them
     char out[17];
@@ -202,9 +207,9 @@ TEST(SystemFacts, ComputerNameMemoryResolutionAndColourDepth)
 
     resetStationDisplayArea();
     EXPECT_EQ(_qzChangeResolution_Msc(1024, 768), 1);
-    EXPECT_EQ(stationDisplayArea(), (DisplayArea{1024, 768}));
+    EXPECT_EQ(stationDisplayArea(), (DisplayArea { 1024, 768 }));
     EXPECT_EQ(_qzChangeResolution_Msc(0, 768), 0);
-    EXPECT_EQ(stationDisplayArea(), (DisplayArea{1024, 768})); // a failed change keeps the area
+    EXPECT_EQ(stationDisplayArea(), (DisplayArea { 1024, 768 })); // a failed change keeps the area
     resetStationDisplayArea();
 
     EXPECT_EQ(_qzGetBitsColor_Msc(0), 24); // no GUI application: the drawing targets' depth

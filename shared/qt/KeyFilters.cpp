@@ -1,0 +1,185 @@
+#include "shared/qt/KeyFilters.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+namespace qz {
+namespace {
+
+void postTab(QWidget* next)
+{
+    if (next) QCoreApplication::postEvent(next, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
+
+bool isDigit(int key)
+{
+    return key >= '0' && key <= '9';
+}
+
+// The box's text as "hh:mm" when it reads as a time of day ("9:5", "12:30:15"); as it was
+// otherwise.
+QString timeOfDayText(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return text;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    if (h > 23 || min > 59 || s > 59) return text;
+    return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(min, 2, 10, QLatin1Char('0'));
+}
+
+class KeyFilterObject : public QObject {
+public:
+    KeyFilterObject(QLineEdit* box, KeyFilter filter)
+        : QObject(box)
+        , box_(box)
+        , filter_(filter)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != box_ || event->type() != QEvent::KeyPress || replaying_) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int original = keyAsciiOf(*key);
+        if (original < 0) return false;
+        int code = original;
+        switch (filter_) {
+        case KeyFilter::Enter:
+            qzKeyPressEnter(code, box_);
+            break;
+        case KeyFilter::Numeric:
+            qzKeyPressNumeric(code, box_);
+            break;
+        case KeyFilter::Upper:
+            qzKeyPressUpper(code, box_);
+            break;
+        case KeyFilter::Time:
+            qzKeyPressTime(box_, code, box_);
+            break;
+        }
+        if (code == original) return false;
+        if (code != 0) {
+            // The filter changed the character: the box gets the new one instead.
+            QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(code)),
+                key->isAutoRepeat(), static_cast<quint16>(key->count()));
+            replaying_ = true;
+            QCoreApplication::sendEvent(box_, &changed);
+            replaying_ = false;
+        }
+        return true;
+    }
+
+private:
+    QLineEdit* box_;
+    KeyFilter filter_;
+    bool replaying_ = false;
+};
+
+} // namespace
+
+void qzKeyPressEnter(int& keyAscii, QWidget* next)
+{
+    if (keyAscii == kKeyEnter) {
+        postTab(next);
+        keyAscii = 0;
+    }
+}
+
+void qzKeyPressNumeric(int& keyAscii, QWidget* next)
+{
+    if (keyAscii == kKeyBackspace || isDigit(keyAscii)) return;
+    if (keyAscii == kKeyEnter) postTab(next);
+    keyAscii = 0;
+}
+
+void qzKeyPressUpper(int& keyAscii, QWidget* next)
+{
+    if (keyAscii == kKeyEnter) {
+        postTab(next);
+        keyAscii = 0;
+        return;
+    }
+    if (keyAscii > 0 && keyAscii <= 0xFFFF) {
+        const QString upper = QString(QChar(keyAscii)).toUpper();
+        // A character whose upper case is longer than one character ("ß") stays as it is.
+        if (upper.size() == 1) keyAscii = upper.at(0).unicode();
+    }
+}
+
+void qzKeyPressTime(QLineEdit* box, int& keyAscii, QWidget* next)
+{
+    if (keyAscii == kKeyBackspace) return;
+    if (keyAscii == kKeyEnter) {
+        if (box) box->setText(timeOfDayText(box->text()));
+        postTab(next);
+        keyAscii = 0;
+        return;
+    }
+    if (!isDigit(keyAscii)) {
+        keyAscii = 0;
+        return;
+    }
+    if (!box) return;
+    QString text = box->text().trimmed();
+    if (text.size() >= 5) return; // the box takes the digit itself
+    text += QChar(keyAscii);
+    if (text.size() == 2) text += QLatin1Char(':');
+    box->setText(text);
+    box->end(false);
+    keyAscii = 0;
+}
+
+void qzSelectText(QWidget* box)
+{
+    if (!box) return;
+    QPointer<QWidget> guard(box);
+    QMetaObject::invokeMethod(
+        box,
+        [guard] {
+            if (!guard) return;
+            if (auto* line = qobject_cast<QLineEdit*>(guard.data()))
+                line->selectAll();
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(guard.data()))
+                plain->selectAll();
+            else if (auto* rich = qobject_cast<QTextEdit*>(guard.data()))
+                rich->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+int keyAsciiOf(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kKeyEnter;
+    case Qt::Key_Backspace:
+        return kKeyBackspace;
+    default:
+        break;
+    }
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return -1;
+    const QString text = event.text();
+    if (text.size() != 1 || !text.at(0).isPrint()) return -1;
+    return text.at(0).unicode();
+}
+
+QObject* installKeyFilter(QLineEdit* box, KeyFilter filter)
+{
+    if (!box) return nullptr;
+    auto* f = new KeyFilterObject(box, filter);
+    box->installEventFilter(f);
+    return f;
+}
+
+} // namespace qz

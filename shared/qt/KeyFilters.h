@@ -1,0 +1,45 @@
+// Key filters of text boxes, and select-all on focus.
+//
+// A filter gets the character code of a key press by reference (13 Enter, 8 Backspace, else the
+// character's Unicode code) and swallows the key by setting it to 0. Where a filter moves on to
+// the next control it posts a Tab key press to `next` (the text box itself or its window), so the
+// focus moves once the current key has been handled.
+#pragma once
+
+class QKeyEvent;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace qz {
+
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyBackspace = 8;
+
+// Enter moves to the next control and is swallowed; every other key passes.
+void qzKeyPressEnter(int& keyAscii, QWidget* next);
+// Digits and Backspace pass; Enter moves to the next control; everything else is swallowed.
+void qzKeyPressNumeric(int& keyAscii, QWidget* next);
+// Enter moves to the next control; every other character becomes its upper-case form.
+void qzKeyPressUpper(int& keyAscii, QWidget* next);
+// Entry of "hh:mm": digits build the text ("12:30" from 1, 2, 3, 0) until it has five characters,
+// after which they pass to the box unchanged; Backspace passes; Enter writes the text as "hh:mm"
+// when it reads as a time and moves to the next control; everything else is swallowed.
+void qzKeyPressTime(QLineEdit* box, int& keyAscii, QWidget* next);
+
+// Selects the box's whole text once the current event (the focus change, the click that gave
+// the focus) has been handled, so the click does not undo the selection. Line edits and plain or
+// rich text edits.
+void qzSelectText(QWidget* box);
+
+// The character code of a key press as the filters take it, or -1 for keys the filters never see
+// (navigation, function keys, Tab, Escape, shortcuts with Ctrl or Alt).
+int keyAsciiOf(const QKeyEvent& event);
+
+enum class KeyFilter { Enter, Numeric, Upper, Time };
+
+// Runs one of the filters on every key press of the box: a swallowed key never reaches it, a
+// changed one reaches it as the changed character. The filter object is a child of the box.
+QObject* installKeyFilter(QLineEdit* box, KeyFilter filter);
+
+} // namespace qz
