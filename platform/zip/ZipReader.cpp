@@ -21,8 +21,9 @@ char foldAscii(char c)
 
 bool sameNameNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return foldAscii(x) == foldAscii(y);
+    });
 }
 
 std::string foldedName(std::string_view name)
@@ -99,7 +100,10 @@ ZipReader::ZipReader()
 {
 }
 
-ZipReader::~ZipReader() { close(); }
+ZipReader::~ZipReader()
+{
+    close();
+}
 
 bool ZipReader::open(std::span<const uint8_t> archive)
 {
@@ -109,8 +113,7 @@ bool ZipReader::open(std::span<const uint8_t> archive)
     state_->bytes.assign(archive.begin(), archive.end());
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source
-        = zip_source_buffer_create(state_->bytes.data(), state_->bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(state_->bytes.data(), state_->bytes.size(), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         return false;
@@ -125,7 +128,10 @@ bool ZipReader::open(std::span<const uint8_t> archive)
     return true;
 }
 
-bool ZipReader::isOpen() const { return state_->archive != nullptr; }
+bool ZipReader::isOpen() const
+{
+    return state_->archive != nullptr;
+}
 
 void ZipReader::close()
 {
@@ -218,11 +224,13 @@ ZipExtractResult ZipReader::extract(
     if (dir.get() < 0) return refuse(ZipStatus::WriteFailed, {});
     std::vector<std::string> written;
     auto undo = [&] {
-        for (const std::string& n : written) ::unlinkat(dir.get(), n.c_str(), 0);
+        for (const std::string& n : written)
+            ::unlinkat(dir.get(), n.c_str(), 0);
     };
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         const std::string name(wanted[k].rule->name);
-        const Fd out(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        const Fd out(
+            ::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (out.get() < 0) {
             undo();
             return refuse(ZipStatus::WriteFailed, name);

@@ -25,20 +25,20 @@ struct ZipEntryRule {
 
 enum class ZipStatus {
     Ok,
-    NotOpen,        // extract without a successful open
-    Unreadable,     // not an archive, or damaged (bad header, check sum, compression)
-    UnsafeName,     // a separator, "..", a drive letter, an absolute path, an empty name
-    Duplicate,      // two entries whose names differ only in case, or not at all
-    SpecialEntry,   // a link, a folder or another kind of file that is not plain data
+    NotOpen, // extract without a successful open
+    Unreadable, // not an archive, or damaged (bad header, check sum, compression)
+    UnsafeName, // a separator, "..", a drive letter, an absolute path, an empty name
+    Duplicate, // two entries whose names differ only in case, or not at all
+    SpecialEntry, // a link, a folder or another kind of file that is not plain data
     Encrypted,
-    TooLarge,       // an entry over its cap
-    TotalTooLarge,  // the entries together over the cap on the total
-    WriteFailed,    // the folder cannot be opened, or a file exists already or cannot be written
+    TooLarge, // an entry over its cap
+    TotalTooLarge, // the entries together over the cap on the total
+    WriteFailed, // the folder cannot be opened, or a file exists already or cannot be written
 };
 
 struct ZipExtractResult {
     ZipStatus status = ZipStatus::NotOpen;
-    std::string entry;                  // the entry that was refused (raw name), if any
+    std::string entry; // the entry that was refused (raw name), if any
     std::vector<std::string> extracted; // names written (as the rules spell them), on success
 };
 

@@ -23,7 +23,10 @@ std::function<void(int, uint8_t)> gMessageSink;
 std::function<DateTime()> gClock;
 std::function<std::filesystem::path()> gAccountFile;
 
-DateTime nowLocal() { return gClock ? gClock() : localDateTime(std::chrono::system_clock::now()); }
+DateTime nowLocal()
+{
+    return gClock ? gClock() : localDateTime(std::chrono::system_clock::now());
+}
 
 std::filesystem::path accountFilePath()
 {
@@ -163,7 +166,10 @@ int accountResultText(int16_t result)
     }
 }
 
-void qzClearUser() { gUserAccount = UserAccount::cleared(); }
+void qzClearUser()
+{
+    gUserAccount = UserAccount::cleared();
+}
 
 std::array<char, UserAccount::kPasswordHashWidth> qzHashPassword(std::string_view password1252)
 {
@@ -176,9 +182,18 @@ std::array<char, UserAccount::kPasswordHashWidth> qzHashPassword(std::string_vie
     return out;
 }
 
-void setAccountMessageSink(std::function<void(int, uint8_t)> sink) { gMessageSink = std::move(sink); }
-void setAccountClock(std::function<DateTime()> clock) { gClock = std::move(clock); }
-void setAccountFile(std::function<std::filesystem::path()> path) { gAccountFile = std::move(path); }
+void setAccountMessageSink(std::function<void(int, uint8_t)> sink)
+{
+    gMessageSink = std::move(sink);
+}
+void setAccountClock(std::function<DateTime()> clock)
+{
+    gClock = std::move(clock);
+}
+void setAccountFile(std::function<std::filesystem::path()> path)
+{
+    gAccountFile = std::move(path);
+}
 
 int16_t checkAccountNow(const UserAccount& account, int16_t right, const DateTime& now)
 {
@@ -189,15 +204,15 @@ int16_t checkAccountNow(const UserAccount& account, int16_t right, const DateTim
     return AccountRightMissing;
 }
 
-int16_t qzCheckUserAccount(uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user,
-    std::string_view password)
+int16_t qzCheckUserAccount(
+    uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user, std::string_view password)
 {
     if (mode == AccountLogonMode) return logon(messageMode, right, user, [&] { return hashText(password); });
     return report(checkAccountNow(gUserAccount, right, nowLocal()), messageMode);
 }
 
-int16_t qzCheckUserAccountHashed(uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user,
-    std::string_view passwordHash)
+int16_t qzCheckUserAccountHashed(
+    uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user, std::string_view passwordHash)
 {
     if (mode == AccountLogonMode)
         return logon(messageMode, right, user, [&] { return std::string(passwordHash); });

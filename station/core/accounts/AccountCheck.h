@@ -16,7 +16,11 @@ namespace qz {
 
 enum AccountCheckMode : uint8_t { AccountLogonMode = 0, AccountRightMode = 1 };
 // 0 and 1 show the result's text in the timed message window, modeless or modal; 2 shows none.
-enum AccountMessageMode : uint8_t { AccountMessageModeless = 0, AccountMessageModal = 1, AccountMessageNone = 2 };
+enum AccountMessageMode : uint8_t {
+    AccountMessageModeless = 0,
+    AccountMessageModal = 1,
+    AccountMessageNone = 2
+};
 
 enum AccountResult : int16_t {
     AccountAllowed = 0,
@@ -63,11 +67,11 @@ void setAccountFile(std::function<std::filesystem::path()> path);
 // account file, which is opened for reading only; then the account checks, and the account found
 // becomes gUserAccount. Any other outcome leaves no account logged on. Right mode: the account
 // checks on gUserAccount. A right of 0 needs no right. Returns an AccountResult.
-int16_t qzCheckUserAccount(uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user,
-    std::string_view password);
+int16_t qzCheckUserAccount(
+    uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user, std::string_view password);
 // The same with the password given by its hash (qzHashPassword), for the silent re-logon.
-int16_t qzCheckUserAccountHashed(uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user,
-    std::string_view passwordHash);
+int16_t qzCheckUserAccountHashed(
+    uint8_t mode, uint8_t messageMode, int16_t right, std::string_view user, std::string_view passwordHash);
 
 // The account checks alone (block, expiry, logon hours, right) at a given local time. An expiry
 // date that cannot be read counts as past.

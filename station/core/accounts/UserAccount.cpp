@@ -45,44 +45,66 @@ UserAccount UserAccount::decode(std::span<const uint8_t, kSize> bytes)
 {
     UserAccount a;
     std::copy(bytes.begin(), bytes.end(), a.image.begin());
-    FieldReader r(bytes);
-    a.index = r.i32();
-    a.active = r.i16();
-    a.name = r.text(kNameWidth);
-    a.passwordHash = r.text(kPasswordHashWidth);
-    a.longName = r.text(kLongNameWidth);
-    for (auto& f : a.flags) f = r.u8();
-    a.blocked = r.u8();
-    a.expires = r.u8();
-    a.expiryDate = r.text(kExpiryWidth);
-    r.skip(5 + 10 * 2);
-    a.anyDay = r.u8();
-    for (auto& e : a.periodEnabled) e = r.u8();
-    r.skip(2);
-    for (auto& s : a.periodStart) s = r.f64();
-    for (auto& e : a.periodEnd) e = r.f64();
-    for (auto& c : a.cameras) c = r.u8();
-    for (int i = 0; i < kFileRights; ++i) a.rights[static_cast<std::size_t>(i)] = r.u8();
+    a.index = FieldReader(bytes, kIndex).i32();
+    a.active = FieldReader(bytes, kActive).i16();
+    a.name = FieldReader(bytes, kName).text(kNameWidth);
+    a.passwordHash = FieldReader(bytes, kHash).text(kPasswordHashWidth);
+    a.longName = FieldReader(bytes, kLongName).text(kLongNameWidth);
+    FieldReader flags(bytes, kFlags);
+    for (auto& f : a.flags)
+        f = flags.u8();
+    a.blocked = FieldReader(bytes, kBlocked).u8();
+    a.expires = FieldReader(bytes, kExpires).u8();
+    a.expiryDate = FieldReader(bytes, kExpiryDate).text(kExpiryWidth);
+    a.anyDay = FieldReader(bytes, kAnyDay).u8();
+    FieldReader enabled(bytes, kPeriodEnabled);
+    for (auto& e : a.periodEnabled)
+        e = enabled.u8();
+    FieldReader starts(bytes, kPeriodStart);
+    for (auto& t : a.periodStart)
+        t = starts.f64();
+    FieldReader ends(bytes, kPeriodEnd);
+    for (auto& t : a.periodEnd)
+        t = ends.f64();
+    FieldReader cameras(bytes, kCameras);
+    for (auto& c : a.cameras)
+        c = cameras.u8();
+    FieldReader rights(bytes, kRightsAt);
+    for (int i = 0; i < kFileRights; ++i)
+        a.rights[static_cast<std::size_t>(i)] = rights.u8();
     return a;
 }
 
 void UserAccount::encode(std::span<uint8_t, kSize> out) const
 {
     std::copy(image.begin(), image.end(), out.begin());
-    FieldWriter w(out);
-    w.i32(index).i16(active);
-    w.text(name, kNameWidth).text(passwordHash, kPasswordHashWidth).text(longName, kLongNameWidth);
-    for (const auto f : flags) w.u8(f);
-    w.u8(blocked).u8(expires).text(expiryDate, kExpiryWidth);
+    FieldWriter(out, kIndex).i32(index);
+    FieldWriter(out, kActive).i16(active);
+    FieldWriter(out, kName).text(name, kNameWidth);
+    FieldWriter(out, kHash).text(passwordHash, kPasswordHashWidth);
+    FieldWriter(out, kLongName).text(longName, kLongNameWidth);
+    FieldWriter flagBytes(out, kFlags);
+    for (const auto f : flags)
+        flagBytes.u8(f);
+    FieldWriter(out, kBlocked).u8(blocked);
+    FieldWriter(out, kExpires).u8(expires);
+    FieldWriter(out, kExpiryDate).text(expiryDate, kExpiryWidth);
     FieldWriter(out, kAnyDay).u8(anyDay);
     FieldWriter enabled(out, kPeriodEnabled);
-    for (const auto e : periodEnabled) enabled.u8(e);
-    FieldWriter times(out, kPeriodStart);
-    for (const auto s : periodStart) times.f64(s);
-    for (const auto e : periodEnd) times.f64(e);
+    for (const auto e : periodEnabled)
+        enabled.u8(e);
+    FieldWriter starts(out, kPeriodStart);
+    for (const auto t : periodStart)
+        starts.f64(t);
+    FieldWriter ends(out, kPeriodEnd);
+    for (const auto t : periodEnd)
+        ends.f64(t);
     FieldWriter tail(out, kCameras);
-    for (const auto c : cameras) tail.u8(c);
-    for (int i = 0; i < kFileRights; ++i) tail.u8(rights[static_cast<std::size_t>(i)]);
+    for (const auto c : cameras)
+        tail.u8(c);
+    FieldWriter rightBytes(out, kRightsAt);
+    for (int i = 0; i < kFileRights; ++i)
+        rightBytes.u8(rights[static_cast<std::size_t>(i)]);
 }
 
 UserAccount UserAccount::cleared()

@@ -15,7 +15,10 @@ void CommandRecord::setText(std::string_view text1252)
     std::copy_n(text1252.begin(), std::min(text1252.size(), text.size()), text.begin());
 }
 
-std::string CommandRecord::trimmedText() const { return trimField({ text.data(), text.size() }); }
+std::string CommandRecord::trimmedText() const
+{
+    return trimField({ text.data(), text.size() });
+}
 
 std::string_view CommandRecord::textChars(std::size_t first, std::size_t count) const
 {

@@ -13,7 +13,7 @@ enum class StationLink : uint8_t { Modem = 1, Network = 2 };
 
 // The arguments of a transport's send routine, as the station fills them. The station never
 // sends a 60-byte image header.
-struct OutgoingMessage {
+struct LinkMessage {
     uint16_t command = 0;
     uint16_t slot = 0;
     std::vector<uint8_t> data; // empty: no data
@@ -22,7 +22,7 @@ struct OutgoingMessage {
     uint16_t width = 0;
     uint16_t value = 0; // height or the leading 16-bit value (configuration requests)
 
-    bool operator==(const OutgoingMessage&) const = default;
+    bool operator==(const LinkMessage&) const = default;
 };
 
 class LinkSender {
@@ -34,7 +34,7 @@ public:
     virtual bool networkLinkUp() const = 0;
     // _qzSendData_Communication (socket unused) or _qzSendData_Network (socket 0 = every
     // connected peer): 1 placed, 0 refused, 4 an image no client asked for.
-    virtual int16_t send(StationLink link, const OutgoingMessage& message, int32_t socket) = 0;
+    virtual int16_t send(StationLink link, const LinkMessage& message, int32_t socket) = 0;
 };
 
 class LinkReceiver {

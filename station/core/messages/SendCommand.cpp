@@ -13,17 +13,23 @@ class NoLinks final : public LinkSender {
 public:
     bool modemLinkUp() const override { return false; }
     bool networkLinkUp() const override { return false; }
-    int16_t send(StationLink, const OutgoingMessage&, int32_t) override { return 0; }
+    int16_t send(StationLink, const LinkMessage&, int32_t) override { return 0; }
 };
 
 } // namespace
 
-void setLinkSender(LinkSender* sender) { gInstalledSender = sender; }
-LinkSender* linkSender() { return gInstalledSender; }
+void setLinkSender(LinkSender* sender)
+{
+    gInstalledSender = sender;
+}
+LinkSender* linkSender()
+{
+    return gInstalledSender;
+}
 
-void qzSendCommand(LinkSender& sender, int16_t kind, int16_t type, int16_t value1, int16_t value2, int16_t value3,
-    int16_t value4, int16_t value5, int16_t value6, int16_t value7, int16_t value8, std::string_view text1252,
-    int32_t socket)
+void qzSendCommand(LinkSender& sender, int16_t kind, int16_t type, int16_t value1, int16_t value2,
+    int16_t value3, int16_t value4, int16_t value5, int16_t value6, int16_t value7, int16_t value8,
+    std::string_view text1252, int32_t socket)
 {
     CommandRecord& r = gCommandRecord;
     r.kind = kind;
@@ -37,7 +43,7 @@ void qzSendCommand(LinkSender& sender, int16_t kind, int16_t type, int16_t value
     r.value7 = value7;
     r.value8 = value8;
     r.setText(text1252);
-    const OutgoingMessage message = deviceCommandMessage(r);
+    const LinkMessage message = deviceCommandMessage(r);
     if (sender.modemLinkUp()) (void)sender.send(StationLink::Modem, message, 0);
     if (sender.networkLinkUp()) (void)sender.send(StationLink::Network, message, socket);
 }
@@ -47,8 +53,8 @@ void qzSendCommand(int16_t kind, int16_t type, int16_t value1, int16_t value2, i
 {
     static NoLinks noLinks;
     LinkSender* sender = linkSender();
-    qzSendCommand(sender ? *sender : noLinks, kind, type, value1, value2, value3, value4, value5, value6, value7,
-        value8, text1252, socket);
+    qzSendCommand(sender ? *sender : noLinks, kind, type, value1, value2, value3, value4, value5, value6,
+        value7, value8, text1252, socket);
 }
 
 } // namespace qz

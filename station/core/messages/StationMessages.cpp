@@ -9,10 +9,10 @@ namespace qz {
 
 namespace {
 
-std::optional<OutgoingMessage> cameraMessage(MessageKind kind, int camera, uint8_t quality)
+std::optional<LinkMessage> cameraMessage(MessageKind kind, int camera, uint8_t quality)
 {
-    if (!isCameraNumber(camera)) return std::nullopt;
-    OutgoingMessage m;
+    if (!isCameraSlot(camera)) return std::nullopt;
+    LinkMessage m;
     m.command = commandOf(kind);
     m.slot = static_cast<uint16_t>(camera);
     m.length = 1;
@@ -20,37 +20,44 @@ std::optional<OutgoingMessage> cameraMessage(MessageKind kind, int camera, uint8
     return m;
 }
 
-OutgoingMessage dataMessage(MessageKind kind, std::vector<uint8_t> data)
+LinkMessage dataMessage(MessageKind kind, std::vector<uint8_t> data)
 {
-    OutgoingMessage m;
+    LinkMessage m;
     m.command = commandOf(kind);
     m.length = static_cast<uint32_t>(data.size());
     m.data = std::move(data);
     return m;
 }
 
-std::vector<uint8_t> bytesOf(std::string_view text) { return { text.begin(), text.end() }; }
+std::vector<uint8_t> bytesOf(std::string_view text)
+{
+    return { text.begin(), text.end() };
+}
 
 } // namespace
 
-std::optional<OutgoingMessage> imageRequestMessage(int camera, uint8_t quality)
+std::optional<LinkMessage> imageRequestMessage(int camera, uint8_t quality)
 {
     return cameraMessage(MessageKind::CmdImageRequest, camera, quality);
 }
 
-std::optional<OutgoingMessage> imageStopMessage(int camera)
+std::optional<LinkMessage> imageStopMessage(int camera)
 {
     return cameraMessage(MessageKind::CmdImageStop, camera, 0);
 }
 
-std::optional<OutgoingMessage> imageQualityMessage(int camera, uint8_t quality)
+std::optional<LinkMessage> imageQualityMessage(int camera, uint8_t quality)
 {
     return cameraMessage(MessageKind::CmdImageQuality, camera, quality);
 }
 
-OutgoingMessage appIdentMessage() { return dataMessage(MessageKind::CmdAppIdent, bytesOf(kAppIdentText)); }
+LinkMessage appIdentMessage()
+{
+    return dataMessage(MessageKind::CmdAppIdent, bytesOf(kAppIdentText));
+}
 
-std::array<uint8_t, kStationIdentitySize> stationIdentity(std::string_view computerName, std::string_view userName)
+std::array<uint8_t, kStationIdentitySize> stationIdentity(
+    std::string_view computerName, std::string_view userName)
 {
     std::string text = trimField(computerName.substr(0, kStationIdentityNameChars));
     text += " [";
@@ -62,28 +69,28 @@ std::array<uint8_t, kStationIdentitySize> stationIdentity(std::string_view compu
     return out;
 }
 
-OutgoingMessage peerIdentMessage(std::string_view computerName, std::string_view userName)
+LinkMessage peerIdentMessage(std::string_view computerName, std::string_view userName)
 {
     const auto identity = stationIdentity(computerName, userName);
     return dataMessage(MessageKind::CmdPeerIdent, { identity.begin(), identity.end() });
 }
 
-OutgoingMessage chatMessage(std::string_view text1252)
+LinkMessage chatMessage(std::string_view text1252)
 {
     std::string text = trimField(text1252);
     if (text.size() > kChatSendLimit) text = trimField(std::string_view(text).substr(0, kChatSendLimit));
     return dataMessage(MessageKind::CmdChat, bytesOf(text));
 }
 
-OutgoingMessage configRequestMessage(uint16_t item)
+LinkMessage configRequestMessage(uint16_t item)
 {
-    OutgoingMessage m;
+    LinkMessage m;
     m.command = commandOf(MessageKind::CmdConfigRequest);
     m.value = item;
     return m;
 }
 
-OutgoingMessage deviceCommandMessage(const CommandRecord& record)
+LinkMessage deviceCommandMessage(const CommandRecord& record)
 {
     const auto bytes = record.encode();
     return dataMessage(MessageKind::CmdDeviceCommand, { bytes.begin(), bytes.end() });
@@ -107,8 +114,8 @@ std::optional<ReceiveLimits> receiveLimits(MessageKind kind)
     }
 }
 
-FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind kind, uint16_t slot, int32_t socket,
-    std::span<uint8_t> buffer)
+FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind kind, uint16_t slot,
+    int32_t socket, std::span<uint8_t> buffer)
 {
     const auto limits = receiveLimits(kind);
     if (!limits) return { FetchStatus::Failed, 0 };

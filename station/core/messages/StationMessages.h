@@ -28,7 +28,10 @@ enum class MessageKind : uint16_t {
     CmdDeviceCommand = 64,
 };
 
-constexpr uint16_t commandOf(MessageKind kind) { return static_cast<uint16_t>(kind); }
+constexpr uint16_t commandOf(MessageKind kind)
+{
+    return static_cast<uint16_t>(kind);
+}
 
 // Received messages are fetched from this slot (the transport picks the peer's own on the network).
 constexpr uint16_t kReceiveSlot = 33;
@@ -46,29 +49,33 @@ constexpr std::size_t kSnapshotCapacity = 20480;
 constexpr std::size_t kChatReceiveCapacity = 256;
 constexpr std::size_t kPeerIdentCapacity = 128;
 
-constexpr bool isCameraNumber(int camera) { return camera >= 1 && camera <= 32; }
+constexpr bool isCameraSlot(int camera)
+{
+    return camera >= 1 && camera <= 32;
+}
 
 // Camera messages: nothing for a camera outside 1..32. The transport sends the quality as the
 // one payload byte.
-std::optional<OutgoingMessage> imageRequestMessage(int camera, uint8_t quality);
-std::optional<OutgoingMessage> imageStopMessage(int camera);
-std::optional<OutgoingMessage> imageQualityMessage(int camera, uint8_t quality);
+std::optional<LinkMessage> imageRequestMessage(int camera, uint8_t quality);
+std::optional<LinkMessage> imageStopMessage(int camera);
+std::optional<LinkMessage> imageQualityMessage(int camera, uint8_t quality);
 
 // The station's identification: the 18 bytes of kAppIdentText, no terminating zero.
-OutgoingMessage appIdentMessage();
+LinkMessage appIdentMessage();
 
 // The station's identity: the computer name cut to its first 93 characters and trimmed, " [",
 // the trimmed user name, "]", blank-padded (or cut) to 128 bytes. Windows-1252 texts.
-std::array<uint8_t, kStationIdentitySize> stationIdentity(std::string_view computerName, std::string_view userName);
-OutgoingMessage peerIdentMessage(std::string_view computerName, std::string_view userName);
+std::array<uint8_t, kStationIdentitySize> stationIdentity(
+    std::string_view computerName, std::string_view userName);
+LinkMessage peerIdentMessage(std::string_view computerName, std::string_view userName);
 
 // The trimmed chat text, at most 128 characters, no blanks added.
-OutgoingMessage chatMessage(std::string_view text1252);
+LinkMessage chatMessage(std::string_view text1252);
 
 // A configuration item (a multiple of 256), sent as the leading 16-bit value with no data.
-OutgoingMessage configRequestMessage(uint16_t item);
+LinkMessage configRequestMessage(uint16_t item);
 
-OutgoingMessage deviceCommandMessage(const CommandRecord& record);
+LinkMessage deviceCommandMessage(const CommandRecord& record);
 
 // The sizes a received message of a kind may have; what lies outside is refused unread.
 struct ReceiveLimits {
@@ -82,7 +89,7 @@ std::optional<ReceiveLimits> receiveLimits(MessageKind kind);
 
 enum class FetchStatus {
     Ok,
-    Failed,   // nothing to fetch, or the transport refused it (also when it would not fit)
+    Failed, // nothing to fetch, or the transport refused it (also when it would not fit)
     TooLarge, // the transport reported more than the buffer holds
     TooSmall, // shorter than the kind's least size
     NoBuffer, // the caller's buffer is smaller than the kind's least size
@@ -96,7 +103,7 @@ struct FetchResult {
 // Fetches a received message of a kind into the caller's buffer, offering the transport no more
 // room than the kind may take, and checks the length it reports against the kind's limits.
 // Only an Ok result leaves a message to use.
-FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind kind, uint16_t slot, int32_t socket,
-    std::span<uint8_t> buffer);
+FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind kind, uint16_t slot,
+    int32_t socket, std::span<uint8_t> buffer);
 
 } // namespace qz

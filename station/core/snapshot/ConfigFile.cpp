@@ -23,7 +23,7 @@ void readViewFile(const RecordFileTable& files)
     if (!view) return;
     for (std::size_t i = 0; i < gTileOrder.size(); ++i) {
         const uint8_t camera = view->tileOrder[i];
-        gTileOrder[i] = (camera >= 1 && camera <= kCameraCount) ? camera : static_cast<uint8_t>(i + 1);
+        gTileOrder[i] = (camera >= 1 && camera <= kServerCameraCount) ? camera : static_cast<uint8_t>(i + 1);
     }
     gServerConfig.camera.cameraName = view->cameraNames;
 }

@@ -33,8 +33,8 @@ void emptyFolder(const std::filesystem::path& dir)
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code ignored;
         std::filesystem::remove_all(it->path(), ignored);
     }
@@ -60,10 +60,13 @@ bool saveNew(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 
 } // namespace
 
-std::span<const ZipEntryRule> snapshotArchiveRules() { return kRules; }
+std::span<const ZipEntryRule> snapshotArchiveRules()
+{
+    return kRules;
+}
 
-SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket, LinkReceiver& receiver,
-    std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir)
+SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket,
+    LinkReceiver& receiver, std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir)
 {
     if (linkPhase != kLinkPhaseIdentified) return { SnapshotOutcome::NotIdentified };
     emptyFolder(tempDir);
@@ -94,8 +97,8 @@ int16_t qzReceiveConfigSnapshot(uint8_t linkPhase, uint8_t link, int32_t socket,
     std::span<uint8_t> snapshotBuffer)
 {
     const StationLink which = link == 1 ? StationLink::Modem : StationLink::Network;
-    const SnapshotResult r
-        = receiveConfigSnapshot(linkPhase, which, socket, receiver, snapshotBuffer, processPaths()->tempDir());
+    const SnapshotResult r = receiveConfigSnapshot(
+        linkPhase, which, socket, receiver, snapshotBuffer, processPaths()->tempDir());
     return r.outcome == SnapshotOutcome::Loaded ? -1 : 0;
 }
 

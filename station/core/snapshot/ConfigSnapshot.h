@@ -24,10 +24,10 @@ std::span<const ZipEntryRule> snapshotArchiveRules();
 
 enum class SnapshotOutcome {
     Loaded,
-    NotIdentified,   // the station has not sent its identification (link phase not 3)
-    FetchFailed,     // nothing to fetch, or more than the snapshot buffer holds
+    NotIdentified, // the station has not sent its identification (link phase not 3)
+    FetchFailed, // nothing to fetch, or more than the snapshot buffer holds
     ArchiveNotSaved, // TEMP\qzZipTmp.ZIP could not be created or written
-    ArchiveRefused,  // not an archive, or an entry refused (see ZipStatus)
+    ArchiveRefused, // not an archive, or an entry refused (see ZipStatus)
 };
 
 struct SnapshotResult {
@@ -39,8 +39,8 @@ struct SnapshotResult {
 // into the snapshot buffer (never more than it holds), kept as TEMP\qzZipTmp.ZIP and unpacked from
 // memory, only the expected files, each new; then every snapshot file is loaded, a missing one
 // leaving its tables at their idle values. A failure before loading changes no table.
-SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket, LinkReceiver& receiver,
-    std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir);
+SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket,
+    LinkReceiver& receiver, std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir);
 
 // -1 loaded, 0 failed; link 1 modem or 2 network; TEMP of the process's program folder.
 int16_t qzReceiveConfigSnapshot(uint8_t linkPhase, uint8_t link, int32_t socket, LinkReceiver& receiver,

@@ -7,9 +7,15 @@
 
 namespace qz {
 
-RecordFileTable::RecordFileTable() { fds_.fill(-1); }
+RecordFileTable::RecordFileTable()
+{
+    fds_.fill(-1);
+}
 
-RecordFileTable::~RecordFileTable() { closeAll(); }
+RecordFileTable::~RecordFileTable()
+{
+    closeAll();
+}
 
 bool RecordFileTable::create(const std::filesystem::path& path)
 {
@@ -24,7 +30,8 @@ bool RecordFileTable::open(int handle, const std::filesystem::path& path)
     if (handle < 1 || handle > kHandles) return false;
     close(handle);
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     fds_[static_cast<std::size_t>(handle)] = fd;
     return true;
@@ -40,7 +47,8 @@ void RecordFileTable::close(int handle)
 
 void RecordFileTable::closeAll()
 {
-    for (int h = 1; h <= kHandles; ++h) close(h);
+    for (int h = 1; h <= kHandles; ++h)
+        close(h);
 }
 
 int RecordFileTable::fd(int handle) const
@@ -54,7 +62,8 @@ std::size_t RecordFileTable::readAt(int handle, uint64_t offset, std::span<uint8
     if (f < 0) return 0;
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::pread(f, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n
+            = ::pread(f, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
@@ -68,7 +77,8 @@ bool RecordFileTable::writeAt(int handle, uint64_t offset, std::span<const uint8
     if (f < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(f, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n
+            = ::pwrite(f, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);

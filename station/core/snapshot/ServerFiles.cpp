@@ -39,10 +39,12 @@ void readRecords(const RecordFileTable& files, int handle, std::array<Record, N>
         idle.encode(std::span(bytes).subspan(i * Record::kSize).template first<Record::kSize>());
     files.readAt(handle, 0, bytes);
     for (std::size_t i = 0; i < N; ++i)
-        table[i] = Record::decode(std::span<const uint8_t>(bytes).subspan(i * Record::kSize).template first<Record::kSize>());
+        table[i] = Record::decode(
+            std::span<const uint8_t>(bytes).subspan(i * Record::kSize).template first<Record::kSize>());
 }
 
-template <typename Record, std::size_t N> void writeRecords(RecordFileTable& files, int handle, const std::array<Record, N>& table)
+template <typename Record, std::size_t N>
+void writeRecords(RecordFileTable& files, int handle, const std::array<Record, N>& table)
 {
     std::vector<uint8_t> bytes(Record::kSize * N);
     for (std::size_t i = 0; i < N; ++i)
@@ -135,8 +137,9 @@ void writeFile(RecordFileTable& files, int n)
 
 std::string_view serverFileName(int fileNumber)
 {
-    return (fileNumber >= 1 && fileNumber <= kServerFileCount) ? kNames[static_cast<std::size_t>(fileNumber - 1)]
-                                                               : std::string_view();
+    return (fileNumber >= 1 && fileNumber <= kServerFileCount)
+        ? kNames[static_cast<std::size_t>(fileNumber - 1)]
+        : std::string_view();
 }
 
 uint64_t serverFileCap(int fileNumber)
@@ -151,7 +154,7 @@ uint64_t serverFileCap(int fileNumber)
     case 4:
         return IoModuleConfig::kSize * kIoModuleCount;
     case 5:
-        return PtzPresetTable::kSize * kCameraCount;
+        return PtzPresetTable::kSize * kServerCameraCount;
     case 6:
     case 7:
     case 8:

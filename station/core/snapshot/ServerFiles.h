@@ -10,10 +10,10 @@ namespace qz {
 // Operations of the station's record-file routines.
 enum RecordFileOperation : uint8_t {
     RecordFileCreate = 0, // create when missing (open and close)
-    RecordFileOpen = 1,   // open under its handle number
+    RecordFileOpen = 1, // open under its handle number
     RecordFileClose = 2,
-    RecordFileRead = 3,   // read the records into their tables
-    RecordFileWrite = 4,  // write the tables back and go to the start
+    RecordFileRead = 3, // read the records into their tables
+    RecordFileWrite = 4, // write the tables back and go to the start
 };
 
 constexpr int kServerFileCount = 10;

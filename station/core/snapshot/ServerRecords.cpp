@@ -12,11 +12,15 @@ namespace {
 using In = std::span<const uint8_t>;
 using Out = std::span<uint8_t>;
 
-template <LeField T> T get(In s, std::size_t offset) { return readLE<T>(s, offset).value_or(T {}); }
+template <LeField T> T get(In s, std::size_t offset)
+{
+    return readLE<T>(s, offset).value_or(T {});
+}
 
 template <LeField T, std::size_t N> void getArray(In s, std::size_t offset, std::array<T, N>& a)
 {
-    for (std::size_t i = 0; i < N; ++i) a[i] = get<T>(s, offset + i * sizeof(T));
+    for (std::size_t i = 0; i < N; ++i)
+        a[i] = get<T>(s, offset + i * sizeof(T));
 }
 
 std::string getText(In s, std::size_t offset, std::size_t width)
@@ -24,16 +28,22 @@ std::string getText(In s, std::size_t offset, std::size_t width)
     return readTextField(s, offset, width).value_or(std::string());
 }
 
-template <std::size_t N> void getTexts(In s, std::size_t offset, std::size_t width, std::array<std::string, N>& a)
+template <std::size_t N>
+void getTexts(In s, std::size_t offset, std::size_t width, std::array<std::string, N>& a)
 {
-    for (std::size_t i = 0; i < N; ++i) a[i] = getText(s, offset + i * width, width);
+    for (std::size_t i = 0; i < N; ++i)
+        a[i] = getText(s, offset + i * width, width);
 }
 
-template <LeField T> void put(Out s, std::size_t offset, T value) { (void)writeLE<T>(s, offset, value); }
+template <LeField T> void put(Out s, std::size_t offset, T value)
+{
+    (void)writeLE<T>(s, offset, value);
+}
 
 template <LeField T, std::size_t N> void putArray(Out s, std::size_t offset, const std::array<T, N>& a)
 {
-    for (std::size_t i = 0; i < N; ++i) put<T>(s, offset + i * sizeof(T), a[i]);
+    for (std::size_t i = 0; i < N; ++i)
+        put<T>(s, offset + i * sizeof(T), a[i]);
 }
 
 void putText(Out s, std::size_t offset, std::size_t width, const std::string& text)
@@ -44,7 +54,8 @@ void putText(Out s, std::size_t offset, std::size_t width, const std::string& te
 template <std::size_t N>
 void putTexts(Out s, std::size_t offset, std::size_t width, const std::array<std::string, N>& a)
 {
-    for (std::size_t i = 0; i < N; ++i) putText(s, offset + i * width, width, a[i]);
+    for (std::size_t i = 0; i < N; ++i)
+        putText(s, offset + i * width, width, a[i]);
 }
 
 template <std::size_t N> void keepImage(std::array<uint8_t, N>& image, std::span<const uint8_t, N> bytes)
@@ -195,7 +206,7 @@ constexpr std::size_t kCameraName = 5;
 constexpr std::size_t kPtzEnabled = 1989;
 constexpr std::size_t kSeqAnalogEnabled = 2632;
 constexpr std::size_t kCameraMovable = 3337;
-static_assert(kCameraName + kCameraCount * kCameraNameWidth == 1925);
+static_assert(kCameraName + kServerCameraCount * kCameraNameWidth == 1925);
 static_assert(kCameraMovable + 3 * 32 == ServerCameraConfig::kSize);
 // Within PtzConfig.
 constexpr std::size_t kPtzKind = 0;
@@ -203,7 +214,8 @@ constexpr std::size_t kPtzAutoPan = 512;
 constexpr std::size_t kPtzSpeed = 576;
 constexpr std::size_t kPtzPresetTour = 608;
 static_assert(kPtzPresetTour + 64 == PtzConfig::kSize);
-static_assert(ServerConfig::kCameraOffset + ServerCameraConfig::kSize + 775 + 231 + 14788 == ServerConfig::kCommOffset);
+static_assert(
+    ServerConfig::kCameraOffset + ServerCameraConfig::kSize + 775 + 231 + 14788 == ServerConfig::kCommOffset);
 static_assert(ServerConfig::kCommOffset + ServerCommConfig::kSize == ServerConfig::kPtzOffset);
 static_assert(ServerConfig::kPtzOffset + PtzConfig::kSize == ServerConfig::kSize);
 } // namespace
@@ -330,10 +342,11 @@ void PtzPresetTable::encode(std::span<uint8_t, kSize> out) const
 
 // TileOrderFile -----------------------------------------------------------------------------
 
-std::array<uint8_t, kCameraCount> TileOrderFile::identityOrder()
+std::array<uint8_t, kServerCameraCount> TileOrderFile::identityOrder()
 {
-    std::array<uint8_t, kCameraCount> order {};
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint8_t>(i + 1);
+    std::array<uint8_t, kServerCameraCount> order {};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint8_t>(i + 1);
     return order;
 }
 
@@ -341,16 +354,17 @@ TileOrderFile TileOrderFile::decode(std::span<const uint8_t, kSize> bytes)
 {
     TileOrderFile f;
     getArray(bytes, 0, f.tileOrder);
-    getArray(bytes, kCameraCount, f.spare);
+    getArray(bytes, kServerCameraCount, f.spare);
     for (std::size_t i = 0; i < f.tileOrder.size(); ++i)
-        if (f.tileOrder[i] < 1 || f.tileOrder[i] > kCameraCount) f.tileOrder[i] = static_cast<uint8_t>(i + 1);
+        if (f.tileOrder[i] < 1 || f.tileOrder[i] > kServerCameraCount)
+            f.tileOrder[i] = static_cast<uint8_t>(i + 1);
     return f;
 }
 
 void TileOrderFile::encode(std::span<uint8_t, kSize> out) const
 {
     putArray(out, 0, tileOrder);
-    putArray(out, kCameraCount, spare);
+    putArray(out, kServerCameraCount, spare);
 }
 
 } // namespace qz

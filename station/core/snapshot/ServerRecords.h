@@ -17,10 +17,11 @@ namespace qz {
 // Element n (1-based) of an array, or nullptr when n is out of range.
 template <typename A> auto element(A& array, int n) -> decltype(&array[0])
 {
-    return (n >= 1 && static_cast<std::size_t>(n) <= array.size()) ? &array[static_cast<std::size_t>(n) - 1] : nullptr;
+    return (n >= 1 && static_cast<std::size_t>(n) <= array.size()) ? &array[static_cast<std::size_t>(n) - 1]
+                                                                   : nullptr;
 }
 
-constexpr int kCameraCount = 32;
+constexpr int kServerCameraCount = 32;
 constexpr int kIoModuleCount = 16;
 constexpr int kIoPointCount = 8;
 constexpr int kPresetCount = 32;
@@ -33,14 +34,14 @@ struct ServerState {
     static constexpr uint8_t kAdjustOpen = 10;
 
     std::array<uint8_t, 16> boardModel {};
-    std::array<uint8_t, kCameraCount> cameraEnabled {};
+    std::array<uint8_t, kServerCameraCount> cameraEnabled {};
     uint8_t cameraCount = 0;
     uint8_t adjustLock = kAdjustIdle;
     uint8_t panelState = 1;
     uint8_t callReason = 0; // 0 none, 1 panic, 2 input alarm, 3 alarm, 4 message
-    std::array<int16_t, kCameraCount> inputAlarm {};
-    std::array<int16_t, kCameraCount> inputAlarmDevice {};
-    std::array<int16_t, kCameraCount> inputAlarmInput {};
+    std::array<int16_t, kServerCameraCount> inputAlarm {};
+    std::array<int16_t, kServerCameraCount> inputAlarmDevice {};
+    std::array<int16_t, kServerCameraCount> inputAlarmInput {};
     int16_t panicFlag = 0;
     int16_t panicDevice = 0;
     int16_t panicInput = 0;
@@ -85,10 +86,10 @@ struct ServerCameraConfig {
     static constexpr std::size_t kSize = 3433;
 
     uint8_t seqAnalogOption = 0;
-    std::array<std::string, kCameraCount> cameraName; // Windows-1252, trimmed
-    std::array<uint8_t, kCameraCount> ptzEnabled {};
+    std::array<std::string, kServerCameraCount> cameraName; // Windows-1252, trimmed
+    std::array<uint8_t, kServerCameraCount> ptzEnabled {};
     uint8_t seqAnalogEnabled = 0;
-    std::array<uint8_t, kCameraCount> cameraMovable {};
+    std::array<uint8_t, kServerCameraCount> cameraMovable {};
 };
 
 struct ServerCommConfig {
@@ -102,10 +103,10 @@ struct PtzConfig {
     static constexpr std::size_t kSize = 672;
     static constexpr uint8_t kKindSixteenPresets = 50;
 
-    std::array<uint8_t, kCameraCount> kind {};
-    std::array<int16_t, kCameraCount> autoPan {};
-    std::array<uint8_t, kCameraCount> speed {};
-    std::array<int16_t, kCameraCount> presetTour {};
+    std::array<uint8_t, kServerCameraCount> kind {};
+    std::array<int16_t, kServerCameraCount> autoPan {};
+    std::array<uint8_t, kServerCameraCount> speed {};
+    std::array<int16_t, kServerCameraCount> presetTour {};
 };
 
 // ServerConfig: the server's configuration (NORV.SYS).
@@ -183,11 +184,11 @@ struct PtzPresetTable {
 struct TileOrderFile {
     static constexpr std::size_t kSize = 64;
 
-    std::array<uint8_t, kCameraCount> tileOrder {};
-    std::array<uint8_t, kCameraCount> spare {};
+    std::array<uint8_t, kServerCameraCount> tileOrder {};
+    std::array<uint8_t, kServerCameraCount> spare {};
 
     // Tile n shows camera n.
-    static std::array<uint8_t, kCameraCount> identityOrder();
+    static std::array<uint8_t, kServerCameraCount> identityOrder();
     // Entries outside 1..32 become the tile's own camera, so the order never names a camera
     // that does not exist.
     static TileOrderFile decode(std::span<const uint8_t, kSize> bytes);

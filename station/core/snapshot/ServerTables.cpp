@@ -6,9 +6,9 @@ ServerState gServerState = ServerState::idle();
 std::array<IoModuleState, kIoModuleCount> gIoModuleState;
 ServerConfig gServerConfig;
 std::array<IoModuleConfig, kIoModuleCount> gIoModuleConfig;
-std::array<PtzPresetTable, kCameraCount> gPtzPresets;
-std::array<uint8_t, kCameraCount> gTileOrder = TileOrderFile::identityOrder();
-std::array<uint8_t, kCameraCount> gTileOrderSpare {};
+std::array<PtzPresetTable, kServerCameraCount> gPtzPresets;
+std::array<uint8_t, kServerCameraCount> gTileOrder = TileOrderFile::identityOrder();
+std::array<uint8_t, kServerCameraCount> gTileOrderSpare {};
 std::array<std::vector<uint8_t>, 4> gServerDataFiles;
 
 void resetServerFileTables(int fileNumber)
@@ -46,7 +46,8 @@ void resetServerFileTables(int fileNumber)
 
 void resetServerTables()
 {
-    for (int n = 1; n <= 10; ++n) resetServerFileTables(n);
+    for (int n = 1; n <= 10; ++n)
+        resetServerFileTables(n);
 }
 
 } // namespace qz

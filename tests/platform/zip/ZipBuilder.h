@@ -16,9 +16,9 @@ struct ZipBuilderEntry {
     std::vector<uint8_t> data;
     bool deflate = true;
     uint32_t unixMode = 0100644; // S_IFREG | 0644; 0120777 makes a link, 040755 a folder
-    uint16_t flags = 0;          // general-purpose bits: 1 = encrypted
-    int64_t declaredSize = -1;   // the size the headers claim; -1 = the real one
-    bool badCrc = false;         // a check sum that does not match the data
+    uint16_t flags = 0; // general-purpose bits: 1 = encrypted
+    int64_t declaredSize = -1; // the size the headers claim; -1 = the real one
+    bool badCrc = false; // a check sum that does not match the data
 };
 
 class ZipBuilder {
@@ -43,8 +43,8 @@ public:
         std::vector<uint8_t> out;
         std::vector<uint8_t> central;
         for (const ZipBuilderEntry& e : entries_) {
-            const uint32_t crc = static_cast<uint32_t>(
-                                     crc32(0, e.data.data(), static_cast<uInt>(e.data.size())))
+            const uint32_t crc
+                = static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())))
                 ^ (e.badCrc ? 0x5A5A5A5Au : 0u);
             const uint32_t size = e.declaredSize < 0 ? static_cast<uint32_t>(e.data.size())
                                                      : static_cast<uint32_t>(e.declaredSize);

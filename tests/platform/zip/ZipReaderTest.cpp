@@ -29,7 +29,8 @@ std::string readFile(const fs::path& p)
 std::vector<std::string> folderNames(const fs::path& dir)
 {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -145,7 +146,9 @@ TEST(ZipReader, NeverWritesThroughAnExistingFileOrLink)
     TempDir dir;
     TempDir outside;
     fs::create_directory(dir / "TEMP");
-    { std::ofstream(outside / "target") << "keep"; }
+    {
+        std::ofstream(outside / "target") << "keep";
+    }
     fs::create_symlink(outside / "target", dir / "TEMP" / "qzTemp1.TMP");
 
     const auto archive = ZipBuilder().add("NORV.SYS", "a").add("qzTemp1.TMP", "b").build();
@@ -161,8 +164,10 @@ TEST(ZipReader, NeverWritesThroughAnExistingFileOrLink)
 
 TEST(ZipReader, FlatNames)
 {
-    for (const char* good : { "NORV.SYS", "a", "...x", "nome com espaço" }) EXPECT_TRUE(isFlatEntryName(good)) << good;
-    for (const char* bad : { "", ".", "..", "a/b", "a\\b", "c:", "\x7f" }) EXPECT_FALSE(isFlatEntryName(bad)) << bad;
+    for (const char* good : { "NORV.SYS", "a", "...x", "nome com espaço" })
+        EXPECT_TRUE(isFlatEntryName(good)) << good;
+    for (const char* bad : { "", ".", "..", "a/b", "a\\b", "c:", "\x7f" })
+        EXPECT_FALSE(isFlatEntryName(bad)) << bad;
 }
 
 } // namespace

@@ -24,7 +24,10 @@ using test::TempDir;
 // 15 May 2024 is a Wednesday (day 4, Sunday = 1).
 constexpr DateTime kWednesday { 2024, 5, 15, 10, 0, 0 };
 
-double timeOfDay(int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) / 86400.0; }
+double timeOfDay(int h, int m, int s = 0)
+{
+    return (h * 3600 + m * 60 + s) / 86400.0;
+}
 
 UserAccount account(std::string name, std::string password)
 {
@@ -86,7 +89,9 @@ protected:
 TEST(UserAccountRecord, FieldsAtTheirOffsets)
 {
     std::vector<uint8_t> b(UserAccount::kSize, ' ');
-    auto put = [&](std::size_t at, std::vector<uint8_t> v) { std::copy(v.begin(), v.end(), b.begin() + static_cast<std::ptrdiff_t>(at)); };
+    auto put = [&](std::size_t at, std::vector<uint8_t> v) {
+        std::copy(v.begin(), v.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    };
     put(0, { 7, 0, 0, 0 });
     put(4, { 0xFF, 0xFF });
     put(6, { 'M', 'A', 'R', 'I', 'A' });
@@ -129,7 +134,8 @@ TEST_F(AccountCheck, LogonResults)
     blocked.blocked = 1;
     UserAccount inactive = account("ANTIGO", "x");
     inactive.active = 0;
-    writeAccounts({ account("MARIA", "segredo"), blocked, inactive, account("JOSE", "um"), account("JOSE", "dois") });
+    writeAccounts(
+        { account("MARIA", "segredo"), blocked, inactive, account("JOSE", "um"), account("JOSE", "dois") });
 
     struct Case {
         const char* user;
@@ -187,7 +193,8 @@ TEST_F(AccountCheck, FileIsOpenedReadOnly)
     uint32_t seen = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
-        for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        for (char* p = events; p < events + n;
+             p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
             seen |= reinterpret_cast<inotify_event*>(p)->mask;
     close(watch);
     EXPECT_TRUE(seen & IN_CLOSE_NOWRITE);
@@ -235,18 +242,29 @@ TEST_F(AccountCheck, LogonHours)
         int16_t result;
     };
     const std::vector<Case> cases {
-        { "08-12 at 12:00:59", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 12, 0, 59 }, AccountAllowed },
-        { "08-12 at 12:01:00", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 12, 1, 0 }, AccountOutsideHours },
-        { "08-12 at 08:00:00", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 8, 0, 0 }, AccountAllowed },
-        { "08-12 at 07:59:59", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 7, 59, 59 }, AccountOutsideHours },
-        { "third period counts", 0, wednesday3, timeOfDay(20, 0), timeOfDay(22, 0), { 2024, 5, 15, 21, 0, 0 }, AccountAllowed },
-        { "another weekday's period", 0, sunday1, 0.0, timeOfDay(23, 59), { 2024, 5, 15, 10, 0, 0 }, AccountOutsideHours },
-        { "any day: day 1 on a Wednesday", 1, sunday1, 0.0, timeOfDay(23, 59), { 2024, 5, 15, 10, 0, 0 }, AccountAllowed },
-        { "any day: Wednesday's own is not used", 1, wednesday1, 0.0, timeOfDay(23, 59), { 2024, 5, 15, 10, 0, 0 }, AccountOutsideHours },
+        { "08-12 at 12:00:59", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 12, 0, 59 },
+            AccountAllowed },
+        { "08-12 at 12:01:00", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 12, 1, 0 },
+            AccountOutsideHours },
+        { "08-12 at 08:00:00", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 8, 0, 0 },
+            AccountAllowed },
+        { "08-12 at 07:59:59", 0, wednesday1, timeOfDay(8, 0), timeOfDay(12, 0), { 2024, 5, 15, 7, 59, 59 },
+            AccountOutsideHours },
+        { "third period counts", 0, wednesday3, timeOfDay(20, 0), timeOfDay(22, 0), { 2024, 5, 15, 21, 0, 0 },
+            AccountAllowed },
+        { "another weekday's period", 0, sunday1, 0.0, timeOfDay(23, 59), { 2024, 5, 15, 10, 0, 0 },
+            AccountOutsideHours },
+        { "any day: day 1 on a Wednesday", 1, sunday1, 0.0, timeOfDay(23, 59), { 2024, 5, 15, 10, 0, 0 },
+            AccountAllowed },
+        { "any day: Wednesday's own is not used", 1, wednesday1, 0.0, timeOfDay(23, 59),
+            { 2024, 5, 15, 10, 0, 0 }, AccountOutsideHours },
         // The start counts whole, days included; the end only by its time of day.
-        { "start with a whole day", 0, wednesday1, 1.0 + timeOfDay(8, 0), timeOfDay(23, 0), { 2024, 5, 15, 10, 0, 0 }, AccountOutsideHours },
-        { "end with a whole day", 0, wednesday1, timeOfDay(8, 0), 45000.0 + timeOfDay(12, 0), { 2024, 5, 15, 11, 0, 0 }, AccountAllowed },
-        { "end is not a date", 0, wednesday1, 0.0, std::numeric_limits<double>::quiet_NaN(), { 2024, 5, 15, 11, 0, 0 }, AccountOutsideHours },
+        { "start with a whole day", 0, wednesday1, 1.0 + timeOfDay(8, 0), timeOfDay(23, 0),
+            { 2024, 5, 15, 10, 0, 0 }, AccountOutsideHours },
+        { "end with a whole day", 0, wednesday1, timeOfDay(8, 0), 45000.0 + timeOfDay(12, 0),
+            { 2024, 5, 15, 11, 0, 0 }, AccountAllowed },
+        { "end is not a date", 0, wednesday1, 0.0, std::numeric_limits<double>::quiet_NaN(),
+            { 2024, 5, 15, 11, 0, 0 }, AccountOutsideHours },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,15 +285,20 @@ TEST_F(AccountCheck, RightModeChecksTheLoggedOnAccount)
     UserAccount a = account("MARIA", "segredo");
     a.rights[14 - 1] = 1;
     writeAccounts({ a });
-    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightChat, "", ""), AccountOutsideHours)
+    EXPECT_EQ(
+        qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightChat, "", ""), AccountOutsideHours)
         << "no one logged on";
     ASSERT_EQ(logon("MARIA", "segredo"), AccountAllowed);
     EXPECT_EQ(gUserAccount.name, "MARIA");
-    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightChat, "ignored", "ignored"), AccountAllowed);
-    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightPtz, "", ""), AccountRightMissing);
+    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightChat, "ignored", "ignored"),
+        AccountAllowed);
+    EXPECT_EQ(
+        qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightPtz, "", ""), AccountRightMissing);
     EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightNone, "", ""), AccountAllowed);
     for (int16_t right : { 99, 100, 101, -5 })
-        EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, right, "", ""), AccountRightMissing) << right;
+        EXPECT_EQ(
+            qzCheckUserAccount(AccountRightMode, AccountMessageNone, right, "", ""), AccountRightMissing)
+            << right;
     // A right check that fails keeps the logon.
     EXPECT_EQ(gUserAccount.name, "MARIA");
     // The hours are checked on every right, as time passes.
@@ -298,25 +321,39 @@ TEST_F(AccountCheck, SilentLogonWithTheStoredHash)
     const std::string stored(hash.begin(), hash.end());
     EXPECT_EQ(stored.size(), 15u);
     EXPECT_EQ(stored.find("segredo"), std::string::npos);
-    EXPECT_EQ(qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, 27, "MARIA", stored), AccountAllowed);
-    EXPECT_EQ(qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, 27, "MARIA", "segredo"), AccountWrongPassword);
+    EXPECT_EQ(
+        qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, 27, "MARIA", stored), AccountAllowed);
+    EXPECT_EQ(qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, 27, "MARIA", "segredo"),
+        AccountWrongPassword);
 }
 
 TEST_F(AccountCheck, MessagesNameTheResultsText)
 {
     writeAccounts({ account("MARIA", "segredo") });
     EXPECT_EQ(qzCheckUserAccount(AccountLogonMode, AccountMessageModal, 27, "X", "y"), AccountUnknownUser);
-    EXPECT_EQ(qzCheckUserAccount(AccountLogonMode, AccountMessageModeless, 27, "MARIA", "y"), AccountWrongPassword);
-    EXPECT_EQ(qzCheckUserAccount(AccountLogonMode, AccountMessageModal, 27, "MARIA", "segredo"), AccountAllowed);
-    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageModeless, RightOutputs, "", ""), AccountRightMissing);
-    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightOutputs, "", ""), AccountRightMissing);
+    EXPECT_EQ(
+        qzCheckUserAccount(AccountLogonMode, AccountMessageModeless, 27, "MARIA", "y"), AccountWrongPassword);
+    EXPECT_EQ(
+        qzCheckUserAccount(AccountLogonMode, AccountMessageModal, 27, "MARIA", "segredo"), AccountAllowed);
+    EXPECT_EQ(qzCheckUserAccount(AccountRightMode, AccountMessageModeless, RightOutputs, "", ""),
+        AccountRightMissing);
+    EXPECT_EQ(
+        qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightOutputs, "", ""), AccountRightMissing);
     using M = std::pair<int, uint8_t>;
     EXPECT_EQ(messages, (std::vector<M> { { 504, 1 }, { 595, 0 }, { 591, 0 } }));
 
     const std::vector<std::pair<int16_t, int>> texts {
-        { 0, 0 }, { 1, 594 }, { 2, 504 }, { 3, 595 }, { 4, 596 }, { 5, 597 }, { 6, 598 }, { 7, 591 },
+        { 0, 0 },
+        { 1, 594 },
+        { 2, 504 },
+        { 3, 595 },
+        { 4, 596 },
+        { 5, 597 },
+        { 6, 598 },
+        { 7, 591 },
     };
-    for (const auto& [result, text] : texts) EXPECT_EQ(accountResultText(result), text);
+    for (const auto& [result, text] : texts)
+        EXPECT_EQ(accountResultText(result), text);
 }
 
 } // namespace

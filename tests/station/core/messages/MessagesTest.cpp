@@ -10,7 +10,10 @@
 namespace qz {
 namespace {
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return { bytes.begin(), bytes.end() }; }
+std::string textOf(const std::vector<uint8_t>& bytes)
+{
+    return { bytes.begin(), bytes.end() };
+}
 
 TEST(CommandRecord, ReadsEveryFieldAtItsOffset)
 {
@@ -54,7 +57,8 @@ TEST(CommandRecord, TextIsCutTo60AndBlankPadded)
     r.setText("0");
     const auto bytes = r.encode();
     EXPECT_EQ(bytes[20], '0');
-    for (std::size_t i = 21; i < 80; ++i) ASSERT_EQ(bytes[i], ' ') << i;
+    for (std::size_t i = 21; i < 80; ++i)
+        ASSERT_EQ(bytes[i], ' ') << i;
 }
 
 class FakeLinks : public LinkSender, public LinkReceiver {
@@ -63,7 +67,7 @@ public:
     bool netUp = false;
     struct Sent {
         StationLink link;
-        OutgoingMessage message;
+        LinkMessage message;
         int32_t socket;
     };
     std::vector<Sent> sent;
@@ -73,7 +77,7 @@ public:
 
     bool modemLinkUp() const override { return modemUp; }
     bool networkLinkUp() const override { return netUp; }
-    int16_t send(StationLink link, const OutgoingMessage& m, int32_t socket) override
+    int16_t send(StationLink link, const LinkMessage& m, int32_t socket) override
     {
         sent.push_back({ link, m, socket });
         return 1;
@@ -142,7 +146,7 @@ TEST(SendCommand, InstalledSenderIsUsedAndNoneSendsNothing)
 
 TEST(StationMessages, IdentificationAndIdentity)
 {
-    const OutgoingMessage ident = appIdentMessage();
+    const LinkMessage ident = appIdentMessage();
     EXPECT_EQ(ident.command, 32);
     EXPECT_EQ(ident.slot, 0);
     EXPECT_EQ(ident.length, 18u);
@@ -158,7 +162,7 @@ TEST(StationMessages, IdentificationAndIdentity)
         { std::string(90, 'c') + "   " + std::string(7, 'd'), "U", std::string(90, 'c') + " [U]" },
     };
     for (const Case& c : cases) {
-        const OutgoingMessage m = peerIdentMessage(c.computer, c.user);
+        const LinkMessage m = peerIdentMessage(c.computer, c.user);
         EXPECT_EQ(m.command, 33);
         ASSERT_EQ(m.length, 128u);
         ASSERT_EQ(m.data.size(), 128u);
@@ -175,22 +179,22 @@ TEST(StationMessages, CameraChatAndPanelMessages)
 {
     const auto request = imageRequestMessage(32, 50);
     ASSERT_TRUE(request);
-    EXPECT_EQ(*request, (OutgoingMessage { 4, 32, {}, 1, 50, 0, 0 }));
-    EXPECT_EQ(*imageStopMessage(1), (OutgoingMessage { 7, 1, {}, 1, 0, 0, 0 }));
-    EXPECT_EQ(*imageQualityMessage(3, 75), (OutgoingMessage { 8, 3, {}, 1, 75, 0, 0 }));
+    EXPECT_EQ(*request, (LinkMessage { 4, 32, {}, 1, 50, 0, 0 }));
+    EXPECT_EQ(*imageStopMessage(1), (LinkMessage { 7, 1, {}, 1, 0, 0, 0 }));
+    EXPECT_EQ(*imageQualityMessage(3, 75), (LinkMessage { 8, 3, {}, 1, 75, 0, 0 }));
     for (int bad : { 0, 33, -1 }) {
         EXPECT_FALSE(imageRequestMessage(bad, 20));
         EXPECT_FALSE(imageStopMessage(bad));
         EXPECT_FALSE(imageQualityMessage(bad, 20));
     }
 
-    const OutgoingMessage chat = chatMessage("  bom dia  ");
+    const LinkMessage chat = chatMessage("  bom dia  ");
     EXPECT_EQ(chat.command, 35);
     EXPECT_EQ(textOf(chat.data), "bom dia");
     EXPECT_EQ(chat.length, 7u);
     EXPECT_EQ(chatMessage(std::string(130, 'a')).length, 128u);
 
-    EXPECT_EQ(configRequestMessage(0x0300), (OutgoingMessage { 48, 0, {}, 0, 0, 0, 0x0300 }));
+    EXPECT_EQ(configRequestMessage(0x0300), (LinkMessage { 48, 0, {}, 0, 0, 0, 0x0300 }));
 }
 
 // Every fetch offers the transport no more room than the kind may take, and lengths outside the
@@ -219,7 +223,8 @@ TEST(StationMessages, FetchKeepsToTheLimitsOfEachKind)
         { "chat", MessageKind::CmdChat, 256, 0, FetchStatus::Ok, 256 },
         { "chat too long", MessageKind::CmdChat, 257, 0, FetchStatus::Failed, 256 },
         { "identification too long", MessageKind::CmdAppIdent, 129, 0, FetchStatus::Failed, 128 },
-        { "transport claims more than it had room for", MessageKind::CmdChat, 256, 1, FetchStatus::TooLarge, 256 },
+        { "transport claims more than it had room for", MessageKind::CmdChat, 256, 1, FetchStatus::TooLarge,
+            256 },
     };
     std::vector<uint8_t> buffer(200000, 0xEE);
     for (const Case& c : cases) {

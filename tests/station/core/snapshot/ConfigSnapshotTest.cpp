@@ -1,8 +1,8 @@
-#include "station/core/snapshot/ConfigFile.h"
 #include "station/core/snapshot/ConfigSnapshot.h"
+#include "station/core/messages/StationMessages.h"
+#include "station/core/snapshot/ConfigFile.h"
 #include "station/core/snapshot/ServerFiles.h"
 #include "station/core/snapshot/ServerTables.h"
-#include "station/core/messages/StationMessages.h"
 
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
@@ -29,7 +29,8 @@ class OneMessage : public LinkReceiver {
 public:
     std::vector<uint8_t> message;
     uint16_t command = 0;
-    bool fetch(StationLink, uint16_t cmd, uint16_t, int32_t, std::span<uint8_t> buffer, uint32_t& length) override
+    bool fetch(
+        StationLink, uint16_t cmd, uint16_t, int32_t, std::span<uint8_t> buffer, uint32_t& length) override
     {
         command = cmd;
         if (message.empty() || message.size() > buffer.size()) return false;
@@ -42,7 +43,8 @@ public:
 std::set<std::string> folderNames(const fs::path& dir)
 {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
     return names;
 }
 
@@ -99,7 +101,9 @@ protected:
 TEST_F(ConfigSnapshot, LoadsEveryFileIntoTheServerTables)
 {
     fs::create_directories(temp());
-    { std::ofstream(temp() / "stale.tmp") << "from the last server"; }
+    {
+        std::ofstream(temp() / "stale.tmp") << "from the last server";
+    }
     const SnapshotContents server = busyServer();
     const auto archive = server.archive();
     ASSERT_LE(archive.size(), kSnapshotCapacity);
@@ -120,7 +124,8 @@ TEST_F(ConfigSnapshot, LoadsEveryFileIntoTheServerTables)
 
     // TEMP holds exactly this snapshot's files and its archive.
     std::set<std::string> expected { "qzZipTmp.ZIP", "NORV_CTA.SYS" };
-    for (int n = 1; n <= kServerFileCount; ++n) expected.insert(std::string(serverFileName(n)));
+    for (int n = 1; n <= kServerFileCount; ++n)
+        expected.insert(std::string(serverFileName(n)));
     EXPECT_EQ(folderNames(temp()), expected);
     EXPECT_EQ(readFile(temp() / "qzZipTmp.ZIP"), archive);
     EXPECT_EQ(readFile(temp() / "NORV_CTA.SYS"), server.accountFileBytes());
@@ -129,7 +134,8 @@ TEST_F(ConfigSnapshot, LoadsEveryFileIntoTheServerTables)
 // The routine by its flags unpacks into TEMP of the program folder.
 TEST_F(ConfigSnapshot, FlagFormUsesTheProgramFolder)
 {
-    auto previous = setProcessPaths(std::make_shared<Paths>(PathSettings { dir.path(), dir / "WINDOWS", {} }));
+    auto previous
+        = setProcessPaths(std::make_shared<Paths>(PathSettings { dir.path(), dir / "WINDOWS", {} }));
     transport.message = busyServer().archive();
     EXPECT_EQ(qzReceiveConfigSnapshot(3, 2, 5, transport, buffer), -1);
     EXPECT_TRUE(fs::exists(dir / "TEMP" / "NORV.SYS"));
@@ -143,7 +149,8 @@ TEST_F(ConfigSnapshot, MissingFilesLeaveTheirTablesIdle)
 {
     ASSERT_EQ(receive(busyServer().archive()).outcome, SnapshotOutcome::Loaded);
     std::set<std::string> leaveOut;
-    for (int n = 1; n <= kServerFileCount; ++n) leaveOut.insert(std::string(serverFileName(n)));
+    for (int n = 1; n <= kServerFileCount; ++n)
+        leaveOut.insert(std::string(serverFileName(n)));
     ASSERT_EQ(receive(busyServer().archive(leaveOut)).outcome, SnapshotOutcome::Loaded);
 
     EXPECT_EQ(gServerState.adjustLock, 9);
@@ -166,7 +173,8 @@ TEST_F(ConfigSnapshot, AnArchiveWithoutPresetsLoadsWithNoPresetDefined)
     ASSERT_EQ(receive(busyServer().archive()).outcome, SnapshotOutcome::Loaded);
     ASSERT_EQ(receive(busyServer().archive({ "NORV_PRE.SYS" })).outcome, SnapshotOutcome::Loaded);
     for (const auto& table : gPtzPresets)
-        EXPECT_TRUE(std::all_of(table.defined.begin(), table.defined.end(), [](int16_t d) { return d == 0; }));
+        EXPECT_TRUE(
+            std::all_of(table.defined.begin(), table.defined.end(), [](int16_t d) { return d == 0; }));
     EXPECT_EQ(gServerConfig.camera.cameraName[4], "Garagem");
 }
 
@@ -197,7 +205,8 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
     const auto good = other.archive();
 
     EXPECT_EQ(receive(good, 0).outcome, SnapshotOutcome::NotIdentified);
-    EXPECT_EQ(receive(std::vector<uint8_t>(kSnapshotCapacity + 1, 0x50)).outcome, SnapshotOutcome::FetchFailed);
+    EXPECT_EQ(
+        receive(std::vector<uint8_t>(kSnapshotCapacity + 1, 0x50)).outcome, SnapshotOutcome::FetchFailed);
     EXPECT_EQ(receive({}).outcome, SnapshotOutcome::FetchFailed);
     EXPECT_EQ(receive(std::vector<uint8_t>(300, 'x')).outcome, SnapshotOutcome::ArchiveRefused);
 
@@ -208,12 +217,14 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
     };
     const std::vector<uint8_t> one { 1 };
     const std::vector<Hostile> hostile {
-        { "climbing", ZipBuilder().add("qzTemp1.TMP", one).add("../RUDAV.SYS", one).build(), ZipStatus::UnsafeName },
+        { "climbing", ZipBuilder().add("qzTemp1.TMP", one).add("../RUDAV.SYS", one).build(),
+            ZipStatus::UnsafeName },
         { "absolute", ZipBuilder().add("/etc/NORV.SYS", one).build(), ZipStatus::UnsafeName },
         { "drive", ZipBuilder().add("C:\\NORV.SYS", one).build(), ZipStatus::UnsafeName },
         { "sub-folder", ZipBuilder().add("SYSTEM\\RUDAV.SYS", one).build(), ZipStatus::UnsafeName },
         { "duplicate", ZipBuilder().add("NORV.SYS", one).add("norv.sys", one).build(), ZipStatus::Duplicate },
-        { "link", ZipBuilder().add({ "NORV_CTA.SYS", { '/', 'x' }, false, 0120777 }).build(), ZipStatus::SpecialEntry },
+        { "link", ZipBuilder().add({ "NORV_CTA.SYS", { '/', 'x' }, false, 0120777 }).build(),
+            ZipStatus::SpecialEntry },
         { "account file too large",
             ZipBuilder().add("NORV_CTA.SYS", std::vector<uint8_t>(34 + 646 * 1000 + 1, 0)).build(),
             ZipStatus::TooLarge },
@@ -295,7 +306,10 @@ TEST(ConfigFile, ViewFileWritesTileOrderAndNamesOverItsHead)
     std::vector<uint8_t> longer(kViewFileSize + 10, 'z');
     std::fill(longer.begin(), longer.begin() + 32, 0);
     std::fill(longer.begin() + 32, longer.begin() + static_cast<std::ptrdiff_t>(kViewFileSize), ' ');
-    { std::ofstream(view, std::ios::binary).write(reinterpret_cast<const char*>(longer.data()), static_cast<std::streamsize>(longer.size())); }
+    {
+        std::ofstream(view, std::ios::binary)
+            .write(reinterpret_cast<const char*>(longer.data()), static_cast<std::streamsize>(longer.size()));
+    }
     qzAccessConfigFile(RecordFileOpen, kConfigFileViewList, view);
     qzAccessConfigFile(RecordFileRead, kConfigFileViewList, view);
     EXPECT_EQ(gTileOrder, TileOrderFile::identityOrder());

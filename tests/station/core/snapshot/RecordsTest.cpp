@@ -25,7 +25,8 @@ std::vector<uint8_t> noise(std::size_t size)
 {
     std::mt19937 gen(7);
     std::vector<uint8_t> b(size);
-    for (auto& x : b) x = static_cast<uint8_t>(gen());
+    for (auto& x : b)
+        x = static_cast<uint8_t>(gen());
     return b;
 }
 
@@ -52,7 +53,8 @@ TEST(ServerRecords, WritingBackKeepsEveryByte)
     EXPECT_EQ(encodeVec(decodeVec<PtzPresetTable>(presets)), presets);
     // Text fields are written back blank-padded: keep them readable text in the fixture.
     auto config = noise(ServerConfig::kSize);
-    for (int cam = 0; cam < 32; ++cam) putText(config, 65 + 60 * cam, std::string(60, 'a' + cam % 26));
+    for (int cam = 0; cam < 32; ++cam)
+        putText(config, 65 + 60 * cam, std::string(60, 'a' + cam % 26));
     putText(config, 19287, std::string(128, 'S'));
     EXPECT_EQ(encodeVec(decodeVec<ServerConfig>(config)), config);
 }
@@ -209,7 +211,8 @@ TEST(ServerRecords, IoModuleConfigAndPresetFields)
 TEST(ServerRecords, TileOrderNeverNamesAMissingCamera)
 {
     std::array<uint8_t, 64> b {};
-    for (int i = 0; i < 32; ++i) b[static_cast<std::size_t>(i)] = static_cast<uint8_t>(32 - i);
+    for (int i = 0; i < 32; ++i)
+        b[static_cast<std::size_t>(i)] = static_cast<uint8_t>(32 - i);
     b[3] = 0;
     b[4] = 33;
     b[5] = 255;
@@ -228,7 +231,8 @@ TEST(ServerRecords, OneBasedAccessIsRangeChecked)
     std::array<int, 16> modules {};
     EXPECT_EQ(element(modules, 1), &modules[0]);
     EXPECT_EQ(element(modules, 16), &modules[15]);
-    for (int bad : { 0, -1, 17, 32767 }) EXPECT_EQ(element(modules, bad), nullptr) << bad;
+    for (int bad : { 0, -1, 17, 32767 })
+        EXPECT_EQ(element(modules, bad), nullptr) << bad;
 }
 
 } // namespace

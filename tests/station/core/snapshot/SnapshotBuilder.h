@@ -20,12 +20,13 @@ struct SnapshotContents {
     std::array<IoModuleState, kIoModuleCount> moduleState {};
     ServerConfig config {};
     std::array<IoModuleConfig, kIoModuleCount> moduleConfig {};
-    std::array<PtzPresetTable, kCameraCount> presets {};
-    std::array<uint8_t, kCameraCount> tileOrder = TileOrderFile::identityOrder();
+    std::array<PtzPresetTable, kServerCameraCount> presets {};
+    std::array<uint8_t, kServerCameraCount> tileOrder = TileOrderFile::identityOrder();
     std::array<std::vector<uint8_t>, 4> dataFiles {}; // files 6..9
     std::vector<UserAccount> accounts;
 
-    template <typename R, std::size_t N> static std::vector<uint8_t> encodeAll(const std::array<R, N>& records)
+    template <typename R, std::size_t N>
+    static std::vector<uint8_t> encodeAll(const std::array<R, N>& records)
     {
         std::vector<uint8_t> bytes(R::kSize * N);
         for (std::size_t i = 0; i < N; ++i)
@@ -76,7 +77,8 @@ struct SnapshotContents {
             const std::string name(serverFileName(n));
             if (!leaveOut.count(name)) zip.add(name, fileBytes(n));
         }
-        if (!leaveOut.count(std::string(kAccountFileName))) zip.add(std::string(kAccountFileName), accountFileBytes());
+        if (!leaveOut.count(std::string(kAccountFileName)))
+            zip.add(std::string(kAccountFileName), accountFileBytes());
         return zip.build();
     }
 };
