@@ -31,7 +31,7 @@ public:
 
 std::vector<uint8_t> bitmap()
 {
-    const int w = 128, h = 96;  // 36,904 bytes: room for the JPEG in place
+    const int w = 128, h = 96; // 36,904 bytes: room for the JPEG in place
     std::vector<uint8_t> b(40 + w * h * 3, 0);
     b[0] = 40;
     b[4] = w;
@@ -54,24 +54,28 @@ bool waitFor(QZ_HWND w, uint32_t message, uintptr_t code)
 void TransportLoopback(benchmark::State& state)
 {
     PreparedJpeg codec;
-    qz::NetTransport server({.tickMs = 0, .codec = &codec, .lowPriority = false});
-    qz::NetTransport client({.tickMs = 0, .lowPriority = false});
+    qz::NetTransport server({ .tickMs = 0, .codec = &codec, .lowPriority = false });
+    qz::NetTransport client({ .tickMs = 0, .lowPriority = false });
     const QZ_HWND serverWindow = qzCreateQueueWindow();
     const QZ_HWND clientWindow = qzCreateQueueWindow();
     const uint32_t message = server.eventMessage();
     server.initiate(serverWindow, "", 0, 1, 0);
-    while (server.listeningPort() == 0) std::this_thread::yield();
+    while (server.listeningPort() == 0)
+        std::this_thread::yield();
     client.initiate(clientWindow, "127.0.0.1", server.listeningPort(), 2, 0);
     if (!waitFor(clientWindow, message, 7026)) state.SkipWithError("no connection");
-    client.sendData({.command = qz::CmdImageRequest, .slot = 1, .length = 1, .quality = 50});
+    client.sendData({ .command = qz::CmdImageRequest, .slot = 1, .length = 1, .quality = 50 });
     client.runTicks(1);
     if (!waitFor(serverWindow, message, 7057)) state.SkipWithError("no request");
     const auto bmp = bitmap();
     const std::vector<uint8_t> header(60, 'h');
     std::vector<uint8_t> out(qz::kNetworkParams.cameraSlotSize);
     for (auto _ : state) {
-        server.sendData({.command = qz::CmdImage, .slot = 1, .header = header.data(), .data = bmp.data(),
-                         .length = static_cast<uint32_t>(bmp.size())});
+        server.sendData({ .command = qz::CmdImage,
+            .slot = 1,
+            .header = header.data(),
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
         server.runTicks(1);
         if (!waitFor(clientWindow, message, 7059)) {
             state.SkipWithError("image lost");
@@ -80,7 +84,8 @@ void TransportLoopback(benchmark::State& state)
         uint32_t length = static_cast<uint32_t>(out.size());
         client.getData(qz::CmdImage, 1, 0, out.data(), &length);
     }
-    state.counters["images_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["images_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     client.finish();
     server.finish();
     qzDestroyWindow(serverWindow);
@@ -97,17 +102,20 @@ void PlainSocketPair(benchmark::State& state)
     std::vector<uint8_t> in(bytes, 0x5A), out(bytes);
     for (auto _ : state) {
         std::thread writer([&] {
-            for (size_t at = 0; at < bytes;) at += static_cast<size_t>(write(fds[0], in.data() + at, bytes - at));
+            for (size_t at = 0; at < bytes;)
+                at += static_cast<size_t>(write(fds[0], in.data() + at, bytes - at));
         });
-        for (size_t at = 0; at < bytes;) at += static_cast<size_t>(read(fds[1], out.data() + at, bytes - at));
+        for (size_t at = 0; at < bytes;)
+            at += static_cast<size_t>(read(fds[1], out.data() + at, bytes - at));
         writer.join();
     }
-    state.counters["images_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["images_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     close(fds[0]);
     close(fds[1]);
 }
 BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -26,7 +26,8 @@ bool ClientTable::anySubscribed(uint8_t camera) const
 int ClientTable::UpdateClientTable(Op op, uint32_t socket, uint8_t camera, uint8_t value)
 {
     auto clearFlags = [](ClientRecord& r) {
-        for (auto& f : r.subscribed) f.store(0, std::memory_order_relaxed);
+        for (auto& f : r.subscribed)
+            f.store(0, std::memory_order_relaxed);
     };
     switch (op) {
     case Add:
@@ -62,4 +63,4 @@ int ClientTable::UpdateClientTable(Op op, uint32_t socket, uint8_t camera, uint8
     return -1;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -11,8 +11,8 @@
 namespace qz {
 
 struct ClientRecord {
-    std::atomic<uint32_t> socket{0};  // 0 = entry free
-    std::array<std::atomic<uint8_t>, kCameraCount> subscribed{};  // camera n at n - 1
+    std::atomic<uint32_t> socket { 0 }; // 0 = entry free
+    std::array<std::atomic<uint8_t>, kCameraCount> subscribed {}; // camera n at n - 1
 };
 
 class ClientTable {
@@ -32,7 +32,7 @@ public:
     uint32_t socketAt(int index) const { return entries_[index].socket.load(std::memory_order_acquire); }
 
 private:
-    std::array<ClientRecord, kEntries> entries_{};
+    std::array<ClientRecord, kEntries> entries_ {};
 };
 
-}  // namespace qz
+} // namespace qz

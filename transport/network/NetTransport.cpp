@@ -14,43 +14,60 @@ namespace qz {
 namespace {
 
 // Private messages of the hidden window.
-constexpr uint32_t kMsgAccept = 1024;     // the listening socket is readable
-constexpr uint32_t kMsgSocket = 1025;     // a connected socket is readable, closed or writable
-constexpr uint32_t kMsgRunTicks = 1026;   // tests: wParam timer steps
+constexpr uint32_t kMsgAccept = 1024; // the listening socket is readable
+constexpr uint32_t kMsgSocket = 1025; // a connected socket is readable, closed or writable
+constexpr uint32_t kMsgRunTicks = 1026; // tests: wParam timer steps
 constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 
 uint16_t txEventOf(uint16_t command)
 {
     switch (command) {
-    case CmdImage: return 7058;
-    case CmdAppIdent: return 7060;
-    case CmdPeerIdent: return 7062;
-    case CmdErrorMessage: return 7064;
-    case CmdChat: return 7066;
-    case CmdConfigRequest: return 7071;
-    case CmdConfigData: return 7073;
-    case CmdDeviceCommand: return 7075;
-    case CmdKeepAlive: return 7050;
-    default: return 0;
+    case CmdImage:
+        return 7058;
+    case CmdAppIdent:
+        return 7060;
+    case CmdPeerIdent:
+        return 7062;
+    case CmdErrorMessage:
+        return 7064;
+    case CmdChat:
+        return 7066;
+    case CmdConfigRequest:
+        return 7071;
+    case CmdConfigData:
+        return 7073;
+    case CmdDeviceCommand:
+        return 7075;
+    case CmdKeepAlive:
+        return 7050;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
-NetTransport::NetTransport() : NetTransport(Options{}) {}
-
-NetTransport::NetTransport(Options options)
-    : options_(options),
-      eventMessage_(qzRegisterWindowMessage(kNetworkParams.eventMessageName)),
-      slots_(kNetworkParams),
-      receiver_(kNetworkParams, slots_, *this),
-      tx_(new uint8_t[kNetworkParams.txBufferSize()])
+NetTransport::NetTransport()
+    : NetTransport(Options {})
 {
-    for (auto& c : connections_) c.rx = std::make_unique<ReceiveBuffer>(kNetworkParams.rxBufferSize);
 }
 
-NetTransport::~NetTransport() { finish(); }
+NetTransport::NetTransport(Options options)
+    : options_(options)
+    , eventMessage_(qzRegisterWindowMessage(kNetworkParams.eventMessageName))
+    , slots_(kNetworkParams)
+    , receiver_(kNetworkParams, slots_, *this)
+    , tx_(new uint8_t[kNetworkParams.txBufferSize()])
+{
+    for (auto& c : connections_)
+        c.rx = std::make_unique<ReceiveBuffer>(kNetworkParams.rxBufferSize);
+}
+
+NetTransport::~NetTransport()
+{
+    finish();
+}
 
 void NetTransport::PostTransportEvent(uint16_t code, intptr_t detail)
 {
@@ -65,7 +82,8 @@ uint32_t NetTransport::newConnectionId()
     return id;
 }
 
-int16_t NetTransport::initiate(QZ_HWND window, const char* host, uint32_t port, uint32_t mode, uint32_t txEvents)
+int16_t NetTransport::initiate(
+    QZ_HWND window, const char* host, uint32_t port, uint32_t mode, uint32_t txEvents)
 {
     if (!loaded()) return 0;
     if (worker_.joinable()) finish();
@@ -97,7 +115,8 @@ int16_t NetTransport::finish()
     clientCount_ = 0;
     connected_.store(false);
     receiver_.resetReassembly();
-    for (auto& c : connections_) c.rx->reset();
+    for (auto& c : connections_)
+        c.rx->reset();
     slots_.reset();
     return 1;
 }
@@ -108,7 +127,8 @@ int16_t NetTransport::sendData(const OutgoingMessage& m)
     return slots_.place(m, options_.codec, [this](uint8_t camera) { return clients_.anySubscribed(camera); });
 }
 
-int16_t NetTransport::getData(uint16_t command, uint16_t slot, uint32_t socket, uint8_t* out, uint32_t* length)
+int16_t NetTransport::getData(
+    uint16_t command, uint16_t slot, uint32_t socket, uint8_t* out, uint32_t* length)
 {
     if (!loaded()) return 0;
     if (server_ && slot == kFirstMessageSlot) {
@@ -148,7 +168,8 @@ void NetTransport::NetworkThread()
 bool NetTransport::OpenSocket()
 {
     slots_.lastCameraTaken = 0;
-    for (auto& c : connections_) c.rx->reset();
+    for (auto& c : connections_)
+        c.rx->reset();
     receiver_.resetReassembly();
     net::Socket s;
     int err = net::createTcpSocket(s);
@@ -168,7 +189,7 @@ bool NetTransport::OpenSocket()
         loop_->watchFd(w, listener_.fd(), FdRead, kMsgAccept);
         return true;
     }
-    sockaddr_in to{};
+    sockaddr_in to {};
     err = options_.resolver->resolve(host_, port_, to);
     if (err == 0) err = net::connectTcp(s, to, options_.connectTimeoutMs, [this] { return stop_.load(); });
     if (err != 0) {
@@ -195,7 +216,8 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
         if (wParam == kTickTimer) onTick();
         return 0;
     case kMsgRunTicks:
-        for (uintptr_t i = 0; i < wParam && !stop_.load(); ++i) onTick();
+        for (uintptr_t i = 0; i < wParam && !stop_.load(); ++i)
+            onTick();
         return 0;
     case kMsgAccept:
         if (lParam & FdError) {
@@ -214,7 +236,8 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
         if (lParam & (FdRead | FdHangup | FdError)) ReceiveSocketData(index);
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -231,7 +254,7 @@ void NetTransport::acceptClient()
     if (clientCount_ >= kMaxClients) {
         // Every message slot serves a client already.
         PostTransportEvent(7001, id);
-        return;  // s closes here
+        return; // s closes here
     }
     const int index = clients_.UpdateClientTable(ClientTable::Add, id);
     if (index < 0 || index >= static_cast<int>(kMaxClients)) {
@@ -276,8 +299,9 @@ void NetTransport::ReceiveSocketData(int index)
     const long n = net::receiveSome(c.socket.fd(), space.data(), space.size(), &err);
     if (n > 0) {
         c.rx->added(static_cast<uint32_t>(n));
-        const RxContext ctx{.messageSlot = static_cast<uint16_t>(server_ ? kFirstMessageSlot + index : kFirstMessageSlot),
-                            .eventDetail = static_cast<intptr_t>(c.id)};
+        const RxContext ctx { .messageSlot
+            = static_cast<uint16_t>(server_ ? kFirstMessageSlot + index : kFirstMessageSlot),
+            .eventDetail = static_cast<intptr_t>(c.id) };
         receiver_.receive(*c.rx, ctx, this);
         return;
     }
@@ -324,14 +348,20 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
     if (o.kind != FrameOutcome::Handled) return;
     const auto socket = static_cast<uint32_t>(ctx.eventDetail);
     switch (o.command) {
-    case CmdImageRequest: clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 1); break;
+    case CmdImageRequest:
+        clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 1);
+        break;
     case CmdImageStop:
-        if (o.firstByte == kStopPayload) clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
+        if (o.firstByte == kStopPayload)
+            clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
         break;
     case CmdKeepAlive:
-        if (server_) slots_.place({.command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = socket}, nullptr);
+        if (server_)
+            slots_.place(
+                { .command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = socket }, nullptr);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -344,8 +374,9 @@ void NetTransport::onTick()
             PostTransportEvent(7022, id);
             keepAlivePending_ = false;
             silenceTicks_ = 0;
-        } else if (slots_.place({.command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = id}, nullptr) ==
-                   1) {
+        } else if (slots_.place(
+                       { .command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = id }, nullptr)
+            == 1) {
             keepAlivePending_ = true;
             silenceTicks_ = 0;
         }
@@ -376,10 +407,12 @@ void NetTransport::SendNextSlot()
     uint16_t event = 0;
     size_t singleSize = 0;
     if (single) {
-        const uint8_t payload = command == CmdImageStop ? kStopPayload : s.parameter.load(std::memory_order_relaxed);
-        singleSize = buildFrame({tx_.get(), txSize}, {command, 1, static_cast<uint8_t>(i)}, {&payload, 1}, true);
+        const uint8_t payload
+            = command == CmdImageStop ? kStopPayload : s.parameter.load(std::memory_order_relaxed);
+        singleSize = buildFrame(
+            { tx_.get(), txSize }, { command, 1, static_cast<uint8_t>(i) }, { &payload, 1 }, true);
         if (txEvents_) event = command == CmdImageRequest ? 7056 : command == CmdImageStop ? 7069 : 7077;
-        slots_.finishSent(i);  // the frame is built: a new request or stop may take the slot
+        slots_.finishSent(i); // the frame is built: a new request or stop may take the slot
     } else {
         event = 7098;
     }
@@ -402,8 +435,8 @@ void NetTransport::SendNextSlot()
         uint32_t at = 0;
         do {
             const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
-            const size_t size = buildFrame({tx_.get(), txSize}, {command, length, static_cast<uint8_t>(i)},
-                                           {s.buffer.get() + at, n}, true);
+            const size_t size = buildFrame({ tx_.get(), txSize },
+                { command, length, static_cast<uint8_t>(i) }, { s.buffer.get() + at, n }, true);
             lastOk = writeFrame(targets[k], tx_.get(), size);
             at += n;
         } while (lastOk && at < length);
@@ -461,4 +494,4 @@ bool NetTransport::writeFrame(uint32_t id, const uint8_t* frame, size_t size)
     return true;
 }
 
-}  // namespace qz
+} // namespace qz

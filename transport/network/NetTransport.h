@@ -22,13 +22,13 @@ class NetTransport : private EventSink, private FrameObserver {
 public:
     struct Options {
         const Clock* clock = &steadyClock();
-        uint32_t tickMs = 40;  // 0: no timer; ticks come only through runTicks()
+        uint32_t tickMs = 40; // 0: no timer; ticks come only through runTicks()
         net::Resolver* resolver = &net::systemResolver();
         ImageCodec* codec = nullptr;
         int connectTimeoutMs = 21000;
         bool lowPriority = true;
     };
-    static constexpr uint32_t kMaxClients = 32;  // one message slot each, 33..64
+    static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
     static constexpr uint64_t kSendGiveUpMs = 3000;
 
@@ -43,7 +43,7 @@ public:
 
     // The exports. mode 1 server, otherwise client.
     int16_t initiate(QZ_HWND window, const char* host, uint32_t port, uint32_t mode, uint32_t txEvents);
-    int16_t finish();  // CloseNetwork
+    int16_t finish(); // CloseNetwork
     int16_t sendData(const OutgoingMessage& m);
     int16_t getData(uint16_t command, uint16_t slot, uint32_t socket, uint8_t* out, uint32_t* length);
 
@@ -59,7 +59,7 @@ public:
 
 private:
     struct Connection {
-        uint32_t id = 0;  // handed to the caller as the socket
+        uint32_t id = 0; // handed to the caller as the socket
         net::Socket socket;
         std::unique_ptr<ReceiveBuffer> rx;
     };
@@ -95,17 +95,17 @@ private:
     bool txEvents_ = false;
 
     std::thread worker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> workerAlive_{false};
-    std::atomic<QZ_HWND> netWindow_{0};
-    std::atomic<uint16_t> listeningPort_{0};
-    std::atomic<bool> connected_{false};
-    std::atomic<uint64_t> ticksRun_{0};
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> workerAlive_ { false };
+    std::atomic<QZ_HWND> netWindow_ { 0 };
+    std::atomic<uint16_t> listeningPort_ { 0 };
+    std::atomic<bool> connected_ { false };
+    std::atomic<uint64_t> ticksRun_ { 0 };
 
     // Worker only.
     MessageLoop* loop_ = nullptr;
     net::Socket listener_;
-    std::array<Connection, kMaxClients> connections_;  // by client table index
+    std::array<Connection, kMaxClients> connections_; // by client table index
     uint32_t clientCount_ = 0;
     uint32_t nextId_ = 1;
     bool senderBusy_ = false;
@@ -114,4 +114,4 @@ private:
     std::unique_ptr<uint8_t[]> tx_;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -33,16 +33,19 @@ qz::NetTransport::Options options()
 // Allocated when the library is loaded, freed when it is unloaded.
 qz::NetTransport gNetwork(options());
 
-}  // namespace
+} // namespace
 
-QZ_EXPORT int16_t _qzInitiate_Network(QZ_HWND window, uintptr_t, const char* host, int32_t port, int32_t mode,
-                                      int32_t txEvents)
+QZ_EXPORT int16_t _qzInitiate_Network(
+    QZ_HWND window, uintptr_t, const char* host, int32_t port, int32_t mode, int32_t txEvents)
 {
     return gNetwork.initiate(window, host, static_cast<uint32_t>(port), static_cast<uint32_t>(mode),
-                             static_cast<uint32_t>(txEvents));
+        static_cast<uint32_t>(txEvents));
 }
 
-QZ_EXPORT int16_t _qzFinish_Network(void) { return gNetwork.finish(); }
+QZ_EXPORT int16_t _qzFinish_Network(void)
+{
+    return gNetwork.finish();
+}
 
 QZ_EXPORT int16_t _qzGetMessage_Network(int32_t code, char* text)
 {
@@ -50,8 +53,7 @@ QZ_EXPORT int16_t _qzGetMessage_Network(int32_t code, char* text)
 }
 
 QZ_EXPORT int16_t _qzSendData_Network(int32_t command, int32_t slot, const void* header, const void* data,
-                                      uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue,
-                                      uint32_t socket)
+    uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket)
 {
     qz::OutgoingMessage m;
     m.command = static_cast<uint16_t>(command);
@@ -66,10 +68,14 @@ QZ_EXPORT int16_t _qzSendData_Network(int32_t command, int32_t slot, const void*
     return gNetwork.sendData(m);
 }
 
-QZ_EXPORT int16_t _qzGetData_Network(int32_t command, int32_t slot, uint32_t socket, void* buffer, uint32_t* length)
+QZ_EXPORT int16_t _qzGetData_Network(
+    int32_t command, int32_t slot, uint32_t socket, void* buffer, uint32_t* length)
 {
     return gNetwork.getData(static_cast<uint16_t>(command), static_cast<uint16_t>(slot), socket,
-                            static_cast<uint8_t*>(buffer), length);
+        static_cast<uint8_t*>(buffer), length);
 }
 
-QZ_EXPORT int16_t _qzExecMacro_Network(int32_t op, int32_t value) { return qz::execMacro(op, value); }
+QZ_EXPORT int16_t _qzExecMacro_Network(int32_t op, int32_t value)
+{
+    return qz::execMacro(op, value);
+}

@@ -16,8 +16,8 @@ extern "C" {
 /* host: name or dotted address (at most 127 characters); port: its low 16 bits; mode 1 server,
  * 2 client; txEvents 1 = post the transmit events. The connection's outcome arrives as 7026 or
  * 7000. instance is kept for the hidden window and otherwise unused. */
-int16_t _qzInitiate_Network(QZ_HWND window, uintptr_t instance, const char* host, int32_t port, int32_t mode,
-                            int32_t txEvents);
+int16_t _qzInitiate_Network(
+    QZ_HWND window, uintptr_t instance, const char* host, int32_t port, int32_t mode, int32_t txEvents);
 /* Closes every socket, ends the worker and frees every slot. Always 1. */
 int16_t _qzFinish_Network(void);
 /* The text of an event code 7000..7107 (at most 75 bytes with its NUL): 1, else 0. */
@@ -26,8 +26,8 @@ int16_t _qzGetMessage_Network(int32_t code, char* text);
  * packed bitmap for a camera image (resized to width x heightOrValue when width is not 0, then
  * JPEG at quality); heightOrValue is also the leading value of commands 34, 48, 49 and 80;
  * socket 0 = every connected peer. */
-int16_t _qzSendData_Network(int32_t command, int32_t slot, const void* header, const void* data, uint32_t length,
-                            int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket);
+int16_t _qzSendData_Network(int32_t command, int32_t slot, const void* header, const void* data,
+    uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket);
 /* length: the buffer's capacity in, the message length out; a larger message is not copied (0).
  * In server mode slot 33 means the message slot of the given socket. */
 int16_t _qzGetData_Network(int32_t command, int32_t slot, uint32_t socket, void* buffer, uint32_t* length);

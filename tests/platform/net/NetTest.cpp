@@ -14,7 +14,7 @@ namespace {
 
 void waitReadable(int fd)
 {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p { fd, POLLIN, 0 };
     ::poll(&p, 1, 5000);
 }
 
@@ -24,11 +24,21 @@ TEST(Net, ErrnoToWinsock)
     const struct {
         int errnoValue, winsock;
     } cases[] = {
-        {0, 0},           {EWOULDBLOCK, 10035}, {ENETDOWN, 10050},   {ECONNRESET, 10054},
-        {EPIPE, 10054},   {ETIMEDOUT, 10060},   {ECONNREFUSED, 10061}, {EHOSTDOWN, 10064},
-        {EHOSTUNREACH, 10065}, {EADDRINUSE, 10048}, {ENETUNREACH, 10051}, {EMFILE, 10024},
+        { 0, 0 },
+        { EWOULDBLOCK, 10035 },
+        { ENETDOWN, 10050 },
+        { ECONNRESET, 10054 },
+        { EPIPE, 10054 },
+        { ETIMEDOUT, 10060 },
+        { ECONNREFUSED, 10061 },
+        { EHOSTDOWN, 10064 },
+        { EHOSTUNREACH, 10065 },
+        { EADDRINUSE, 10048 },
+        { ENETUNREACH, 10051 },
+        { EMFILE, 10024 },
     };
-    for (const auto& c : cases) EXPECT_EQ(winsockError(c.errnoValue), c.winsock) << c.errnoValue;
+    for (const auto& c : cases)
+        EXPECT_EQ(winsockError(c.errnoValue), c.winsock) << c.errnoValue;
 }
 
 TEST(Net, ResolverErrorsToWinsock)
@@ -42,7 +52,7 @@ TEST(Net, ResolverErrorsToWinsock)
 
 TEST(Net, ResolvesDottedAddress)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     ASSERT_EQ(systemResolver().resolve("127.0.0.1", 4321, a), 0);
     EXPECT_EQ(ntohl(a.sin_addr.s_addr), INADDR_LOOPBACK);
     EXPECT_EQ(ntohs(a.sin_port), 4321);
@@ -57,7 +67,7 @@ TEST(Net, ConnectListenAcceptAndRefuse)
     const uint16_t port = localPort(listener);
     ASSERT_NE(port, 0);
 
-    sockaddr_in to{};
+    sockaddr_in to {};
     ASSERT_EQ(systemResolver().resolve("127.0.0.1", port, to), 0);
     Socket client;
     ASSERT_EQ(createTcpSocket(client), 0);
@@ -83,5 +93,5 @@ TEST(Net, ConnectListenAcceptAndRefuse)
     EXPECT_EQ(connectTcp(refused, to, 5000, {}), 10061);
 }
 
-}  // namespace
-}  // namespace qz::net
+} // namespace
+} // namespace qz::net

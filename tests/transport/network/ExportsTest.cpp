@@ -25,7 +25,7 @@ TEST(NetworkExports, TextsAndMacro)
     EXPECT_EQ(_qzExecMacro_Network(0, 0x00050007), 5);
     EXPECT_EQ(_qzExecMacro_Network(1, 0x00050007), 7);
     EXPECT_EQ(_qzExecMacro_Network(2, 0x00050007), 0);
-    EXPECT_EQ(_qzFinish_Network(), 1);  // not started
+    EXPECT_EQ(_qzFinish_Network(), 1); // not started
 }
 
 TEST(NetworkExports, RefusedPort)
@@ -40,10 +40,11 @@ TEST(NetworkExports, RefusedPort)
 // buffer's capacity, and a 65th ring message refused while nothing was sent.
 TEST(NetworkExports, StationTalksToServer)
 {
-    NetTransport server({.tickMs = 0, .lowPriority = false});
+    NetTransport server({ .tickMs = 0, .lowPriority = false });
     test::EventWindow serverEvents(server.eventMessage());
     ASSERT_EQ(server.initiate(serverEvents.handle(), "", 0, 1, 0), 1);
-    while (server.listeningPort() == 0) std::this_thread::yield();
+    while (server.listeningPort() == 0)
+        std::this_thread::yield();
 
     test::EventWindow events(qzRegisterWindowMessage("Message_qzNTW32"));
     ASSERT_EQ(events.handle() != 0, true);
@@ -55,11 +56,14 @@ TEST(NetworkExports, StationTalksToServer)
 
     const char ident[] = "<Vespra 7.40.0110>";
     ASSERT_EQ(_qzSendData_Network(32, 0, nullptr, ident, 18, 0, 0, 0, static_cast<uint32_t>(*socket)), 1);
-    EXPECT_EQ(events.waitFor(7060), 18);  // the 40 ms tick sent it
+    EXPECT_EQ(events.waitFor(7060), 18); // the 40 ms tick sent it
     EXPECT_EQ(serverEvents.waitFor(7061), *peer);
 
     const Bytes chat = bytesOf("mensagem do servidor");
-    ASSERT_EQ(server.sendData({.command = 35, .slot = 0, .data = chat.data(), .length = static_cast<uint32_t>(chat.size())}), 1);
+    ASSERT_EQ(
+        server.sendData(
+            { .command = 35, .slot = 0, .data = chat.data(), .length = static_cast<uint32_t>(chat.size()) }),
+        1);
     server.runTicks(1);
     EXPECT_EQ(events.waitFor(7067), *socket);
     char small[8];
@@ -76,10 +80,11 @@ TEST(NetworkExports, StationTalksToServer)
     EXPECT_EQ(serverEvents.waitFor(7019), *peer);
     // Not started: nothing is sent, so the ring fills.
     int placed = 0;
-    while (_qzSendData_Network(35, 0, nullptr, "x", 1, 0, 0, 0, 0) == 1 && placed < 100) ++placed;
+    while (_qzSendData_Network(35, 0, nullptr, "x", 1, 0, 0, 0, 0) == 1 && placed < 100)
+        ++placed;
     EXPECT_EQ(placed, 64);
     EXPECT_EQ(_qzFinish_Network(), 1);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

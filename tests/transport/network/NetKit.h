@@ -19,12 +19,16 @@
 
 namespace qz::test {
 
-constexpr int kEventWaitMs = 10000;  // how long a test waits for an event that must come
+constexpr int kEventWaitMs = 10000; // how long a test waits for an event that must come
 
 // The caller's window: a queue window read with qzGetMessage.
 class EventWindow {
 public:
-    explicit EventWindow(uint32_t eventMessage) : message_(eventMessage), window_(qzCreateQueueWindow()) {}
+    explicit EventWindow(uint32_t eventMessage)
+        : message_(eventMessage)
+        , window_(qzCreateQueueWindow())
+    {
+    }
     ~EventWindow() { qzDestroyWindow(window_); }
     QZ_HWND handle() const { return window_; }
 
@@ -41,7 +45,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
+                deadline - std::chrono::steady_clock::now())
                                   .count();
             if (left < 0) return std::nullopt;
             uint32_t msg = 0;
@@ -50,7 +54,7 @@ public:
             if (!qzGetMessage(window_, &msg, &wp, &lp, static_cast<int>(left))) return std::nullopt;
             if (msg != message_) continue;
             if (wp == code) return lp;
-            kept_.push_back({static_cast<uint16_t>(wp), lp});
+            kept_.push_back({ static_cast<uint16_t>(wp), lp });
         }
     }
     // Every event that arrived so far, including those kept.
@@ -60,7 +64,7 @@ public:
         uintptr_t wp = 0;
         intptr_t lp = 0;
         while (qzGetMessage(window_, &msg, &wp, &lp, 0))
-            if (msg == message_) kept_.push_back({static_cast<uint16_t>(wp), lp});
+            if (msg == message_) kept_.push_back({ static_cast<uint16_t>(wp), lp });
         auto out = kept_;
         kept_.clear();
         return out;
@@ -69,7 +73,8 @@ public:
     {
         const auto all = drain();
         bool found = false;
-        for (const auto& e : all) found = found || e.code == code;
+        for (const auto& e : all)
+            found = found || e.code == code;
         kept_ = all;
         return found;
     }
@@ -82,7 +87,7 @@ private:
 
 inline uint16_t portOf(int fd)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     return ntohs(a.sin_port);
@@ -92,8 +97,15 @@ inline uint16_t portOf(int fd)
 class RawPeer {
 public:
     RawPeer() = default;
-    explicit RawPeer(int fd) : fd_(fd) {}
-    RawPeer(RawPeer&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    explicit RawPeer(int fd)
+        : fd_(fd)
+    {
+    }
+    RawPeer(RawPeer&& o) noexcept
+        : fd_(o.fd_)
+    {
+        o.fd_ = -1;
+    }
     ~RawPeer()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -104,7 +116,7 @@ public:
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
@@ -131,9 +143,9 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out.size() < n) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
+                deadline - std::chrono::steady_clock::now())
                                   .count();
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p { fd_, POLLIN, 0 };
             if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
             uint8_t buf[65536];
             const ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
@@ -145,7 +157,7 @@ public:
     // True when the peer closed the connection.
     bool closedByPeer(int timeoutMs = kEventWaitMs) const
     {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p { fd_, POLLIN, 0 };
         if (::poll(&p, 1, timeoutMs) <= 0) return false;
         uint8_t b;
         return ::recv(fd_, &b, 1, MSG_PEEK) == 0;
@@ -153,7 +165,7 @@ public:
     // Nothing waits to be read.
     bool quiet() const
     {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p { fd_, POLLIN, 0 };
         return ::poll(&p, 1, 0) == 0;
     }
 
@@ -167,7 +179,7 @@ public:
     RawListener()
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -178,7 +190,7 @@ public:
     uint16_t port() const { return port_; }
     RawPeer accept(int timeoutMs = kEventWaitMs) const
     {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p { fd_, POLLIN, 0 };
         if (::poll(&p, 1, timeoutMs) <= 0) return RawPeer();
         return RawPeer(::accept(fd_, nullptr, nullptr));
     }
@@ -192,7 +204,7 @@ private:
 inline uint16_t closedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -201,4 +213,4 @@ inline uint16_t closedPort()
     return port;
 }
 
-}  // namespace qz::test
+} // namespace qz::test

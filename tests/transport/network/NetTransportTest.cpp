@@ -47,7 +47,11 @@ Bytes bitmapFor(size_t bytes)
 
 // One transport with its caller's window; ticks are driven by the test.
 struct Side {
-    explicit Side(NetTransport::Options o = {}) : net(withTestDefaults(o)), events(net.eventMessage()) {}
+    explicit Side(NetTransport::Options o = {})
+        : net(withTestDefaults(o))
+        , events(net.eventMessage())
+    {
+    }
     static NetTransport::Options withTestDefaults(NetTransport::Options o)
     {
         o.tickMs = 0;
@@ -60,14 +64,16 @@ struct Side {
         const uint64_t target = net.ticksRun() + n;
         net.runTicks(n);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (net.ticksRun() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (net.ticksRun() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         ASSERT_GE(net.ticksRun(), target);
     }
     bool startServer()
     {
         if (net.initiate(events.handle(), "", 0, 1, 1) != 1) return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (net.listeningPort() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (net.listeningPort() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         return net.listeningPort() != 0;
     }
     std::optional<intptr_t> startClient(uint16_t port, uint32_t txEvents = 1)
@@ -85,13 +91,16 @@ struct Side {
     }
     int16_t sendRing(uint16_t command, const Bytes& data, uint32_t socket = 0, uint16_t value = 0)
     {
-        return net.sendData({.command = command, .slot = 0, .data = data.data(),
-                             .length = static_cast<uint32_t>(data.size()), .heightOrValue = value,
-                             .socket = socket});
+        return net.sendData({ .command = command,
+            .slot = 0,
+            .data = data.data(),
+            .length = static_cast<uint32_t>(data.size()),
+            .heightOrValue = value,
+            .socket = socket });
     }
     int16_t request(uint8_t camera, uint8_t quality)
     {
-        return net.sendData({.command = CmdImageRequest, .slot = camera, .length = 1, .quality = quality});
+        return net.sendData({ .command = CmdImageRequest, .slot = camera, .length = 1, .quality = quality });
     }
 
     NetTransport net;
@@ -103,7 +112,7 @@ struct Side {
 TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
 {
     FakeCodec codec;
-    Side server({.codec = &codec});
+    Side server({ .codec = &codec });
     Side client;
     ASSERT_TRUE(server.startServer());
     const auto clientSocket = client.startClient(server.net.listeningPort());
@@ -125,17 +134,21 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
     codec.jpeg = jpeg;
     const Bytes header(60, 'h');
     const Bytes bmp = bitmapFor(jpeg.size());
-    ASSERT_EQ(server.net.sendData({.command = CmdImage, .slot = 3, .header = header.data(), .data = bmp.data(),
-                                   .length = static_cast<uint32_t>(bmp.size()), .quality = 50}),
-              1);
+    ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                  .slot = 3,
+                  .header = header.data(),
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()),
+                  .quality = 50 }),
+        1);
     server.tick();
     EXPECT_EQ(server.events.waitFor(7058), 50060);
     EXPECT_EQ(client.events.waitFor(7059), 3);
     Bytes expected = header;
-    jpeg[100] = ',';  // escaped on the way out, not back
+    jpeg[100] = ','; // escaped on the way out, not back
     expected.insert(expected.end(), jpeg.begin(), jpeg.end());
     EXPECT_EQ(client.fetch(CmdImage, 3), expected);
-    EXPECT_FALSE(client.events.seen(7059));  // once, after the last frame
+    EXPECT_FALSE(client.events.seen(7059)); // once, after the last frame
 
     ASSERT_EQ(client.sendRing(CmdChat, bytesOf("ola servidor")), 1);
     client.tick();
@@ -146,13 +159,15 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
     EXPECT_EQ(client.events.waitFor(7067), *clientSocket);
     EXPECT_EQ(client.fetch(CmdChat, 33), bytesOf("ola estacao"));
 
-    ASSERT_EQ(client.net.sendData({.command = CmdImageStop, .slot = 3, .length = 1}), 1);
+    ASSERT_EQ(client.net.sendData({ .command = CmdImageStop, .slot = 3, .length = 1 }), 1);
     client.tick();
     EXPECT_EQ(server.events.waitFor(7070), 3);
     EXPECT_FALSE(server.net.clientTable().anySubscribed(3));
-    EXPECT_EQ(server.net.sendData({.command = CmdImage, .slot = 3, .data = bmp.data(),
-                                   .length = static_cast<uint32_t>(bmp.size())}),
-              4);
+    EXPECT_EQ(server.net.sendData({ .command = CmdImage,
+                  .slot = 3,
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()) }),
+        4);
 
     EXPECT_EQ(client.net.finish(), 1);
     EXPECT_EQ(server.events.waitFor(7019), *serverSocket);
@@ -164,7 +179,7 @@ TEST(NetTransport, ImagesFollowSubscriptions)
 {
     FakeCodec codec;
     codec.jpeg = test::imagePayload(1000);
-    Side server({.codec = &codec});
+    Side server({ .codec = &codec });
     Side wants, other;
     ASSERT_TRUE(server.startServer());
     ASSERT_TRUE(wants.startClient(server.net.listeningPort()));
@@ -173,7 +188,9 @@ TEST(NetTransport, ImagesFollowSubscriptions)
     ASSERT_TRUE(server.events.waitFor(7026));
 
     const Bytes bmp = bitmapFor(codec.jpeg.size());
-    const OutgoingMessage image{.command = CmdImage, .slot = 5, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size())};
+    const OutgoingMessage image {
+        .command = CmdImage, .slot = 5, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size())
+    };
     EXPECT_EQ(server.net.sendData(image), 4);
     ASSERT_EQ(wants.request(5, 20), 1);
     wants.tick();
@@ -200,9 +217,9 @@ TEST(NetTransport, ClientKeepAlive)
     ASSERT_TRUE(socket);
 
     client.tick(749);
-    client.tick(1);   // the 750th places the keep-alive
+    client.tick(1); // the 750th places the keep-alive
     EXPECT_TRUE(server.quiet());
-    client.tick(1);   // the next sends it
+    client.tick(1); // the next sends it
     EXPECT_EQ(server.read(18), test::frame(CmdKeepAlive, 2, 65, test::valued(0)));
     client.tick(748);
     EXPECT_FALSE(client.events.seen(7022));
@@ -239,7 +256,10 @@ TEST(NetTransport, ServerAnswersKeepAlive)
 
 class FixedResolver : public net::Resolver {
 public:
-    explicit FixedResolver(int error) : error_(error) {}
+    explicit FixedResolver(int error)
+        : error_(error)
+    {
+    }
     int resolve(const std::string&, uint16_t, sockaddr_in&) override { return error_; }
 
 private:
@@ -256,15 +276,16 @@ TEST(NetTransport, ConnectFailures)
         net::Resolver* resolver;
         intptr_t error;
     } cases[] = {
-        {"refused", &net::systemResolver(), 10061},
-        {"unknown host", &unknown, 11001},
+        { "refused", &net::systemResolver(), 10061 },
+        { "unknown host", &unknown, 11001 },
     };
     for (const auto& c : cases) {
-        Side client({.resolver = c.resolver});
+        Side client({ .resolver = c.resolver });
         ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", test::closedPort(), 2, 1), 1);
         EXPECT_EQ(client.events.waitFor(7000), c.error) << c.name;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (client.net.workerRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (client.net.workerRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         EXPECT_FALSE(client.net.workerRunning()) << c.name;
         EXPECT_EQ(client.net.finish(), 1);
         EXPECT_FALSE(client.events.seen(7026));
@@ -282,14 +303,14 @@ TEST(NetTransport, HostileFramesLeaveTheLinkWorking)
     RawPeer server = listener.accept();
     ASSERT_TRUE(client.events.waitFor(7026));
     const Bytes hostile[] = {
-        test::frame(CmdImage, 10, 0, Bytes(10, 'x')),              // camera 0
-        test::frame(CmdImageRequest, 1, 77, {50}),                 // camera 77
-        test::frame(CmdImage, 5'000'000, 2, Bytes(24576, 'x')),    // beyond the slot
-        test::frame(CmdChat, 100000, 0, Bytes(24577, 'x')),        // chunk over the limit
-        test::frame(CmdErrorMessage, 1, 0, {1}),                   // no room for the value
-        Bytes{'~', '-', 'q', 'z', 'C', '-', '~'},                  // shorter than a header
+        test::frame(CmdImage, 10, 0, Bytes(10, 'x')), // camera 0
+        test::frame(CmdImageRequest, 1, 77, { 50 }), // camera 77
+        test::frame(CmdImage, 5'000'000, 2, Bytes(24576, 'x')), // beyond the slot
+        test::frame(CmdChat, 100000, 0, Bytes(24577, 'x')), // chunk over the limit
+        test::frame(CmdErrorMessage, 1, 0, { 1 }), // no room for the value
+        Bytes { '~', '-', 'q', 'z', 'C', '-', '~' }, // shorter than a header
         [] {
-            Bytes b = bytesOf("~-qzC");  // never ends
+            Bytes b = bytesOf("~-qzC"); // never ends
             b.resize(30005, 'n');
             return b;
         }(),
@@ -328,12 +349,12 @@ TEST(NetTransport, ChecksumErrorIsReported)
 TEST(NetTransport, PartlySentFramesAreCompleted)
 {
     FakeCodec codec;
-    Side server({.codec = &codec});
+    Side server({ .codec = &codec });
     ASSERT_TRUE(server.startServer());
     RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
     const auto socket = server.events.waitFor(7026);
     ASSERT_TRUE(socket);
-    peer.write(test::frame(CmdImageRequest, 1, 1, {50}));
+    peer.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
     ASSERT_TRUE(server.events.waitFor(7057));
 
     constexpr int kImages = 6;
@@ -342,7 +363,8 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
     std::thread reader([&] {
         // Slow: small reads with pauses, until everything came.
         size_t expected = 0;
-        for (int i = 0; i < kImages; ++i) expected += 60 + 300000 + 13 * 16;
+        for (int i = 0; i < kImages; ++i)
+            expected += 60 + 300000 + 13 * 16;
         while (wire.size() < expected) {
             Bytes b = peer.read(std::min<size_t>(8192, expected - wire.size()), 5000);
             if (b.empty()) break;
@@ -351,17 +373,20 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
         }
     });
     for (int i = 0; i < kImages; ++i) {
-        codec.jpeg = test::imagePayload(300000 - 60, static_cast<uint8_t>(i));  // 300,000 bytes
+        codec.jpeg = test::imagePayload(300000 - 60, static_cast<uint8_t>(i)); // 300,000 bytes
         const Bytes bmp = bitmapFor(codec.jpeg.size() + 60);
         const Bytes header(60, static_cast<uint8_t>('A' + i));
-        ASSERT_EQ(server.net.sendData({.command = CmdImage, .slot = 1, .header = header.data(), .data = bmp.data(),
-                                       .length = static_cast<uint32_t>(bmp.size())}),
-                  1);
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = 1,
+                      .header = header.data(),
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
         Bytes whole = header;
         test::append(whole, codec.jpeg);
         sent.push_back(whole);
         server.tick();
-        ASSERT_TRUE(server.events.waitFor(7058));  // sent whole: the slot takes the next image
+        ASSERT_TRUE(server.events.waitFor(7058)); // sent whole: the slot takes the next image
     }
     reader.join();
     EXPECT_FALSE(server.events.seen(7000));
@@ -403,20 +428,24 @@ TEST(NetTransport, StalledPeerIsGivenUp)
 {
     FakeCodec codec;
     ManualClock clock;
-    Side server({.clock = &clock, .codec = &codec});
+    Side server({ .clock = &clock, .codec = &codec });
     ASSERT_TRUE(server.startServer());
     RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
     ASSERT_TRUE(server.events.waitFor(7026));
-    for (uint8_t cam = 1; cam <= 32; ++cam) peer.write(test::frame(CmdImageRequest, 1, cam, {50}));
-    for (int i = 0; i < 32; ++i) ASSERT_TRUE(server.events.waitFor(7057));
+    for (uint8_t cam = 1; cam <= 32; ++cam)
+        peer.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(server.events.waitFor(7057));
 
     codec.jpeg = test::imagePayload(1'000'000);
     const Bytes bmp = bitmapFor(codec.jpeg.size());
     for (uint16_t cam = 1; cam <= 32; ++cam)
-        ASSERT_EQ(server.net.sendData({.command = CmdImage, .slot = cam, .data = bmp.data(),
-                                       .length = static_cast<uint32_t>(bmp.size())}),
-                  1);
-    server.net.runTicks(32);  // the peer never reads: some send must stall
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = cam,
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+    server.net.runTicks(32); // the peer never reads: some send must stall
     std::optional<intptr_t> error;
     for (int i = 0; i < 200 && !error; ++i) {
         clock.advance(1000);
@@ -471,5 +500,5 @@ TEST(NetTransport, SocketNumbersAreNeverReused)
     }
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
