@@ -59,7 +59,7 @@ void TransportLoopback(benchmark::State& state)
     const QZ_HWND serverWindow = qzCreateQueueWindow();
     const QZ_HWND clientWindow = qzCreateQueueWindow();
     const uint32_t message = server.eventMessage();
-    server.initiate(serverWindow, "", 0, 1, 0);
+    server.initiate(serverWindow, "", 0, 1, 1);  // 7058 tells that the slot is free again
     while (server.listeningPort() == 0)
         std::this_thread::yield();
     client.initiate(clientWindow, "127.0.0.1", server.listeningPort(), 2, 0);
@@ -77,7 +77,7 @@ void TransportLoopback(benchmark::State& state)
             .data = bmp.data(),
             .length = static_cast<uint32_t>(bmp.size()) });
         server.runTicks(1);
-        if (!waitFor(clientWindow, message, 7059)) {
+        if (!waitFor(clientWindow, message, 7059) || !waitFor(serverWindow, message, 7058)) {
             state.SkipWithError("image lost");
             break;
         }
@@ -93,26 +93,39 @@ void TransportLoopback(benchmark::State& state)
 }
 BENCHMARK(TransportLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The same bytes a picture takes on the line, written and read through a plain socket pair.
+// The same bytes a picture takes on the line through a plain socket pair: written by one thread,
+// read whole by another, which answers with one byte as the transport answers with its event.
 void PlainSocketPair(benchmark::State& state)
 {
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+    int data[2], done[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, data);
+    socketpair(AF_UNIX, SOCK_STREAM, 0, done);
     const size_t bytes = 60 + kJpegBytes + 2 * 16;
-    std::vector<uint8_t> in(bytes, 0x5A), out(bytes);
+    std::vector<uint8_t> in(bytes, 0x5A);
+    std::thread reader([&] {
+        std::vector<uint8_t> out(bytes);
+        for (;;) {
+            for (size_t at = 0; at < bytes;) {
+                const ssize_t n = read(data[1], out.data() + at, bytes - at);
+                if (n <= 0) return;
+                at += static_cast<size_t>(n);
+            }
+            const char one = 1;
+            if (write(done[0], &one, 1) != 1) return;
+        }
+    });
     for (auto _ : state) {
-        std::thread writer([&] {
-            for (size_t at = 0; at < bytes;)
-                at += static_cast<size_t>(write(fds[0], in.data() + at, bytes - at));
-        });
         for (size_t at = 0; at < bytes;)
-            at += static_cast<size_t>(read(fds[1], out.data() + at, bytes - at));
-        writer.join();
+            at += static_cast<size_t>(write(data[0], in.data() + at, bytes - at));
+        char one;
+        if (read(done[1], &one, 1) != 1) break;
     }
     state.counters["images_per_s"]
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    close(fds[0]);
-    close(fds[1]);
+    shutdown(data[0], SHUT_RDWR);
+    reader.join();
+    for (int fd : { data[0], data[1], done[0], done[1] })
+        close(fd);
 }
 BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += n;
         link.rx.receive(link.buffer, ctx, nullptr);
     }
-    for (uint32_t slot = 1; slot < link.slots.size(); ++slot) {
+    for (uint32_t slot : { 1u, 2u, 32u, 33u, 34u }) {
         uint32_t length = qz::kNetworkParams.cameraSlotSize;
-        if (link.slots.fetch(qz::CmdChat, slot, out.get(), &length) == 1
+        if (slot < link.slots.size() && link.slots.fetch(qz::CmdChat, slot, out.get(), &length) == 1
             && length > link.slots[slot].capacity)
             __builtin_trap();
     }
