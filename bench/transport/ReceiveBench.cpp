@@ -13,13 +13,14 @@ namespace {
 
 class NullSink : public qz::EventSink {
 public:
-    void PostTransportEvent(uint16_t, intptr_t) override {}
+    void PostTransportEvent(uint16_t, intptr_t) override { }
 };
 
 std::vector<uint8_t> imageFrames(int images, int cameras, size_t jpegBytes)
 {
     std::vector<uint8_t> payload(60 + jpegBytes);
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>((i * 31 + 7) % 251);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>((i * 31 + 7) % 251);
     qz::escapeJpeg(payload);
     std::vector<uint8_t> wire;
     std::vector<uint8_t> frame(qz::kNetworkParams.maxFrameSize());
@@ -27,8 +28,9 @@ std::vector<uint8_t> imageFrames(int images, int cameras, size_t jpegBytes)
         const auto camera = static_cast<uint8_t>(1 + k % cameras);
         for (size_t at = 0; at < payload.size();) {
             const size_t n = std::min<size_t>(qz::kNetworkParams.chunkLimit, payload.size() - at);
-            const size_t f = qz::buildFrame(frame, {qz::CmdImage, static_cast<uint32_t>(payload.size()), camera},
-                                            {payload.data() + at, n}, true);
+            const size_t f
+                = qz::buildFrame(frame, { qz::CmdImage, static_cast<uint32_t>(payload.size()), camera },
+                    { payload.data() + at, n }, true);
             wire.insert(wire.end(), frame.begin(), frame.begin() + f);
             at += n;
         }
@@ -71,8 +73,13 @@ void ReceivePathVsMemcpy(benchmark::State& state)
     state.counters["ratio"] = copySeconds / receiveSeconds;
     state.counters["images_per_s"] = 64.0 * static_cast<double>(state.iterations()) / receiveSeconds;
 }
-BENCHMARK(ReceivePathVsMemcpy)->ArgNames({"jpeg", "cameras"})->Args({30000, 1})->Args({30000, 32})->Args({50000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReceivePathVsMemcpy)
+    ->ArgNames({ "jpeg", "cameras" })
+    ->Args({ 30000, 1 })
+    ->Args({ 30000, 32 })
+    ->Args({ 50000, 1 })
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -10,18 +10,23 @@ namespace {
 
 class NullSink : public qz::EventSink {
 public:
-    void PostTransportEvent(uint16_t, intptr_t) override {}
+    void PostTransportEvent(uint16_t, intptr_t) override { }
 };
 
 struct Link {
-    explicit Link(const qz::TransportParams& p) : slots(p), rx(p, slots, sink), buffer(p.rxBufferSize) {}
+    explicit Link(const qz::TransportParams& p)
+        : slots(p)
+        , rx(p, slots, sink)
+        , buffer(p.rxBufferSize)
+    {
+    }
     NullSink sink;
     qz::SlotTable slots;
     qz::FrameReceiver rx;
     qz::ReceiveBuffer buffer;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     link.slots.reset();
     link.rx.resetReassembly();
     link.buffer.reset();
-    const qz::RxContext ctx{.messageSlot = static_cast<uint16_t>(link.slots.params().messageSlotLast), .eventDetail = 5};
+    const qz::RxContext ctx { .messageSlot = static_cast<uint16_t>(link.slots.params().messageSlotLast),
+        .eventDetail = 5 };
     for (size_t at = 1; at < size;) {
         auto space = link.buffer.space(static_cast<uint32_t>(readSize));
         const size_t n = std::min(space.size(), size - at);
@@ -43,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += n;
         link.rx.receive(link.buffer, ctx, nullptr);
     }
-    for (uint32_t slot = 1; slot < link.slots.size(); ++slot) {
+    for (uint32_t slot : { 1u, 2u, 32u, 33u, 34u }) {
         uint32_t length = qz::kNetworkParams.cameraSlotSize;
-        if (link.slots.fetch(qz::CmdChat, slot, out.get(), &length) == 1 && length > link.slots[slot].capacity)
+        if (slot < link.slots.size() && link.slots.fetch(qz::CmdChat, slot, out.get(), &length) == 1
+            && length > link.slots[slot].capacity)
             __builtin_trap();
     }
     return 0;

@@ -15,56 +15,96 @@ namespace qz::net {
 int winsockError(int e)
 {
     switch (e) {
-    case 0: return 0;
-    case EINTR: return 10004;
-    case EBADF: return 10009;
+    case 0:
+        return 0;
+    case EINTR:
+        return 10004;
+    case EBADF:
+        return 10009;
     case EACCES:
-    case EPERM: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
+    case EPERM:
+        return 10013;
+    case EFAULT:
+        return 10014;
+    case EINVAL:
+        return 10022;
     case EMFILE:
-    case ENFILE: return 10024;
-    case EWOULDBLOCK: return 10035;
-    case EINPROGRESS: return 10036;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return 10038;
-    case EDESTADDRREQ: return 10039;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return 10044;
-    case EOPNOTSUPP: return 10045;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return 10047;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return 10052;
-    case ECONNABORTED: return 10053;
+    case ENFILE:
+        return 10024;
+    case EWOULDBLOCK:
+        return 10035;
+    case EINPROGRESS:
+        return 10036;
+    case EALREADY:
+        return 10037;
+    case ENOTSOCK:
+        return 10038;
+    case EDESTADDRREQ:
+        return 10039;
+    case EMSGSIZE:
+        return 10040;
+    case EPROTOTYPE:
+        return 10041;
+    case ENOPROTOOPT:
+        return 10042;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case ESOCKTNOSUPPORT:
+        return 10044;
+    case EOPNOTSUPP:
+        return 10045;
+    case EPFNOSUPPORT:
+        return 10046;
+    case EAFNOSUPPORT:
+        return 10047;
+    case EADDRINUSE:
+        return 10048;
+    case EADDRNOTAVAIL:
+        return 10049;
+    case ENETDOWN:
+        return 10050;
+    case ENETUNREACH:
+        return 10051;
+    case ENETRESET:
+        return 10052;
+    case ECONNABORTED:
+        return 10053;
     case ECONNRESET:
-    case EPIPE: return 10054;
+    case EPIPE:
+        return 10054;
     case ENOBUFS:
-    case ENOMEM: return 10055;
-    case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
-    case ESHUTDOWN: return 10058;
-    case ETOOMANYREFS: return 10059;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return 10061;
-    case ELOOP: return 10062;
-    case ENAMETOOLONG: return 10063;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    default: return 10107;  // a system call failed for a reason Winsock has no number for
+    case ENOMEM:
+        return 10055;
+    case EISCONN:
+        return 10056;
+    case ENOTCONN:
+        return 10057;
+    case ESHUTDOWN:
+        return 10058;
+    case ETOOMANYREFS:
+        return 10059;
+    case ETIMEDOUT:
+        return 10060;
+    case ECONNREFUSED:
+        return 10061;
+    case ELOOP:
+        return 10062;
+    case ENAMETOOLONG:
+        return 10063;
+    case EHOSTDOWN:
+        return 10064;
+    case EHOSTUNREACH:
+        return 10065;
+    default:
+        return 10107; // a system call failed for a reason Winsock has no number for
     }
 }
 
 int resolverError(int eai, int savedErrno)
 {
     switch (eai) {
-    case 0: return 0;
+    case 0:
+        return 0;
     case EAI_NONAME:
 #ifdef EAI_NODATA
     case EAI_NODATA:
@@ -73,15 +113,24 @@ int resolverError(int eai, int savedErrno)
     case EAI_ADDRFAMILY:
 #endif
         return kHostNotFound;
-    case EAI_AGAIN: return kTryAgain;
-    case EAI_FAIL: return 11003;
-    case EAI_MEMORY: return 10055;
-    case EAI_FAMILY: return 10047;
-    case EAI_SOCKTYPE: return 10044;
-    case EAI_SERVICE: return 10109;
-    case EAI_BADFLAGS: return 10022;
-    case EAI_SYSTEM: return savedErrno ? winsockError(savedErrno) : kHostNotFound;
-    default: return kHostNotFound;
+    case EAI_AGAIN:
+        return kTryAgain;
+    case EAI_FAIL:
+        return 11003;
+    case EAI_MEMORY:
+        return 10055;
+    case EAI_FAMILY:
+        return 10047;
+    case EAI_SOCKTYPE:
+        return 10044;
+    case EAI_SERVICE:
+        return 10109;
+    case EAI_BADFLAGS:
+        return 10022;
+    case EAI_SYSTEM:
+        return savedErrno ? winsockError(savedErrno) : kHostNotFound;
+    default:
+        return kHostNotFound;
     }
 }
 
@@ -113,7 +162,7 @@ class SystemResolver : public Resolver {
 public:
     int resolve(const std::string& host, uint16_t port, sockaddr_in& out) override
     {
-        addrinfo hints{};
+        addrinfo hints {};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* list = nullptr;
@@ -132,9 +181,12 @@ public:
     }
 };
 
-int lastError() { return winsockError(errno); }
+int lastError()
+{
+    return winsockError(errno);
+}
 
-}  // namespace
+} // namespace
 
 Resolver& systemResolver()
 {
@@ -154,7 +206,7 @@ int listenTcp(Socket& s, uint16_t port)
 {
     const int one = 1;
     ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     a.sin_port = htons(port);
@@ -177,7 +229,7 @@ int connectTcp(Socket& s, const sockaddr_in& to, int timeoutMs, const std::funct
     if (errno != EINPROGRESS) return lastError();
     for (int waited = 0; waited < timeoutMs;) {
         if (stop && stop()) return 10004;
-        pollfd p{s.fd(), POLLOUT, 0};
+        pollfd p { s.fd(), POLLOUT, 0 };
         const int slice = 50;
         const int r = ::poll(&p, 1, slice);
         if (r < 0 && errno != EINTR) return lastError();
@@ -194,7 +246,7 @@ int connectTcp(Socket& s, const sockaddr_in& to, int timeoutMs, const std::funct
 
 uint16_t localPort(const Socket& s)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     socklen_t len = sizeof a;
     if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
     return ntohs(a.sin_port);
@@ -222,4 +274,4 @@ long receiveSome(int fd, void* data, size_t size, int* err)
     }
 }
 
-}  // namespace qz::net
+} // namespace qz::net

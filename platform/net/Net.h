@@ -26,9 +26,15 @@ int resolverError(int eaiCode, int savedErrno);
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
+    explicit Socket(int fd)
+        : fd_(fd)
+    {
+    }
     ~Socket() { close(); }
-    Socket(Socket&& o) noexcept : fd_(o.release()) {}
+    Socket(Socket&& o) noexcept
+        : fd_(o.release())
+    {
+    }
     Socket& operator=(Socket&& o) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -65,4 +71,4 @@ uint16_t localPort(const Socket& s);
 long sendSome(int fd, const void* data, size_t size, int* err);
 long receiveSome(int fd, void* data, size_t size, int* err);
 
-}  // namespace qz::net
+} // namespace qz::net

@@ -12,4 +12,4 @@ public:
     virtual void PostTransportEvent(uint16_t code, intptr_t detail) = 0;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -10,7 +10,7 @@ namespace {
 // code points are their Windows-1252 bytes.
 consteval EventTextEntry entry(const char* utf8)
 {
-    EventTextEntry e{};
+    EventTextEntry e {};
     size_t o = 0;
     for (size_t i = 0; utf8[i] != 0; ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
@@ -27,26 +27,65 @@ consteval EventTextEntry entry(const char* utf8)
     return e;
 }
 
-}  // namespace
+} // namespace
 
 const std::array<EventTextEntry, 108> kNetworkEventTexts = {
     entry("7000 Falha na rede."),
     entry("7001 Quantidade de conexões simultâneas excedida."),
-    entry("7002 "), entry("7003 "), entry("7004 "), entry("7005 "), entry("7006 "), entry("7007 "),
-    entry("7008 "), entry("7009 "), entry("7010 "), entry("7011 "), entry("7012 "), entry("7013 "),
-    entry("7014 "), entry("7015 "), entry("7016 "), entry("7017 "), entry("7018 "),
+    entry("7002 "),
+    entry("7003 "),
+    entry("7004 "),
+    entry("7005 "),
+    entry("7006 "),
+    entry("7007 "),
+    entry("7008 "),
+    entry("7009 "),
+    entry("7010 "),
+    entry("7011 "),
+    entry("7012 "),
+    entry("7013 "),
+    entry("7014 "),
+    entry("7015 "),
+    entry("7016 "),
+    entry("7017 "),
+    entry("7018 "),
     entry("7019 Desconectado (rede)."),
-    entry("7020 "), entry("7021 "),
+    entry("7020 "),
+    entry("7021 "),
     entry("7022 Desconectado (rede)."),
-    entry("7023 "), entry("7024 "), entry("7025 "),
+    entry("7023 "),
+    entry("7024 "),
+    entry("7025 "),
     entry("7026 Conectado (rede)."),
-    entry("7027 "), entry("7028 "), entry("7029 "), entry("7030 "), entry("7031 "), entry("7032 "),
-    entry("7033 "), entry("7034 "), entry("7035 "), entry("7036 "), entry("7037 "), entry("7038 "),
-    entry("7039 "), entry("7040 "), entry("7041 "), entry("7042 "), entry("7043 "), entry("7044 "),
-    entry("7045 "), entry("7046 "), entry("7047 "), entry("7048 "), entry("7049 "),
+    entry("7027 "),
+    entry("7028 "),
+    entry("7029 "),
+    entry("7030 "),
+    entry("7031 "),
+    entry("7032 "),
+    entry("7033 "),
+    entry("7034 "),
+    entry("7035 "),
+    entry("7036 "),
+    entry("7037 "),
+    entry("7038 "),
+    entry("7039 "),
+    entry("7040 "),
+    entry("7041 "),
+    entry("7042 "),
+    entry("7043 "),
+    entry("7044 "),
+    entry("7045 "),
+    entry("7046 "),
+    entry("7047 "),
+    entry("7048 "),
+    entry("7049 "),
     entry("7050 TX-ACK (rede)."),
     entry("7051 RX-ACK (rede)."),
-    entry("7052 "), entry("7053 "), entry("7054 "), entry("7055 "),
+    entry("7052 "),
+    entry("7053 "),
+    entry("7054 "),
+    entry("7055 "),
     entry("7056 TX-Pedido de imagem (rede)."),
     entry("7057 RX-Pedido de imagem (rede)."),
     entry("7058 TX-Envio de imagem (rede)."),
@@ -70,13 +109,31 @@ const std::array<EventTextEntry, 108> kNetworkEventTexts = {
     entry("7076 RX-Envio de comando e status de dispositivo (rede)."),
     entry("7077 TX-Envio de qualidade da imagem (rede)."),
     entry("7078 RX-Envio de qualidade da imagem (rede)."),
-    entry("7079 "), entry("7080 "), entry("7081 "), entry("7082 "), entry("7083 "), entry("7084 "),
-    entry("7085 "), entry("7086 "), entry("7087 "), entry("7088 "), entry("7089 "), entry("7090 "),
-    entry("7091 "), entry("7092 "), entry("7093 "), entry("7094 "), entry("7095 "), entry("7096 "),
+    entry("7079 "),
+    entry("7080 "),
+    entry("7081 "),
+    entry("7082 "),
+    entry("7083 "),
+    entry("7084 "),
+    entry("7085 "),
+    entry("7086 "),
+    entry("7087 "),
+    entry("7088 "),
+    entry("7089 "),
+    entry("7090 "),
+    entry("7091 "),
+    entry("7092 "),
+    entry("7093 "),
+    entry("7094 "),
+    entry("7095 "),
+    entry("7096 "),
     entry("7097 "),
     entry("7098 Transmitindo... (rede)"),
     entry("7099 Recebendo... (rede)"),
-    entry("7100 "), entry("7101 "), entry("7102 "), entry("7103 "),
+    entry("7100 "),
+    entry("7101 "),
+    entry("7102 "),
+    entry("7103 "),
     entry("7104 Versão incompativel. Atualize a sua versão."),
     entry("7105 Configuração esta sendo usada por outro usuário."),
     entry("7106 Não conseguiu ler as configurações."),
@@ -112,10 +169,28 @@ const std::array<EventTextEntry, 107> kModemEventTexts = {
     entry("7025 Desconectado (falta sinal de linha)."),
     entry("7026 Conectado."),
     entry("7027 Chamando..."),
-    entry("7028 "), entry("7029 "), entry("7030 "), entry("7031 "), entry("7032 "), entry("7033 "),
-    entry("7034 "), entry("7035 "), entry("7036 "), entry("7037 "), entry("7038 "), entry("7039 "),
-    entry("7040 "), entry("7041 "), entry("7042 "), entry("7043 "), entry("7044 "), entry("7045 "),
-    entry("7046 "), entry("7047 "), entry("7048 "), entry("7049 "),
+    entry("7028 "),
+    entry("7029 "),
+    entry("7030 "),
+    entry("7031 "),
+    entry("7032 "),
+    entry("7033 "),
+    entry("7034 "),
+    entry("7035 "),
+    entry("7036 "),
+    entry("7037 "),
+    entry("7038 "),
+    entry("7039 "),
+    entry("7040 "),
+    entry("7041 "),
+    entry("7042 "),
+    entry("7043 "),
+    entry("7044 "),
+    entry("7045 "),
+    entry("7046 "),
+    entry("7047 "),
+    entry("7048 "),
+    entry("7049 "),
     entry("7050 TX-ACK"),
     entry("7051 RX-ACK"),
     entry("7052 TX-NACK"),
@@ -143,10 +218,26 @@ const std::array<EventTextEntry, 107> kModemEventTexts = {
     entry("7074 RX-Envio de configuração."),
     entry("7075 TX-Envio de comando e status de dispositivo."),
     entry("7076 RX-Envio de comando e status de dispositivo."),
-    entry("7077 "), entry("7078 "),
-    entry("7079 "), entry("7080 "), entry("7081 "), entry("7082 "), entry("7083 "), entry("7084 "),
-    entry("7085 "), entry("7086 "), entry("7087 "), entry("7088 "), entry("7089 "), entry("7090 "),
-    entry("7091 "), entry("7092 "), entry("7093 "), entry("7094 "), entry("7095 "), entry("7096 "),
+    entry("7077 "),
+    entry("7078 "),
+    entry("7079 "),
+    entry("7080 "),
+    entry("7081 "),
+    entry("7082 "),
+    entry("7083 "),
+    entry("7084 "),
+    entry("7085 "),
+    entry("7086 "),
+    entry("7087 "),
+    entry("7088 "),
+    entry("7089 "),
+    entry("7090 "),
+    entry("7091 "),
+    entry("7092 "),
+    entry("7093 "),
+    entry("7094 "),
+    entry("7095 "),
+    entry("7096 "),
     entry("7097 "),
     entry("7098 Transmitindo..."),
     entry("7099 Recebendo..."),
@@ -162,8 +253,8 @@ const std::array<EventTextEntry, 107> kModemEventTexts = {
 int16_t copyEventText(std::span<const EventTextEntry> table, int32_t code, char* out)
 {
     const auto c = static_cast<int16_t>(code);
-    if (out == nullptr || c < static_cast<int32_t>(kFirstEventCode) ||
-        c >= static_cast<int32_t>(kFirstEventCode + table.size()))
+    if (out == nullptr || c < static_cast<int32_t>(kFirstEventCode)
+        || c >= static_cast<int32_t>(kFirstEventCode + table.size()))
         return 0;
     const char* text = table[c - kFirstEventCode].text + 5;
     const size_t n = strnlen(text, 74);
@@ -176,10 +267,13 @@ int16_t execMacro(int32_t op, int32_t value)
 {
     const auto v = static_cast<uint32_t>(value);
     switch (op & 0xFF) {
-    case 0: return static_cast<int16_t>(v >> 16);
-    case 1: return static_cast<int16_t>(v & 0xFFFF);
-    default: return 0;
+    case 0:
+        return static_cast<int16_t>(v >> 16);
+    case 1:
+        return static_cast<int16_t>(v & 0xFFFF);
+    default:
+        return 0;
     }
 }
 
-}  // namespace qz
+} // namespace qz

@@ -15,8 +15,8 @@ struct EventTextEntry {
 
 constexpr uint16_t kFirstEventCode = 7000;
 
-extern const std::array<EventTextEntry, 108> kNetworkEventTexts;  // 7000 .. 7107
-extern const std::array<EventTextEntry, 107> kModemEventTexts;    // 7000 .. 7106
+extern const std::array<EventTextEntry, 108> kNetworkEventTexts; // 7000 .. 7107
+extern const std::array<EventTextEntry, 107> kModemEventTexts; // 7000 .. 7106
 
 // The text of code (its low 16 bits) without the code digits, NUL-terminated, at most 75 bytes.
 // 1 written, 0 for a code outside the table (the buffer is left alone).
@@ -25,4 +25,4 @@ int16_t copyEventText(std::span<const EventTextEntry> table, int32_t code, char*
 // op 0: the value's high 16 bits; op 1: its low 16 bits; any other op: 0.
 int16_t execMacro(int32_t op, int32_t value);
 
-}  // namespace qz
+} // namespace qz

@@ -8,8 +8,8 @@ FrameHeader readFrameHeader(const uint8_t* f)
 {
     FrameHeader h;
     h.command = static_cast<uint16_t>(f[5] | (f[6] << 8));
-    h.totalLength = static_cast<uint32_t>(f[7]) | (static_cast<uint32_t>(f[8]) << 8) |
-                    (static_cast<uint32_t>(f[9]) << 16) | (static_cast<uint32_t>(f[10]) << 24);
+    h.totalLength = static_cast<uint32_t>(f[7]) | (static_cast<uint32_t>(f[8]) << 8)
+        | (static_cast<uint32_t>(f[9]) << 16) | (static_cast<uint32_t>(f[10]) << 24);
     h.slot = f[11];
     return h;
 }
@@ -18,12 +18,13 @@ uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command)
 {
     if (command == CmdImage) return 0;
     uint32_t sum = 0;
-    for (uint8_t b : bytes) sum += b;
+    for (uint8_t b : bytes)
+        sum += b;
     return static_cast<uint16_t>(sum);
 }
 
-size_t buildFrame(std::span<uint8_t> out, const FrameHeader& h, std::span<const uint8_t> chunk,
-                  bool withChecksum)
+size_t buildFrame(
+    std::span<uint8_t> out, const FrameHeader& h, std::span<const uint8_t> chunk, bool withChecksum)
 {
     const size_t size = kHeaderEnd + chunk.size() + (withChecksum ? 4 : 2);
     if (size > out.size()) return 0;
@@ -39,7 +40,7 @@ size_t buildFrame(std::span<uint8_t> out, const FrameHeader& h, std::span<const 
     if (!chunk.empty()) std::memcpy(p + kHeaderEnd, chunk.data(), chunk.size());
     size_t at = kHeaderEnd + chunk.size();
     if (withChecksum) {
-        const uint16_t sum = FrameChecksum({p, at}, h.command);
+        const uint16_t sum = FrameChecksum({ p, at }, h.command);
         p[at++] = static_cast<uint8_t>(sum);
         p[at++] = static_cast<uint8_t>(sum >> 8);
     }
@@ -54,4 +55,4 @@ void escapeJpeg(std::span<uint8_t> jpeg)
         if (jpeg[i] == '-' && jpeg[i + 1] == '~') jpeg[i] = ',';
 }
 
-}  // namespace qz
+} // namespace qz

@@ -28,10 +28,10 @@ enum FrameCommand : uint16_t {
     CmdKeepAlive = 80,
 };
 
-inline constexpr uint8_t kStartMarker[5] = {'~', '-', 'q', 'z', 'C'};
-inline constexpr uint8_t kEndMarker[2] = {'-', '~'};
+inline constexpr uint8_t kStartMarker[5] = { '~', '-', 'q', 'z', 'C' };
+inline constexpr uint8_t kEndMarker[2] = { '-', '~' };
 constexpr size_t kStartMarkerSize = 5;
-constexpr size_t kHeaderEnd = 12;  // marker and header; the payload starts here
+constexpr size_t kHeaderEnd = 12; // marker and header; the payload starts here
 constexpr uint8_t kStopPayload = 0x04;
 constexpr size_t kImageHeaderSize = 60;
 
@@ -43,8 +43,8 @@ struct FrameHeader {
 
 constexpr bool isCameraCommand(uint16_t command)
 {
-    return command == CmdImageRequest || command == CmdImage || command == CmdImageStop ||
-           command == CmdImageQuality;
+    return command == CmdImageRequest || command == CmdImage || command == CmdImageStop
+        || command == CmdImageQuality;
 }
 
 // Reads the header of a frame that starts at frame[0] (at least kHeaderEnd bytes).
@@ -54,10 +54,10 @@ FrameHeader readFrameHeader(const uint8_t* frame);
 uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command);
 
 // Writes one whole frame into out and returns its size, or 0 when it does not fit.
-size_t buildFrame(std::span<uint8_t> out, const FrameHeader& header, std::span<const uint8_t> chunk,
-                  bool withChecksum);
+size_t buildFrame(
+    std::span<uint8_t> out, const FrameHeader& header, std::span<const uint8_t> chunk, bool withChecksum);
 
 // Turns every "-" that a "~" follows into ",", so that JPEG data never holds the end marker.
 void escapeJpeg(std::span<uint8_t> jpeg);
 
-}  // namespace qz
+} // namespace qz

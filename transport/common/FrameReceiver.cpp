@@ -7,30 +7,40 @@ namespace qz {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool isReassembled(uint16_t command)
 {
-    return command == CmdAppIdent || command == CmdPeerIdent || command == CmdChat ||
-           command == CmdDeviceCommand || command == CmdConfigData;
+    return command == CmdAppIdent || command == CmdPeerIdent || command == CmdChat
+        || command == CmdDeviceCommand || command == CmdConfigData;
 }
 
 uint16_t completionEvent(uint16_t command)
 {
     switch (command) {
-    case CmdAppIdent: return 7061;
-    case CmdPeerIdent: return 7063;
-    case CmdChat: return 7067;
-    case CmdDeviceCommand: return 7076;
-    case CmdConfigData: return 7074;
-    default: return 0;
+    case CmdAppIdent:
+        return 7061;
+    case CmdPeerIdent:
+        return 7063;
+    case CmdChat:
+        return 7067;
+    case CmdDeviceCommand:
+        return 7076;
+    case CmdConfigData:
+        return 7074;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 ReceiveBuffer::ReceiveBuffer(uint32_t capacity)
-    : data_(static_cast<uint8_t*>(std::calloc(capacity, 1))), capacity_(capacity)
+    : data_(static_cast<uint8_t*>(std::calloc(capacity, 1)))
+    , capacity_(capacity)
 {
 }
 
@@ -49,7 +59,7 @@ std::span<uint8_t> ReceiveBuffer::space(uint32_t want, uint32_t* dropped)
         if (dropped) *dropped = end_;
         begin_ = end_ = 0;
     }
-    return {data_.get() + end_, std::min(want, capacity_ - end_)};
+    return { data_.get() + end_, std::min(want, capacity_ - end_) };
 }
 
 void ReceiveBuffer::keepFrom(uint32_t from)
@@ -59,7 +69,9 @@ void ReceiveBuffer::keepFrom(uint32_t from)
 }
 
 FrameReceiver::FrameReceiver(const TransportParams& params, SlotTable& slots, EventSink& events)
-    : params_(params), slots_(slots), events_(events)
+    : params_(params)
+    , slots_(slots)
+    , events_(events)
 {
 }
 
@@ -82,7 +94,7 @@ bool FrameReceiver::endsAt(const uint8_t* f, uint32_t payload, uint16_t command)
 {
     const uint8_t* end = f + kHeaderEnd + payload;
     if (params_.checksum) {
-        if (le16(end) != FrameChecksum({f, kHeaderEnd + payload}, command)) return false;
+        if (le16(end) != FrameChecksum({ f, kHeaderEnd + payload }, command)) return false;
         end += 2;
     }
     return end[0] == kEndMarker[0] && end[1] == kEndMarker[1];
@@ -104,10 +116,10 @@ uint32_t findEndMarker(const uint8_t* f, uint32_t from, uint32_t window)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot,
-                                    uint32_t resumeAt) const
+FindResult FrameReceiver::FindFrame(
+    const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot, uint32_t resumeAt) const
 {
     const uint32_t trailer = params_.trailerSize();
     const uint32_t maxFrame = params_.maxFrameSize();
@@ -122,7 +134,7 @@ FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContex
         const uint32_t avail = n - t;
         if (avail < kStartMarkerSize) {
             if (std::memcmp(b + t, kStartMarker, avail) == 0) {
-                spot.start = t;  // perhaps the start of a marker: keep it for the next read
+                spot.start = t; // perhaps the start of a marker: keep it for the next read
                 return FindResult::Waiting;
             }
             i = t + 1;
@@ -166,9 +178,9 @@ FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContex
         if (end != 0 && pending) {
             // The header's end has not arrived yet. Take the early end only when it is evidently
             // a frame of its own: its check sum holds and a new frame (or nothing yet) follows.
-            const bool followed = avail - end >= kStartMarkerSize &&
-                                  std::memcmp(b + t + end, kStartMarker, kStartMarkerSize) == 0;
-            const bool tooShort = end < kHeaderEnd + trailer;  // refused as soon as it is taken
+            const bool followed = avail - end >= kStartMarkerSize
+                && std::memcmp(b + t + end, kStartMarker, kStartMarkerSize) == 0;
+            const bool tooShort = end < kHeaderEnd + trailer; // refused as soon as it is taken
             bool take = followed;
             if (params_.checksum && !tooShort)
                 take = endsAt(b + t, end - kHeaderEnd - trailer, h.command) && (followed || avail == end);
@@ -181,7 +193,7 @@ FindResult FrameReceiver::FindFrame(const uint8_t* b, uint32_t n, const RxContex
         }
         if (avail >= maxFrame) {
             stats_.refused.fetch_add(1, std::memory_order_relaxed);
-            i = t + 1;  // no frame can start here: look for the next start marker
+            i = t + 1; // no frame can start here: look for the next start marker
             continue;
         }
         return FindResult::Partial;
@@ -194,11 +206,12 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
     FrameSpot spot;
     FindResult r;
     for (;;) {
-        spot = FrameSpot{};
+        spot = FrameSpot {};
         r = FindFrame(rb.data() + scan, rb.fill() - scan, ctx, spot, scan == 0 ? rb.searched : 0);
         if (spot.start > 0) stats_.skippedBytes.fetch_add(spot.start, std::memory_order_relaxed);
         if (r != FindResult::Frame) break;
-        const FrameOutcome o = handle(rb.data() + scan + spot.start, spot.length, spot.verified, rb.fill(), ctx);
+        const FrameOutcome o
+            = handle(rb.data() + scan + spot.start, spot.length, spot.verified, rb.fill(), ctx);
         if (observer) observer->onFrame(o, ctx);
         scan += spot.start + spot.length;
     }
@@ -208,8 +221,12 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
         rb.keepFrom(scan + spot.start);
         rb.searched = spot.searched;
         return r;
-    case FindResult::Waiting: rb.keepFrom(scan + spot.start); break;
-    default: rb.reset(); break;
+    case FindResult::Waiting:
+        rb.keepFrom(scan + spot.start);
+        break;
+    default:
+        rb.reset();
+        break;
     }
     rb.searched = 0;
     return r;
@@ -223,24 +240,25 @@ FrameOutcome FrameReceiver::refuse(FrameOutcome o)
 }
 
 bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n,
-                               intptr_t progress, FrameOutcome& o)
+    intptr_t progress, FrameOutcome& o)
 {
     if (slot >= slots_.size() || !slots_[slot].inbox) return false;
     Inbox& in = *slots_[slot].inbox;
     const uint32_t total = h.totalLength;
-    const bool valued = h.command == CmdConfigData;  // the slot keeps what follows the value
+    const bool valued = h.command == CmdConfigData; // the slot keeps what follows the value
     if (valued && total < 2) return false;
     const uint32_t stored = valued ? total - 2 : total;
     if (stored > in.capacity()) return false;
 
     // A chunk continues the message in progress when it is the size that message still needs;
     // otherwise it must be the first chunk of a new one.
-    const bool inProgress = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
+    const bool inProgress
+        = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
     uint32_t offset = 0;
     if (inProgress && n == std::min(params_.chunkLimit, total - in.rxOffset))
         offset = in.rxOffset;
     else if (n != std::min(params_.chunkLimit, total)) {
-        if (inProgress) in.rxActive = false;  // a chunk went missing: that message cannot complete
+        if (inProgress) in.rxActive = false; // a chunk went missing: that message cannot complete
         return false;
     }
 
@@ -273,8 +291,8 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     return true;
 }
 
-FrameOutcome FrameReceiver::handle(const uint8_t* f, uint32_t length, bool checksumVerified, uint32_t buffered,
-                                   const RxContext& ctx)
+FrameOutcome FrameReceiver::handle(
+    const uint8_t* f, uint32_t length, bool checksumVerified, uint32_t buffered, const RxContext& ctx)
 {
     FrameOutcome o;
     const uint32_t trailer = params_.trailerSize();
@@ -304,8 +322,8 @@ FrameOutcome FrameReceiver::handle(const uint8_t* f, uint32_t length, bool check
         if (!cameraOk || n < 1) return refuse(o);
         events_.PostTransportEvent(7099, progress);
         slots_[s].parameter.store(payload[0], std::memory_order_relaxed);
-        events_.PostTransportEvent(h.command == CmdImageRequest ? 7057 : 7078,
-                                   static_cast<intptr_t>(s) * 65536 + payload[0]);
+        events_.PostTransportEvent(
+            h.command == CmdImageRequest ? 7057 : 7078, static_cast<intptr_t>(s) * 65536 + payload[0]);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdImage:
@@ -347,8 +365,8 @@ FrameOutcome FrameReceiver::handle(const uint8_t* f, uint32_t length, bool check
         if (!isReassembled(h.command)) break;
         if (!reassemble(ctx.messageSlot, h, payload, n, progress, o)) return refuse(o);
         if (o.complete)
-            events_.PostTransportEvent(completionEvent(h.command),
-                                       h.command == CmdConfigData ? o.value : ctx.eventDetail);
+            events_.PostTransportEvent(
+                completionEvent(h.command), h.command == CmdConfigData ? o.value : ctx.eventDetail);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     }
@@ -369,4 +387,4 @@ void FrameReceiver::resetReassembly()
     }
 }
 
-}  // namespace qz
+} // namespace qz

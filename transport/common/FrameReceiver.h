@@ -52,10 +52,10 @@ private:
 enum class FindResult { Discard = 0, Frame = 1, Partial = 2, Waiting = 3 };
 
 struct FrameSpot {
-    uint32_t start = 0;     // where the frame (or the partial frame, or the kept tail) starts
-    uint32_t length = 0;    // frame length, for Frame
-    bool verified = false;  // end marker and check sum found where the header said
-    uint32_t searched = 0;  // a partial frame holds no end marker before this offset
+    uint32_t start = 0; // where the frame (or the partial frame, or the kept tail) starts
+    uint32_t length = 0; // frame length, for Frame
+    bool verified = false; // end marker and check sum found where the header said
+    uint32_t searched = 0; // a partial frame holds no end marker before this offset
 };
 
 // What a frame turned out to be, for the library's own actions after the common ones.
@@ -63,16 +63,16 @@ struct FrameOutcome {
     enum Kind : uint8_t { Refused, BadChecksum, Handled, LinkLayer, Unknown };
     Kind kind = Refused;
     uint16_t command = 0;
-    uint8_t slot = 0;       // the frame's slot byte
-    uint8_t firstByte = 0;  // first payload byte (quality, stop mark, link-layer byte)
-    uint16_t value = 0;     // leading 16-bit value of the payload, where the command has one
-    bool complete = false;  // a reassembled message is whole
+    uint8_t slot = 0; // the frame's slot byte
+    uint8_t firstByte = 0; // first payload byte (quality, stop mark, link-layer byte)
+    uint16_t value = 0; // leading 16-bit value of the payload, where the command has one
+    bool complete = false; // a reassembled message is whole
 };
 
 // Who the bytes came from.
 struct RxContext {
-    uint16_t messageSlot = kFirstMessageSlot;  // slot that receives this peer's messages
-    intptr_t eventDetail = 0;                  // detail of the completion events: the socket, or 0
+    uint16_t messageSlot = kFirstMessageSlot; // slot that receives this peer's messages
+    intptr_t eventDetail = 0; // detail of the completion events: the socket, or 0
 };
 
 class FrameObserver {
@@ -82,10 +82,10 @@ public:
 };
 
 struct ReceiveStats {
-    std::atomic<uint64_t> frames{0};        // frames handled
-    std::atomic<uint64_t> refused{0};       // frames refused for their fields
-    std::atomic<uint64_t> badChecksums{0};
-    std::atomic<uint64_t> skippedBytes{0};  // bytes passed over outside frames
+    std::atomic<uint64_t> frames { 0 }; // frames handled
+    std::atomic<uint64_t> refused { 0 }; // frames refused for their fields
+    std::atomic<uint64_t> badChecksums { 0 };
+    std::atomic<uint64_t> skippedBytes { 0 }; // bytes passed over outside frames
 };
 
 class FrameReceiver {
@@ -95,7 +95,7 @@ public:
     // FindFrame over bytes[0, count): a frame, a partial frame, bytes to keep, or nothing.
     // resumeAt: how far a partial frame at bytes[0] was already searched.
     FindResult FindFrame(const uint8_t* bytes, uint32_t count, const RxContext& ctx, FrameSpot& spot,
-                         uint32_t resumeAt = 0) const;
+        uint32_t resumeAt = 0) const;
 
     // One receive pass over what the buffer holds (Algorithm G), handling every whole frame.
     // Returns the last FindFrame result of the pass.
@@ -103,7 +103,7 @@ public:
 
     // Handles one whole frame (Algorithms H and I). buffered: bytes in the receive buffer.
     FrameOutcome handle(const uint8_t* frame, uint32_t length, bool checksumVerified, uint32_t buffered,
-                        const RxContext& ctx);
+        const RxContext& ctx);
 
     // Drops every reassembly in progress.
     void resetReassembly();
@@ -114,8 +114,8 @@ private:
     std::optional<uint32_t> expectedChunk(const FrameHeader& h, const RxContext& ctx) const;
     bool endsAt(const uint8_t* frame, uint32_t payload, uint16_t command) const;
     FrameOutcome refuse(FrameOutcome o);
-    bool reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n, intptr_t progress,
-                    FrameOutcome& o);
+    bool reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n,
+        intptr_t progress, FrameOutcome& o);
 
     const TransportParams& params_;
     SlotTable& slots_;
@@ -123,4 +123,4 @@ private:
     mutable ReceiveStats stats_;
 };
 
-}  // namespace qz
+} // namespace qz

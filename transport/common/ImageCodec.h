@@ -17,4 +17,4 @@ public:
     virtual int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t quality) = 0;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -19,8 +19,8 @@ bool plausibleBitmap(const uint8_t* bmp, uint32_t length)
 {
     if (length < 40) return false;
     auto i32 = [bmp](size_t at) {
-        return static_cast<int32_t>(bmp[at] | (bmp[at + 1] << 8) | (bmp[at + 2] << 16) |
-                                    (static_cast<uint32_t>(bmp[at + 3]) << 24));
+        return static_cast<int32_t>(
+            bmp[at] | (bmp[at + 1] << 8) | (bmp[at + 2] << 16) | (static_cast<uint32_t>(bmp[at + 3]) << 24));
     };
     const int64_t width = i32(4);
     int64_t height = i32(8);
@@ -30,7 +30,7 @@ bool plausibleBitmap(const uint8_t* bmp, uint32_t length)
     return 40 + width * height * 3 <= static_cast<int64_t>(length);
 }
 
-}  // namespace
+} // namespace
 
 bool Inbox::allocate(uint32_t capacity)
 {
@@ -51,7 +51,7 @@ uint8_t Inbox::hold()
 
 void Inbox::publish(uint16_t command, uint32_t length)
 {
-    hold();  // waits only while the caller copies the previous message out
+    hold(); // waits only while the caller copies the previous message out
     front_ ^= 1;
     command_ = command;
     length_ = length;
@@ -86,7 +86,9 @@ bool Inbox::fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t*
 }
 
 SlotTable::SlotTable(const TransportParams& params)
-    : ringWrite(params.ringFirst), ringRead(params.ringFirst), params_(params)
+    : ringWrite(params.ringFirst)
+    , ringRead(params.ringFirst)
+    , params_(params)
 {
     count_ = params.slotCount;
     slots_ = std::make_unique<TransportSlot[]>(count_);
@@ -103,7 +105,7 @@ SlotTable::SlotTable(const TransportParams& params)
         }
     }
     if (!ok) {
-        slots_.reset();  // FreeSlotBuffers
+        slots_.reset(); // FreeSlotBuffers
         count_ = 0;
     }
     allocated_ = ok;
@@ -111,8 +113,8 @@ SlotTable::SlotTable(const TransportParams& params)
 
 SlotTable::~SlotTable() = default;
 
-int16_t SlotTable::place(const OutgoingMessage& m, ImageCodec* codec,
-                         const std::function<bool(uint8_t)>& imageWanted)
+int16_t SlotTable::place(
+    const OutgoingMessage& m, ImageCodec* codec, const std::function<bool(uint8_t)>& imageWanted)
 {
     if (!allocated_) return 0;
     if (m.slot == 0) return placeInRing(m);
@@ -123,11 +125,11 @@ int16_t SlotTable::place(const OutgoingMessage& m, ImageCodec* codec,
 int16_t SlotTable::placeInRing(const OutgoingMessage& m)
 {
     const bool value = params_.hasValue(m.command);
-    const uint64_t length = uint64_t{m.length} + (value ? 2 : 0);
+    const uint64_t length = uint64_t { m.length } + (value ? 2 : 0);
     uint16_t w = 0;
     for (;;) {
         w = ringWrite.load(std::memory_order_acquire);
-        if (slots_[w].state.load(std::memory_order_acquire) != SlotFree) return 0;  // ring full
+        if (slots_[w].state.load(std::memory_order_acquire) != SlotFree) return 0; // ring full
         if (length > slots_[w].capacity) return 0;
         if (ringWrite.compare_exchange_weak(w, params_.nextRing(w), std::memory_order_acq_rel)) break;
     }
@@ -154,15 +156,13 @@ void SlotTable::takeForced(TransportSlot& s)
     // it is waited for (it gives back a request or stop as soon as its frame is built).
     for (;;) {
         uint8_t st = s.state.load(std::memory_order_relaxed);
-        if (st != SlotBusy &&
-            s.state.compare_exchange_weak(st, SlotBusy, std::memory_order_acquire))
-            return;
+        if (st != SlotBusy && s.state.compare_exchange_weak(st, SlotBusy, std::memory_order_acquire)) return;
         std::this_thread::yield();
     }
 }
 
-int16_t SlotTable::placeCamera(const OutgoingMessage& m, ImageCodec* codec,
-                               const std::function<bool(uint8_t)>& imageWanted)
+int16_t SlotTable::placeCamera(
+    const OutgoingMessage& m, ImageCodec* codec, const std::function<bool(uint8_t)>& imageWanted)
 {
     TransportSlot& s = slots_[m.slot];
     if (params_.forcesCameraSlot(m.command)) {
@@ -170,7 +170,7 @@ int16_t SlotTable::placeCamera(const OutgoingMessage& m, ImageCodec* codec,
     } else {
         uint8_t expected = SlotFree;
         if (!s.state.compare_exchange_strong(expected, SlotBusy, std::memory_order_acquire))
-            return 1;  // the slot still holds the previous message: this one is dropped
+            return 1; // the slot still holds the previous message: this one is dropped
         if (m.command == CmdImage && imageWanted && !imageWanted(static_cast<uint8_t>(m.slot))) {
             s.state.store(SlotFree, std::memory_order_release);
             return 4;
@@ -178,7 +178,7 @@ int16_t SlotTable::placeCamera(const OutgoingMessage& m, ImageCodec* codec,
     }
     auto refuse = [&s] {
         s.state.store(SlotFree, std::memory_order_release);
-        return int16_t{0};
+        return int16_t { 0 };
     };
     if (m.quality != 0) s.parameter.store(m.quality, std::memory_order_relaxed);
     uint32_t p = 0;
@@ -193,14 +193,14 @@ int16_t SlotTable::placeCamera(const OutgoingMessage& m, ImageCodec* codec,
         uint8_t* bmp = s.buffer.get() + p;
         std::memcpy(bmp, m.data, m.length);
         if (m.width != 0) {
-            const uint64_t resized = 40 + uint64_t{m.width} * m.heightOrValue * 3;
+            const uint64_t resized = 40 + uint64_t { m.width } * m.heightOrValue * 3;
             if (m.heightOrValue == 0 || resized > s.capacity - p) return refuse();
             if (codec->resizeBitmap(bmp, &size, m.width, m.heightOrValue) != 0) return refuse();
         }
-        if (codec->bitmapToJpeg(bmp, &size, s.parameter.load(std::memory_order_relaxed)) != 0 ||
-            size > s.capacity - p)
+        if (codec->bitmapToJpeg(bmp, &size, s.parameter.load(std::memory_order_relaxed)) != 0
+            || size > s.capacity - p)
             return refuse();
-        escapeJpeg({bmp, size});
+        escapeJpeg({ bmp, size });
     } else if (size > s.capacity - p) {
         return refuse();
     }
@@ -268,8 +268,7 @@ void SlotTable::clearCameraSlot(uint16_t i)
 {
     TransportSlot& s = slots_[i];
     uint8_t st = s.state.load(std::memory_order_relaxed);
-    if (st == SlotBusy || !s.state.compare_exchange_strong(st, SlotBusy, std::memory_order_acquire))
-        return;
+    if (st == SlotBusy || !s.state.compare_exchange_strong(st, SlotBusy, std::memory_order_acquire)) return;
     s.command = 0;
     s.length = 0;
     if (params_.clearParameterOnStop) s.parameter.store(0, std::memory_order_relaxed);
@@ -298,4 +297,4 @@ void SlotTable::reset()
     lastCameraTaken = 0;
 }
 
-}  // namespace qz
+} // namespace qz

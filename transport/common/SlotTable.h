@@ -44,7 +44,7 @@ public:
     uint32_t rxTotal = 0;
     uint32_t rxOffset = 0;
     bool rxActive = false;
-    uint16_t rxValue = 0;  // leading value of a message that carries one
+    uint16_t rxValue = 0; // leading value of a message that carries one
 
 private:
     enum : uint8_t { Empty = 0, Published = 1, Held = 2 };
@@ -52,31 +52,31 @@ private:
 
     SlotBuffer buffers_[2];
     uint32_t capacity_ = 0;
-    std::atomic<uint8_t> hold_{Empty};
+    std::atomic<uint8_t> hold_ { Empty };
     uint8_t front_ = 0;
     uint16_t command_ = 0;
     uint32_t length_ = 0;
 };
 
 struct TransportSlot {
-    std::atomic<uint8_t> state{SlotFree};
+    std::atomic<uint8_t> state { SlotFree };
     uint16_t command = 0;
     uint32_t length = 0;
-    std::atomic<uint8_t> parameter{0};
+    std::atomic<uint8_t> parameter { 0 };
     uint32_t socket = 0;
     SlotBuffer buffer;
     uint32_t capacity = 0;
-    std::unique_ptr<Inbox> inbox;  // slots that receive: cameras and message slots
+    std::unique_ptr<Inbox> inbox; // slots that receive: cameras and message slots
 };
 
 // What the caller hands to the send routine.
 struct OutgoingMessage {
     uint16_t command = 0;
-    uint16_t slot = 0;                 // 0 = the ring
-    const uint8_t* header = nullptr;   // 60 bytes or none
+    uint16_t slot = 0; // 0 = the ring
+    const uint8_t* header = nullptr; // 60 bytes or none
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    uint8_t quality = 0;               // 0 = keep the slot's parameter
+    uint8_t quality = 0; // 0 = keep the slot's parameter
     uint16_t width = 0;
     uint16_t heightOrValue = 0;
     uint32_t socket = 0;
@@ -84,8 +84,8 @@ struct OutgoingMessage {
 
 class SlotTable {
 public:
-    explicit SlotTable(const TransportParams& params);  // AllocateSlotBuffers
-    ~SlotTable();                                       // FreeSlotBuffers
+    explicit SlotTable(const TransportParams& params); // AllocateSlotBuffers
+    ~SlotTable(); // FreeSlotBuffers
     SlotTable(const SlotTable&) = delete;
     SlotTable& operator=(const SlotTable&) = delete;
 
@@ -97,7 +97,7 @@ public:
     // Caller's thread. Result 1 placed or dropped, 0 refused; 4 for an image that imageWanted
     // says nobody asked for.
     int16_t place(const OutgoingMessage& m, ImageCodec* codec,
-                  const std::function<bool(uint8_t camera)>& imageWanted = {});
+        const std::function<bool(uint8_t camera)>& imageWanted = {});
     // length: capacity in, message length out. 1 copied, 0 not.
     int16_t fetch(uint16_t command, uint32_t slot, uint8_t* out, uint32_t* length);
 
@@ -119,12 +119,12 @@ public:
 
     std::atomic<uint16_t> ringWrite;
     std::atomic<uint16_t> ringRead;
-    uint16_t lastCameraTaken = 0;  // worker only
+    uint16_t lastCameraTaken = 0; // worker only
 
 private:
     int16_t placeInRing(const OutgoingMessage& m);
-    int16_t placeCamera(const OutgoingMessage& m, ImageCodec* codec,
-                        const std::function<bool(uint8_t)>& imageWanted);
+    int16_t placeCamera(
+        const OutgoingMessage& m, ImageCodec* codec, const std::function<bool(uint8_t)>& imageWanted);
     void takeForced(TransportSlot& s);
 
     const TransportParams& params_;
@@ -133,4 +133,4 @@ private:
     bool allocated_ = false;
 };
 
-}  // namespace qz
+} // namespace qz

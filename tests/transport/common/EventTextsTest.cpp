@@ -26,15 +26,18 @@ TEST(EventTexts, TextsByCode)
     EXPECT_EQ(r, 1);
     EXPECT_EQ(text(kNetworkEventTexts, 7002, &r), "");
     EXPECT_EQ(text(kModemEventTexts, 7050), "TX-ACK");
-    EXPECT_EQ(text(kModemEventTexts, 7106), "N\xE3o conseguiu ler as configura\xE7\xF5" "es.");
+    EXPECT_EQ(text(kModemEventTexts, 7106),
+        "N\xE3o conseguiu ler as configura\xE7\xF5"
+        "es.");
     EXPECT_EQ(text(kNetworkEventTexts, 7001),
-              "Quantidade de conex\xF5" "es simult\xE2neas excedida.");
+        "Quantidade de conex\xF5"
+        "es simult\xE2neas excedida.");
 }
 
 // Codes outside a table give 0 and leave the buffer alone.
 TEST(EventTexts, CodesOutsideTheTable)
 {
-    for (int32_t code : {6999, 7108, 6000, 0, -1}) {
+    for (int32_t code : { 6999, 7108, 6000, 0, -1 }) {
         int16_t r = 1;
         EXPECT_EQ(text(kNetworkEventTexts, code, &r), "#####") << code;
         EXPECT_EQ(r, 0) << code;
@@ -63,15 +66,16 @@ TEST(EventTexts, ExecMacroSplitsValue)
         int32_t op, value;
         int16_t result;
     } cases[] = {
-        {0, 0x00050007, 5},
-        {1, 0x00050007, 7},
-        {2, 0x00050007, 0},
-        {0x100, 0x00050007, 5},  // only the op's low byte counts
-        {0, static_cast<int32_t>(0xFFFF0001u), -1},
-        {1, 0x1234ABCD, static_cast<int16_t>(0xABCD)},
+        { 0, 0x00050007, 5 },
+        { 1, 0x00050007, 7 },
+        { 2, 0x00050007, 0 },
+        { 0x100, 0x00050007, 5 }, // only the op's low byte counts
+        { 0, static_cast<int32_t>(0xFFFF0001u), -1 },
+        { 1, 0x1234ABCD, static_cast<int16_t>(0xABCD) },
     };
-    for (const auto& c : cases) EXPECT_EQ(execMacro(c.op, c.value), c.result) << c.op << " " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(execMacro(c.op, c.value), c.result) << c.op << " " << c.value;
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

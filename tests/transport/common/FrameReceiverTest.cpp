@@ -1,5 +1,5 @@
-#include "transport/FrameKit.h"
 #include "transport/common/FrameReceiver.h"
+#include "transport/FrameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@ using test::Event;
 class Receiver {
 public:
     explicit Receiver(const TransportParams& p = kNetworkParams)
-        : params(p), slots(p), rx(p, slots, sink), buffer(p.rxBufferSize)
+        : params(p)
+        , slots(p)
+        , rx(p, slots, sink)
+        , buffer(p.rxBufferSize)
     {
     }
 
@@ -48,7 +51,7 @@ public:
     SlotTable slots;
     FrameReceiver rx;
     ReceiveBuffer buffer;
-    RxContext ctx{.messageSlot = 33, .eventDetail = 7};
+    RxContext ctx { .messageSlot = 33, .eventDetail = 7 };
 };
 
 // A 60 + 50,000-byte image goes out as 24,576 + 24,576 + 908; read 24,576 bytes at a time (so
@@ -60,7 +63,7 @@ TEST(FrameReceiver, ThreeChunkImageArrivesWhole)
     const Bytes wire = test::message(CmdImage, 12, image);
     ASSERT_EQ(wire.size(), image.size() + 3 * 16);
     r.feed(wire);
-    ASSERT_EQ(r.sink.with(7059), (std::vector<Event>{{7059, 12}}));
+    ASSERT_EQ(r.sink.with(7059), (std::vector<Event> { { 7059, 12 } }));
     EXPECT_EQ(r.fetch(CmdImage, 12), image);
     EXPECT_EQ(r.rx.stats().frames.load(), 3u);
     EXPECT_EQ(r.rx.stats().refused.load(), 0u);
@@ -72,7 +75,7 @@ TEST(FrameReceiver, ThreeChunkImageArrivesWhole)
 TEST(FrameReceiver, ImageFramesOnTheLine)
 {
     const Bytes wire = test::message(CmdImage, 1, test::imagePayload(50000));
-    const size_t sizes[] = {24576, 24576, 908};
+    const size_t sizes[] = { 24576, 24576, 908 };
     size_t at = 0;
     for (size_t n : sizes) {
         const FrameHeader h = readFrameHeader(wire.data() + at);
@@ -98,9 +101,9 @@ TEST(FrameReceiver, ResynchronisesAndWaitsForSplitFrames)
     const size_t cut = 10 + 9;
     r.feed(Bytes(wire.begin(), wire.begin() + cut));
     EXPECT_EQ(r.sink.with(7067).size(), 0u);
-    EXPECT_EQ(r.sink.events.back(), (Event{7099, 19}));
+    EXPECT_EQ(r.sink.events.back(), (Event { 7099, 19 }));
     r.feed(Bytes(wire.begin() + cut, wire.end()));
-    EXPECT_EQ(r.sink.with(7067), (std::vector<Event>{{7067, 7}}));
+    EXPECT_EQ(r.sink.with(7067), (std::vector<Event> { { 7067, 7 } }));
     EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("hello"));
 }
 
@@ -108,16 +111,16 @@ TEST(FrameReceiver, ResynchronisesAndWaitsForSplitFrames)
 // the next one is still found.
 TEST(FrameReceiver, ChecksumMismatchDropsOnlyThatFrame)
 {
-    for (size_t pos : {5u, 7u, 11u, 14u}) {
+    for (size_t pos : { 5u, 7u, 11u, 14u }) {
         Receiver r;
         Bytes bad = test::frame(CmdChat, 4, 0, bytesOf("abcd"));
         bad[pos] ^= 0x01;
-        bad[5] = CmdChat;  // keep the command readable: 7107 carries it
+        bad[5] = CmdChat; // keep the command readable: 7107 carries it
         Bytes wire = bad;
         test::append(wire, test::frame(CmdChat, 4, 0, bytesOf("wxyz")));
         r.feed(wire);
         if (pos != 5) {
-            EXPECT_EQ(r.sink.with(7107), (std::vector<Event>{{7107, CmdChat}})) << pos;
+            EXPECT_EQ(r.sink.with(7107), (std::vector<Event> { { 7107, CmdChat } })) << pos;
         }
         EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("wxyz")) << pos;
     }
@@ -128,15 +131,16 @@ TEST(FrameReceiver, ChecksumMismatchDropsOnlyThatFrame)
 TEST(FrameReceiver, EndMarkerInsidePayloadIsFoundByLength)
 {
     Bytes snapshot(20000);
-    for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < snapshot.size(); ++i)
+        snapshot[i] = static_cast<uint8_t>(i * 7);
     for (size_t i = 100; i < snapshot.size(); i += 997) {
         snapshot[i] = '-';
         snapshot[i + 1] = '~';
     }
-    for (size_t read : {size_t{24576}, size_t{1000}, size_t{7}}) {
+    for (size_t read : { size_t { 24576 }, size_t { 1000 }, size_t { 7 } }) {
         Receiver r;
         r.feed(test::frame(CmdPeerIdent, 20000, 0, snapshot), read);
-        EXPECT_EQ(r.sink.with(7063), (std::vector<Event>{{7063, 7}})) << read;
+        EXPECT_EQ(r.sink.with(7063), (std::vector<Event> { { 7063, 7 } })) << read;
         EXPECT_EQ(r.fetch(CmdPeerIdent, 33), snapshot) << read;
         EXPECT_EQ(r.sink.with(7107).size(), 0u);
     }
@@ -157,7 +161,7 @@ TEST(FrameReceiver, EndMarkerInsideHeaderIsFoundByLength)
 // Hostile frames are refused without writing anything, and the next good frame still arrives.
 TEST(FrameReceiver, HostileFramesAreRefused)
 {
-    Bytes tooShortHeader{'~', '-', 'q', 'z', 'C', 5, 0, '-', '~'};
+    Bytes tooShortHeader { '~', '-', 'q', 'z', 'C', 5, 0, '-', '~' };
     Bytes oversizedChunk = test::frame(CmdChat, 30000, 0, Bytes(24577, 'a'));
     Bytes pastTotal = test::frame(CmdImage, 10, 4, Bytes(11, 'a'));
     Bytes hugeTotal = test::frame(CmdImage, 2000000, 4, Bytes(24576, 'a'));
@@ -170,20 +174,20 @@ TEST(FrameReceiver, HostileFramesAreRefused)
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"request for slot 0", test::frame(CmdImageRequest, 1, 0, {50})},
-        {"request for slot 33", test::frame(CmdImageRequest, 1, 33, {50})},
-        {"quality for slot 255", test::frame(CmdImageQuality, 1, 255, {50})},
-        {"stop for slot 40", test::frame(CmdImageStop, 1, 40, {4})},
-        {"image for slot 0", test::frame(CmdImage, 3, 0, {1, 2, 3})},
-        {"frame shorter than its header", tooShortHeader},
-        {"chunk over the limit", oversizedChunk},
-        {"chunk past the total", pastTotal},
-        {"image beyond its slot", hugeTotal},
-        {"message beyond its slot", hugeMessage},
-        {"error message without value", noValue},
-        {"config data without value", configNoValue},
-        {"keep-alive without value", keepAliveNoValue},
-        {"request without payload", emptyRequest},
+        { "request for slot 0", test::frame(CmdImageRequest, 1, 0, { 50 }) },
+        { "request for slot 33", test::frame(CmdImageRequest, 1, 33, { 50 }) },
+        { "quality for slot 255", test::frame(CmdImageQuality, 1, 255, { 50 }) },
+        { "stop for slot 40", test::frame(CmdImageStop, 1, 40, { 4 }) },
+        { "image for slot 0", test::frame(CmdImage, 3, 0, { 1, 2, 3 }) },
+        { "frame shorter than its header", tooShortHeader },
+        { "chunk over the limit", oversizedChunk },
+        { "chunk past the total", pastTotal },
+        { "image beyond its slot", hugeTotal },
+        { "message beyond its slot", hugeMessage },
+        { "error message without value", noValue },
+        { "config data without value", configNoValue },
+        { "keep-alive without value", keepAliveNoValue },
+        { "request without payload", emptyRequest },
     };
     for (const auto& c : cases) {
         Receiver r;
@@ -192,8 +196,10 @@ TEST(FrameReceiver, HostileFramesAreRefused)
         r.feed(wire);
         EXPECT_GE(r.rx.stats().refused.load(), 1u) << c.name;
         EXPECT_EQ(r.fetch(CmdDeviceCommand, 33), bytesOf("cmd")) << c.name;
-        for (uint32_t s = 1; s <= 32; ++s) EXPECT_TRUE(r.fetch(CmdImage, s).empty()) << c.name << " slot " << s;
-        for (const Event& e : r.sink.events) EXPECT_NE(e.code, 7057) << c.name;
+        for (uint32_t s = 1; s <= 32; ++s)
+            EXPECT_TRUE(r.fetch(CmdImage, s).empty()) << c.name << " slot " << s;
+        for (const Event& e : r.sink.events)
+            EXPECT_NE(e.code, 7057) << c.name;
         EXPECT_EQ(r.slots[4].parameter.load(), 0) << c.name;
     }
 }
@@ -225,10 +231,10 @@ TEST(FrameReceiver, ReassemblyPerSlot)
     const Bytes wa = test::message(CmdImage, 1, a, 20480, false);
     const Bytes wb = test::message(CmdImage, 2, b, 20480, false);
     const size_t fa = 20480 + 14;
-    Bytes wire(wa.begin(), wa.begin() + fa);                  // camera 1, chunk 1
-    test::append(wire, Bytes(wb.begin(), wb.begin() + fa));   // camera 2, chunk 1
-    test::append(wire, Bytes(wa.begin() + fa, wa.end()));     // camera 1, chunks 2 and 3
-    test::append(wire, Bytes(wb.begin() + fa, wb.end()));     // camera 2, chunk 2
+    Bytes wire(wa.begin(), wa.begin() + fa); // camera 1, chunk 1
+    test::append(wire, Bytes(wb.begin(), wb.begin() + fa)); // camera 2, chunk 1
+    test::append(wire, Bytes(wa.begin() + fa, wa.end())); // camera 1, chunks 2 and 3
+    test::append(wire, Bytes(wb.begin() + fa, wb.end())); // camera 2, chunk 2
     r.feed(wire);
     EXPECT_EQ(r.fetch(CmdImage, 1), a);
     EXPECT_EQ(r.fetch(CmdImage, 2), b);
@@ -255,12 +261,12 @@ TEST(FrameReceiver, FetchNeverSeesHalfWrittenMessage)
     const Bytes first = test::imagePayload(30000, 1);
     const Bytes second = test::imagePayload(30000, 2);
     r.feed(test::message(CmdImage, 6, first, 20480, false));
-    r.slots[6].state.store(SlotFree);  // the worker sent the next request
+    r.slots[6].state.store(SlotFree); // the worker sent the next request
     const Bytes w2 = test::message(CmdImage, 6, second, 20480, false);
     r.feed(Bytes(w2.begin(), w2.begin() + 20480 + 14));
     EXPECT_EQ(r.slots[6].state.load(), SlotReady);
     EXPECT_EQ(r.fetch(CmdImage, 6), first);
-    EXPECT_EQ(r.fetch(CmdImage, 6), first);  // fetching does not free it
+    EXPECT_EQ(r.fetch(CmdImage, 6), first); // fetching does not free it
     r.feed(Bytes(w2.begin() + 20480 + 14, w2.end()));
     EXPECT_EQ(r.fetch(CmdImage, 6), second);
 }
@@ -302,21 +308,21 @@ TEST(FrameReceiver, MessageSlotKeepsTheLatestMessage)
 TEST(FrameReceiver, CommandsAndTheirEvents)
 {
     Receiver r;
-    r.slots.place({.command = CmdImageRequest, .slot = 9, .length = 1, .quality = 20}, nullptr);
-    Bytes wire = test::frame(CmdImageRequest, 1, 5, {50});
-    test::append(wire, test::frame(CmdImageQuality, 1, 5, {75}));
-    test::append(wire, test::frame(CmdImageStop, 1, 9, {3}));  // not 04h: counted only
+    r.slots.place({ .command = CmdImageRequest, .slot = 9, .length = 1, .quality = 20 }, nullptr);
+    Bytes wire = test::frame(CmdImageRequest, 1, 5, { 50 });
+    test::append(wire, test::frame(CmdImageQuality, 1, 5, { 75 }));
+    test::append(wire, test::frame(CmdImageStop, 1, 9, { 3 })); // not 04h: counted only
     test::append(wire, test::frame(CmdErrorMessage, 2, 0, test::valued(7105)));
     test::append(wire, test::frame(CmdConfigRequest, 2, 0, test::valued(0x0200)));
     test::append(wire, test::frame(CmdConfigData, 6, 0, test::valued(0x0300, bytesOf("cfg!"))));
     test::append(wire, test::frame(CmdKeepAlive, 2, 0, test::valued(0)));
     test::append(wire, test::frame(CmdAppIdent, 3, 0, bytesOf("srv")));
-    test::append(wire, test::frame(99, 1, 0, {1}));
+    test::append(wire, test::frame(99, 1, 0, { 1 }));
     r.feed(wire);
     std::vector<uint16_t> codes;
     for (const Event& e : r.sink.events)
         if (e.code != 7099) codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<uint16_t>{7057, 7078, 7065, 7072, 7074, 7051, 7061}));
+    EXPECT_EQ(codes, (std::vector<uint16_t> { 7057, 7078, 7065, 7072, 7074, 7051, 7061 }));
     EXPECT_EQ(r.sink.with(7057).front().detail, 5 * 65536 + 50);
     EXPECT_EQ(r.sink.with(7078).front().detail, 5 * 65536 + 75);
     EXPECT_EQ(r.sink.with(7065).front().detail, 7105);
@@ -326,13 +332,13 @@ TEST(FrameReceiver, CommandsAndTheirEvents)
     EXPECT_EQ(r.sink.with(7061).front().detail, 7);
     EXPECT_EQ(r.sink.with(7070).size(), 0u);
     EXPECT_EQ(r.slots[5].parameter.load(), 75);
-    EXPECT_EQ(r.slots[9].command, CmdImageRequest);  // the odd stop left the slot alone
+    EXPECT_EQ(r.slots[9].command, CmdImageRequest); // the odd stop left the slot alone
     EXPECT_EQ(r.fetch(CmdAppIdent, 33), bytesOf("srv"));
     r.feed(test::frame(CmdConfigData, 6, 0, test::valued(0x0300, bytesOf("cfg!"))));
     EXPECT_EQ(r.fetch(CmdConfigData, 33), bytesOf("cfg!"));
 
-    r.feed(test::frame(CmdImageStop, 1, 9, {4}));
-    EXPECT_EQ(r.sink.with(7070), (std::vector<Event>{{7070, 9}}));
+    r.feed(test::frame(CmdImageStop, 1, 9, { 4 }));
+    EXPECT_EQ(r.sink.with(7070), (std::vector<Event> { { 7070, 9 } }));
     EXPECT_EQ(r.slots[9].command, 0);
     EXPECT_EQ(r.slots[9].state.load(), SlotFree);
 }
@@ -349,14 +355,14 @@ TEST(FrameReceiver, ModemParameters)
     EXPECT_EQ(r.sink.with(7051).size(), 0u);
     EXPECT_EQ(r.sink.with(7099).front().detail, static_cast<intptr_t>(wire.size() - 14));
 
-    FrameOutcome o = r.rx.handle(test::frame(CmdAck, 1, 0, {6}, false).data(), 15, false, 15, r.ctx);
+    FrameOutcome o = r.rx.handle(test::frame(CmdAck, 1, 0, { 6 }, false).data(), 15, false, 15, r.ctx);
     EXPECT_EQ(o.kind, FrameOutcome::LinkLayer);
     EXPECT_EQ(o.firstByte, 6);
     const Bytes keep = test::frame(CmdKeepAlive, 2, 0, test::valued(0), false);
     EXPECT_EQ(r.rx.handle(keep.data(), 16, false, 16, r.ctx).kind, FrameOutcome::Unknown);
-    const Bytes q = test::frame(CmdImageQuality, 1, 3, {50}, false);
+    const Bytes q = test::frame(CmdImageQuality, 1, 3, { 50 }, false);
     EXPECT_EQ(r.rx.handle(q.data(), 15, false, 15, r.ctx).kind, FrameOutcome::Unknown);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

@@ -1,5 +1,5 @@
-#include "transport/FrameKit.h"
 #include "transport/common/Frame.h"
+#include "transport/FrameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(Frame, ChecksumWrapsAndIsZeroForImages)
 
 TEST(Frame, ModemFrameHasNoChecksum)
 {
-    const Bytes f = test::frame(CmdAck, 1, 0, {0x06}, false);
+    const Bytes f = test::frame(CmdAck, 1, 0, { 0x06 }, false);
     ASSERT_EQ(f.size(), 15u);
     EXPECT_EQ(f[12], 0x06);
     EXPECT_EQ(Bytes(f.end() - 2, f.end()), bytesOf("-~"));
@@ -45,8 +45,8 @@ TEST(Frame, ModemFrameHasNoChecksum)
 TEST(Frame, BuildRefusesTooSmallBuffer)
 {
     Bytes out(20);
-    EXPECT_EQ(buildFrame(out, FrameHeader{CmdChat, 5, 0}, Bytes(5, 'a'), true), 0u);
-    EXPECT_EQ(buildFrame(out, FrameHeader{CmdChat, 4, 0}, Bytes(4, 'a'), true), 20u);
+    EXPECT_EQ(buildFrame(out, FrameHeader { CmdChat, 5, 0 }, Bytes(5, 'a'), true), 0u);
+    EXPECT_EQ(buildFrame(out, FrameHeader { CmdChat, 4, 0 }, Bytes(4, 'a'), true), 20u);
 }
 
 TEST(Frame, EscapeJpegOnlyTouchesDashBeforeTilde)
@@ -54,13 +54,13 @@ TEST(Frame, EscapeJpegOnlyTouchesDashBeforeTilde)
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"ab-~cd", "ab,~cd"},
-        {"--~", "-,~"},
-        {"-~-~", ",~,~"},
-        {"a-b~", "a-b~"},
-        {"~-", "~-"},
-        {"-", "-"},
-        {"", ""},
+        { "ab-~cd", "ab,~cd" },
+        { "--~", "-,~" },
+        { "-~-~", ",~,~" },
+        { "a-b~", "a-b~" },
+        { "~-", "~-" },
+        { "-", "-" },
+        { "", "" },
     };
     for (const auto& c : cases) {
         Bytes b = bytesOf(c.in);
@@ -69,5 +69,5 @@ TEST(Frame, EscapeJpegOnlyTouchesDashBeforeTilde)
     }
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

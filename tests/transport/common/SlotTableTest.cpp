@@ -1,5 +1,5 @@
-#include "transport/FrameKit.h"
 #include "transport/common/SlotTable.h"
+#include "transport/FrameKit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class FakeCodec : public ImageCodec {
 public:
     int resizeBitmap(uint8_t* bmp, uint32_t* size, int32_t w, int32_t h) override
     {
-        resized = {w, h};
+        resized = { w, h };
         bmp[4] = static_cast<uint8_t>(w);
         *size = 40 + w * h * 3;
         return resizeResult;
@@ -30,7 +30,7 @@ public:
         return jpegResult;
     }
     Bytes jpeg = bytesOf("\xFF\xD8-~x-y\xFF\xD9");
-    std::pair<int, int> resized{0, 0};
+    std::pair<int, int> resized { 0, 0 };
     int quality = -1;
     uint32_t capacityIn = 0;
     int resizeResult = 0;
@@ -51,13 +51,16 @@ Bytes bitmap(int w, int h)
 
 OutgoingMessage ring(uint16_t command, const Bytes& data, uint16_t value = 0)
 {
-    return {.command = command, .slot = 0, .data = data.data(), .length = static_cast<uint32_t>(data.size()),
-            .heightOrValue = value};
+    return { .command = command,
+        .slot = 0,
+        .data = data.data(),
+        .length = static_cast<uint32_t>(data.size()),
+        .heightOrValue = value };
 }
 
 class SlotTableTest : public ::testing::Test {
 protected:
-    SlotTable table{kNetworkParams};
+    SlotTable table { kNetworkParams };
     FakeCodec codec;
 };
 
@@ -69,7 +72,8 @@ TEST_F(SlotTableTest, AllocatesEverySlotFree)
     EXPECT_EQ(table[33].capacity, 24576u);
     EXPECT_EQ(table[128].capacity, 24576u);
     EXPECT_EQ(table.ringWrite.load(), 65);
-    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].state.load(), SlotFree) << i;
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i].state.load(), SlotFree) << i;
 }
 
 // The ring holds 64 messages; the 65th is refused while the worker has taken none, and one taken
@@ -77,7 +81,8 @@ TEST_F(SlotTableTest, AllocatesEverySlotFree)
 TEST_F(SlotTableTest, RingRefusesWhenFullAndWraps)
 {
     const Bytes chat = bytesOf("oi");
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(table.place(ring(CmdChat, chat), nullptr), 1) << i;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(table.place(ring(CmdChat, chat), nullptr), 1) << i;
     EXPECT_EQ(table.place(ring(CmdChat, chat), nullptr), 0);
     EXPECT_EQ(table.ringWrite.load(), 65);
     EXPECT_EQ(table.takeRingSlot(), 65);
@@ -109,7 +114,11 @@ TEST_F(SlotTableTest, RingRefusesMessageLargerThanItsSlot)
 TEST_F(SlotTableTest, CameraSlotDropsImageButForcesControl)
 {
     const Bytes bmp = bitmap(4, 2);
-    OutgoingMessage image{.command = CmdImage, .slot = 3, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size()), .quality = 50};
+    OutgoingMessage image { .command = CmdImage,
+        .slot = 3,
+        .data = bmp.data(),
+        .length = static_cast<uint32_t>(bmp.size()),
+        .quality = 50 };
     ASSERT_EQ(table.place(image, &codec), 1);
     const uint32_t firstLength = table[3].length;
     image.quality = 75;
@@ -117,13 +126,13 @@ TEST_F(SlotTableTest, CameraSlotDropsImageButForcesControl)
     EXPECT_EQ(table[3].length, firstLength);
     EXPECT_EQ(table[3].parameter.load(), 50);
 
-    for (uint16_t cmd : {CmdImageRequest, CmdImageStop, CmdImageQuality}) {
-        ASSERT_EQ(table.place({.command = cmd, .slot = 3, .length = 1, .quality = 20}, &codec), 1);
+    for (uint16_t cmd : { CmdImageRequest, CmdImageStop, CmdImageQuality }) {
+        ASSERT_EQ(table.place({ .command = cmd, .slot = 3, .length = 1, .quality = 20 }, &codec), 1);
         EXPECT_EQ(table[3].command, cmd);
         EXPECT_EQ(table[3].length, 1u);
         EXPECT_EQ(table[3].state.load(), SlotReady);
     }
-    EXPECT_EQ(table.place({.command = CmdImageRequest, .slot = 33, .length = 1}, &codec), 0);
+    EXPECT_EQ(table.place({ .command = CmdImageRequest, .slot = 33, .length = 1 }, &codec), 0);
 }
 
 // A picture is resized, converted at the slot's quality and escaped, behind its 60-byte header.
@@ -131,9 +140,15 @@ TEST_F(SlotTableTest, ImageIsConvertedAndEscapedInItsSlot)
 {
     const Bytes bmp = bitmap(8, 4);
     const Bytes header(60, 'H');
-    OutgoingMessage m{.command = CmdImage, .slot = 7, .header = header.data(), .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()), .quality = 25, .width = 4, .heightOrValue = 2,
-                      .socket = 9};
+    OutgoingMessage m { .command = CmdImage,
+        .slot = 7,
+        .header = header.data(),
+        .data = bmp.data(),
+        .length = static_cast<uint32_t>(bmp.size()),
+        .quality = 25,
+        .width = 4,
+        .heightOrValue = 2,
+        .socket = 9 };
     ASSERT_EQ(table.place(m, &codec, [](uint8_t cam) { return cam == 7; }), 1);
     EXPECT_EQ(codec.resized, std::make_pair(4, 2));
     EXPECT_EQ(codec.quality, 25);
@@ -151,7 +166,9 @@ TEST_F(SlotTableTest, ImageIsConvertedAndEscapedInItsSlot)
 TEST_F(SlotTableTest, ImageRefusals)
 {
     const Bytes bmp = bitmap(4, 2);
-    OutgoingMessage m{.command = CmdImage, .slot = 2, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size())};
+    OutgoingMessage m {
+        .command = CmdImage, .slot = 2, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size())
+    };
     EXPECT_EQ(table.place(m, &codec, [](uint8_t) { return false; }), 4);
     EXPECT_EQ(table[2].state.load(), SlotFree);
 
@@ -166,13 +183,13 @@ TEST_F(SlotTableTest, ImageRefusals)
     EXPECT_EQ(table.place(m, &codec), 0);
     codec.resizeResult = 0;
 
-    m.width = 2000;  // 2000 x 2000 x 3 does not fit a camera slot
+    m.width = 2000; // 2000 x 2000 x 3 does not fit a camera slot
     m.heightOrValue = 2000;
     EXPECT_EQ(table.place(m, &codec), 0);
     m.width = 0;
 
     Bytes lying = bmp;
-    lying[4] = 200;  // the header promises more pixels than were given
+    lying[4] = 200; // the header promises more pixels than were given
     m.data = lying.data();
     EXPECT_EQ(table.place(m, &codec), 0);
     EXPECT_EQ(table[2].state.load(), SlotFree);
@@ -182,9 +199,9 @@ TEST_F(SlotTableTest, ImageRefusals)
 // camera slots without a command are passed over on the network.
 TEST_F(SlotTableTest, ChoosingTheNextSlot)
 {
-    ASSERT_EQ(table.place({.command = CmdImageRequest, .slot = 5, .length = 1, .quality = 20}, nullptr), 1);
-    ASSERT_EQ(table.place({.command = CmdImageRequest, .slot = 2, .length = 1, .quality = 20}, nullptr), 1);
-    table.markReceived(9);  // a received image: ready, command 0
+    ASSERT_EQ(table.place({ .command = CmdImageRequest, .slot = 5, .length = 1, .quality = 20 }, nullptr), 1);
+    ASSERT_EQ(table.place({ .command = CmdImageRequest, .slot = 2, .length = 1, .quality = 20 }, nullptr), 1);
+    table.markReceived(9); // a received image: ready, command 0
     ASSERT_EQ(table.place(ring(CmdChat, bytesOf("x")), nullptr), 1);
 
     EXPECT_EQ(table.takeRingSlot(), 65);
@@ -202,17 +219,17 @@ TEST_F(SlotTableTest, ChoosingTheNextSlot)
 // but a stop clears it.
 TEST(SlotTableModem, SentSlotKeepsRequestCommand)
 {
-    SlotTable table{kModemParams};
+    SlotTable table { kModemParams };
     ASSERT_TRUE(table.allocated());
     EXPECT_EQ(table.ringWrite.load(), 34);
-    ASSERT_EQ(table.place({.command = CmdImageRequest, .slot = 4, .length = 1, .quality = 20}, nullptr), 1);
+    ASSERT_EQ(table.place({ .command = CmdImageRequest, .slot = 4, .length = 1, .quality = 20 }, nullptr), 1);
     ASSERT_EQ(table.takeCameraSlot(false), 4);
     table.finishSent(4);
     EXPECT_EQ(table[4].command, CmdImageRequest);
     table.markReceived(4);
     EXPECT_EQ(table.takeCameraSlot(false), 4);
     table.finishSent(4);
-    ASSERT_EQ(table.place({.command = CmdImageStop, .slot = 4, .length = 1}, nullptr), 1);
+    ASSERT_EQ(table.place({ .command = CmdImageStop, .slot = 4, .length = 1 }, nullptr), 1);
     ASSERT_EQ(table.takeCameraSlot(false), 4);
     table.finishSent(4);
     EXPECT_EQ(table[4].command, 0);
@@ -223,7 +240,7 @@ TEST(SlotTableModem, SentSlotKeepsRequestCommand)
 TEST_F(SlotTableTest, ResetFreesEverything)
 {
     ASSERT_EQ(table.place(ring(CmdChat, bytesOf("x")), nullptr), 1);
-    ASSERT_EQ(table.place({.command = CmdImageRequest, .slot = 1, .length = 1, .quality = 20}, nullptr), 1);
+    ASSERT_EQ(table.place({ .command = CmdImageRequest, .slot = 1, .length = 1, .quality = 20 }, nullptr), 1);
     table.reset();
     EXPECT_EQ(table[65].state.load(), SlotFree);
     EXPECT_EQ(table[1].state.load(), SlotFree);
@@ -233,5 +250,5 @@ TEST_F(SlotTableTest, ResetFreesEverything)
     EXPECT_EQ(table.ringRead.load(), 65);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
