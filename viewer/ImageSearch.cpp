@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace qz {
 
@@ -29,6 +29,13 @@ SearchCameras SearchCameras::fromRows(const std::array<uint8_t, 32>& order, cons
     return c;
 }
 
+std::string_view fileNameOf(const std::filesystem::path& path)
+{
+    const std::string_view full = path.native();
+    const size_t slash = full.rfind('/');
+    return slash == std::string_view::npos ? full : full.substr(slash + 1);
+}
+
 std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
                                            uint8_t recordingType)
 {
@@ -39,8 +46,8 @@ std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, 
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) return names;
     for (const auto& entry : it) {
-        std::string name = entry.path().filename().string();
-        if (matchFileNamePattern(pattern, name)) names.push_back(std::move(name));
+        const std::string_view name = fileNameOf(entry.path());
+        if (matchFileNamePattern(pattern, name)) names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -87,68 +94,105 @@ int32_t ImageSearch::qzSearchImages()
 
 namespace {
 
-// Reads up to `out.size()` bytes from the start of a file, shared for reading; the number read,
-// or nothing when the file cannot be opened or read.
+// Reads up to `out.size()` bytes from the start of a file, opened for reading only, so that the
+// station may go on writing it; the number read, or nothing when the file cannot be opened or read.
 std::optional<size_t> readFileStart(const std::filesystem::path& path, std::span<uint8_t> out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const size_t got = std::fread(out.data(), 1, out.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
     return got;
+}
+
+// A little-endian float64 field.
+double loadDouble(const uint8_t* p)
+{
+    uint64_t bits;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        bits = 0;
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    }
+    return std::bit_cast<double>(bits);
 }
 
 }  // namespace
 
-int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
+                             const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
 {
-    if (results_.full()) return 0;
-    std::array<uint8_t, kImageIndexSize> index {};
-    ++filesOpened_;
-    const auto got = readFileStart(range_.folder / fileName, index);
-    if (!got) return 0;
+    IndexOutcome outcome;
+    if (results.full()) return outcome;
     const auto head = ImageFileHead::decode(index);
-    if (!head || !head->countValid()) return 0;
+    if (!head || !head->countValid()) return outcome;
     // A short file holds only the entries it has whole.
-    const int whole = *got < kImageFileHeadSize ? 0 : static_cast<int>((*got - kImageFileHeadSize) / kImageEntrySize);
-    const int count = std::min<int>(head->count, whole);
-    if (count < 1) return 0;
+    const size_t whole = index.size() < kImageFileHeadSize ? 0 : (index.size() - kImageFileHeadSize) / kImageEntrySize;
+    const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(head->count), whole));
+    if (count < 1) return outcome;
 
     const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index, n)->time); };
     const auto first = secondsOf(0), last = secondsOf(count - 1);
     if (first && last) {
-        if (range_.start >= *first) {
-            if (range_.start > *last) return 0;
-        } else if (range_.end < *first) {
-            // This file and every later one begin after the range.
-            searchFileIndex_ = fileCount_;
-            return 0;
+        if (range.start >= *first) {
+            if (range.start > *last) return outcome;
+        } else if (range.end < *first) {
+            outcome.laterFilesAfterRange = true;
+            return outcome;
         }
     }
 
     const auto parts = parseImageFileName(fileName);
     const int32_t fileNumber = parts ? static_cast<int32_t>(parts->number) : 0;
     const uint8_t kind = fileKindOfName(fileName);
+    // An image time well inside (or well outside) the range rounds to a second inside (or
+    // outside) it whatever the rounding; only times within a millisecond of a rounding edge are
+    // rounded exactly. The bounds are in days, as the times are; a range lies after 1899, where
+    // an OLE date counts forward, and every earlier time falls below it on both reckonings.
+    constexpr double day = 86400.0, edge = 0.5, slack = 1e-3;
+    const double insideFrom = (static_cast<double>(range.start) - edge + slack) / day;
+    const double insideTo = (static_cast<double>(range.end) + edge - slack) / day;
+    const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
+    const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
+    const uint8_t* entry = index.data() + kImageFileHeadSize;
+    uint8_t* out = results.tail();
+    const int32_t room = results.room();
     int32_t added = 0;
-    for (int n = 0; n < count; ++n) {
-        const ImageEntry e = *imageEntryAt(index, n);
-        if (e.camera < 1 || e.camera > 32 || !cameras_.searched[e.camera]) continue;
-        const auto t = oleDateSeconds(e.time);
-        if (!t || *t < range_.start || *t > range_.end) continue;
-        results_.append(ResultRecord {fileNumber, static_cast<int16_t>(n + 1), e.camera, kind, e.time});
-        ++added;
-        if (results_.full()) break;
+    for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
+        const uint8_t camera = entry[0];
+        if (!cameras.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
+        const double time = loadDouble(entry + 4);
+        if (!(time > insideFrom && time < insideTo)) {
+            if (!(time > outsideBelow && time < outsideAbove)) continue;
+            const auto t = oleDateSeconds(time);
+            if (!t || *t < range.start || *t > range.end) continue;
+        }
+        if (camera > 32) continue;
+        ResultRecord {fileNumber, static_cast<int16_t>(n + 1), camera, kind, time}.encode(
+            std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
+        out += ResultRecord::kSize;
+        if (++added == room) break;
     }
-    return added;
+    results.appended(added);
+    outcome.added = added;
+    return outcome;
+}
+
+int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+{
+    if (results_.full()) return 0;
+    ++filesOpened_;
+    const auto got = readFileStart(range_.folder / fileName, index_);
+    if (!got) return 0;
+    const IndexOutcome outcome =
+        indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    // A file that begins after the range ends the search: every later file begins later still.
+    if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
+    return outcome.added;
 }
 
 }  // namespace qz
