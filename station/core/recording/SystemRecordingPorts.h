@@ -22,7 +22,7 @@ private:
 };
 
 // Positioned reads and writes on the handle, so no file pointer is shared.
-class SystemImageFileIo final : public ImageFileIo {
+class SystemImageFileIo : public ImageFileIo {
 public:
     int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) override;
     void closeHandle(int32_t handle) override;
