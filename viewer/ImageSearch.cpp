@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace qz {
 
@@ -29,6 +29,13 @@ SearchCameras SearchCameras::fromRows(const std::array<uint8_t, 32>& order, cons
     return c;
 }
 
+std::string_view fileNameOf(const std::filesystem::path& path)
+{
+    const std::string_view full = path.native();
+    const size_t slash = full.rfind('/');
+    return slash == std::string_view::npos ? full : full.substr(slash + 1);
+}
+
 std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
                                            uint8_t recordingType)
 {
@@ -39,8 +46,8 @@ std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, 
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) return names;
     for (const auto& entry : it) {
-        std::string name = entry.path().filename().string();
-        if (matchFileNamePattern(pattern, name)) names.push_back(std::move(name));
+        const std::string_view name = fileNameOf(entry.path());
+        if (matchFileNamePattern(pattern, name)) names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -87,24 +94,31 @@ int32_t ImageSearch::qzSearchImages()
 
 namespace {
 
-// Reads up to `out.size()` bytes from the start of a file, shared for reading; the number read,
-// or nothing when the file cannot be opened or read.
+// Reads up to `out.size()` bytes from the start of a file, opened for reading only, so that the
+// station may go on writing it; the number read, or nothing when the file cannot be opened or read.
 std::optional<size_t> readFileStart(const std::filesystem::path& path, std::span<uint8_t> out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const size_t got = std::fread(out.data(), 1, out.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
     return got;
+}
+
+// A little-endian float64 field.
+double loadDouble(const uint8_t* p)
+{
+    uint64_t bits;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        bits = 0;
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    }
+    return std::bit_cast<double>(bits);
 }
 
 }  // namespace
@@ -112,18 +126,19 @@ std::optional<size_t> readFileStart(const std::filesystem::path& path, std::span
 int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
 {
     if (results_.full()) return 0;
-    std::array<uint8_t, kImageIndexSize> index {};
     ++filesOpened_;
-    const auto got = readFileStart(range_.folder / fileName, index);
+    const auto got = readFileStart(range_.folder / fileName, index_);
     if (!got) return 0;
-    const auto head = ImageFileHead::decode(index);
+    // What the file does not hold reads as zeros.
+    std::fill(index_.begin() + static_cast<std::ptrdiff_t>(*got), index_.end(), uint8_t {0});
+    const auto head = ImageFileHead::decode(index_);
     if (!head || !head->countValid()) return 0;
     // A short file holds only the entries it has whole.
     const int whole = *got < kImageFileHeadSize ? 0 : static_cast<int>((*got - kImageFileHeadSize) / kImageEntrySize);
     const int count = std::min<int>(head->count, whole);
     if (count < 1) return 0;
 
-    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index, n)->time); };
+    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index_, n)->time); };
     const auto first = secondsOf(0), last = secondsOf(count - 1);
     if (first && last) {
         if (range_.start >= *first) {
@@ -138,16 +153,34 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
     const auto parts = parseImageFileName(fileName);
     const int32_t fileNumber = parts ? static_cast<int32_t>(parts->number) : 0;
     const uint8_t kind = fileKindOfName(fileName);
+    // An image time well inside (or well outside) the range rounds to a second inside (or
+    // outside) it whatever the rounding; only times within a millisecond of a rounding edge are
+    // rounded exactly. The bounds are in days, as the times are.
+    constexpr double day = 86400.0, edge = 0.5, slack = 1e-3;
+    const double insideFrom = (static_cast<double>(range_.start) - edge + slack) / day;
+    const double insideTo = (static_cast<double>(range_.end) + edge - slack) / day;
+    const double outsideBelow = (static_cast<double>(range_.start) - edge - slack) / day;
+    const double outsideAbove = (static_cast<double>(range_.end) + edge + slack) / day;
+    const uint8_t* entry = index_.data() + kImageFileHeadSize;
+    uint8_t* out = results_.tail();
+    const int32_t room = results_.room();
     int32_t added = 0;
-    for (int n = 0; n < count; ++n) {
-        const ImageEntry e = *imageEntryAt(index, n);
-        if (e.camera < 1 || e.camera > 32 || !cameras_.searched[e.camera]) continue;
-        const auto t = oleDateSeconds(e.time);
-        if (!t || *t < range_.start || *t > range_.end) continue;
-        results_.append(ResultRecord {fileNumber, static_cast<int16_t>(n + 1), e.camera, kind, e.time});
-        ++added;
-        if (results_.full()) break;
+    for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
+        const uint8_t camera = entry[0];
+        if (!cameras_.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
+        const double time = loadDouble(entry + 4);
+        if (!(time > insideFrom && time < insideTo)) {
+            if (!(time > outsideBelow && time < outsideAbove)) continue;
+            const auto t = oleDateSeconds(time);
+            if (!t || *t < range_.start || *t > range_.end) continue;
+        }
+        if (camera > 32) continue;
+        ResultRecord {fileNumber, static_cast<int16_t>(n + 1), camera, kind, time}.encode(
+            std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
+        out += ResultRecord::kSize;
+        if (++added == room) break;
     }
+    results_.appended(added);
     return added;
 }
 

@@ -2,6 +2,7 @@
 // image in the time range of a ticked camera, in file and entry order.
 #pragma once
 
+#include "shared/recfiles/ImageFile.h"
 #include "viewer/ResultRecord.h"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz {
@@ -16,7 +18,7 @@ namespace qz {
 // The cameras of a search and where each is shown: pictures are given in the camera list's row
 // order.
 struct SearchCameras {
-    std::array<bool, 33> searched {};          // by camera 1..32
+    std::array<bool, 64> searched {};          // by camera 1..32; the rest stay false
     int16_t count = 0;                         // cameras ticked = pictures in the mosaic
     std::array<int16_t, 33> cameraToPicture {};  // camera 1..32 -> picture 0..31
     std::array<int16_t, 33> pictureToCamera {};  // picture 0..32 -> camera
@@ -33,6 +35,9 @@ struct SearchRange {
     int64_t end = 0;
     int32_t startTimeOfDay = 0;    // seconds since midnight of the start
 };
+
+// The last component of a path, without building a path for it.
+std::string_view fileNameOf(const std::filesystem::path& path);
 
 // Names of the image files of a day in name order (which is number order), matched per name.
 std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
@@ -63,6 +68,7 @@ private:
     ResultBlock& results_;
     const SearchCameras& cameras_;
     const SearchRange& range_;
+    std::array<uint8_t, kImageIndexSize> index_;  // head and index of the file being indexed
     size_t fileCount_ = 0;
     size_t searchFileIndex_ = 0;  // position in the file list of the file being indexed
     int32_t filesOpened_ = 0;

@@ -67,6 +67,12 @@ public:
 
     // A new search: speed 10, acceleration 0, position cleared.
     void resetForResults();
+    // A new search that plays nothing: the position cleared, speed and acceleration kept.
+    void resetPosition()
+    {
+        resultPosition_ = 0;
+        lastStepCount_ = 0;
+    }
     void setSpeed(uint8_t speed);
 
     static uint32_t intervalForSpeed(uint8_t speed) { return (10u - speed) * 100u + 1u; }

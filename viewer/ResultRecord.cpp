@@ -9,13 +9,6 @@ namespace qz {
 
 namespace {
 
-template <typename T> void putLe(uint8_t* p, T v)
-{
-    using U = std::make_unsigned_t<T>;
-    U u = static_cast<U>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
 template <typename T> T getLe(const uint8_t* p)
 {
     using U = std::make_unsigned_t<T>;
@@ -25,15 +18,6 @@ template <typename T> T getLe(const uint8_t* p)
 }
 
 }  // namespace
-
-void ResultRecord::encode(std::span<uint8_t, kSize> out) const
-{
-    putLe<int32_t>(&out[0], fileNumber);
-    putLe<int16_t>(&out[4], entryNumber);
-    out[6] = camera;
-    out[7] = fileKind;
-    putLe<uint64_t>(&out[8], std::bit_cast<uint64_t>(time));
-}
 
 ResultRecord ResultRecord::decode(std::span<const uint8_t, kSize> in)
 {
@@ -57,15 +41,6 @@ ResultBlock::ResultBlock(int32_t capacity)
     } catch (const std::bad_alloc&) {
         bytes_.reset();
     }
-}
-
-bool ResultBlock::append(const ResultRecord& r)
-{
-    if (full()) return false;
-    r.encode(std::span<uint8_t, ResultRecord::kSize>(&bytes_[static_cast<size_t>(count_) * ResultRecord::kSize],
-                                                     ResultRecord::kSize));
-    ++count_;
-    return true;
 }
 
 ResultRecord ResultBlock::at(int32_t position) const

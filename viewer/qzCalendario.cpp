@@ -1,6 +1,7 @@
 #include "viewer/qzCalendario.h"
 
 #include "shared/recfiles/ImageFileName.h"
+#include "viewer/ImageSearch.h"
 
 #include <chrono>
 
@@ -46,12 +47,17 @@ MonthDays daysWithImageFiles(const std::filesystem::path& folder, int year, int 
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) return days;
     for (const auto& entry : it) {
-        const std::string name = entry.path().filename().string();
+        const std::string_view name = fileNameOf(entry.path());
         if (!matchFileNamePattern(pattern, name)) continue;
-        const auto parts = parseImageFileName(name);
-        if (!parts || parts->oldStyle) continue;
-        const int32_t d = parts->day - first + 1;
-        if (d >= 1 && d <= count) days[static_cast<size_t>(d)] = true;
+        // The pattern leaves five digits or other characters at 14..18.
+        int32_t day = 0;
+        bool digits = true;
+        for (size_t i = 14; i < 19; ++i) {
+            if (name[i] < '0' || name[i] > '9') digits = false;
+            day = day * 10 + (name[i] - '0');
+        }
+        const int32_t d = day - first + 1;
+        if (digits && d >= 1 && d <= count) days[static_cast<size_t>(d)] = true;
     }
     return days;
 }

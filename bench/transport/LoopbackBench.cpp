@@ -1,0 +1,134 @@
+// Images per second from a server-mode transport to a client-mode transport over loopback (one
+// camera, 30 KB JPEGs, each placed, sent on a tick, received, announced and fetched), and the same
+// bytes through a plain socket pair for comparison.
+#include "platform/messaging/qzmsg.h"
+#include "transport/network/NetTransport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kJpegBytes = 30 * 1024;
+
+class PreparedJpeg : public qz::ImageCodec {
+public:
+    int resizeBitmap(uint8_t*, uint32_t*, int32_t, int32_t) override { return 0; }
+    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t) override
+    {
+        std::memcpy(bmp, jpeg.data(), jpeg.size());
+        *size = static_cast<uint32_t>(jpeg.size());
+        return 0;
+    }
+    std::vector<uint8_t> jpeg = std::vector<uint8_t>(kJpegBytes, 0x5A);
+};
+
+std::vector<uint8_t> bitmap()
+{
+    const int w = 128, h = 96; // 36,904 bytes: room for the JPEG in place
+    std::vector<uint8_t> b(40 + w * h * 3, 0);
+    b[0] = 40;
+    b[4] = w;
+    b[8] = h;
+    b[12] = 1;
+    b[14] = 24;
+    return b;
+}
+
+bool waitFor(QZ_HWND w, uint32_t message, uintptr_t code)
+{
+    uint32_t msg;
+    uintptr_t wp;
+    intptr_t lp;
+    while (qzGetMessage(w, &msg, &wp, &lp, 5000))
+        if (msg == message && wp == code) return true;
+    return false;
+}
+
+void TransportLoopback(benchmark::State& state)
+{
+    PreparedJpeg codec;
+    qz::NetTransport server({ .tickMs = 0, .codec = &codec, .lowPriority = false });
+    qz::NetTransport client({ .tickMs = 0, .lowPriority = false });
+    const QZ_HWND serverWindow = qzCreateQueueWindow();
+    const QZ_HWND clientWindow = qzCreateQueueWindow();
+    const uint32_t message = server.eventMessage();
+    server.initiate(serverWindow, "", 0, 1, 1);  // 7058 tells that the slot is free again
+    while (server.listeningPort() == 0)
+        std::this_thread::yield();
+    client.initiate(clientWindow, "127.0.0.1", server.listeningPort(), 2, 0);
+    if (!waitFor(clientWindow, message, 7026)) state.SkipWithError("no connection");
+    client.sendData({ .command = qz::CmdImageRequest, .slot = 1, .length = 1, .quality = 50 });
+    client.runTicks(1);
+    if (!waitFor(serverWindow, message, 7057)) state.SkipWithError("no request");
+    const auto bmp = bitmap();
+    const std::vector<uint8_t> header(60, 'h');
+    std::vector<uint8_t> out(qz::kNetworkParams.cameraSlotSize);
+    for (auto _ : state) {
+        server.sendData({ .command = qz::CmdImage,
+            .slot = 1,
+            .header = header.data(),
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+        server.runTicks(1);
+        if (!waitFor(clientWindow, message, 7059) || !waitFor(serverWindow, message, 7058)) {
+            state.SkipWithError("image lost");
+            break;
+        }
+        uint32_t length = static_cast<uint32_t>(out.size());
+        client.getData(qz::CmdImage, 1, 0, out.data(), &length);
+    }
+    state.counters["images_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    client.finish();
+    server.finish();
+    qzDestroyWindow(serverWindow);
+    qzDestroyWindow(clientWindow);
+}
+BENCHMARK(TransportLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same bytes a picture takes on the line through a plain socket pair: written by one thread,
+// read whole by another, which answers with one byte as the transport answers with its event.
+void PlainSocketPair(benchmark::State& state)
+{
+    int data[2], done[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, data);
+    socketpair(AF_UNIX, SOCK_STREAM, 0, done);
+    const size_t bytes = 60 + kJpegBytes + 2 * 16;
+    std::vector<uint8_t> in(bytes, 0x5A);
+    std::thread reader([&] {
+        std::vector<uint8_t> out(bytes);
+        for (;;) {
+            for (size_t at = 0; at < bytes;) {
+                const ssize_t n = read(data[1], out.data() + at, bytes - at);
+                if (n <= 0) return;
+                at += static_cast<size_t>(n);
+            }
+            const char one = 1;
+            if (write(done[0], &one, 1) != 1) return;
+        }
+    });
+    for (auto _ : state) {
+        for (size_t at = 0; at < bytes;)
+            at += static_cast<size_t>(write(data[0], in.data() + at, bytes - at));
+        char one;
+        if (read(done[1], &one, 1) != 1) break;
+    }
+    state.counters["images_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    shutdown(data[0], SHUT_RDWR);
+    reader.join();
+    for (int fd : { data[0], data[1], done[0], done[1] })
+        close(fd);
+}
+BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

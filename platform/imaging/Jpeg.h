@@ -1,0 +1,52 @@
+// JPEG decoding and encoding in memory (libjpeg-turbo's TurboJPEG API).
+#pragma once
+
+#include "platform/imaging/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qz {
+
+struct JpegInfo {
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the frame header. False when the data is not a JPEG that the decoder takes.
+bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info);
+
+enum class DecodeSpeed : uint8_t {
+    Exact, // the decoder's default output
+    Fast, // plain chroma upsampling: a little faster, for pictures that are only shown
+};
+
+// Decodes to RGB at 1 / scaleDenominator of the picture's size (1, 2, 4 or 8; libjpeg-turbo
+// scales in the inverse DCT, a side becoming ceil(side / denominator)). Bytes after the end
+// marker are ignored, and so are the decoder's warnings (a picture with a corrupt tail decodes
+// with the part that was read). Fails for a picture whose full size lies outside the limits.
+bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator = 1,
+    int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide, DecodeSpeed speed = DecodeSpeed::Exact);
+
+// The largest of 8, 4 and 2 for which the target is that fraction of the picture or smaller on
+// both sides; 1 when the target is more than half of the picture on either side.
+int jpegScaleFor(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight);
+
+// The size of one side decoded at 1 / scaleDenominator.
+constexpr int jpegScaledSide(int side, int scaleDenominator)
+{
+    return (side + scaleDenominator - 1) / scaleDenominator;
+}
+
+// Encodes 24-bit pixels as a baseline JPEG with 4:2:0 chroma at the quality (clamped to 1..100)
+// into `out`. Returns the number of bytes written, or 0 when encoding failed or the result did
+// not fit in `out` (which may then hold partial data). `out` may overlap the source pixels'
+// buffer only when the pixels were copied out first; the encoder works in a buffer of its own.
+size_t encodeJpeg(const PixelView& pixels, int quality, std::span<uint8_t> out);
+
+// The same into a vector sized to the result; false when encoding failed.
+bool encodeJpegToVector(const PixelView& pixels, int quality, std::vector<uint8_t>& out);
+
+} // namespace qz

@@ -1,0 +1,24 @@
+// Resizing, nearest-neighbour stretching and cropping of 24-bit pictures.
+#pragma once
+
+#include "platform/imaging/Image.h"
+
+namespace qz {
+
+// Resamples `from` into `to` (both sizes as the views say). Each axis on its own:
+// - shrinking averages the source area that an output pixel covers (a box filter with
+//   fractional weights at its edges), so detail is not dropped but blended;
+// - enlarging interpolates linearly between the two nearest source pixels, pixel centres
+//   aligned, edges held.
+// An axis of equal size is copied. Weights are 14-bit fixed point and never negative, so no
+// value overshoots. False for empty views or a failed allocation.
+bool resizePixels(const PixelView& from, const RgbView& to);
+
+// Convenience: allocates `to` at the new size and resizes into it.
+bool resizeImage(const PixelView& from, RgbImage& to, int width, int height);
+
+// Copies the rectangle (x, y, width, height) of `from` into `to`, which must have that size.
+// False when the rectangle does not lie inside `from`.
+bool cropPixels(const PixelView& from, int x, int y, const RgbView& to);
+
+} // namespace qz

@@ -1,0 +1,74 @@
+// TCP sockets for the transports and the station: non-blocking POSIX sockets, name lookup, and
+// failures reported with the Winsock numbers the system shows (10035 would block, 10054 reset,
+// 10061 refused, 11001 host not found, ...).
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qz::net {
+
+constexpr int kWouldBlock = 10035;
+constexpr int kTimedOut = 10060;
+constexpr int kHostNotFound = 11001;
+constexpr int kTryAgain = 11002;
+
+// The Winsock number of an errno value; 0 stays 0.
+int winsockError(int errnoValue);
+// The Winsock number of a getaddrinfo result (savedErrno for EAI_SYSTEM).
+int resolverError(int eaiCode, int savedErrno);
+
+// Owns one descriptor.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Socket() { close(); }
+    Socket(Socket&& o) noexcept
+        : fd_(o.release())
+    {
+    }
+    Socket& operator=(Socket&& o) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+// Looks a host name or dotted address up; the first IPv4 address, as the system's sockets use.
+class Resolver {
+public:
+    virtual ~Resolver() = default;
+    // 0, or the Winsock number of the failure.
+    virtual int resolve(const std::string& host, uint16_t port, sockaddr_in& out) = 0;
+};
+Resolver& systemResolver();
+
+// Each returns 0 or a Winsock number.
+int createTcpSocket(Socket& out);
+int listenTcp(Socket& s, uint16_t port);
+int acceptTcp(const Socket& listener, Socket& out);
+// Connects, waiting at most timeoutMs; stop() is asked now and then and ends the wait with 10004.
+int connectTcp(Socket& s, const sockaddr_in& to, int timeoutMs, const std::function<bool()>& stop);
+// The local port a socket is bound to (0 when unknown).
+uint16_t localPort(const Socket& s);
+
+// Bytes sent or received; -1 with err set (kWouldBlock when nothing can move now). receive()
+// returns 0 when the peer closed the connection.
+long sendSome(int fd, const void* data, size_t size, int* err);
+long receiveSome(int fd, void* data, size_t size, int* err);
+
+} // namespace qz::net

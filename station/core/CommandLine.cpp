@@ -1,0 +1,44 @@
+#include "station/core/CommandLine.h"
+
+namespace qz {
+
+int16_t gDebugComm = 0;
+std::array<int32_t, 7> gDrawPacing { 0, 0, 14, 14, 14, 14, 0 };
+uint8_t gMonitorNumber = 1;
+
+std::string commandLineOf(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+StationSwitch parseStationSwitch(std::string_view commandLine)
+{
+    if (commandLine == "createsys") return StationSwitch::CreateSys;
+    if (commandLine == "smallmemory") return StationSwitch::SmallMemory;
+    if (commandLine == "debugcomm_E") return StationSwitch::DebugComm;
+    if (commandLine == "RudaV_Slow") return StationSwitch::Slow;
+    if (commandLine == "Monitor_2") return StationSwitch::SecondMonitor;
+    return StationSwitch::None;
+}
+
+void applyStationSwitch(StationSwitch sw)
+{
+    gDebugComm = sw == StationSwitch::DebugComm ? -1 : 0;
+    if (sw == StationSwitch::Slow)
+        gDrawPacing.fill(200);
+    else
+        gDrawPacing = { 0, 0, 14, 14, 14, 14, 0 };
+    gMonitorNumber = sw == StationSwitch::SecondMonitor ? 2 : 1;
+}
+
+int32_t drawPacingOf(int style)
+{
+    return style >= 1 && style <= 7 ? gDrawPacing[static_cast<std::size_t>(style - 1)] : 0;
+}
+
+} // namespace qz

@@ -1,0 +1,97 @@
+#include "station/core/EventLog.h"
+
+#include "platform/paths/Paths.h"
+#include "shared/Cp1252.h"
+#include "shared/LogText.h"
+#include "shared/OleDate.h"
+#include "shared/TextField.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationFile.h"
+#include "station/core/StationServices.h"
+
+#include <charconv>
+#include <fstream>
+
+namespace qz {
+
+namespace fs = std::filesystem;
+
+std::string gCurrentLogDate = "01/01/1900";
+
+namespace {
+
+int currentIndex()
+{
+    return std::clamp<int>(gStationConfig.logIndex, 1, kEventLogFiles);
+}
+
+// The ten characters after the opening bracket of the first line; "" for an empty file.
+std::string dateOfFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    char head[11] = {};
+    in.read(head, sizeof head);
+    std::string line(head, static_cast<std::size_t>(in.gcount()));
+    line = line.substr(0, line.find_first_of("\r\n"));
+    return line.size() > 1 ? line.substr(1, 10) : std::string();
+}
+
+void createEmpty(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+}
+
+void append(const DateTime& now, const std::string& text, const std::string& user)
+{
+    std::string line = "[" + logDateTimeText(now) + "] ";
+    const std::string name = trimField(logSafeText(user));
+    if (!name.empty()) line += "'" + name + "' ";
+    line += logSafeText(text);
+    line = utf8ToCp1252(line) + "\r\n";
+
+    const std::string today = dateText(now);
+    if (gCurrentLogDate != today) {
+        const std::string fileDate = dateOfFile(eventLogPath(currentIndex()));
+        gCurrentLogDate = fileDate.empty() ? today : fileDate;
+    }
+    if (gCurrentLogDate != today) {
+        // The first event of a new day moves on to the next file of the ring, whose old
+        // content, the oldest day kept, is lost.
+        gStationConfig.logIndex = static_cast<uint8_t>(currentIndex() % kEventLogFiles + 1);
+        saveStationConfig();
+        createEmpty(eventLogPath(currentIndex()));
+    }
+    std::ofstream out(eventLogPath(currentIndex()), std::ios::binary | std::ios::app);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+} // namespace
+
+fs::path eventLogPath(int index)
+{
+    return processPaths()->systemDir() / ("RUDAV_" + std::to_string(index) + ".LOG");
+}
+
+std::string qzAccessEventLog(uint8_t operation, const std::string& text, const std::string& user)
+{
+    switch (operation) {
+    case EventLogCreate:
+        for (int i = 1; i <= kEventLogFiles; ++i) createEmpty(eventLogPath(i));
+        return {};
+    case EventLogDateOf: {
+        int index = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (ec != std::errc() || end != text.data() + text.size() || index < 1 || index > kEventLogFiles)
+            return {};
+        return dateOfFile(eventLogPath(index));
+    }
+    case EventLogAppend:
+        append(stationNow(), text, user);
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace qz

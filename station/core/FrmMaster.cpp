@@ -1,0 +1,271 @@
+#include "station/core/FrmMaster.h"
+
+#include "platform/messaging/MessageLoop.h"
+#include "platform/paths/Paths.h"
+#include "shared/TextField.h"
+#include "station/core/CommandLine.h"
+#include "station/core/EventLog.h"
+#include "station/core/FrameBuffers.h"
+#include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationFile.h"
+#include "station/core/StationHooks.h"
+#include "station/core/StationServices.h"
+#include "station/core/StationText.h"
+#include "station/core/SystemFiles.h"
+#include "station/core/TransportWndProc.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace qz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FrmMaster* gInstance = nullptr;
+
+constexpr int kStationWidthPixels = 1024;
+constexpr int kStationHeightPixels = 768;
+
+void deleteFilesIn(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_directory(fileEc)) fs::remove(it->path(), fileEc);
+    }
+}
+
+void setStatusPanel(const std::string& key, const std::string& text)
+{
+    if (auto* panels = stationServices().statusPanels) panels->setPanelText(key, text);
+}
+
+} // namespace
+
+FrmMaster::FrmMaster(MasterView& view)
+    : view_(view)
+    , tmTimerComm_(createStationTimer())
+{
+    tmTimerComm_->onTimeout = [] {
+        if (gStationHooks.linkTick) gStationHooks.linkTick();
+    };
+    gInstance = this;
+}
+
+FrmMaster::~FrmMaster()
+{
+    if (gInstance == this) gInstance = nullptr;
+}
+
+FrmMaster* FrmMaster::instance()
+{
+    return gInstance;
+}
+
+bool FrmMaster::Form_Initialize()
+{
+    if (view_.twipsPerPixel() != kTwipsPerPixel) {
+        stationMsgBoxText(501, MsgCritical);
+        return false;
+    }
+    SystemCalls& system = stationSystem();
+    const int width = view_.screenWidthPixels();
+    const int height = view_.screenHeightPixels();
+    gScreenWidth = kStationWidthPixels * kTwipsPerPixel;
+    gScreenHeight = kStationHeightPixels * kTwipsPerPixel;
+    if (width != kStationWidthPixels || height != kStationHeightPixels) {
+        gOldScreenWidth = static_cast<int16_t>(width);
+        gOldScreenHeight = static_cast<int16_t>(height);
+        gResolutionChanged = -1;
+        if (system.changeResolution(kStationWidthPixels, kStationHeightPixels) == 0) {
+            stationMsgBoxText(585, MsgCritical);
+            return false;
+        }
+    }
+    if (system.bitsColor(view_.handle()) < 24) {
+        stationMsgBoxText(502, MsgCritical);
+        return false;
+    }
+
+    gModemMessage = qzRegisterWindowMessage("Message_qzCNX32");
+    gNetMessage = qzRegisterWindowMessage("Message_qzNTW32");
+    hooked_ = view_.handle();
+    gOldWndProc = setWindowProc(hooked_, qzTransportWndProc);
+    return true;
+}
+
+void FrmMaster::Form_Load()
+{
+    view_.placeWindow(gMonitorNumber == 1 ? 0 : gScreenWidth, 0, gScreenWidth, gScreenHeight);
+
+    for (int camera = 1; camera <= kCameras; ++camera) {
+        gInputAlarmShown[camera] = 0;
+        gCameraAlarmPending[camera] = 0;
+        gCameraImageReady[camera] = 0;
+        gTileOrder[camera] = static_cast<uint8_t>(camera);
+        gSignalAlertCleared[camera] = -1;
+        gCameraSignalOk[camera] = -1;
+    }
+    if (gStationHooks.resetOnLoad) gStationHooks.resetOnLoad();
+
+    gAppState = 0;
+    gMonitorCommOpen = 0;
+    gChatOpen = 0;
+    gCtlPanelDialog = 0;
+    gPtzWindowOpen = 0;
+    gNetLinkUp = 0;
+    gNetConnection = 0;
+    gRedialPending = 0;
+    gRedialDeadline = 0;
+    gRedialAttempts = 0;
+    gRedialSeconds = 0;
+    gModemState = 2;
+    gCurrentCamera = gStationConfig.selectedCamera;
+    gZoomSavedStyle = 1;
+    gZoomStep = 0;
+    gTileMouseButton = 0;
+    gOutputsOnCount = 0;
+    gInteractiveLogon = -1;
+    gAutoReconnect = 0;
+    gToolBarVerticalLoaded = 0;
+    gMotionSoundOn = -1;
+    gAdjustMode = 9;
+    gViewFileDue = -1;
+
+    const fs::path temp = processPaths()->tempDir();
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    deleteFilesIn(temp);
+}
+
+bool FrmMaster::Form_Activate()
+{
+    if (gAppState != 0) return true;
+    gAppState = 1;
+
+    view_.showSplash();
+
+    if (gStationConfig.runningFlag != 0) {
+        logStationEvent(1607);
+    } else {
+        gStationConfig.runningFlag = -1;
+        saveAndReloadStationConfig();
+    }
+    logStationEvent(1601);
+    setStatusPanel("User", gStationHooks.userName ? trimField(gStationHooks.userName()) : std::string());
+
+    if (!allocateBuffers()) {
+        stationMsgBoxText(524, MsgCritical);
+        if (hooked_) setWindowProc(hooked_, gOldWndProc);
+        hooked_ = 0;
+        view_.endProgram();
+        return false;
+    }
+
+    if (gStationHooks.clearMosaic) gStationHooks.clearMosaic();
+    if (gStationHooks.layoutMosaic) gStationHooks.layoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
+    if (gStationConfig.comm.modem != 0 && gStationHooks.startModem) gStationHooks.startModem(1);
+    tmTimerComm_->start(1000);
+    showDiskPanel();
+
+    const bool connecting = gStationHooks.showAddressBook && gStationHooks.showAddressBook();
+    if (connecting) {
+        if (gStationHooks.showConnectionMonitor) gStationHooks.showConnectionMonitor();
+    } else if (gStationHooks.hangupModem) {
+        gStationHooks.hangupModem();
+    }
+    gAppState = 2;
+    return true;
+}
+
+bool FrmMaster::allocateBuffers()
+{
+    for (auto& frame : gCameraFrameBuffers) {
+        frame.jpegSize = 0;
+        if (!frame.buffer.allocate(kFrameBufferSize)) return false;
+    }
+    return gStampBuffer.allocate(kStampBufferSize) && gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
+}
+
+void FrmMaster::showDiskPanel()
+{
+    const DiskUnitConfig& disk = gStationConfig.disk;
+    for (int unit = 0; unit < DiskUnitConfig::kUnits; ++unit) {
+        if (disk.selected[unit] != -1) continue;
+        if (!gStationHooks.diskUsagePercent) return;
+        const auto percent = gStationHooks.diskUsagePercent(disk.drive[unit], disk.reservePercent[unit]);
+        if (!percent) return;
+        char number[32];
+        std::snprintf(number, sizeof number, "%.1f", *percent);
+        std::string text(number);
+        for (char& c : text)
+            if (c == '.') c = ',';
+        setStatusPanel("Disk", stationText(75, { { "|1", disk.drive[unit] }, { "|2", text } }));
+        return;
+    }
+}
+
+void FrmMaster::stopLinks()
+{
+    if (gStationConfig.comm.networkEnabled == 1 && gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
+    if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();
+    if (hooked_) {
+        setWindowProc(hooked_, gOldWndProc);
+        hooked_ = 0;
+    }
+}
+
+void FrmMaster::qzStopApplication()
+{
+    if (stopped_) return;
+    stopped_ = true;
+
+    if (gStationHooks.stopRecording) gStationHooks.stopRecording();
+    // The transports copy their events into the frame buffers through the window procedure:
+    // both are stopped before the buffers go.
+    stopLinks();
+    for (auto& frame : gCameraFrameBuffers) {
+        frame.buffer.release();
+        frame.jpegSize = 0;
+    }
+    gSnapshotZipBuffer.release();
+
+    gStationConfig.runningFlag = 0;
+    saveStationConfig();
+    logStationEvent(1602);
+
+    const Paths& paths = *processPaths();
+    for (int i = 1; i <= kEventLogFiles; ++i)
+        makePlainFile(paths.backupDir() / ("RUDAV_" + std::to_string(i) + ".LOG"));
+    copyMatchingFiles(paths.systemDir(), paths.backupDir(), ".SYS");
+    copyMatchingFiles(paths.systemDir(), paths.backupDir(), ".LOG");
+
+    view_.disableAndHide();
+}
+
+void FrmMaster::Form_Unload()
+{
+    if (unloaded_) return;
+    unloaded_ = true;
+
+    tmTimerComm_->stop();
+    qzStopApplication();
+
+    const fs::path temp = processPaths()->tempDir();
+    deleteFilesIn(temp);
+    std::error_code ec;
+    fs::remove(temp, ec);
+
+    SystemCalls& system = stationSystem();
+    system.screenSaver(1);
+    if (gResolutionChanged == -1) system.changeResolution(gOldScreenWidth, gOldScreenHeight);
+    if (gStationConfig.dvrMode == -1) system.exitWindows(1);
+    view_.endProgram();
+}
+
+} // namespace qz

@@ -1,0 +1,65 @@
+// The life cycle of the station's main window FrmMaster: the display checks and the hook of the
+// transport window procedure (Form_Initialize), the initial state (Form_Load), the one-time start
+// of the station's work (Form_Activate) and the orderly end (qzStopApplication, Form_Unload).
+// The window itself is a thin view behind MasterView.
+#pragma once
+
+#include "platform/messaging/qzmsg.h"
+#include "station/core/Timer.h"
+
+#include <memory>
+
+namespace qz {
+
+class MasterView {
+public:
+    virtual ~MasterView() = default;
+    // Of the screen the window is on.
+    virtual int twipsPerPixel() const = 0;
+    virtual int screenWidthPixels() const = 0;
+    virtual int screenHeightPixels() const = 0;
+    // The window's handle: its place in the window-procedure chain and its device context.
+    virtual QZ_HWND handle() = 0;
+    // Position and size in twips.
+    virtual void placeWindow(int left, int top, int width, int height) = 0;
+    virtual void showSplash() = 0; // FrmAbertura, modal; it closes itself
+    virtual void disableAndHide() = 0;
+    virtual void endProgram() = 0; // leaves the event loop; the process then ends
+};
+
+class FrmMaster {
+public:
+    explicit FrmMaster(MasterView& view);
+    ~FrmMaster();
+    FrmMaster(const FrmMaster&) = delete;
+    FrmMaster& operator=(const FrmMaster&) = delete;
+
+    // The one main window, while it exists.
+    static FrmMaster* instance();
+
+    // false: the program ends after the message shown (display not usable).
+    bool Form_Initialize();
+    void Form_Load();
+    // Only the first activation does anything; false when it ended the program (no memory).
+    bool Form_Activate();
+    // Stops recording and the transports, unhooks the window procedure, frees the buffers,
+    // clears the running mark, logs the end and backs up the station files. Runs once.
+    void qzStopApplication();
+    // Ends the program in order. Runs once.
+    void Form_Unload();
+
+    Timer& TmTimerComm() { return *tmTimerComm_; }
+
+private:
+    void stopLinks();
+    bool allocateBuffers();
+    void showDiskPanel();
+
+    MasterView& view_;
+    std::unique_ptr<Timer> tmTimerComm_;
+    QZ_HWND hooked_ = 0;
+    bool stopped_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace qz

@@ -1,0 +1,155 @@
+#include "station/core/StationFile.h"
+
+#include "platform/paths/Paths.h"
+#include "station/core/StationConfig.h"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+namespace qz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OpenFile {
+    fs::path path;
+    std::uintmax_t position = 0;
+};
+
+// The file numbers in use, as the open statement of the original kept them.
+std::map<int16_t, OpenFile>& openFiles()
+{
+    static std::map<int16_t, OpenFile> files;
+    return files;
+}
+
+bool touch(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return true;
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    return f.good();
+}
+
+void readRecord(OpenFile& file)
+{
+    std::array<uint8_t, StationConfig::kSize> raw {};
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) return;
+    // A record cut short reads as zeros where its bytes are missing.
+    in.seekg(static_cast<std::streamoff>(file.position));
+    if (in) in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    gStationConfig = decodeStationConfig(raw);
+    file.position += StationConfig::kSize;
+}
+
+// The whole file anew: the bytes before the position, the record, and whatever followed the
+// record, written to a temporary file and renamed over the old one.
+bool writeRecord(const OpenFile& file)
+{
+    std::array<uint8_t, StationConfig::kSize> record {};
+    encodeStationConfig(gStationConfig, record);
+
+    fs::path tmp = file.path;
+    tmp += ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        std::ifstream in(file.path, std::ios::binary);
+        std::uintmax_t copied = 0;
+        char buf[4096];
+        while (in && copied < file.position) {
+            const auto want = static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, file.position - copied));
+            in.read(buf, want);
+            out.write(buf, in.gcount());
+            copied += static_cast<std::uintmax_t>(in.gcount());
+        }
+        for (; copied < file.position; ++copied) out.put('\0');
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(file.position + StationConfig::kSize));
+        for (;;) {
+            in.read(buf, sizeof buf);
+            if (in.gcount() <= 0) break;
+            out.write(buf, in.gcount());
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, file.path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void qzAccessStationFile(uint8_t operation, int16_t fileNumber, const fs::path& path)
+{
+    auto& files = openFiles();
+    const auto it = files.find(fileNumber);
+    switch (operation) {
+    case StationFileTouch:
+        touch(path);
+        break;
+    case StationFileOpen:
+        if (it == files.end() && touch(path)) files[fileNumber] = OpenFile { path, 0 };
+        break;
+    case StationFileClose:
+        if (it != files.end()) files.erase(it);
+        break;
+    case StationFileRead:
+        if (fileNumber == 1 && it != files.end()) readRecord(it->second);
+        break;
+    case StationFileWrite:
+        if (fileNumber == 1 && it != files.end()) {
+            writeRecord(it->second);
+            it->second.position = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+fs::path stationConfigPath()
+{
+    return processPaths()->systemDir() / "RUDAV.SYS";
+}
+
+void loadStationConfig()
+{
+    const fs::path path = stationConfigPath();
+    qzAccessStationFile(StationFileOpen, 1, path);
+    qzAccessStationFile(StationFileRead, 1, path);
+    qzAccessStationFile(StationFileClose, 1, path);
+}
+
+void saveStationConfig()
+{
+    const fs::path path = stationConfigPath();
+    qzAccessStationFile(StationFileOpen, 1, path);
+    qzAccessStationFile(StationFileWrite, 1, path);
+    qzAccessStationFile(StationFileClose, 1, path);
+}
+
+void saveAndReloadStationConfig()
+{
+    const fs::path path = stationConfigPath();
+    qzAccessStationFile(StationFileOpen, 1, path);
+    qzAccessStationFile(StationFileWrite, 1, path);
+    qzAccessStationFile(StationFileRead, 1, path);
+    qzAccessStationFile(StationFileClose, 1, path);
+}
+
+} // namespace qz

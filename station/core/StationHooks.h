@@ -1,0 +1,36 @@
+// Where the main window's life cycle calls into the parts of the station that come with the
+// connection engine, the mosaic, recording and the address book. Each is empty until its part
+// installs it; an empty hook does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qz {
+
+struct StationHooks {
+    // Form_Load: the connection table (qzAccessConnectionSlot 3), the logged-on user
+    // (qzClearUser), the server's computer name, the keyboard camera control and the camera count
+    // used when recording stops.
+    std::function<void()> resetOnLoad;
+    std::function<void()> clearMosaic; // qzClearMosaic
+    std::function<void(uint8_t style, uint8_t camera)> layoutMosaic; // qzLayoutMosaic
+    std::function<void(uint8_t mode)> startModem; // qzStartModem: 1 answer, 2 dial
+    std::function<void()> hangupModem; // qzHangupModem
+    std::function<void()> disconnectNetwork; // qzDisconnectNetwork
+    std::function<void()> finishModem; // qzFinishModem (until the transport reports success)
+    std::function<void()> stopRecording; // qzStopRecording
+    // qzGetDiskUsagePercent of a drive and its reserve; nothing while recording is not built.
+    std::function<std::optional<double>(const std::string& drive, uint8_t reservePercent)> diskUsagePercent;
+    // FrmCatEnd in connect mode, modal; true when it closed with a connection attempt started.
+    std::function<bool()> showAddressBook;
+    std::function<void()> showConnectionMonitor; // FrmMonitorComm
+    std::function<void()> linkTick; // FrmMaster.TmTimerComm_Timer, every second
+    std::function<std::string()> userName; // the logged-on user's name (gUserAccount)
+};
+
+extern StationHooks gStationHooks;
+
+} // namespace qz

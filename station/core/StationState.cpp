@@ -1,0 +1,52 @@
+#include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationHooks.h"
+
+namespace qz {
+
+int16_t gScreenWidth = 1024 * kTwipsPerPixel;
+int16_t gScreenHeight = 768 * kTwipsPerPixel;
+int16_t gResolutionChanged = 0;
+int16_t gOldScreenWidth = 0;
+int16_t gOldScreenHeight = 0;
+uint32_t gModemMessage = 0;
+uint32_t gNetMessage = 0;
+WndProc gOldWndProc;
+uint8_t gAppState = 0;
+int16_t gMonitorCommOpen = 0;
+int16_t gChatOpen = 0;
+int16_t gCtlPanelDialog = 0;
+int16_t gPtzWindowOpen = 0;
+
+uint8_t gLinkKind = 0;
+int16_t gModemState = 2;
+int16_t gModemConnected = 0;
+int16_t gNetConnection = 0;
+int16_t gNetLinkUp = 0;
+int16_t gRedialAttempts = 0;
+int16_t gRedialPending = 0;
+int64_t gRedialDeadline = 0;
+int16_t gRedialSeconds = 0;
+int16_t gInteractiveLogon = -1;
+int16_t gAutoReconnect = 0;
+
+PerCamera<int16_t> gInputAlarmShown {};
+PerCamera<int16_t> gCameraAlarmPending {};
+PerCamera<int16_t> gCameraImageReady {};
+PerCamera<uint8_t> gTileOrder {};
+PerCamera<int16_t> gSignalAlertCleared {};
+PerCamera<int16_t> gCameraSignalOk {};
+uint8_t gCurrentCamera = 1;
+uint8_t gZoomSavedStyle = 1;
+uint8_t gZoomStep = 0;
+int16_t gTileMouseButton = 0;
+int16_t gOutputsOnCount = 0;
+int16_t gToolBarVerticalLoaded = 0;
+int16_t gMotionSoundOn = -1;
+uint8_t gAdjustMode = 9;
+int16_t gViewFileDue = -1;
+
+StationHooks gStationHooks;
+
+} // namespace qz

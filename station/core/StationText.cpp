@@ -1,0 +1,23 @@
+#include "station/core/StationText.h"
+
+#include "station/core/EventLog.h"
+#include "station/core/StationServices.h"
+
+namespace qz {
+
+std::string stationText(int number, std::initializer_list<ResPair> pairs)
+{
+    return qzLoadResText(Program::Station, number, pairs).value_or(std::string());
+}
+
+int stationMsgBoxText(int number, uint32_t style, std::initializer_list<ResPair> pairs)
+{
+    return stationMsgBox(stationText(number, pairs), style);
+}
+
+void logStationEvent(int number, const std::string& user, std::initializer_list<ResPair> pairs)
+{
+    qzAccessEventLog(EventLogAppend, stationText(number, pairs), user);
+}
+
+} // namespace qz

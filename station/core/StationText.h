@@ -1,0 +1,22 @@
+// The station's texts by number, and the message boxes and event-log lines made of them.
+#pragma once
+
+#include "shared/ResText.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace qz {
+
+// The text of the station's string table with its placeholders filled; "" for a number the
+// table does not hold.
+std::string stationText(int number, std::initializer_list<ResPair> pairs = {});
+
+// A message box titled "Norv" with a text of the table; returns the answer.
+int stationMsgBoxText(int number, uint32_t style, std::initializer_list<ResPair> pairs = {});
+
+// Appends an event-log line with a text of the table (user "" for none).
+void logStationEvent(int number, const std::string& user = {}, std::initializer_list<ResPair> pairs = {});
+
+} // namespace qz

@@ -1,0 +1,101 @@
+#include "station/core/SystemFiles.h"
+
+#include "platform/paths/Paths.h"
+#include "shared/ByteFields.h"
+#include "station/core/EventLog.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationFile.h"
+#include "station/core/StationServices.h"
+#include "station/core/StationText.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace qz {
+
+namespace fs = std::filesystem;
+
+const std::array<const char*, 7> kSystemFileNames = {
+    "RUDAV.SYS", "RUDAV_CT.SYS", "NORV_SD1.SYS", "NORV_SD2.SYS", "NORV_SD3.SYS", "NORV_SD4.SYS", "NORV_SD5.SYS",
+};
+
+namespace {
+
+bool endsWithNoCase(std::string_view name, std::string_view ext)
+{
+    if (name.size() <= ext.size()) return false;
+    const std::string_view tail = name.substr(name.size() - ext.size());
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(tail[i]) != lower(ext[i])) return false;
+    }
+    return true;
+}
+
+// The address book's head: version 540, no records.
+bool createAddressBook(const fs::path& path)
+{
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wbx"));
+    if (!file) return false;
+    std::array<uint8_t, 10> head {};
+    FieldWriter(head).i16(540).i16(0).i32(0).i16(0);
+    if (std::fwrite(head.data(), 1, head.size(), file.get()) != head.size()) return false;
+    return std::fclose(file.release()) == 0;
+}
+
+} // namespace
+
+bool qzCreateSystemFiles(int16_t flag)
+{
+    const fs::path system = processPaths()->systemDir();
+    std::error_code ec;
+    fs::create_directories(system, ec);
+
+    const fs::path book = system / "RUDAV_CT.SYS";
+    if (!createAddressBook(book)) {
+        stationMsgBoxText(547, MsgExclamation, { { "|1", book.string() } });
+        return false;
+    }
+    const fs::path config = system / "RUDAV.SYS";
+    qzAccessStationFile(StationFileTouch, 1, config);
+    qzAccessStationFile(StationFileOpen, 1, config);
+    gStationConfig = defaultStationConfig();
+    qzAccessStationFile(StationFileWrite, 1, config);
+    qzAccessStationFile(StationFileClose, 1, config);
+    if (flag == -1) qzAccessEventLog(EventLogCreate, {}, {});
+    return true;
+}
+
+bool folderHoldsFiles(const fs::path& folder, std::string_view extension)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && endsWithNoCase(it->path().filename().string(), extension)) return true;
+    }
+    return false;
+}
+
+void copyMatchingFiles(const fs::path& from, const fs::path& to, std::string_view extension)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        // Only plain files: a link in the folder is not followed out of it.
+        if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+        if (!endsWithNoCase(it->path().filename().string(), extension)) continue;
+        const fs::path target = to / it->path().filename();
+        if (fs::exists(target, fileEc)) makePlainFile(target);
+        fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, fileEc);
+    }
+}
+
+void makePlainFile(const fs::path& file)
+{
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+}
+
+} // namespace qz

@@ -1,0 +1,109 @@
+#include "platform/imaging/Jpeg.h"
+#include "platform/imaging/Resize.h"
+#include "support/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+using test::fillRect;
+using test::flatPicture;
+using test::jpegOf;
+
+TEST(Jpeg, DecodesRowsTopDownInRgbOrder)
+{
+    RgbImage img = flatPicture(64, 48, 0, 0, 255);
+    fillRect(img, 0, 0, 16, 16, 255, 0, 0);
+    RgbImage out;
+    ASSERT_TRUE(decodeJpeg(jpegOf(img), out));
+    ASSERT_EQ(out.width(), 64);
+    ASSERT_EQ(out.height(), 48);
+    const uint8_t* topLeft = out.row(4) + 4 * 3;
+    EXPECT_GT(topLeft[0], 230);
+    EXPECT_LT(topLeft[2], 30);
+    const uint8_t* bottomRight = out.row(44) + 60 * 3;
+    EXPECT_LT(bottomRight[0], 30);
+    EXPECT_GT(bottomRight[2], 230);
+}
+
+// Callers hand over a buffer that holds more than the picture (a frame buffer read from the
+// JPEG's first byte to its end).
+TEST(Jpeg, IgnoresBytesAfterTheEndMarker)
+{
+    auto jpeg = jpegOf(test::scenePicture(80, 64));
+    RgbImage plain, padded;
+    ASSERT_TRUE(decodeJpeg(jpeg, plain));
+    jpeg.resize(jpeg.size() + 5000, 0xD9);
+    ASSERT_TRUE(decodeJpeg(jpeg, padded));
+    EXPECT_EQ(0, std::memcmp(plain.data(), padded.data(), plain.byteSize()));
+}
+
+TEST(Jpeg, RefusesWhatIsNotAPictureOrTooLarge)
+{
+    const std::vector<uint8_t> garbage(500, 0x55);
+    RgbImage out;
+    EXPECT_FALSE(decodeJpeg(garbage, out));
+    EXPECT_FALSE(decodeJpeg({}, out));
+    const auto jpeg = jpegOf(flatPicture(100, 60, 9, 9, 9));
+    EXPECT_FALSE(decodeJpeg(std::span(jpeg).first(20), out)) << "header cut short";
+    EXPECT_FALSE(decodeJpeg(jpeg, out, 1, 99, 60)) << "wider than the limit";
+    EXPECT_FALSE(decodeJpeg(jpeg, out, 3)) << "not a DCT scale";
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decodeJpeg(jpeg, out, 1, 100, 60));
+}
+
+TEST(Jpeg, EncodesOnlyIntoRoomEnough)
+{
+    const RgbImage img = test::scenePicture(96, 64);
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(encodeJpegToVector(img.view(), 75, whole));
+    std::vector<uint8_t> out(whole.size());
+    EXPECT_EQ(encodeJpeg(img.view(), 75, std::span(out)), whole.size());
+    EXPECT_EQ(out, whole);
+    out.assign(whole.size() - 1, 0);
+    EXPECT_EQ(encodeJpeg(img.view(), 75, std::span(out)), 0u);
+    // Out-of-range qualities are clamped rather than refused.
+    EXPECT_GT(encodeJpeg(img.view(), 0, std::span(out)), 0u);
+    std::vector<uint8_t> big(whole.size() * 4);
+    EXPECT_GT(encodeJpeg(img.view(), 250, std::span(big)), 0u);
+}
+
+TEST(Jpeg, ChoosesTheLargestDctScaleTheTargetAllows)
+{
+    struct Case {
+        int w, h, tw, th, scale;
+    };
+    const Case cases[] = {
+        { 1280, 720, 166, 121, 4 }, // 320 x 180 still covers the tile
+        { 1280, 720, 160, 90, 8 },
+        { 704, 480, 166, 121, 2 }, // a quarter would be 120 rows, one short
+        { 704, 480, 352, 240, 2 },
+        { 704, 480, 353, 240, 1 },
+        { 1280, 720, 720, 576, 1 },
+        { 640, 480, 640, 480, 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jpegScaleFor(c.w, c.h, c.tw, c.th), c.scale)
+            << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
+}
+
+// Decoding at a smaller DCT scale before shrinking must look like decoding whole and shrinking.
+TEST(Jpeg, ScaledDecodeThenResizeMatchesFullDecodeThenResize)
+{
+    const auto jpeg = jpegOf(test::scenePicture(1280, 720), 50);
+    for (const auto& [tw, th] : { std::pair { 166, 121 }, { 251, 183 }, { 160, 90 } }) {
+        RgbImage full, scaled, a, b;
+        ASSERT_TRUE(decodeJpeg(jpeg, full));
+        const int s = jpegScaleFor(1280, 720, tw, th);
+        ASSERT_GT(s, 1);
+        ASSERT_TRUE(decodeJpeg(jpeg, scaled, s));
+        EXPECT_EQ(scaled.width(), jpegScaledSide(1280, s));
+        ASSERT_TRUE(resizeImage(full.view(), a, tw, th));
+        ASSERT_TRUE(resizeImage(scaled.view(), b, tw, th));
+        EXPECT_LT(test::meanDifference(a.view(), b.view()), 2.0) << tw << "x" << th;
+    }
+}
+
+} // namespace
+} // namespace qz

@@ -1,0 +1,368 @@
+#include "transport/common/FrameReceiver.h"
+#include "transport/FrameKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qz {
+namespace {
+
+using test::Bytes;
+using test::bytesOf;
+using test::Event;
+
+// One link's receiving side with the network parameters (or the modem's).
+class Receiver {
+public:
+    explicit Receiver(const TransportParams& p = kNetworkParams)
+        : params(p)
+        , slots(p)
+        , rx(p, slots, sink)
+        , buffer(p.rxBufferSize)
+    {
+    }
+
+    // Delivers bytes the way a link does: reads of at most the read limit, a pass after each.
+    void feed(const Bytes& bytes, size_t readSize = 0)
+    {
+        if (readSize == 0) readSize = params.readLimit;
+        for (size_t at = 0; at < bytes.size();) {
+            auto space = buffer.space(static_cast<uint32_t>(readSize));
+            const size_t n = std::min(space.size(), bytes.size() - at);
+            std::memcpy(space.data(), bytes.data() + at, n);
+            buffer.added(static_cast<uint32_t>(n));
+            at += n;
+            rx.receive(buffer, ctx, nullptr);
+        }
+    }
+
+    Bytes fetch(uint16_t command, uint32_t slot, uint32_t capacity = 2'000'000)
+    {
+        Bytes out(capacity);
+        uint32_t length = capacity;
+        if (slots.fetch(command, slot, out.data(), &length) != 1) return {};
+        out.resize(length);
+        return out;
+    }
+
+    const TransportParams& params;
+    test::RecordingSink sink;
+    SlotTable slots;
+    FrameReceiver rx;
+    ReceiveBuffer buffer;
+    RxContext ctx { .messageSlot = 33, .eventDetail = 7 };
+};
+
+// A 60 + 50,000-byte image goes out as 24,576 + 24,576 + 908; read 24,576 bytes at a time (so
+// frames straddle reads) it arrives whole, with one 7059 after the third frame.
+TEST(FrameReceiver, ThreeChunkImageArrivesWhole)
+{
+    Receiver r;
+    const Bytes image = test::imagePayload(50000);
+    const Bytes wire = test::message(CmdImage, 12, image);
+    ASSERT_EQ(wire.size(), image.size() + 3 * 16);
+    r.feed(wire);
+    ASSERT_EQ(r.sink.with(7059), (std::vector<Event> { { 7059, 12 } }));
+    EXPECT_EQ(r.fetch(CmdImage, 12), image);
+    EXPECT_EQ(r.rx.stats().frames.load(), 3u);
+    EXPECT_EQ(r.rx.stats().refused.load(), 0u);
+    EXPECT_EQ(r.buffer.fill(), 0u);
+}
+
+// Chunks of frames that say the same: 3 frames with payloads 24,576, 24,576 and 908, each with
+// the total length 50,060 and a check sum of 0.
+TEST(FrameReceiver, ImageFramesOnTheLine)
+{
+    const Bytes wire = test::message(CmdImage, 1, test::imagePayload(50000));
+    const size_t sizes[] = { 24576, 24576, 908 };
+    size_t at = 0;
+    for (size_t n : sizes) {
+        const FrameHeader h = readFrameHeader(wire.data() + at);
+        EXPECT_EQ(h.totalLength, 50060u);
+        EXPECT_EQ(wire[at + 12 + n], 0);
+        EXPECT_EQ(wire[at + 13 + n], 0);
+        at += n + 16;
+    }
+    EXPECT_EQ(at, wire.size());
+}
+
+// Garbage before a frame is skipped; bytes with no "~" are discarded; a frame split across two
+// reads is handled after the second, with 7099 (the bytes held) after the first.
+TEST(FrameReceiver, ResynchronisesAndWaitsForSplitFrames)
+{
+    Receiver r;
+    r.feed(bytesOf("no markers here at all"));
+    EXPECT_EQ(r.buffer.fill(), 0u);
+
+    Bytes wire = bytesOf("junk~~-q-~");
+    const Bytes chat = test::frame(CmdChat, 5, 0, bytesOf("hello"));
+    test::append(wire, chat);
+    const size_t cut = 10 + 9;
+    r.feed(Bytes(wire.begin(), wire.begin() + cut));
+    EXPECT_EQ(r.sink.with(7067).size(), 0u);
+    EXPECT_EQ(r.sink.events.back(), (Event { 7099, 19 }));
+    r.feed(Bytes(wire.begin() + cut, wire.end()));
+    EXPECT_EQ(r.sink.with(7067), (std::vector<Event> { { 7067, 7 } }));
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("hello"));
+}
+
+// A changed byte anywhere before the check sum: 7107 with the command, the frame is dropped and
+// the next one is still found.
+TEST(FrameReceiver, ChecksumMismatchDropsOnlyThatFrame)
+{
+    for (size_t pos : { 5u, 7u, 11u, 14u }) {
+        Receiver r;
+        Bytes bad = test::frame(CmdChat, 4, 0, bytesOf("abcd"));
+        bad[pos] ^= 0x01;
+        bad[5] = CmdChat; // keep the command readable: 7107 carries it
+        Bytes wire = bad;
+        test::append(wire, test::frame(CmdChat, 4, 0, bytesOf("wxyz")));
+        r.feed(wire);
+        if (pos != 5) {
+            EXPECT_EQ(r.sink.with(7107), (std::vector<Event> { { 7107, CmdChat } })) << pos;
+        }
+        EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("wxyz")) << pos;
+    }
+}
+
+// "-~" inside a payload, header or check sum used to end a frame early. The frame is taken at the
+// end its header gives, also when it arrives in pieces.
+TEST(FrameReceiver, EndMarkerInsidePayloadIsFoundByLength)
+{
+    Bytes snapshot(20000);
+    for (size_t i = 0; i < snapshot.size(); ++i)
+        snapshot[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 100; i < snapshot.size(); i += 997) {
+        snapshot[i] = '-';
+        snapshot[i + 1] = '~';
+    }
+    for (size_t read : { size_t { 24576 }, size_t { 1000 }, size_t { 7 } }) {
+        Receiver r;
+        r.feed(test::frame(CmdPeerIdent, 20000, 0, snapshot), read);
+        EXPECT_EQ(r.sink.with(7063), (std::vector<Event> { { 7063, 7 } })) << read;
+        EXPECT_EQ(r.fetch(CmdPeerIdent, 33), snapshot) << read;
+        EXPECT_EQ(r.sink.with(7107).size(), 0u);
+    }
+}
+
+// A header whose total length holds "-~" (45 + 126 * 256 = 32,301 bytes).
+TEST(FrameReceiver, EndMarkerInsideHeaderIsFoundByLength)
+{
+    Receiver r;
+    const Bytes image = test::imagePayload(32301 - 60);
+    const Bytes wire = test::message(CmdImage, 3, image);
+    ASSERT_EQ(wire[7], '-');
+    ASSERT_EQ(wire[8], '~');
+    r.feed(wire, 5000);
+    EXPECT_EQ(r.fetch(CmdImage, 3), image);
+}
+
+// Hostile frames are refused without writing anything, and the next good frame still arrives.
+TEST(FrameReceiver, HostileFramesAreRefused)
+{
+    Bytes tooShortHeader { '~', '-', 'q', 'z', 'C', 5, 0, '-', '~' };
+    Bytes oversizedChunk = test::frame(CmdChat, 30000, 0, Bytes(24577, 'a'));
+    Bytes pastTotal = test::frame(CmdImage, 10, 4, Bytes(11, 'a'));
+    Bytes hugeTotal = test::frame(CmdImage, 2000000, 4, Bytes(24576, 'a'));
+    Bytes hugeMessage = test::frame(CmdChat, 30000, 0, Bytes(24576, 'a'));
+    Bytes noValue = test::frame(CmdErrorMessage, 1, 0, Bytes(1, 'a'));
+    Bytes configNoValue = test::frame(CmdConfigData, 1, 0, Bytes(1, 'a'));
+    Bytes keepAliveNoValue = test::frame(CmdKeepAlive, 0, 0, {});
+    Bytes emptyRequest = test::frame(CmdImageRequest, 0, 4, {});
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        { "request for slot 0", test::frame(CmdImageRequest, 1, 0, { 50 }) },
+        { "request for slot 33", test::frame(CmdImageRequest, 1, 33, { 50 }) },
+        { "quality for slot 255", test::frame(CmdImageQuality, 1, 255, { 50 }) },
+        { "stop for slot 40", test::frame(CmdImageStop, 1, 40, { 4 }) },
+        { "image for slot 0", test::frame(CmdImage, 3, 0, { 1, 2, 3 }) },
+        { "frame shorter than its header", tooShortHeader },
+        { "chunk over the limit", oversizedChunk },
+        { "chunk past the total", pastTotal },
+        { "image beyond its slot", hugeTotal },
+        { "message beyond its slot", hugeMessage },
+        { "error message without value", noValue },
+        { "config data without value", configNoValue },
+        { "keep-alive without value", keepAliveNoValue },
+        { "request without payload", emptyRequest },
+    };
+    for (const auto& c : cases) {
+        Receiver r;
+        Bytes wire = c.bytes;
+        test::append(wire, test::frame(CmdDeviceCommand, 3, 0, bytesOf("cmd")));
+        r.feed(wire);
+        EXPECT_GE(r.rx.stats().refused.load(), 1u) << c.name;
+        EXPECT_EQ(r.fetch(CmdDeviceCommand, 33), bytesOf("cmd")) << c.name;
+        for (uint32_t s = 1; s <= 32; ++s)
+            EXPECT_TRUE(r.fetch(CmdImage, s).empty()) << c.name << " slot " << s;
+        for (const Event& e : r.sink.events)
+            EXPECT_NE(e.code, 7057) << c.name;
+        EXPECT_EQ(r.slots[4].parameter.load(), 0) << c.name;
+    }
+}
+
+// Frames that can never end (a start marker with more than a frame's worth of bytes and no end
+// marker) are passed over; the buffer never grows past one frame and one read.
+TEST(FrameReceiver, EndlessFrameIsDroppedAndBufferStaysBounded)
+{
+    Receiver r;
+    Bytes wire = bytesOf("~-qzC");
+    test::append(wire, Bytes(200000, 'z'));
+    test::append(wire, test::frame(CmdChat, 2, 0, bytesOf("ok")));
+    size_t most = 0;
+    for (size_t at = 0; at < wire.size(); at += 24576) {
+        r.feed(Bytes(wire.begin() + at, wire.begin() + std::min(wire.size(), at + 24576)));
+        most = std::max<size_t>(most, r.buffer.fill());
+    }
+    EXPECT_LE(most, 24592u + 24576u);
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("ok"));
+}
+
+// Each slot keeps its own reassembly: images of two cameras whose chunks alternate (as the modem's
+// pull model delivers them) both arrive; a first chunk of a new image restarts its slot.
+TEST(FrameReceiver, ReassemblyPerSlot)
+{
+    Receiver r(kModemParams);
+    const Bytes a = test::imagePayload(45000, 1);
+    const Bytes b = test::imagePayload(30000, 2);
+    const Bytes wa = test::message(CmdImage, 1, a, 20480, false);
+    const Bytes wb = test::message(CmdImage, 2, b, 20480, false);
+    const size_t fa = 20480 + 14;
+    Bytes wire(wa.begin(), wa.begin() + fa); // camera 1, chunk 1
+    test::append(wire, Bytes(wb.begin(), wb.begin() + fa)); // camera 2, chunk 1
+    test::append(wire, Bytes(wa.begin() + fa, wa.end())); // camera 1, chunks 2 and 3
+    test::append(wire, Bytes(wb.begin() + fa, wb.end())); // camera 2, chunk 2
+    r.feed(wire);
+    EXPECT_EQ(r.fetch(CmdImage, 1), a);
+    EXPECT_EQ(r.fetch(CmdImage, 2), b);
+
+    // Camera 1 loses the middle chunk of its next image; the remains are refused and the image
+    // after that arrives whole.
+    const Bytes c = test::imagePayload(45000, 3);
+    const Bytes d = test::imagePayload(45000, 4);
+    const Bytes wc = test::message(CmdImage, 1, c, 20480, false);
+    Bytes lossy(wc.begin(), wc.begin() + fa);
+    test::append(lossy, Bytes(wc.begin() + 2 * fa, wc.end()));
+    test::append(lossy, test::message(CmdImage, 1, d, 20480, false));
+    r.feed(lossy);
+    EXPECT_EQ(r.rx.stats().refused.load(), 1u);
+    EXPECT_EQ(r.fetch(CmdImage, 1), d);
+    EXPECT_EQ(r.sink.with(7059).size(), 3u);
+}
+
+// While the next image is being reassembled the last whole one stays fetchable, never a mix; the
+// camera slot is ready after every chunk, which the modem's pull model relies on.
+TEST(FrameReceiver, FetchNeverSeesHalfWrittenMessage)
+{
+    Receiver r(kModemParams);
+    const Bytes first = test::imagePayload(30000, 1);
+    const Bytes second = test::imagePayload(30000, 2);
+    r.feed(test::message(CmdImage, 6, first, 20480, false));
+    r.slots[6].state.store(SlotFree); // the worker sent the next request
+    const Bytes w2 = test::message(CmdImage, 6, second, 20480, false);
+    r.feed(Bytes(w2.begin(), w2.begin() + 20480 + 14));
+    EXPECT_EQ(r.slots[6].state.load(), SlotReady);
+    EXPECT_EQ(r.fetch(CmdImage, 6), first);
+    EXPECT_EQ(r.fetch(CmdImage, 6), first); // fetching does not free it
+    r.feed(Bytes(w2.begin() + 20480 + 14, w2.end()));
+    EXPECT_EQ(r.fetch(CmdImage, 6), second);
+}
+
+// The caller's buffer size goes in with the length: a larger message is not copied.
+TEST(FrameReceiver, FetchHonoursCapacity)
+{
+    Receiver r;
+    r.feed(test::frame(CmdChat, 10, 0, bytesOf("0123456789")));
+    Bytes out(9, 0xAA);
+    uint32_t length = 9;
+    EXPECT_EQ(r.slots.fetch(CmdChat, 33, out.data(), &length), 0);
+    EXPECT_EQ(length, 9u);
+    EXPECT_EQ(out, Bytes(9, 0xAA));
+    length = 10;
+    out.resize(10);
+    EXPECT_EQ(r.slots.fetch(CmdChat, 33, out.data(), &length), 1);
+    EXPECT_EQ(length, 10u);
+}
+
+// Message slots hold one message of any kind: a second chat replaces the first, and fetching
+// another kind from it fails. Camera slots are fetched whatever the command asked.
+TEST(FrameReceiver, MessageSlotKeepsTheLatestMessage)
+{
+    Receiver r;
+    Bytes wire = test::frame(CmdChat, 3, 0, bytesOf("one"));
+    test::append(wire, test::frame(CmdChat, 3, 0, bytesOf("two")));
+    r.feed(wire);
+    EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two"));
+    EXPECT_EQ(r.sink.with(7067).size(), 2u);
+    r.feed(test::message(CmdImage, 2, test::imagePayload(10)));
+    EXPECT_FALSE(r.fetch(0, 2).empty());
+    EXPECT_TRUE(r.fetch(CmdImage, 0).empty());
+    EXPECT_TRUE(r.fetch(CmdChat, 65).empty());
+}
+
+// The events and actions of every command, with their details.
+TEST(FrameReceiver, CommandsAndTheirEvents)
+{
+    Receiver r;
+    r.slots.place({ .command = CmdImageRequest, .slot = 9, .length = 1, .quality = 20 }, nullptr);
+    Bytes wire = test::frame(CmdImageRequest, 1, 5, { 50 });
+    test::append(wire, test::frame(CmdImageQuality, 1, 5, { 75 }));
+    test::append(wire, test::frame(CmdImageStop, 1, 9, { 3 })); // not 04h: counted only
+    test::append(wire, test::frame(CmdErrorMessage, 2, 0, test::valued(7105)));
+    test::append(wire, test::frame(CmdConfigRequest, 2, 0, test::valued(0x0200)));
+    test::append(wire, test::frame(CmdConfigData, 6, 0, test::valued(0x0300, bytesOf("cfg!"))));
+    test::append(wire, test::frame(CmdKeepAlive, 2, 0, test::valued(0)));
+    test::append(wire, test::frame(CmdAppIdent, 3, 0, bytesOf("srv")));
+    test::append(wire, test::frame(99, 1, 0, { 1 }));
+    r.feed(wire);
+    std::vector<uint16_t> codes;
+    for (const Event& e : r.sink.events)
+        if (e.code != 7099) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<uint16_t> { 7057, 7078, 7065, 7072, 7074, 7051, 7061 }));
+    EXPECT_EQ(r.sink.with(7057).front().detail, 5 * 65536 + 50);
+    EXPECT_EQ(r.sink.with(7078).front().detail, 5 * 65536 + 75);
+    EXPECT_EQ(r.sink.with(7065).front().detail, 7105);
+    EXPECT_EQ(r.sink.with(7072).front().detail, 0x0200);
+    EXPECT_EQ(r.sink.with(7074).front().detail, 0x0300);
+    EXPECT_EQ(r.sink.with(7051).front().detail, 0);
+    EXPECT_EQ(r.sink.with(7061).front().detail, 7);
+    EXPECT_EQ(r.sink.with(7070).size(), 0u);
+    EXPECT_EQ(r.slots[5].parameter.load(), 75);
+    EXPECT_EQ(r.slots[9].command, CmdImageRequest); // the odd stop left the slot alone
+    EXPECT_EQ(r.fetch(CmdAppIdent, 33), bytesOf("srv"));
+    r.feed(test::frame(CmdConfigData, 6, 0, test::valued(0x0300, bytesOf("cfg!"))));
+    EXPECT_EQ(r.fetch(CmdConfigData, 33), bytesOf("cfg!"));
+
+    r.feed(test::frame(CmdImageStop, 1, 9, { 4 }));
+    EXPECT_EQ(r.sink.with(7070), (std::vector<Event> { { 7070, 9 } }));
+    EXPECT_EQ(r.slots[9].command, 0);
+    EXPECT_EQ(r.slots[9].state.load(), SlotFree);
+}
+
+// The modem's frames carry no check sum; keep-alive and quality are not modem commands, and the
+// link-layer frames are left to the modem's own layer.
+TEST(FrameReceiver, ModemParameters)
+{
+    Receiver r(kModemParams);
+    Bytes wire = test::frame(CmdChat, 2, 0, bytesOf("hi"), false);
+    test::append(wire, test::frame(CmdKeepAlive, 2, 0, test::valued(0), false));
+    r.feed(wire);
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("hi"));
+    EXPECT_EQ(r.sink.with(7051).size(), 0u);
+    EXPECT_EQ(r.sink.with(7099).front().detail, static_cast<intptr_t>(wire.size() - 14));
+
+    FrameOutcome o = r.rx.handle(test::frame(CmdAck, 1, 0, { 6 }, false).data(), 15, false, 15, r.ctx);
+    EXPECT_EQ(o.kind, FrameOutcome::LinkLayer);
+    EXPECT_EQ(o.firstByte, 6);
+    const Bytes keep = test::frame(CmdKeepAlive, 2, 0, test::valued(0), false);
+    EXPECT_EQ(r.rx.handle(keep.data(), 16, false, 16, r.ctx).kind, FrameOutcome::Unknown);
+    const Bytes q = test::frame(CmdImageQuality, 1, 3, { 50 }, false);
+    EXPECT_EQ(r.rx.handle(q.data(), 15, false, 15, r.ctx).kind, FrameOutcome::Unknown);
+}
+
+} // namespace
+} // namespace qz

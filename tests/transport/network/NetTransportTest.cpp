@@ -1,0 +1,504 @@
+#include "transport/network/NetTransport.h"
+#include "transport/network/NetKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace qz {
+namespace {
+
+using test::Bytes;
+using test::bytesOf;
+using test::EventWindow;
+using test::RawListener;
+using test::RawPeer;
+
+// "Encodes" a packed bitmap by handing out a prepared JPEG of any size.
+class FakeCodec : public ImageCodec {
+public:
+    int resizeBitmap(uint8_t*, uint32_t*, int32_t, int32_t) override { return 0; }
+    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t) override
+    {
+        std::memcpy(bmp, jpeg.data(), jpeg.size());
+        *size = static_cast<uint32_t>(jpeg.size());
+        return 0;
+    }
+    Bytes jpeg;
+};
+
+// A packed bitmap big enough to hold the fake JPEG in place.
+Bytes bitmapFor(size_t bytes)
+{
+    const int width = 256;
+    const int height = static_cast<int>(bytes / (width * 3) + 1);
+    Bytes b(40 + static_cast<size_t>(width) * height * 3, 0x10);
+    std::memset(b.data(), 0, 40);
+    b[0] = 40;
+    b[4] = static_cast<uint8_t>(width);
+    b[5] = static_cast<uint8_t>(width >> 8);
+    b[8] = static_cast<uint8_t>(height);
+    b[9] = static_cast<uint8_t>(height >> 8);
+    b[12] = 1;
+    b[14] = 24;
+    return b;
+}
+
+// One transport with its caller's window; ticks are driven by the test.
+struct Side {
+    explicit Side(NetTransport::Options o = {})
+        : net(withTestDefaults(o))
+        , events(net.eventMessage())
+    {
+    }
+    static NetTransport::Options withTestDefaults(NetTransport::Options o)
+    {
+        o.tickMs = 0;
+        o.lowPriority = false;
+        return o;
+    }
+    // Runs n timer steps and waits until the worker has run them.
+    void tick(uint32_t n = 1)
+    {
+        const uint64_t target = net.ticksRun() + n;
+        net.runTicks(n);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (net.ticksRun() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GE(net.ticksRun(), target);
+    }
+    bool startServer()
+    {
+        if (net.initiate(events.handle(), "", 0, 1, 1) != 1) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (net.listeningPort() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return net.listeningPort() != 0;
+    }
+    std::optional<intptr_t> startClient(uint16_t port, uint32_t txEvents = 1)
+    {
+        if (net.initiate(events.handle(), "127.0.0.1", port, 2, txEvents) != 1) return std::nullopt;
+        return events.waitFor(7026);
+    }
+    Bytes fetch(uint16_t command, uint16_t slot, uint32_t socket = 0)
+    {
+        Bytes out(2'000'000);
+        uint32_t length = static_cast<uint32_t>(out.size());
+        if (net.getData(command, slot, socket, out.data(), &length) != 1) return {};
+        out.resize(length);
+        return out;
+    }
+    int16_t sendRing(uint16_t command, const Bytes& data, uint32_t socket = 0, uint16_t value = 0)
+    {
+        return net.sendData({ .command = command,
+            .slot = 0,
+            .data = data.data(),
+            .length = static_cast<uint32_t>(data.size()),
+            .heightOrValue = value,
+            .socket = socket });
+    }
+    int16_t request(uint8_t camera, uint8_t quality)
+    {
+        return net.sendData({ .command = CmdImageRequest, .slot = camera, .length = 1, .quality = quality });
+    }
+
+    NetTransport net;
+    EventWindow events;
+};
+
+// A server-mode and a client-mode transport in one process: a request subscribes the client, an
+// image of 60 + 50,000 bytes arrives whole with one 7059, and chat goes both ways.
+TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
+{
+    FakeCodec codec;
+    Side server({ .codec = &codec });
+    Side client;
+    ASSERT_TRUE(server.startServer());
+    const auto clientSocket = client.startClient(server.net.listeningPort());
+    ASSERT_TRUE(clientSocket);
+    const auto serverSocket = server.events.waitFor(7026);
+    ASSERT_TRUE(serverSocket);
+    EXPECT_NE(*clientSocket, 0);
+    EXPECT_NE(*serverSocket, 0);
+
+    ASSERT_EQ(client.request(3, 50), 1);
+    client.tick();
+    EXPECT_EQ(client.events.waitFor(7056), 1);
+    EXPECT_EQ(server.events.waitFor(7057), 3 * 65536 + 50);
+    EXPECT_EQ(server.net.clientTable().indexOf(static_cast<uint32_t>(*serverSocket)), 0);
+
+    Bytes jpeg = test::imagePayload(50000 - 60);
+    jpeg[100] = '-';
+    jpeg[101] = '~';
+    codec.jpeg = jpeg;
+    const Bytes header(60, 'h');
+    const Bytes bmp = bitmapFor(jpeg.size());
+    ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                  .slot = 3,
+                  .header = header.data(),
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()),
+                  .quality = 50 }),
+        1);
+    server.tick();
+    EXPECT_EQ(server.events.waitFor(7058), 50060);
+    EXPECT_EQ(client.events.waitFor(7059), 3);
+    Bytes expected = header;
+    jpeg[100] = ','; // escaped on the way out, not back
+    expected.insert(expected.end(), jpeg.begin(), jpeg.end());
+    EXPECT_EQ(client.fetch(CmdImage, 3), expected);
+    EXPECT_FALSE(client.events.seen(7059)); // once, after the last frame
+
+    ASSERT_EQ(client.sendRing(CmdChat, bytesOf("ola servidor")), 1);
+    client.tick();
+    EXPECT_EQ(server.events.waitFor(7067), *serverSocket);
+    EXPECT_EQ(server.fetch(CmdChat, 33, static_cast<uint32_t>(*serverSocket)), bytesOf("ola servidor"));
+    ASSERT_EQ(server.sendRing(CmdChat, bytesOf("ola estacao"), static_cast<uint32_t>(*serverSocket)), 1);
+    server.tick();
+    EXPECT_EQ(client.events.waitFor(7067), *clientSocket);
+    EXPECT_EQ(client.fetch(CmdChat, 33), bytesOf("ola estacao"));
+
+    ASSERT_EQ(client.net.sendData({ .command = CmdImageStop, .slot = 3, .length = 1 }), 1);
+    client.tick();
+    EXPECT_EQ(server.events.waitFor(7070), 3);
+    EXPECT_FALSE(server.net.clientTable().anySubscribed(3));
+    EXPECT_EQ(server.net.sendData({ .command = CmdImage,
+                  .slot = 3,
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()) }),
+        4);
+
+    EXPECT_EQ(client.net.finish(), 1);
+    EXPECT_EQ(server.events.waitFor(7019), *serverSocket);
+}
+
+// An image goes only to the clients that asked for its camera; with nobody asking the send
+// returns 4 and places nothing.
+TEST(NetTransport, ImagesFollowSubscriptions)
+{
+    FakeCodec codec;
+    codec.jpeg = test::imagePayload(1000);
+    Side server({ .codec = &codec });
+    Side wants, other;
+    ASSERT_TRUE(server.startServer());
+    ASSERT_TRUE(wants.startClient(server.net.listeningPort()));
+    ASSERT_TRUE(other.startClient(server.net.listeningPort()));
+    ASSERT_TRUE(server.events.waitFor(7026));
+    ASSERT_TRUE(server.events.waitFor(7026));
+
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    const OutgoingMessage image {
+        .command = CmdImage, .slot = 5, .data = bmp.data(), .length = static_cast<uint32_t>(bmp.size())
+    };
+    EXPECT_EQ(server.net.sendData(image), 4);
+    ASSERT_EQ(wants.request(5, 20), 1);
+    wants.tick();
+    ASSERT_TRUE(server.events.waitFor(7057));
+    ASSERT_EQ(server.net.sendData(image), 1);
+    server.tick();
+    ASSERT_EQ(server.sendRing(CmdChat, bytesOf("all")), 1);
+    server.tick();
+    EXPECT_EQ(wants.events.waitFor(7059), 5);
+    ASSERT_TRUE(other.events.waitFor(7067));
+    EXPECT_FALSE(other.events.seen(7059));
+    EXPECT_TRUE(wants.events.waitFor(7067));
+}
+
+// 750 silent ticks place a keep-alive (18 bytes on the line); 750 more without a byte received
+// post 7022. Anything received restarts the count.
+TEST(NetTransport, ClientKeepAlive)
+{
+    RawListener listener;
+    Side client;
+    ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", listener.port(), 2, 0), 1);
+    RawPeer server = listener.accept();
+    const auto socket = client.events.waitFor(7026);
+    ASSERT_TRUE(socket);
+
+    client.tick(749);
+    client.tick(1); // the 750th places the keep-alive
+    EXPECT_TRUE(server.quiet());
+    client.tick(1); // the next sends it
+    EXPECT_EQ(server.read(18), test::frame(CmdKeepAlive, 2, 65, test::valued(0)));
+    client.tick(748);
+    EXPECT_FALSE(client.events.seen(7022));
+    client.tick(1);
+    EXPECT_EQ(client.events.waitFor(7022), *socket);
+
+    // Received data in between: no 7022 at the 750th tick, another keep-alive instead.
+    client.tick(750);
+    client.tick(1);
+    EXPECT_EQ(server.read(18).size(), 18u);
+    server.write(test::frame(CmdChat, 2, 0, bytesOf("hi")));
+    ASSERT_TRUE(client.events.waitFor(7067));
+    client.tick(750);
+    EXPECT_FALSE(client.events.seen(7022));
+    client.tick(1);
+    EXPECT_EQ(server.read(18).size(), 18u);
+}
+
+// A server answers each keep-alive with one of its own to the same socket, and posts 7051.
+TEST(NetTransport, ServerAnswersKeepAlive)
+{
+    Side server;
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7026));
+    peer.write(test::frame(CmdKeepAlive, 2, 70, test::valued(0)));
+    EXPECT_EQ(server.events.waitFor(7051), 0);
+    server.tick();
+    EXPECT_EQ(server.events.waitFor(7050), 2);
+    const Bytes answer = peer.read(18);
+    ASSERT_EQ(answer.size(), 18u);
+    EXPECT_EQ(readFrameHeader(answer.data()).command, CmdKeepAlive);
+}
+
+class FixedResolver : public net::Resolver {
+public:
+    explicit FixedResolver(int error)
+        : error_(error)
+    {
+    }
+    int resolve(const std::string&, uint16_t, sockaddr_in&) override { return error_; }
+
+private:
+    int error_;
+};
+
+// A refused port and a name that does not resolve: 7000 with the Winsock number, the worker
+// ends, and Finish still returns 1.
+TEST(NetTransport, ConnectFailures)
+{
+    FixedResolver unknown(net::kHostNotFound);
+    const struct {
+        const char* name;
+        net::Resolver* resolver;
+        intptr_t error;
+    } cases[] = {
+        { "refused", &net::systemResolver(), 10061 },
+        { "unknown host", &unknown, 11001 },
+    };
+    for (const auto& c : cases) {
+        Side client({ .resolver = c.resolver });
+        ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", test::closedPort(), 2, 1), 1);
+        EXPECT_EQ(client.events.waitFor(7000), c.error) << c.name;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client.net.workerRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_FALSE(client.net.workerRunning()) << c.name;
+        EXPECT_EQ(client.net.finish(), 1);
+        EXPECT_FALSE(client.events.seen(7026));
+    }
+    Side idle;
+    EXPECT_EQ(idle.net.finish(), 1);
+}
+
+// Hostile frames from the peer are refused without effect, and the next good frame is handled.
+TEST(NetTransport, HostileFramesLeaveTheLinkWorking)
+{
+    RawListener listener;
+    Side client;
+    ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", listener.port(), 2, 0), 1);
+    RawPeer server = listener.accept();
+    ASSERT_TRUE(client.events.waitFor(7026));
+    const Bytes hostile[] = {
+        test::frame(CmdImage, 10, 0, Bytes(10, 'x')), // camera 0
+        test::frame(CmdImageRequest, 1, 77, { 50 }), // camera 77
+        test::frame(CmdImage, 5'000'000, 2, Bytes(24576, 'x')), // beyond the slot
+        test::frame(CmdChat, 100000, 0, Bytes(24577, 'x')), // chunk over the limit
+        test::frame(CmdErrorMessage, 1, 0, { 1 }), // no room for the value
+        Bytes { '~', '-', 'q', 'z', 'C', '-', '~' }, // shorter than a header
+        [] {
+            Bytes b = bytesOf("~-qzC"); // never ends
+            b.resize(30005, 'n');
+            return b;
+        }(),
+    };
+    int round = 0;
+    for (const Bytes& h : hostile) {
+        Bytes wire = h;
+        const Bytes text = bytesOf("good " + std::to_string(round++));
+        test::append(wire, test::frame(CmdChat, static_cast<uint32_t>(text.size()), 0, text));
+        server.write(wire);
+        ASSERT_TRUE(client.events.waitFor(7067)) << round;
+        EXPECT_EQ(client.fetch(CmdChat, 33), text);
+    }
+    EXPECT_GE(client.net.receiveStats().refused.load(), 7u);
+    EXPECT_FALSE(client.events.seen(7059));
+    EXPECT_FALSE(client.events.seen(7057));
+}
+
+// A changed byte: 7107 with the command, and the frame is dropped.
+TEST(NetTransport, ChecksumErrorIsReported)
+{
+    RawListener listener;
+    Side client;
+    ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", listener.port(), 2, 0), 1);
+    RawPeer server = listener.accept();
+    ASSERT_TRUE(client.events.waitFor(7026));
+    Bytes bad = test::frame(CmdChat, 3, 0, bytesOf("abc"));
+    bad[13] ^= 0x20;
+    server.write(bad);
+    EXPECT_EQ(client.events.waitFor(7107), CmdChat);
+    EXPECT_TRUE(client.fetch(CmdChat, 33).empty());
+}
+
+// A reader that takes its bytes slowly makes sends stop halfway through frames; each frame is
+// completed, so every image arrives whole and in order.
+TEST(NetTransport, PartlySentFramesAreCompleted)
+{
+    FakeCodec codec;
+    Side server({ .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    const auto socket = server.events.waitFor(7026);
+    ASSERT_TRUE(socket);
+    peer.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+
+    constexpr int kImages = 6;
+    std::vector<Bytes> sent;
+    Bytes wire;
+    std::thread reader([&] {
+        // Slow: small reads with pauses, until everything came.
+        size_t expected = 0;
+        for (int i = 0; i < kImages; ++i)
+            expected += 60 + 300000 + 13 * 16;
+        while (wire.size() < expected) {
+            Bytes b = peer.read(std::min<size_t>(8192, expected - wire.size()), 5000);
+            if (b.empty()) break;
+            wire.insert(wire.end(), b.begin(), b.end());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int i = 0; i < kImages; ++i) {
+        codec.jpeg = test::imagePayload(300000 - 60, static_cast<uint8_t>(i)); // 300,000 bytes
+        const Bytes bmp = bitmapFor(codec.jpeg.size() + 60);
+        const Bytes header(60, static_cast<uint8_t>('A' + i));
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = 1,
+                      .header = header.data(),
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+        Bytes whole = header;
+        test::append(whole, codec.jpeg);
+        sent.push_back(whole);
+        server.tick();
+        ASSERT_TRUE(server.events.waitFor(7058)); // sent whole: the slot takes the next image
+    }
+    reader.join();
+    EXPECT_FALSE(server.events.seen(7000));
+
+    // Read the bytes back as a receiver would.
+    test::RecordingSink sink;
+    SlotTable slots(kNetworkParams);
+    FrameReceiver rx(kNetworkParams, slots, sink);
+    ReceiveBuffer buffer(kNetworkParams.rxBufferSize);
+    size_t next = 0;
+    for (size_t at = 0; at < wire.size();) {
+        auto space = buffer.space(24576);
+        const size_t n = std::min(space.size(), wire.size() - at);
+        std::memcpy(space.data(), wire.data() + at, n);
+        buffer.added(static_cast<uint32_t>(n));
+        at += n;
+        const size_t before = sink.with(7059).size();
+        rx.receive(buffer, {}, nullptr);
+        if (sink.with(7059).size() > before) {
+            Bytes out(2'000'000);
+            uint32_t length = static_cast<uint32_t>(out.size());
+            ASSERT_EQ(slots.fetch(CmdImage, 1, out.data(), &length), 1);
+            out.resize(length);
+            ASSERT_LT(next, sent.size());
+            EXPECT_EQ(out, sent[next]) << next;
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, sent.size());
+    EXPECT_EQ(rx.stats().refused.load(), 0u);
+    EXPECT_EQ(rx.stats().badChecksums.load(), 0u);
+    EXPECT_EQ(rx.stats().skippedBytes.load(), 0u);
+    EXPECT_EQ(wire.size(), kImages * (60 + 300000 + 13 * 16u));
+}
+
+// A peer that takes nothing for 3,000 ms (on the transport's clock) gets 7000 with 10035 and is
+// given up; the transport goes on serving.
+TEST(NetTransport, StalledPeerIsGivenUp)
+{
+    FakeCodec codec;
+    ManualClock clock;
+    Side server({ .clock = &clock, .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    ASSERT_TRUE(server.events.waitFor(7026));
+    for (uint8_t cam = 1; cam <= 32; ++cam)
+        peer.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(server.events.waitFor(7057));
+
+    codec.jpeg = test::imagePayload(1'000'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    for (uint16_t cam = 1; cam <= 32; ++cam)
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = cam,
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+    server.net.runTicks(32); // the peer never reads: some send must stall
+    std::optional<intptr_t> error;
+    for (int i = 0; i < 200 && !error; ++i) {
+        clock.advance(1000);
+        error = server.events.waitFor(7000, 50);
+    }
+    EXPECT_EQ(error, 10035);
+    EXPECT_FALSE(server.events.seen(7019));
+}
+
+// Clients beyond the 32 that have message slots get 7001 and are closed.
+TEST(NetTransport, ThirtyThirdClientIsRefused)
+{
+    Side server;
+    ASSERT_TRUE(server.startServer());
+    std::vector<RawPeer> peers;
+    std::set<intptr_t> ids;
+    for (int i = 0; i < 32; ++i) {
+        peers.push_back(RawPeer::connectTo(server.net.listeningPort()));
+        const auto id = server.events.waitFor(7026);
+        ASSERT_TRUE(id);
+        ids.insert(*id);
+    }
+    EXPECT_EQ(ids.size(), 32u);
+    EXPECT_EQ(ids.count(0), 0u);
+    RawPeer extra = RawPeer::connectTo(server.net.listeningPort());
+    const auto refused = server.events.waitFor(7001);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(ids.count(*refused), 0u);
+    EXPECT_TRUE(extra.closedByPeer());
+
+    // The last client's messages land in slot 64 and are fetched by its socket.
+    peers.back().write(test::frame(CmdChat, 4, 0, bytesOf("last")));
+    const auto from = server.events.waitFor(7067);
+    ASSERT_TRUE(from);
+    EXPECT_EQ(server.fetch(CmdChat, 33, static_cast<uint32_t>(*from)), bytesOf("last"));
+    EXPECT_TRUE(server.fetch(CmdChat, 33, static_cast<uint32_t>(*ids.begin())).empty());
+}
+
+// Connection identifiers are never reused, also when a closed descriptor's number comes back.
+TEST(NetTransport, SocketNumbersAreNeverReused)
+{
+    Side server;
+    ASSERT_TRUE(server.startServer());
+    std::set<intptr_t> ids;
+    for (int i = 0; i < 5; ++i) {
+        RawPeer p = RawPeer::connectTo(server.net.listeningPort());
+        const auto id = server.events.waitFor(7026);
+        ASSERT_TRUE(id);
+        EXPECT_TRUE(ids.insert(*id).second);
+        ::shutdown(p.fd(), SHUT_RDWR);
+        EXPECT_EQ(server.events.waitFor(7019), *id);
+    }
+}
+
+} // namespace
+} // namespace qz

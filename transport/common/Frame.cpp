@@ -1,0 +1,58 @@
+#include "transport/common/Frame.h"
+
+#include <cstring>
+
+namespace qz {
+
+FrameHeader readFrameHeader(const uint8_t* f)
+{
+    FrameHeader h;
+    h.command = static_cast<uint16_t>(f[5] | (f[6] << 8));
+    h.totalLength = static_cast<uint32_t>(f[7]) | (static_cast<uint32_t>(f[8]) << 8)
+        | (static_cast<uint32_t>(f[9]) << 16) | (static_cast<uint32_t>(f[10]) << 24);
+    h.slot = f[11];
+    return h;
+}
+
+uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command)
+{
+    if (command == CmdImage) return 0;
+    uint32_t sum = 0;
+    for (uint8_t b : bytes)
+        sum += b;
+    return static_cast<uint16_t>(sum);
+}
+
+size_t buildFrame(
+    std::span<uint8_t> out, const FrameHeader& h, std::span<const uint8_t> chunk, bool withChecksum)
+{
+    const size_t size = kHeaderEnd + chunk.size() + (withChecksum ? 4 : 2);
+    if (size > out.size()) return 0;
+    uint8_t* p = out.data();
+    std::memcpy(p, kStartMarker, kStartMarkerSize);
+    p[5] = static_cast<uint8_t>(h.command);
+    p[6] = static_cast<uint8_t>(h.command >> 8);
+    p[7] = static_cast<uint8_t>(h.totalLength);
+    p[8] = static_cast<uint8_t>(h.totalLength >> 8);
+    p[9] = static_cast<uint8_t>(h.totalLength >> 16);
+    p[10] = static_cast<uint8_t>(h.totalLength >> 24);
+    p[11] = h.slot;
+    if (!chunk.empty()) std::memcpy(p + kHeaderEnd, chunk.data(), chunk.size());
+    size_t at = kHeaderEnd + chunk.size();
+    if (withChecksum) {
+        const uint16_t sum = FrameChecksum({ p, at }, h.command);
+        p[at++] = static_cast<uint8_t>(sum);
+        p[at++] = static_cast<uint8_t>(sum >> 8);
+    }
+    p[at++] = kEndMarker[0];
+    p[at++] = kEndMarker[1];
+    return at;
+}
+
+void escapeJpeg(std::span<uint8_t> jpeg)
+{
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == '-' && jpeg[i + 1] == '~') jpeg[i] = ',';
+}
+
+} // namespace qz

@@ -1,0 +1,63 @@
+// The frame on the line: "~-qzC", command, total length, slot, one payload chunk, (network) a
+// check sum, "-~". All integers little-endian.
+#pragma once
+
+#include "transport/common/TransportParams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qz {
+
+enum FrameCommand : uint16_t {
+    CmdAck = 1,
+    CmdNack = 2,
+    CmdEnq = 3,
+    CmdImageRequest = 4,
+    CmdImage = 5,
+    CmdImageStop = 7,
+    CmdImageQuality = 8,
+    CmdAppIdent = 32,
+    CmdPeerIdent = 33,
+    CmdErrorMessage = 34,
+    CmdChat = 35,
+    CmdConfigRequest = 48,
+    CmdConfigData = 49,
+    CmdDeviceCommand = 64,
+    CmdKeepAlive = 80,
+};
+
+inline constexpr uint8_t kStartMarker[5] = { '~', '-', 'q', 'z', 'C' };
+inline constexpr uint8_t kEndMarker[2] = { '-', '~' };
+constexpr size_t kStartMarkerSize = 5;
+constexpr size_t kHeaderEnd = 12; // marker and header; the payload starts here
+constexpr uint8_t kStopPayload = 0x04;
+constexpr size_t kImageHeaderSize = 60;
+
+struct FrameHeader {
+    uint16_t command = 0;
+    uint32_t totalLength = 0;
+    uint8_t slot = 0;
+};
+
+constexpr bool isCameraCommand(uint16_t command)
+{
+    return command == CmdImageRequest || command == CmdImage || command == CmdImageStop
+        || command == CmdImageQuality;
+}
+
+// Reads the header of a frame that starts at frame[0] (at least kHeaderEnd bytes).
+FrameHeader readFrameHeader(const uint8_t* frame);
+
+// The 16-bit sum of the bytes before the check-sum field; 0 for CmdImage.
+uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command);
+
+// Writes one whole frame into out and returns its size, or 0 when it does not fit.
+size_t buildFrame(
+    std::span<uint8_t> out, const FrameHeader& header, std::span<const uint8_t> chunk, bool withChecksum);
+
+// Turns every "-" that a "~" follows into ",", so that JPEG data never holds the end marker.
+void escapeJpeg(std::span<uint8_t> jpeg);
+
+} // namespace qz

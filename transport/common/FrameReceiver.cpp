@@ -1,0 +1,390 @@
+#include "transport/common/FrameReceiver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz {
+
+namespace {
+
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+bool isReassembled(uint16_t command)
+{
+    return command == CmdAppIdent || command == CmdPeerIdent || command == CmdChat
+        || command == CmdDeviceCommand || command == CmdConfigData;
+}
+
+uint16_t completionEvent(uint16_t command)
+{
+    switch (command) {
+    case CmdAppIdent:
+        return 7061;
+    case CmdPeerIdent:
+        return 7063;
+    case CmdChat:
+        return 7067;
+    case CmdDeviceCommand:
+        return 7076;
+    case CmdConfigData:
+        return 7074;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ReceiveBuffer::ReceiveBuffer(uint32_t capacity)
+    : data_(static_cast<uint8_t*>(std::calloc(capacity, 1)))
+    , capacity_(capacity)
+{
+}
+
+std::span<uint8_t> ReceiveBuffer::space(uint32_t want, uint32_t* dropped)
+{
+    if (dropped) *dropped = 0;
+    // Moving the tail to the front only now and then keeps the buffer small and warm in cache.
+    if (begin_ > 0 && (capacity_ - end_ < want || end_ + want > 4 * want)) {
+        std::memmove(data_.get(), data_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ >= capacity_) {
+        // One incomplete frame fills the whole buffer: it can never end here. Drop it and pick
+        // up again at the next start marker.
+        if (dropped) *dropped = end_;
+        begin_ = end_ = 0;
+    }
+    return { data_.get() + end_, std::min(want, capacity_ - end_) };
+}
+
+void ReceiveBuffer::keepFrom(uint32_t from)
+{
+    begin_ += std::min(from, end_ - begin_);
+    if (begin_ == end_) begin_ = end_ = 0;
+}
+
+FrameReceiver::FrameReceiver(const TransportParams& params, SlotTable& slots, EventSink& events)
+    : params_(params)
+    , slots_(slots)
+    , events_(events)
+{
+}
+
+std::optional<uint32_t> FrameReceiver::expectedChunk(const FrameHeader& h, const RxContext& ctx) const
+{
+    uint16_t slot = 0;
+    if (h.command == CmdImage) {
+        if (h.slot >= 1 && h.slot <= kCameraCount) slot = h.slot;
+    } else if (isReassembled(h.command)) {
+        slot = ctx.messageSlot;
+    }
+    if (slot == 0 || slot >= slots_.size() || !slots_[slot].inbox) return std::nullopt;
+    const Inbox& in = *slots_[slot].inbox;
+    if (in.rxActive && in.rxCommand == h.command && in.rxTotal == h.totalLength && in.rxOffset < in.rxTotal)
+        return std::min(params_.chunkLimit, in.rxTotal - in.rxOffset);
+    return std::nullopt;
+}
+
+bool FrameReceiver::endsAt(const uint8_t* f, uint32_t payload, uint16_t command) const
+{
+    const uint8_t* end = f + kHeaderEnd + payload;
+    if (params_.checksum) {
+        if (le16(end) != FrameChecksum({ f, kHeaderEnd + payload }, command)) return false;
+        end += 2;
+    }
+    return end[0] == kEndMarker[0] && end[1] == kEndMarker[1];
+}
+
+namespace {
+
+// The length of a frame starting at f that ends at the first "-~" in f[from - 1, window); 0 when
+// there is none.
+uint32_t findEndMarker(const uint8_t* f, uint32_t from, uint32_t window)
+{
+    for (uint32_t k = from; k < window;) {
+        const void* hit = std::memchr(f + k, kEndMarker[1], window - k);
+        if (hit == nullptr) return 0;
+        const auto at = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - f);
+        if (at > kStartMarkerSize && f[at - 1] == kEndMarker[0]) return at + 1;
+        k = at + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+FindResult FrameReceiver::FindFrame(
+    const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot, uint32_t resumeAt) const
+{
+    const uint32_t trailer = params_.trailerSize();
+    const uint32_t maxFrame = params_.maxFrameSize();
+    uint32_t i = 0;
+    for (;;) {
+        const void* hit = i < n ? std::memchr(b + i, '~', n - i) : nullptr;
+        if (hit == nullptr) {
+            spot.start = n;
+            return FindResult::Discard;
+        }
+        const uint32_t t = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - b);
+        const uint32_t avail = n - t;
+        if (avail < kStartMarkerSize) {
+            if (std::memcmp(b + t, kStartMarker, avail) == 0) {
+                spot.start = t; // perhaps the start of a marker: keep it for the next read
+                return FindResult::Waiting;
+            }
+            i = t + 1;
+            continue;
+        }
+        if (std::memcmp(b + t, kStartMarker, kStartMarkerSize) != 0) {
+            i = t + 1;
+            continue;
+        }
+        spot.start = t;
+        if (avail < kHeaderEnd) return FindResult::Partial;
+
+        // Where the frame ends by its header: a chunk is either the chunk limit or what is left
+        // of the message, so only these few lengths are possible.
+        const FrameHeader h = readFrameHeader(b + t);
+        const uint32_t full = std::min(params_.chunkLimit, h.totalLength);
+        const uint32_t last = h.totalLength == 0 ? 0 : (h.totalLength - 1) % params_.chunkLimit + 1;
+        uint32_t candidates[3];
+        uint32_t count = 0;
+        if (auto e = expectedChunk(h, ctx)) candidates[count++] = *e;
+        candidates[count++] = std::min(full, last);
+        if (full != last) candidates[count++] = std::max(full, last);
+        bool pending = false;
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t length = kHeaderEnd + candidates[k] + trailer;
+            if (length > avail) {
+                pending = true;
+            } else if (endsAt(b + t, candidates[k], h.command)) {
+                spot.length = length;
+                spot.verified = true;
+                return FindResult::Frame;
+            }
+        }
+
+        // Otherwise the frame ends at the first end marker.
+        // A partial frame at the front was searched up to resumeAt in the pass before.
+        const uint32_t window = std::min(avail, maxFrame);
+        const uint32_t from = t == 0 ? std::max<uint32_t>(kStartMarkerSize, resumeAt) : kStartMarkerSize;
+        const uint32_t end = findEndMarker(b + t, from, window);
+        spot.searched = end != 0 ? end - 1 : (window > 0 ? window - 1 : 0);
+        if (end != 0 && pending) {
+            // The header's end has not arrived yet. Take the early end only when it is evidently
+            // a frame of its own: its check sum holds and a new frame (or nothing yet) follows.
+            const bool followed = avail - end >= kStartMarkerSize
+                && std::memcmp(b + t + end, kStartMarker, kStartMarkerSize) == 0;
+            const bool tooShort = end < kHeaderEnd + trailer; // refused as soon as it is taken
+            bool take = followed;
+            if (params_.checksum && !tooShort)
+                take = endsAt(b + t, end - kHeaderEnd - trailer, h.command) && (followed || avail == end);
+            if (!take) return FindResult::Partial;
+        }
+        if (end != 0) {
+            spot.length = end;
+            spot.verified = false;
+            return FindResult::Frame;
+        }
+        if (avail >= maxFrame) {
+            stats_.refused.fetch_add(1, std::memory_order_relaxed);
+            i = t + 1; // no frame can start here: look for the next start marker
+            continue;
+        }
+        return FindResult::Partial;
+    }
+}
+
+FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, FrameObserver* observer)
+{
+    uint32_t scan = 0;
+    FrameSpot spot;
+    FindResult r;
+    for (;;) {
+        spot = FrameSpot {};
+        r = FindFrame(rb.data() + scan, rb.fill() - scan, ctx, spot, scan == 0 ? rb.searched : 0);
+        if (spot.start > 0) stats_.skippedBytes.fetch_add(spot.start, std::memory_order_relaxed);
+        if (r != FindResult::Frame) break;
+        const FrameOutcome o
+            = handle(rb.data() + scan + spot.start, spot.length, spot.verified, rb.fill(), ctx);
+        if (observer) observer->onFrame(o, ctx);
+        scan += spot.start + spot.length;
+    }
+    switch (r) {
+    case FindResult::Partial:
+        events_.PostTransportEvent(7099, static_cast<intptr_t>(rb.fill()));
+        rb.keepFrom(scan + spot.start);
+        rb.searched = spot.searched;
+        return r;
+    case FindResult::Waiting:
+        rb.keepFrom(scan + spot.start);
+        break;
+    default:
+        rb.reset();
+        break;
+    }
+    rb.searched = 0;
+    return r;
+}
+
+FrameOutcome FrameReceiver::refuse(FrameOutcome o)
+{
+    o.kind = FrameOutcome::Refused;
+    stats_.refused.fetch_add(1, std::memory_order_relaxed);
+    return o;
+}
+
+bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n,
+    intptr_t progress, FrameOutcome& o)
+{
+    if (slot >= slots_.size() || !slots_[slot].inbox) return false;
+    Inbox& in = *slots_[slot].inbox;
+    const uint32_t total = h.totalLength;
+    const bool valued = h.command == CmdConfigData; // the slot keeps what follows the value
+    if (valued && total < 2) return false;
+    const uint32_t stored = valued ? total - 2 : total;
+    if (stored > in.capacity()) return false;
+
+    // A chunk continues the message in progress when it is the size that message still needs;
+    // otherwise it must be the first chunk of a new one.
+    const bool inProgress
+        = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
+    uint32_t offset = 0;
+    if (inProgress && n == std::min(params_.chunkLimit, total - in.rxOffset))
+        offset = in.rxOffset;
+    else if (n != std::min(params_.chunkLimit, total)) {
+        if (inProgress) in.rxActive = false; // a chunk went missing: that message cannot complete
+        return false;
+    }
+
+    events_.PostTransportEvent(7099, progress);
+    const uint8_t* src = payload;
+    uint32_t len = n;
+    uint32_t at = offset;
+    if (valued) {
+        if (offset == 0) {
+            in.rxValue = le16(payload);
+            src += 2;
+            len -= 2;
+        } else {
+            at -= 2;
+        }
+        o.value = in.rxValue;
+    }
+    if (len > 0) std::memcpy(in.assembly() + at, src, len);
+    in.rxActive = true;
+    in.rxCommand = h.command;
+    in.rxTotal = total;
+    in.rxOffset = offset + n;
+    slots_.markReceived(slot);
+    if (in.rxOffset >= total) {
+        in.publish(h.command, stored);
+        in.rxActive = false;
+        in.rxOffset = 0;
+        o.complete = true;
+    }
+    return true;
+}
+
+FrameOutcome FrameReceiver::handle(
+    const uint8_t* f, uint32_t length, bool checksumVerified, uint32_t buffered, const RxContext& ctx)
+{
+    FrameOutcome o;
+    const uint32_t trailer = params_.trailerSize();
+    if (length < kHeaderEnd + trailer) return refuse(o);
+    const FrameHeader h = readFrameHeader(f);
+    o.command = h.command;
+    o.slot = h.slot;
+    const uint32_t n = length - kHeaderEnd - trailer;
+    const uint8_t* payload = f + kHeaderEnd;
+    if (n > params_.chunkLimit) return refuse(o);
+    if (params_.checksum && !checksumVerified && !endsAt(f, n, h.command)) {
+        stats_.badChecksums.fetch_add(1, std::memory_order_relaxed);
+        events_.PostTransportEvent(7107, h.command);
+        o.kind = FrameOutcome::BadChecksum;
+        return o;
+    }
+    if (n > 0) o.firstByte = payload[0];
+    const intptr_t progress = buffered >= params_.frameOverhead() ? buffered - params_.frameOverhead() : 0;
+    const bool cameraOk = h.slot >= 1 && h.slot <= kCameraCount;
+    const uint16_t s = h.slot;
+    o.kind = FrameOutcome::Handled;
+
+    switch (h.command) {
+    case CmdImageRequest:
+    case CmdImageQuality:
+        if (h.command == CmdImageQuality && !params_.hasQualityCommand) break;
+        if (!cameraOk || n < 1) return refuse(o);
+        events_.PostTransportEvent(7099, progress);
+        slots_[s].parameter.store(payload[0], std::memory_order_relaxed);
+        events_.PostTransportEvent(
+            h.command == CmdImageRequest ? 7057 : 7078, static_cast<intptr_t>(s) * 65536 + payload[0]);
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    case CmdImage:
+        if (!cameraOk || !reassemble(s, h, payload, n, progress, o)) return refuse(o);
+        if (o.complete) events_.PostTransportEvent(7059, s);
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    case CmdImageStop:
+        if (!cameraOk || n < 1) return refuse(o);
+        events_.PostTransportEvent(7099, progress);
+        if (payload[0] == kStopPayload) {
+            slots_.clearCameraSlot(s);
+            events_.PostTransportEvent(7070, s);
+        }
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    case CmdErrorMessage:
+    case CmdConfigRequest:
+        if (n < 2) return refuse(o);
+        o.value = le16(payload);
+        events_.PostTransportEvent(h.command == CmdErrorMessage ? 7065 : 7072, o.value);
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    case CmdKeepAlive:
+        if (!params_.hasKeepAlive) break;
+        if (n < 2) return refuse(o);
+        o.value = le16(payload);
+        events_.PostTransportEvent(7051, 0);
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    case CmdAck:
+    case CmdNack:
+    case CmdEnq:
+        if (!params_.hasLinkLayer) break;
+        o.kind = FrameOutcome::LinkLayer;
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    default:
+        if (!isReassembled(h.command)) break;
+        if (!reassemble(ctx.messageSlot, h, payload, n, progress, o)) return refuse(o);
+        if (o.complete)
+            events_.PostTransportEvent(
+                completionEvent(h.command), h.command == CmdConfigData ? o.value : ctx.eventDetail);
+        stats_.frames.fetch_add(1, std::memory_order_relaxed);
+        return o;
+    }
+    o.kind = FrameOutcome::Unknown;
+    stats_.frames.fetch_add(1, std::memory_order_relaxed);
+    return o;
+}
+
+void FrameReceiver::resetReassembly()
+{
+    for (size_t i = 1; i < slots_.size(); ++i) {
+        Inbox* in = slots_[i].inbox.get();
+        if (!in) continue;
+        in->rxActive = false;
+        in->rxOffset = 0;
+        in->rxTotal = 0;
+        in->rxCommand = 0;
+    }
+}
+
+} // namespace qz

@@ -1,0 +1,136 @@
+// The slot table of a transport: what the caller hands over waits in a slot until the worker
+// sends it, and what arrives is reassembled into a slot until the caller fetches it.
+//
+// Hand-overs between the caller's thread and the worker are the slot's state byte and, for
+// received messages, the inbox's hold byte; both are atomics and no other lock exists.
+#pragma once
+
+#include "transport/common/ImageCodec.h"
+#include "transport/common/TransportParams.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace qz {
+
+enum SlotState : uint8_t { SlotFree = 0, SlotReady = 1, SlotBusy = 2 };
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using SlotBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
+
+// A received message of one slot. Chunks are assembled in one buffer while the last complete
+// message stays fetchable in the other; completing a message swaps them. A fetch therefore never
+// sees a half-written message, and the slot's state byte stays free to mark every chunk.
+class Inbox {
+public:
+    bool allocate(uint32_t capacity);
+    uint32_t capacity() const { return capacity_; }
+
+    // Receiving thread.
+    uint8_t* assembly() { return buffers_[front_ ^ 1].get(); }
+    void publish(uint16_t command, uint32_t length);
+    void clear();
+
+    // Caller's thread. length carries the capacity of out in and the message length out.
+    bool fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
+
+    // Reassembly of the message in progress (receiving thread only).
+    uint16_t rxCommand = 0;
+    uint32_t rxTotal = 0;
+    uint32_t rxOffset = 0;
+    bool rxActive = false;
+    uint16_t rxValue = 0; // leading value of a message that carries one
+
+private:
+    enum : uint8_t { Empty = 0, Published = 1, Held = 2 };
+    uint8_t hold();
+
+    SlotBuffer buffers_[2];
+    uint32_t capacity_ = 0;
+    std::atomic<uint8_t> hold_ { Empty };
+    uint8_t front_ = 0;
+    uint16_t command_ = 0;
+    uint32_t length_ = 0;
+};
+
+struct TransportSlot {
+    std::atomic<uint8_t> state { SlotFree };
+    uint16_t command = 0;
+    uint32_t length = 0;
+    std::atomic<uint8_t> parameter { 0 };
+    uint32_t socket = 0;
+    SlotBuffer buffer;
+    uint32_t capacity = 0;
+    std::unique_ptr<Inbox> inbox; // slots that receive: cameras and message slots
+};
+
+// What the caller hands to the send routine.
+struct OutgoingMessage {
+    uint16_t command = 0;
+    uint16_t slot = 0; // 0 = the ring
+    const uint8_t* header = nullptr; // 60 bytes or none
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    uint8_t quality = 0; // 0 = keep the slot's parameter
+    uint16_t width = 0;
+    uint16_t heightOrValue = 0;
+    uint32_t socket = 0;
+};
+
+class SlotTable {
+public:
+    explicit SlotTable(const TransportParams& params); // AllocateSlotBuffers
+    ~SlotTable(); // FreeSlotBuffers
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+
+    bool allocated() const { return allocated_; }
+    const TransportParams& params() const { return params_; }
+    TransportSlot& operator[](size_t i) { return slots_[i]; }
+    size_t size() const { return count_; }
+
+    // Caller's thread. Result 1 placed or dropped, 0 refused; 4 for an image that imageWanted
+    // says nobody asked for.
+    int16_t place(const OutgoingMessage& m, ImageCodec* codec,
+        const std::function<bool(uint8_t camera)>& imageWanted = {});
+    // length: capacity in, message length out. 1 copied, 0 not.
+    int16_t fetch(uint16_t command, uint32_t slot, uint8_t* out, uint32_t* length);
+
+    // Worker. Each returns the slot taken and marked busy, or 0.
+    uint16_t takeRingSlot();
+    uint16_t takeCameraSlot(bool needCommand);
+    bool takeSlot(uint16_t i);
+    // A sent slot is free again.
+    void finishSent(uint16_t i);
+    // Command 0 in a taken slot: nothing to send.
+    void dropTaken(uint16_t i);
+    // A stop received for the camera: what waits in its slot is dropped. Left alone while
+    // another hand is on the slot.
+    void clearCameraSlot(uint16_t i);
+    // A chunk arrived for the slot: it is ready again (the modem re-requests from it).
+    void markReceived(uint16_t i);
+    // Finish: every slot free and empty, ring indices back to the first ring slot.
+    void reset();
+
+    std::atomic<uint16_t> ringWrite;
+    std::atomic<uint16_t> ringRead;
+    uint16_t lastCameraTaken = 0; // worker only
+
+private:
+    int16_t placeInRing(const OutgoingMessage& m);
+    int16_t placeCamera(
+        const OutgoingMessage& m, ImageCodec* codec, const std::function<bool(uint8_t)>& imageWanted);
+    void takeForced(TransportSlot& s);
+
+    const TransportParams& params_;
+    std::unique_ptr<TransportSlot[]> slots_;
+    size_t count_ = 0;
+    bool allocated_ = false;
+};
+
+} // namespace qz

@@ -1,0 +1,497 @@
+#include "transport/network/NetTransport.h"
+
+#include "platform/messaging/qzmsg.h"
+#include "transport/common/Frame.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz {
+
+namespace {
+
+// Private messages of the hidden window.
+constexpr uint32_t kMsgAccept = 1024; // the listening socket is readable
+constexpr uint32_t kMsgSocket = 1025; // a connected socket is readable, closed or writable
+constexpr uint32_t kMsgRunTicks = 1026; // tests: wParam timer steps
+constexpr uintptr_t kTickTimer = 1;
+constexpr int kWriteWaitSliceMs = 20;
+
+uint16_t txEventOf(uint16_t command)
+{
+    switch (command) {
+    case CmdImage:
+        return 7058;
+    case CmdAppIdent:
+        return 7060;
+    case CmdPeerIdent:
+        return 7062;
+    case CmdErrorMessage:
+        return 7064;
+    case CmdChat:
+        return 7066;
+    case CmdConfigRequest:
+        return 7071;
+    case CmdConfigData:
+        return 7073;
+    case CmdDeviceCommand:
+        return 7075;
+    case CmdKeepAlive:
+        return 7050;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+NetTransport::NetTransport()
+    : NetTransport(Options {})
+{
+}
+
+NetTransport::NetTransport(Options options)
+    : options_(options)
+    , eventMessage_(qzRegisterWindowMessage(kNetworkParams.eventMessageName))
+    , slots_(kNetworkParams)
+    , receiver_(kNetworkParams, slots_, *this)
+    , tx_(new uint8_t[kNetworkParams.txBufferSize()])
+{
+    for (auto& c : connections_)
+        c.rx = std::make_unique<ReceiveBuffer>(kNetworkParams.rxBufferSize);
+}
+
+NetTransport::~NetTransport()
+{
+    finish();
+}
+
+void NetTransport::PostTransportEvent(uint16_t code, intptr_t detail)
+{
+    qzPostMessage(window_, eventMessage_, code, detail);
+}
+
+uint32_t NetTransport::newConnectionId()
+{
+    // Never 0 (every peer), never 99999 (the station's mark of the modem link), never reused.
+    uint32_t id = nextId_++;
+    if (id == 99999) id = nextId_++;
+    return id;
+}
+
+int16_t NetTransport::initiate(
+    QZ_HWND window, const char* host, uint32_t port, uint32_t mode, uint32_t txEvents)
+{
+    if (!loaded()) return 0;
+    if (worker_.joinable()) finish();
+    window_ = window;
+    std::memset(host_, 0, sizeof host_);
+    if (host) std::strncpy(host_, host, sizeof host_ - 1);
+    port_ = static_cast<uint16_t>(port);
+    server_ = (mode & 0xFF) == 1;
+    txEvents_ = (txEvents & 0xFF) == 1;
+    stop_.store(false);
+    listeningPort_.store(0);
+    workerAlive_.store(true);
+    try {
+        worker_ = std::thread([this] { NetworkThread(); });
+    } catch (...) {
+        workerAlive_.store(false);
+        return 0;
+    }
+    return 1;
+}
+
+int16_t NetTransport::finish()
+{
+    if (!worker_.joinable()) return 1;
+    stop_.store(true);
+    if (QZ_HWND w = netWindow_.load()) qzPostMessage(w, kMsgQuit, 0, 0);
+    worker_.join();
+    clients_.UpdateClientTable(ClientTable::Clear, 0);
+    clientCount_ = 0;
+    connected_.store(false);
+    receiver_.resetReassembly();
+    for (auto& c : connections_)
+        c.rx->reset();
+    slots_.reset();
+    return 1;
+}
+
+int16_t NetTransport::sendData(const OutgoingMessage& m)
+{
+    if (!loaded()) return 0;
+    return slots_.place(m, options_.codec, [this](uint8_t camera) { return clients_.anySubscribed(camera); });
+}
+
+int16_t NetTransport::getData(
+    uint16_t command, uint16_t slot, uint32_t socket, uint8_t* out, uint32_t* length)
+{
+    if (!loaded()) return 0;
+    if (server_ && slot == kFirstMessageSlot) {
+        const int i = clients_.indexOf(socket);
+        if (i >= 0) slot = static_cast<uint16_t>(kFirstMessageSlot + i);
+    }
+    return slots_.fetch(command, slot, out, length);
+}
+
+void NetTransport::runTicks(uint32_t n)
+{
+    if (QZ_HWND w = netWindow_.load()) qzPostMessage(w, kMsgRunTicks, n, 0);
+}
+
+void NetTransport::NetworkThread()
+{
+    if (options_.lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    {
+        MessageLoop loop(*options_.clock);
+        loop_ = &loop;
+        const QZ_HWND w = loop.createWindow(
+            [this](QZ_HWND, uint32_t msg, uintptr_t wp, intptr_t lp) { return NetWindowProc(msg, wp, lp); });
+        if (w == 0) {
+            PostTransportEvent(7000, 0);
+        } else {
+            netWindow_.store(w);
+            if (options_.tickMs > 0) loop.setTimer(w, kTickTimer, options_.tickMs);
+            if (!stop_.load() && OpenSocket()) loop.run();
+        }
+        closeAll();
+        netWindow_.store(0);
+        loop_ = nullptr;
+    }
+    workerAlive_.store(false);
+}
+
+bool NetTransport::OpenSocket()
+{
+    slots_.lastCameraTaken = 0;
+    for (auto& c : connections_)
+        c.rx->reset();
+    receiver_.resetReassembly();
+    net::Socket s;
+    int err = net::createTcpSocket(s);
+    if (err != 0) {
+        PostTransportEvent(7000, err);
+        return false;
+    }
+    const QZ_HWND w = netWindow_.load();
+    if (server_) {
+        err = net::listenTcp(s, port_);
+        if (err != 0) {
+            PostTransportEvent(7000, err);
+            return false;
+        }
+        listener_ = std::move(s);
+        listeningPort_.store(net::localPort(listener_));
+        loop_->watchFd(w, listener_.fd(), FdRead, kMsgAccept);
+        return true;
+    }
+    sockaddr_in to {};
+    err = options_.resolver->resolve(host_, port_, to);
+    if (err == 0) err = net::connectTcp(s, to, options_.connectTimeoutMs, [this] { return stop_.load(); });
+    if (err != 0) {
+        if (!stop_.load()) PostTransportEvent(7000, err);
+        return false;
+    }
+    const uint32_t id = newConnectionId();
+    const int index = clients_.UpdateClientTable(ClientTable::Add, id);
+    Connection& c = connections_[index];
+    c.id = id;
+    c.socket = std::move(s);
+    loop_->watchFd(w, c.socket.fd(), FdRead, kMsgSocket);
+    connected_.store(true);
+    silenceTicks_ = 0;
+    keepAlivePending_ = false;
+    PostTransportEvent(7026, id);
+    return true;
+}
+
+intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    switch (msg) {
+    case kMsgTimer:
+        if (wParam == kTickTimer) onTick();
+        return 0;
+    case kMsgRunTicks:
+        for (uintptr_t i = 0; i < wParam && !stop_.load(); ++i)
+            onTick();
+        return 0;
+    case kMsgAccept:
+        if (lParam & FdError) {
+            PostTransportEvent(7000, 0);
+            loop_->unwatchFd(listener_.fd());
+            return 0;
+        }
+        acceptClient();
+        return 0;
+    case kMsgSocket: {
+        const int index = connectionByFd(static_cast<int>(wParam));
+        if (index < 0) {
+            loop_->unwatchFd(static_cast<int>(wParam));
+            return 0;
+        }
+        if (lParam & (FdRead | FdHangup | FdError)) ReceiveSocketData(index);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void NetTransport::acceptClient()
+{
+    net::Socket s;
+    const int err = net::acceptTcp(listener_, s);
+    if (err == net::kWouldBlock) return;
+    if (err != 0) {
+        PostTransportEvent(7000, err);
+        return;
+    }
+    const uint32_t id = newConnectionId();
+    if (clientCount_ >= kMaxClients) {
+        // Every message slot serves a client already.
+        PostTransportEvent(7001, id);
+        return; // s closes here
+    }
+    const int index = clients_.UpdateClientTable(ClientTable::Add, id);
+    if (index < 0 || index >= static_cast<int>(kMaxClients)) {
+        clients_.UpdateClientTable(ClientTable::Remove, id);
+        PostTransportEvent(7001, id);
+        return;
+    }
+    Connection& c = connections_[index];
+    c.id = id;
+    c.socket = std::move(s);
+    c.rx->reset();
+    if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
+    loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
+    ++clientCount_;
+    connected_.store(true);
+    PostTransportEvent(7026, id);
+}
+
+int NetTransport::connectionByFd(int fd) const
+{
+    for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
+        if (connections_[i].id != 0 && connections_[i].socket.fd() == fd) return i;
+    return -1;
+}
+
+int NetTransport::connectionById(uint32_t id) const
+{
+    if (id == 0) return -1;
+    for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
+        if (connections_[i].id == id) return i;
+    return -1;
+}
+
+void NetTransport::ReceiveSocketData(int index)
+{
+    Connection& c = connections_[index];
+    keepAlivePending_ = false;
+    silenceTicks_ = 0;
+    uint32_t dropped = 0;
+    auto space = c.rx->space(kNetworkParams.readLimit, &dropped);
+    int err = 0;
+    const long n = net::receiveSome(c.socket.fd(), space.data(), space.size(), &err);
+    if (n > 0) {
+        c.rx->added(static_cast<uint32_t>(n));
+        const RxContext ctx { .messageSlot
+            = static_cast<uint16_t>(server_ ? kFirstMessageSlot + index : kFirstMessageSlot),
+            .eventDetail = static_cast<intptr_t>(c.id) };
+        receiver_.receive(*c.rx, ctx, this);
+        return;
+    }
+    if (n < 0 && err == net::kWouldBlock) return;
+    if (n < 0) PostTransportEvent(7000, err);
+    closeConnection(index);
+}
+
+void NetTransport::closeConnection(int index)
+{
+    Connection& c = connections_[index];
+    const uint32_t id = c.id;
+    PostTransportEvent(7019, id);
+    loop_->unwatchFd(c.socket.fd());
+    c.socket.close();
+    c.id = 0;
+    c.rx->reset();
+    clients_.UpdateClientTable(ClientTable::Remove, id);
+    if (server_) {
+        if (clientCount_ > 0 && --clientCount_ == 0) connected_.store(false);
+    } else {
+        connected_.store(false);
+    }
+}
+
+void NetTransport::closeAll()
+{
+    for (auto& c : connections_) {
+        if (c.id == 0) continue;
+        if (loop_) loop_->unwatchFd(c.socket.fd());
+        c.socket.close();
+        c.id = 0;
+    }
+    if (listener_.valid()) {
+        if (loop_) loop_->unwatchFd(listener_.fd());
+        listener_.close();
+    }
+    connected_.store(false);
+    clientCount_ = 0;
+}
+
+void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
+{
+    if (o.kind != FrameOutcome::Handled) return;
+    const auto socket = static_cast<uint32_t>(ctx.eventDetail);
+    switch (o.command) {
+    case CmdImageRequest:
+        clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 1);
+        break;
+    case CmdImageStop:
+        if (o.firstByte == kStopPayload)
+            clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
+        break;
+    case CmdKeepAlive:
+        if (server_)
+            slots_.place(
+                { .command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = socket }, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void NetTransport::onTick()
+{
+    if (!senderBusy_) SendNextSlot();
+    if (!server_ && connected_.load() && ++silenceTicks_ >= kKeepAliveTicks) {
+        const uint32_t id = connections_[0].id;
+        if (keepAlivePending_) {
+            PostTransportEvent(7022, id);
+            keepAlivePending_ = false;
+            silenceTicks_ = 0;
+        } else if (slots_.place(
+                       { .command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = id }, nullptr)
+            == 1) {
+            keepAlivePending_ = true;
+            silenceTicks_ = 0;
+        }
+    }
+    ticksRun_.fetch_add(1);
+}
+
+void NetTransport::SendNextSlot()
+{
+    senderBusy_ = true;
+    uint16_t i = slots_.takeRingSlot();
+    if (i == 0) i = slots_.takeCameraSlot(true);
+    if (i == 0) {
+        senderBusy_ = false;
+        return;
+    }
+    TransportSlot& s = slots_[i];
+    const uint16_t command = s.command;
+    const uint32_t length = s.length;
+    const uint32_t socket = s.socket;
+    if (command == 0) {
+        slots_.dropTaken(i);
+        senderBusy_ = false;
+        return;
+    }
+    const bool single = command == CmdImageRequest || command == CmdImageStop || command == CmdImageQuality;
+    const uint32_t txSize = kNetworkParams.txBufferSize();
+    uint16_t event = 0;
+    size_t singleSize = 0;
+    if (single) {
+        const uint8_t payload
+            = command == CmdImageStop ? kStopPayload : s.parameter.load(std::memory_order_relaxed);
+        singleSize = buildFrame(
+            { tx_.get(), txSize }, { command, 1, static_cast<uint8_t>(i) }, { &payload, 1 }, true);
+        if (txEvents_) event = command == CmdImageRequest ? 7056 : command == CmdImageStop ? 7069 : 7077;
+        slots_.finishSent(i); // the frame is built: a new request or stop may take the slot
+    } else {
+        event = 7098;
+    }
+
+    // Destinations, in table order.
+    uint32_t targets[ClientTable::kEntries];
+    int count = 0;
+    for (int k = 0; k < ClientTable::kEntries; ++k) {
+        const uint32_t id = clients_.socketAt(k);
+        if (id == 0 || (socket != 0 && id != socket)) continue;
+        if (command == CmdImage && !clients_.subscribed(k, static_cast<uint8_t>(i))) continue;
+        targets[count++] = id;
+    }
+    bool lastOk = true;
+    for (int k = 0; k < count && connected_.load(); ++k) {
+        if (single) {
+            lastOk = writeFrame(targets[k], tx_.get(), singleSize);
+            continue;
+        }
+        uint32_t at = 0;
+        do {
+            const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
+            const size_t size = buildFrame({ tx_.get(), txSize },
+                { command, length, static_cast<uint8_t>(i) }, { s.buffer.get() + at, n }, true);
+            lastOk = writeFrame(targets[k], tx_.get(), size);
+            at += n;
+        } while (lastOk && at < length);
+    }
+    if (!single) {
+        if (txEvents_) event = txEventOf(command) ? txEventOf(command) : event;
+        slots_.finishSent(i);
+    }
+    if (event != 0 && connected_.load() && lastOk) PostTransportEvent(event, length);
+    senderBusy_ = false;
+}
+
+bool NetTransport::writeFrame(uint32_t id, const uint8_t* frame, size_t size)
+{
+    // The worker's own messages go on while it sends: reads, accepts, closes, ticks.
+    loop_->pumpOne(0);
+    size_t sent = 0;
+    uint64_t since = options_.clock->nowMs();
+    bool watchingWrite = false;
+    int index = -1;
+    auto stopWatchingWrite = [&] {
+        if (watchingWrite && (index = connectionById(id)) >= 0)
+            loop_->watchFd(netWindow_.load(), connections_[index].socket.fd(), FdRead, kMsgSocket);
+        watchingWrite = false;
+    };
+    while (sent < size) {
+        index = connectionById(id);
+        if (stop_.load() || loop_->quitRequested() || index < 0) return false;
+        const int fd = connections_[index].socket.fd();
+        int err = 0;
+        const long n = net::sendSome(fd, frame + sent, size - sent, &err);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            since = options_.clock->nowMs();
+            continue;
+        }
+        if (n < 0 && err != net::kWouldBlock) {
+            stopWatchingWrite();
+            PostTransportEvent(7000, err);
+            return false;
+        }
+        // The peer takes nothing now: finish the frame when it has room, unless it stays full.
+        if (options_.clock->nowMs() - since >= kSendGiveUpMs) {
+            stopWatchingWrite();
+            PostTransportEvent(7000, net::kWouldBlock);
+            return false;
+        }
+        if (!watchingWrite) {
+            loop_->watchFd(netWindow_.load(), fd, FdRead | FdWrite, kMsgSocket);
+            watchingWrite = true;
+        }
+        loop_->pumpOne(kWriteWaitSliceMs);
+    }
+    stopWatchingWrite();
+    return true;
+}
+
+} // namespace qz

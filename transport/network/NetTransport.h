@@ -1,0 +1,117 @@
+// The TCP transport: the common frame, slot and event model over sockets, run by a worker thread
+// with its own message loop (the hidden window "Net Process"), a 40 ms tick, a client table with
+// per-camera subscriptions and, as a client, a keep-alive. The exports of libqzNTW32.so drive one
+// instance; tests make their own.
+#pragma once
+
+#include "platform/messaging/MessageLoop.h"
+#include "platform/net/Net.h"
+#include "transport/common/EventTexts.h"
+#include "transport/common/FrameReceiver.h"
+#include "transport/common/SlotTable.h"
+#include "transport/network/ClientTable.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace qz {
+
+class NetTransport : private EventSink, private FrameObserver {
+public:
+    struct Options {
+        const Clock* clock = &steadyClock();
+        uint32_t tickMs = 40; // 0: no timer; ticks come only through runTicks()
+        net::Resolver* resolver = &net::systemResolver();
+        ImageCodec* codec = nullptr;
+        int connectTimeoutMs = 21000;
+        bool lowPriority = true;
+    };
+    static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
+    static constexpr uint16_t kKeepAliveTicks = 750;
+    static constexpr uint64_t kSendGiveUpMs = 3000;
+
+    NetTransport();
+    explicit NetTransport(Options options);
+    ~NetTransport() override;
+    NetTransport(const NetTransport&) = delete;
+    NetTransport& operator=(const NetTransport&) = delete;
+
+    bool loaded() const { return slots_.allocated(); }
+    uint32_t eventMessage() const { return eventMessage_; }
+
+    // The exports. mode 1 server, otherwise client.
+    int16_t initiate(QZ_HWND window, const char* host, uint32_t port, uint32_t mode, uint32_t txEvents);
+    int16_t finish(); // CloseNetwork
+    int16_t sendData(const OutgoingMessage& m);
+    int16_t getData(uint16_t command, uint16_t slot, uint32_t socket, uint8_t* out, uint32_t* length);
+
+    // For tests: runs the timer's step n times on the worker, after what was posted before;
+    // ticksRun() counts the steps run so far.
+    void runTicks(uint32_t n);
+    uint64_t ticksRun() const { return ticksRun_.load(); }
+    // The port a server is listening on, once it listens (0 before).
+    uint16_t listeningPort() const { return listeningPort_.load(); }
+    bool workerRunning() const { return workerAlive_.load(); }
+    const ReceiveStats& receiveStats() const { return receiver_.stats(); }
+    const ClientTable& clientTable() const { return clients_; }
+
+private:
+    struct Connection {
+        uint32_t id = 0; // handed to the caller as the socket
+        net::Socket socket;
+        std::unique_ptr<ReceiveBuffer> rx;
+    };
+
+    void PostTransportEvent(uint16_t code, intptr_t detail) override;
+    void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
+
+    void NetworkThread();
+    intptr_t NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    bool OpenSocket();
+    void onTick();
+    void SendNextSlot();
+    bool writeFrame(uint32_t id, const uint8_t* frame, size_t size);
+    void acceptClient();
+    void ReceiveSocketData(int index);
+    void closeConnection(int index);
+    void closeAll();
+    int connectionByFd(int fd) const;
+    int connectionById(uint32_t id) const;
+    uint32_t newConnectionId();
+
+    Options options_;
+    const uint32_t eventMessage_;
+    SlotTable slots_;
+    FrameReceiver receiver_;
+    ClientTable clients_;
+
+    // Set by initiate, read by the worker.
+    QZ_HWND window_ = 0;
+    char host_[128] = {};
+    uint16_t port_ = 0;
+    bool server_ = false;
+    bool txEvents_ = false;
+
+    std::thread worker_;
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> workerAlive_ { false };
+    std::atomic<QZ_HWND> netWindow_ { 0 };
+    std::atomic<uint16_t> listeningPort_ { 0 };
+    std::atomic<bool> connected_ { false };
+    std::atomic<uint64_t> ticksRun_ { 0 };
+
+    // Worker only.
+    MessageLoop* loop_ = nullptr;
+    net::Socket listener_;
+    std::array<Connection, kMaxClients> connections_; // by client table index
+    uint32_t clientCount_ = 0;
+    uint32_t nextId_ = 1;
+    bool senderBusy_ = false;
+    uint16_t silenceTicks_ = 0;
+    bool keepAlivePending_ = false;
+    std::unique_ptr<uint8_t[]> tx_;
+};
+
+} // namespace qz

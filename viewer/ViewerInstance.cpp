@@ -1,0 +1,22 @@
+#include "viewer/ViewerInstance.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qz {
+
+std::string viewerSocketName(const Paths& paths)
+{
+    std::error_code ec;
+    auto dir = std::filesystem::weakly_canonical(paths.programDir(), ec);
+    if (ec) dir = paths.programDir();
+    // FNV-1a of the program folder.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : dir.string()) hash = (hash ^ c) * 1099511628211ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "norvplay-%u-%016llx", static_cast<unsigned>(::getuid()),
+                  static_cast<unsigned long long>(hash));
+    return name;
+}
+
+}  // namespace qz
