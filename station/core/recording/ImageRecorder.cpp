@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUnits = RecordingDiskConfig::kUnits;
-constexpr int kCameras = 32;
+constexpr int kUnits = DiskUnitConfig::kUnits;
+constexpr int kRecordedCameras = 32;
 constexpr uint32_t kOldStyleNumberMax = 99'999;
 
 std::string digits(uint32_t value, int width)
@@ -135,7 +135,7 @@ void ImageRecorder::nextUnit()
     for (int step = 1; step <= kUnits; ++step) {
         const int u = (old - 1 + step) % kUnits + 1;
         if (config_.selected[static_cast<std::size_t>(u - 1)] == -1) {
-            if (u != old) state_.gViewFileDue = -1;
+            if (u != old) viewFileDue() = -1;
             state_.gImageDiskStats.currentUnit = static_cast<int16_t>(u);
             return;
         }
@@ -288,7 +288,7 @@ int16_t ImageRecorder::qzRecordImage(uint8_t camera, std::span<const uint8_t> jp
         alert(534, {}, true);
         return 0;
     }
-    if (camera < 1 || camera > kCameras || jpeg.empty()) return 0;
+    if (camera < 1 || camera > kRecordedCameras || jpeg.empty()) return 0;
     const Clock clock = clockNow();
 
     auto& stats = state_.gImageDiskStats;
@@ -349,19 +349,17 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     };
 
     // The picture goes at the file's end, never into the index, whatever length a damaged file has.
-    const auto size = ports_.files->fileSize(fd);
-    if (!size) return fail(527);
-    const uint64_t offset = std::max<uint64_t>(*size, kImageIndexSize);
+    const uint64_t offset = std::max<uint64_t>(fileEnd_, kImageIndexSize);
 
     const std::string top = trimField(ports_.source->cameraName(camera));
     const std::string bottom = dateText(clock.now) + "  " + timeText(clock.now);
-    const std::span<uint8_t> out = stampBuffer();
-    const auto stamped = ports_.stamper->stamp(jpeg, out, ports_.source->imageQuality(), top, bottom);
-    if (!stamped || *stamped == 0 || *stamped > out.size()) return fail(527);
-    const uint32_t length = *stamped;
+    const auto stamped = ports_.stamper->stamp(jpeg, stampBuffer(), ports_.source->imageQuality(), top, bottom);
+    if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return fail(527);
+    const auto length = static_cast<uint32_t>(stamped->size());
     if (offset + length > UINT32_MAX) return fail(527);
 
-    if (!ports_.files->writeAt(fd, offset, out.first(length))) return fail(527);
+    if (!ports_.files->writeAt(fd, offset, *stamped)) return fail(527);
+    fileEnd_ = offset + length;
 
     ImageEntry entry;
     entry.camera = camera;
@@ -382,7 +380,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
 
     state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(length);
     showUsage();
-    if (state_.gViewFileDue == -1) writeViewFileOfUnit();
+    if (viewFileDue() == -1) writeViewFileOfUnit();
     return -1;
 }
 
@@ -591,13 +589,23 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
                 .value_or(std::string()));
         return 0;
     }
+    const auto size = ports_.files->fileSize(fd);
+    if (!size) {
+        ports_.files->closeHandle(fd);
+        qzAbortImageFile(0, file.parent_path(), file.filename().string(),
+            qzLoadResText(Program::Station, 531, { { "|1", cp1252ToUtf8(windowsName + " >Code: 5") } })
+                .value_or(std::string()));
+        return 0;
+    }
+    // Only this slot appends to the file, so its end is followed from here on.
+    fileEnd_ = *size;
     state_.gImageFileHandles[0] = fd;
     state_.gImageFileOpen[0] = -1;
     measureUnit();
     return -1;
 }
 
-void ImageRecorder::qzScanImageDisks(const RecordingDiskConfig& config, std::string_view suffix)
+void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_view suffix)
 {
     config_ = config;
     state_.recordingSuffix = std::string(suffix);
@@ -663,12 +671,12 @@ bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
     if (fd < 0) return false;
     ViewFileRecord record;
     record.tileOrder = ports_.source->tileOrder();
-    for (int c = 1; c <= kCameras; ++c)
+    for (int c = 1; c <= kRecordedCameras; ++c)
         record.cameraNames[static_cast<std::size_t>(c - 1)] = trimField(ports_.source->cameraName(c));
     const bool ok = ports_.files->writeAt(fd, 0, record.encode());
     ports_.files->closeHandle(fd);
     if (!ok) return false;
-    state_.gViewFileDue = 0;
+    viewFileDue() = 0;
     return true;
 }
 
@@ -679,7 +687,7 @@ void ImageRecorder::qzStopRecording()
     closeSlot(1);
     ports_.display->hideRecPanel();
     state_.gLocalRecording = 0;
-    for (int c = 1; c <= kCameras; ++c) ports_.display->hideCameraIndicators(c);
+    for (int c = 1; c <= kRecordedCameras; ++c) ports_.display->hideCameraIndicators(c);
 }
 
 void ImageRecorder::qzAbortImageFile(

@@ -35,12 +35,12 @@ constexpr std::string_view kImageRootFolder = "\\ZARUZUDU";
 
 // File numbers and counts per unit.
 struct ImageDiskStats {
-    std::array<uint32_t, RecordingDiskConfig::kUnits> unitOldest {};
-    std::array<uint32_t, RecordingDiskConfig::kUnits> unitNewest {};
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitOldest {};
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitNewest {};
     uint32_t oldest = 0;
     uint32_t newest = 0;
     uint32_t total = 0; // files on all units
-    std::array<uint32_t, RecordingDiskConfig::kUnits> unitFiles {};
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitFiles {};
     int16_t currentUnit = 1; // 1..10
     int32_t newestDay = 0; // day number of the newest file
 
@@ -69,6 +69,9 @@ struct RecordingPorts {
     ImageFileIo* files = nullptr;
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
+    // The station's gViewFileDue, which its start-up and disconnections set; without one the
+    // recorder keeps the flag in its state.
+    int16_t* viewFileDue = nullptr;
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
@@ -93,7 +96,7 @@ public:
 
     // Rebuilds gImageDiskStats from the recording folders "<drive><suffix>" of the selected
     // units; the suffix is kept for the files recorded afterwards.
-    void qzScanImageDisks(const RecordingDiskConfig& config, std::string_view suffix);
+    void qzScanImageDisks(const DiskUnitConfig& config, std::string_view suffix);
 
     // Writes the tile order and camera names into the folder's VIEW.SYS; false when it could not.
     bool qzWriteViewFile(const std::filesystem::path& folder);
@@ -110,6 +113,7 @@ public:
     double qzGetDiskUsagePercent(std::string_view drive, uint8_t reservePercent);
 
     RecordingState& state() { return state_; }
+    int16_t& viewFileDue() { return ports_.viewFileDue ? *ports_.viewFileDue : state_.gViewFileDue; }
     const RecordingState& state() const { return state_; }
 
     // The station's stamping buffer; without one the recorder keeps its own of 327,680 bytes.
@@ -161,8 +165,9 @@ private:
 
     RecordingPorts ports_;
     RecordingState state_;
-    RecordingDiskConfig config_; // as read for the image being stored or the scan
+    DiskUnitConfig config_; // as read for the image being stored or the scan
     std::span<uint8_t> stampBuffer_;
+    uint64_t fileEnd_ = 0; // end of the file open in slot 0
     std::vector<uint8_t> ownStampBuffer_;
 };
 

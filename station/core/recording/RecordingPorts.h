@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/OleDate.h"
+#include "station/core/StationConfig.h"
 
 #include <array>
 #include <cstdint>
@@ -15,24 +16,12 @@
 
 namespace qz {
 
-// The disk part of the station's configuration as recording reads it: ten units, numbered 1..10
-// and kept at index 0..9, with the field names of the station's record.
-struct RecordingDiskConfig {
-    static constexpr int kUnits = 10;
-
-    uint8_t configured = 0; // 1 when a unit is in use
-    std::array<int16_t, kUnits> selected {}; // -1 = unit in use
-    std::array<std::string, kUnits> drive {}; // "C:"; blanks when none
-    std::array<uint8_t, kUnits> reservePercent {};
-    std::array<uint8_t, kUnits> alertEnabled {}; // 1 = space alert on
-    std::array<uint8_t, kUnits> alertPercent {};
-};
-
 // The server whose images are recorded, the stream's quality and the wall clock.
 class RecordingSource {
 public:
     virtual ~RecordingSource() = default;
-    virtual RecordingDiskConfig diskUnits() const = 0;
+    // The disk part of the station's configuration (gStationConfig.disk).
+    virtual DiskUnitConfig diskUnits() const = 0;
     // ServerCameraConfig.cameraName of camera 1..32, Windows-1252, trimmed.
     virtual std::string cameraName(int camera) const = 0;
     // The camera shown at each tile position 1..32 (gTileOrder).
@@ -70,11 +59,12 @@ public:
 
 // The image library's text stamping: decodes `jpeg` (its real length), writes the top and the
 // bottom text (Windows-1252) into the picture and encodes it at `quality` into `out`, never past
-// its end. The stamped length; nothing on failure.
+// its end. The stamped picture (the first bytes of `out`, or `jpeg` itself for a stamp that
+// leaves the picture as it is); nothing on failure.
 class ImageStamper {
 public:
     virtual ~ImageStamper() = default;
-    virtual std::optional<uint32_t> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out,
+    virtual std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out,
         uint8_t quality, std::string_view top, std::string_view bottom)
         = 0;
 };

@@ -398,6 +398,36 @@ TEST_F(RecordingTest, StoppingClosesTheFileOnceAndTheNextStartGoesOnInIt)
     EXPECT_EQ(readImageFile(file('C', 1)).count(), 2);
 }
 
+TEST_F(RecordingTest, TheCameraListIsWrittenAgainOnlyWhenTheStationAsksForIt)
+{
+    int16_t stationFlag = -1; // set by the station at start and after each disconnection
+    recorder = std::make_unique<ImageRecorder>(
+        RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &stationFlag });
+    recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
+    recorder->state().gLocalRecording = 1;
+    fs::create_directories(folder('C'));
+    writeBytes(folder('C') / "view.sys", 2000); // an existing file, in another case, longer than the record
+
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(stationFlag, 0);
+    auto view = readAll(folder('C') / "view.sys");
+    ASSERT_EQ(view.size(), 2000u); // rewritten in place: the bytes past the record stay
+    EXPECT_EQ(view[1951 - 59], 'C');
+    EXPECT_EQ(view[1999], 'x');
+    EXPECT_FALSE(fs::exists(folder('C') / "VIEW.SYS"));
+
+    source.names[0] = "ENTRADA";
+    ASSERT_EQ(record(1, 100), -1);
+    view = readAll(folder('C') / "view.sys");
+    EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 39), "CAM 1  ");
+
+    stationFlag = -1; // a new connection
+    ASSERT_EQ(record(1, 100), -1);
+    view = readAll(folder('C') / "view.sys");
+    EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 39), "ENTRADA");
+    EXPECT_EQ(stationFlag, 0);
+}
+
 TEST_F(RecordingTest, DiskUsagePercentOfADrivesImageFolder)
 {
     start();

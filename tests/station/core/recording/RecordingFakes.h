@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 class FakeSource : public RecordingSource {
 public:
-    RecordingDiskConfig config;
+    DiskUnitConfig config;
     std::array<std::string, 32> names;
     std::array<uint8_t, 32> order {};
     uint8_t quality = 20;
@@ -35,7 +35,7 @@ public:
             order[static_cast<std::size_t>(c - 1)] = static_cast<uint8_t>(c);
         }
     }
-    RecordingDiskConfig diskUnits() const override { return config; }
+    DiskUnitConfig diskUnits() const override { return config; }
     std::string cameraName(int camera) const override { return names.at(static_cast<std::size_t>(camera - 1)); }
     std::array<uint8_t, 32> tileOrder() const override { return order; }
     uint8_t imageQuality() const override { return quality; }
@@ -117,7 +117,7 @@ public:
     uint8_t lastQuality = 0;
     std::string lastTop, lastBottom;
 
-    std::optional<uint32_t> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out, uint8_t quality,
+    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out, uint8_t quality,
         std::string_view top, std::string_view bottom) override
     {
         lastSourceSize = jpeg.size();
@@ -136,7 +136,7 @@ public:
         result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
         if (result.size() > out.size()) return std::nullopt;
         std::memcpy(out.data(), result.data(), result.size());
-        return static_cast<uint32_t>(result.size());
+        return out.first(result.size());
     }
 };
 
