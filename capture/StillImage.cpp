@@ -113,12 +113,9 @@ int16_t drawJpgImage(QZ_HWND dc, std::span<const uint8_t> jpeg, int x, int y, in
         return target->stretchDraw(decoded.view(), { x, y, drawWidth, drawHeight }) ? kWdmDone : kWdmFailed;
     }
 
-    // A small target from a large picture: let the decoder's DCT scaling do the first halvings.
-    JpegInfo info;
-    if (!readJpegInfo(jpeg, info) || !validPictureSize(info.width, info.height)) return kWdmFailed;
-    const int scale = jpegScaleFor(info.width, info.height, resizeWidth, resizeHeight);
+    // A small target from a large picture: the decoder's DCT scaling does the first halvings.
     RgbImage decoded, resized;
-    if (!decodeJpeg(jpeg, decoded, scale, kMaxPictureSide, kMaxPictureSide, kDrawDecode)) return kWdmFailed;
+    if (!decodeJpegFor(jpeg, decoded, resizeWidth, resizeHeight, kDrawDecode)) return kWdmFailed;
     const RgbImage* picture = &decoded;
     if (decoded.width() != resizeWidth || decoded.height() != resizeHeight) {
         if (!resizeImage(decoded.view(), resized, resizeWidth, resizeHeight)) return kWdmFailed;

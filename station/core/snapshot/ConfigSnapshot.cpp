@@ -1,0 +1,105 @@
+#include "station/core/snapshot/ConfigSnapshot.h"
+
+#include "platform/paths/Paths.h"
+#include "station/core/accounts/UserAccount.h"
+#include "station/core/messages/StationMessages.h"
+#include "station/core/snapshot/ServerFiles.h"
+#include "station/core/snapshot/ServerTables.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+namespace qz {
+
+namespace {
+
+std::array<ZipEntryRule, kServerFileCount + 1> makeRules()
+{
+    std::array<ZipEntryRule, kServerFileCount + 1> rules {};
+    for (int n = 1; n <= kServerFileCount; ++n)
+        rules[static_cast<std::size_t>(n - 1)] = { serverFileName(n), serverFileCap(n) };
+    rules[kServerFileCount]
+        = { kAccountFileName, kAccountFileHeadSize + UserAccount::kSize * kAccountFileMaxRecords };
+    return rules;
+}
+
+const std::array<ZipEntryRule, kServerFileCount + 1> kRules = makeRules();
+
+void emptyFolder(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+}
+
+bool saveNew(const std::filesystem::path& path, std::span<const uint8_t> bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
+std::span<const ZipEntryRule> snapshotArchiveRules()
+{
+    return kRules;
+}
+
+SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket,
+    LinkReceiver& receiver, std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir)
+{
+    if (linkPhase != kLinkPhaseIdentified) return { SnapshotOutcome::NotIdentified };
+    emptyFolder(tempDir);
+
+    const FetchResult fetched
+        = fetchMessage(receiver, link, MessageKind::CmdPeerIdent, kReceiveSlot, socket, snapshotBuffer);
+    if (fetched.status != FetchStatus::Ok) return { SnapshotOutcome::FetchFailed };
+    const std::span<const uint8_t> archive = snapshotBuffer.first(fetched.length);
+
+    if (!saveNew(tempDir / kSnapshotArchiveName, archive)) return { SnapshotOutcome::ArchiveNotSaved };
+
+    ZipReader zip;
+    if (!zip.open(archive)) return { SnapshotOutcome::ArchiveRefused, ZipStatus::Unreadable };
+    const ZipExtractResult extracted = zip.extract(tempDir, kRules, kSnapshotTotalCap);
+    zip.close();
+    if (extracted.status != ZipStatus::Ok) return { SnapshotOutcome::ArchiveRefused, extracted.status };
+
+    for (int16_t n = 1; n <= kServerFileCount; ++n) {
+        resetServerFileTables(n);
+        qzAccessServerFile(RecordFileOpen, n, tempDir);
+        qzAccessServerFile(RecordFileRead, n, tempDir);
+        qzAccessServerFile(RecordFileClose, n, tempDir);
+    }
+    return { SnapshotOutcome::Loaded };
+}
+
+int16_t qzReceiveConfigSnapshot(uint8_t linkPhase, uint8_t link, int32_t socket, LinkReceiver& receiver,
+    std::span<uint8_t> snapshotBuffer)
+{
+    const StationLink which = link == 1 ? StationLink::Modem : StationLink::Network;
+    const SnapshotResult r = receiveConfigSnapshot(
+        linkPhase, which, socket, receiver, snapshotBuffer, processPaths()->tempDir());
+    return r.outcome == SnapshotOutcome::Loaded ? -1 : 0;
+}
+
+} // namespace qz
