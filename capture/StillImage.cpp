@@ -46,7 +46,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0;
 constexpr size_t kLargestBmpFile = 64u << 20;
 
-// Pictures drawn into a target are only shown: the faster chroma upsampling does not show there.
+// Pictures drawn into a target are only shown: the fast inverse DCT and plain chroma upsampling
+// do not show there.
 constexpr DecodeSpeed kDrawDecode = DecodeSpeed::Fast;
 
 // Reads the bitmap's header; true when it is valid and `bitmap` holds all its pixels.

@@ -65,15 +65,19 @@ CameraList defaultCameraList()
 
 CameraList loadCameraList(const fs::path& folder)
 {
-    CameraList list = defaultCameraList();
     const auto file = findEntryNoCase(folder, "VIEW.SYS");
-    if (!file) return list;
+    if (!file) return defaultCameraList();
     std::ifstream in(*file, std::ios::binary);
-    if (!in) return list;
+    if (!in) return defaultCameraList();
     std::array<uint8_t, kViewFileSize> bytes {};
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const size_t got = static_cast<size_t>(in.gcount());
+    return cameraListFromViewFile(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(in.gcount())));
+}
 
+CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)
+{
+    CameraList list = defaultCameraList();
+    const size_t got = std::min(bytes.size(), kViewFileSize);
     std::array<bool, 33> shown {};
     std::array<bool, 32> rowValid {};
     for (size_t r = 0; r < 32 && r < got; ++r) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,7 @@ CameraList defaultCameraList();
 // repeats an earlier row gives its row the lowest camera not yet shown, so every camera has one
 // row.
 CameraList loadCameraList(const std::filesystem::path& folder);
+// The same from the bytes of a VIEW.SYS (those beyond 1,952 are not looked at).
+CameraList cameraListFromViewFile(std::span<const uint8_t> bytes);
 
 }  // namespace qz

@@ -123,30 +123,26 @@ double loadDouble(const uint8_t* p)
 
 }  // namespace
 
-int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
+                             const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
 {
-    if (results_.full()) return 0;
-    ++filesOpened_;
-    const auto got = readFileStart(range_.folder / fileName, index_);
-    if (!got) return 0;
-    // What the file does not hold reads as zeros.
-    std::fill(index_.begin() + static_cast<std::ptrdiff_t>(*got), index_.end(), uint8_t {0});
-    const auto head = ImageFileHead::decode(index_);
-    if (!head || !head->countValid()) return 0;
+    IndexOutcome outcome;
+    if (results.full()) return outcome;
+    const auto head = ImageFileHead::decode(index);
+    if (!head || !head->countValid()) return outcome;
     // A short file holds only the entries it has whole.
-    const int whole = *got < kImageFileHeadSize ? 0 : static_cast<int>((*got - kImageFileHeadSize) / kImageEntrySize);
-    const int count = std::min<int>(head->count, whole);
-    if (count < 1) return 0;
+    const size_t whole = index.size() < kImageFileHeadSize ? 0 : (index.size() - kImageFileHeadSize) / kImageEntrySize;
+    const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(head->count), whole));
+    if (count < 1) return outcome;
 
-    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index_, n)->time); };
+    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index, n)->time); };
     const auto first = secondsOf(0), last = secondsOf(count - 1);
     if (first && last) {
-        if (range_.start >= *first) {
-            if (range_.start > *last) return 0;
-        } else if (range_.end < *first) {
-            // This file and every later one begin after the range.
-            searchFileIndex_ = fileCount_;
-            return 0;
+        if (range.start >= *first) {
+            if (range.start > *last) return outcome;
+        } else if (range.end < *first) {
+            outcome.laterFilesAfterRange = true;
+            return outcome;
         }
     }
 
@@ -155,24 +151,25 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
     const uint8_t kind = fileKindOfName(fileName);
     // An image time well inside (or well outside) the range rounds to a second inside (or
     // outside) it whatever the rounding; only times within a millisecond of a rounding edge are
-    // rounded exactly. The bounds are in days, as the times are.
+    // rounded exactly. The bounds are in days, as the times are; a range lies after 1899, where
+    // an OLE date counts forward, and every earlier time falls below it on both reckonings.
     constexpr double day = 86400.0, edge = 0.5, slack = 1e-3;
-    const double insideFrom = (static_cast<double>(range_.start) - edge + slack) / day;
-    const double insideTo = (static_cast<double>(range_.end) + edge - slack) / day;
-    const double outsideBelow = (static_cast<double>(range_.start) - edge - slack) / day;
-    const double outsideAbove = (static_cast<double>(range_.end) + edge + slack) / day;
-    const uint8_t* entry = index_.data() + kImageFileHeadSize;
-    uint8_t* out = results_.tail();
-    const int32_t room = results_.room();
+    const double insideFrom = (static_cast<double>(range.start) - edge + slack) / day;
+    const double insideTo = (static_cast<double>(range.end) + edge - slack) / day;
+    const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
+    const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
+    const uint8_t* entry = index.data() + kImageFileHeadSize;
+    uint8_t* out = results.tail();
+    const int32_t room = results.room();
     int32_t added = 0;
     for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
         const uint8_t camera = entry[0];
-        if (!cameras_.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
+        if (!cameras.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
         const double time = loadDouble(entry + 4);
         if (!(time > insideFrom && time < insideTo)) {
             if (!(time > outsideBelow && time < outsideAbove)) continue;
             const auto t = oleDateSeconds(time);
-            if (!t || *t < range_.start || *t > range_.end) continue;
+            if (!t || *t < range.start || *t > range.end) continue;
         }
         if (camera > 32) continue;
         ResultRecord {fileNumber, static_cast<int16_t>(n + 1), camera, kind, time}.encode(
@@ -180,8 +177,22 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
         out += ResultRecord::kSize;
         if (++added == room) break;
     }
-    results_.appended(added);
-    return added;
+    results.appended(added);
+    outcome.added = added;
+    return outcome;
+}
+
+int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+{
+    if (results_.full()) return 0;
+    ++filesOpened_;
+    const auto got = readFileStart(range_.folder / fileName, index_);
+    if (!got) return 0;
+    const IndexOutcome outcome =
+        indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    // A file that begins after the range ends the search: every later file begins later still.
+    if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
+    return outcome.added;
 }
 
 }  // namespace qz

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,16 @@ std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file);
 
 // The file kind from the name's extension (characters 21..24 of the name).
 uint8_t fileKindOfName(const std::string& fileName);
+
+struct IndexOutcome {
+    int32_t added = 0;                  // records appended
+    bool laterFilesAfterRange = false;  // the file begins after the range
+};
+
+// Indexes the head and index of one image file as read from its start (up to 10,016 bytes; a
+// shorter read holds only the entries it has whole) into the result block.
+IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
+                             const SearchCameras& cameras, const SearchRange& range, ResultBlock& results);
 
 class ImageSearch {
 public:

@@ -69,6 +69,9 @@ public:
     void qzSetupPctImage(bool status, int cameras);
     bool qzViewImage(int32_t index, ViewMode mode);
 
+    // The folder that stands for the Windows system folder, where the AVI export looks for its codec.
+    const std::filesystem::path& systemDirectory() const { return systemDirectory_; }
+
     Playback& playback() { return playback_; }
     const ResultBlock& results() const { return results_; }
     const Calendar& calendar() const { return calendar_; }
@@ -102,6 +105,7 @@ private:
     std::filesystem::path imageFilePath(const ResultRecord& r) const;
 
     const Paths& paths_;
+    std::filesystem::path systemDirectory_;
     PrincipalView& view_;
     ViewerMessages messages_;
     Calendar calendar_;

@@ -5,6 +5,7 @@
 // --benchmark_repetitions=5 or more.
 #include "capture/qzWDM32.h"
 #include "platform/draw/DrawTarget.h"
+#include "platform/imaging/Jpeg.h"
 #include "tests/support/TestPictures.h"
 
 #include <benchmark/benchmark.h>
@@ -35,12 +36,15 @@ std::vector<Source>& sources()
     return s;
 }
 
-// A plain full-size decode, as any program would write it.
-void plainDecode(const std::vector<uint8_t>& jpeg)
+// A plain decode, as any program would write it: full size, or at 1 / scale in the inverse DCT
+// (the least that any draw at that scale costs).
+void plainDecode(const std::vector<uint8_t>& jpeg, int scale = 1)
 {
     tjhandle h = tjInitDecompress();
     int w = 0, hgt = 0, sub = 0, cs = 0;
     tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &w, &hgt, &sub, &cs);
+    w = qz::jpegScaledSide(w, scale);
+    hgt = qz::jpegScaledSide(hgt, scale);
     auto out = std::make_unique_for_overwrite<uint8_t[]>(size_t(w) * hgt * 3);
     tjDecompress2(h, jpeg.data(), jpeg.size(), out.get(), w, w * 3, hgt, TJPF_RGB, 0);
     benchmark::DoNotOptimize(out.get());
@@ -104,6 +108,14 @@ int main(int argc, char** argv)
                 for (auto _ : st)
                     plainDecode(jpeg);
             });
+        for (const int scale : { 2, 4, 8 }) {
+            benchmark::RegisterBenchmark(
+                (std::string("decode/") + s.name + "/1:" + std::to_string(scale)).c_str(),
+                [&jpeg, scale](benchmark::State& st) {
+                    for (auto _ : st)
+                        plainDecode(jpeg, scale);
+                });
+        }
         for (const Tile& t : kTiles) {
             const std::string name
                 = std::string("draw/") + s.name + "/" + std::to_string(t.w) + "x" + std::to_string(t.h);
@@ -150,8 +162,17 @@ int main(int argc, char** argv)
             const auto it = t.find(std::string("draw/") + s.name + "/" + size);
             if (it == t.end()) continue;
             const char* goal = tile.w <= 251 ? "goal <= 0.50" : tile.fullScreen ? "goal <= 1.30" : "no goal";
-            std::printf("  draw %-8s into %-8s %5.2f of a full decode  (%s)\n", s.name, size.c_str(),
+            std::printf("  draw %-8s into %-8s %5.2f of a full decode  (%s", s.name, size.c_str(),
                 it->second / base->second, goal);
+            // What the DCT-scaled decode that this draw starts with costs on its own.
+            int w = 0, h = 0;
+            std::sscanf(s.name, "%dx%d", &w, &h);
+            const int scale
+                = tile.fullScreen ? qz::jpegScaleFor(w, h, 720, 576) : qz::jpegScaleFor(w, h, tile.w, tile.h);
+            const auto scaled = t.find(std::string("decode/") + s.name + "/1:" + std::to_string(scale));
+            if (scaled != t.end())
+                std::printf("; its 1/%d decode alone %.2f", scale, scaled->second / base->second);
+            std::printf(")\n");
         }
     }
     const auto stamp = t.find("stamp/704x480"), plain = t.find("decode+encode/704x480");
