@@ -20,6 +20,8 @@ namespace {
 constexpr int kUnits = DiskUnitConfig::kUnits;
 constexpr int kRecordedCameras = 32;
 constexpr uint32_t kOldStyleNumberMax = 99'999;
+// The working name of a new image file until its empty index is written.
+constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 
 std::string digits(uint32_t value, int width)
 {
@@ -568,13 +570,21 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     std::error_code ec;
     fs::create_directories(*root, ec);
     fs::create_directories(*folder, ec);
+    // The empty index is written under a working name and then given the file's name, so that a
+    // crash never leaves an image file shorter than its index. One working name per folder: a
+    // leftover is taken over by the next new file.
+    const fs::path working = *folder / std::string(kNewImageFileName);
     int32_t error = 0;
-    const int32_t fd = ports_.files->createFile(*folder / name, kCreateAlways, error);
+    const int32_t fd = ports_.files->createFile(working, kCreateAlways, error);
     if (fd < 0) return abort(532, windowsName + " >Code: " + std::to_string(error));
     const auto index = emptyImageIndex();
     const bool written = ports_.files->writeAt(fd, 0, index);
     ports_.files->closeHandle(fd);
-    if (!written) return abort(529, windowsName);
+    if (written) fs::rename(working, *folder / name, ec);
+    if (!written || ec) {
+        fs::remove(working, ec);
+        return abort(529, windowsName);
+    }
     return openExisting(*folder / name, windowsName);
 }
 

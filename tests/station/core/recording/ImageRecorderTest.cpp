@@ -361,6 +361,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedLeavesNothingBehindAndNoGapInTheNu
                                  "Erro na gravação do header file: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR",
                              }));
     EXPECT_FALSE(fs::exists(file('C', 1)));
+    EXPECT_FALSE(fs::exists(folder('C') / "~IMG_NEW.TMP"));
     EXPECT_EQ(recorder->state().gLocalRecording, 1);
 
     ASSERT_EQ(record(1, 100), -1);
