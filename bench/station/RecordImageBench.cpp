@@ -1,9 +1,9 @@
 // Recording one 30 KB picture against a plain append of the same bytes to a file, and recording
 // with the image library's stamp, in images per second on one core.
+#include "platform/imaging/Jpeg.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/HandleIo.h"
 #include "platform/sysutil/SystemUtility.h"
-#include "platform/imaging/Jpeg.h"
 #include "station/core/recording/ImageRecorder.h"
 #include "station/core/recording/SystemRecordingPorts.h"
 #include "station/core/recording/WdmImageStamper.h"
@@ -101,7 +101,8 @@ struct Bench {
     }
     std::unique_ptr<ImageRecorder> recorder(ImageStamper& stamper)
     {
-        auto r = std::make_unique<ImageRecorder>(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+        auto r = std::make_unique<ImageRecorder>(
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
         r->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         r->state().gLocalRecording = 1;
         return r;
@@ -180,8 +181,8 @@ void BM_RecordImageStamped(benchmark::State& state)
             break;
         }
     }
-    state.counters["images_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["images_per_second"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Writing to the page cache varies from run to run: the ratio compares medians of five.
@@ -212,7 +213,8 @@ int main(int argc, char** argv)
     const auto record = reporter.times.find("BM_RecordImage");
     const auto plain = reporter.times.find("BM_PlainAppend");
     if (record != reporter.times.end() && plain != reporter.times.end() && record->second > 0)
-        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n", plain->second / record->second);
+        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n",
+            plain->second / record->second);
     benchmark::Shutdown();
     return 0;
 }
