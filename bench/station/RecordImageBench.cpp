@@ -10,13 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -168,6 +171,30 @@ void BM_PlainAppend(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
 }
 
+// What the file layout asks of any writer: the picture appended, then a 20-byte entry and the
+// 16-byte head written in place.
+void BM_AppendWithIndexWrites(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    const std::array<uint8_t, 20> entry {};
+    const std::array<uint8_t, 16> head {};
+    int32_t error = 0;
+    const int32_t fd = createFile(bench.dir / "indexed.bin", kCreateAlways, error);
+    uint64_t end = 10016;
+    int n = 0;
+    for (auto _ : state) {
+        if (!writeHandleAt(fd, end, picture) || !writeHandleAt(fd, 16 + 20 * (n++ % 500), entry)
+            || !writeHandleAt(fd, 0, head)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
 void BM_RecordImageStamped(benchmark::State& state)
 {
     Bench bench;
@@ -188,6 +215,7 @@ void BM_RecordImageStamped(benchmark::State& state)
 // Writing to the page cache varies from run to run: the ratio compares medians of five.
 BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordImageStamped)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -207,7 +235,13 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks take turns, so that the page cache's state (write-back of
+    // what an earlier benchmark wrote) falls on all of them alike; a flag given wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     qz::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto record = reporter.times.find("BM_RecordImage");
@@ -215,6 +249,10 @@ int main(int argc, char** argv)
     if (record != reporter.times.end() && plain != reporter.times.end() && record->second > 0)
         std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n",
             plain->second / record->second);
+    const auto indexed = reporter.times.find("BM_AppendWithIndexWrites");
+    if (record != reporter.times.end() && indexed != reporter.times.end() && record->second > 0)
+        std::printf(
+            "recording / append with the two index writes = %.2f\n", indexed->second / record->second);
     benchmark::Shutdown();
     return 0;
 }
