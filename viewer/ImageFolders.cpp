@@ -42,15 +42,16 @@ std::vector<ImageFolder> qzFillImageFolders(const Paths& paths)
             return ua != ub ? ua < ub : a.filename() < b.filename();
         });
         const std::string prefix = std::string(1, letter) + ":\\ZARUZUDU\\";
-        for (const auto& sub : subfolders) folders.push_back({prefix + upperText(sub.filename().string()), sub});
+        for (const auto& sub : subfolders)
+            folders.push_back({ prefix + upperText(sub.filename().string()), sub });
     }
     return folders;
 }
 
 ImageFolder imageFolderEntry(const Paths& paths, const fs::path& folder)
 {
-    if (const auto drive = paths.toDriveForm(folder)) return {upperText(cp1252ToUtf8(*drive)), folder};
-    return {upperText(folder.string()), folder};
+    if (const auto drive = paths.toDriveForm(folder)) return { upperText(cp1252ToUtf8(*drive)), folder };
+    return { upperText(folder.string()), folder };
 }
 
 CameraList defaultCameraList()
@@ -90,7 +91,8 @@ CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)
     uint8_t next = 1;
     for (size_t r = 0; r < 32; ++r) {
         if (rowValid[r]) continue;
-        while (shown[next]) ++next;
+        while (shown[next])
+            ++next;
         list.order[r] = next;
         shown[next] = true;
     }
@@ -103,4 +105,4 @@ CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)
     return list;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -14,7 +14,8 @@
 
 namespace qz {
 
-SearchCameras SearchCameras::fromRows(const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked)
+SearchCameras SearchCameras::fromRows(
+    const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked)
 {
     SearchCameras c;
     for (int r = 0; r < 32; ++r) {
@@ -36,11 +37,12 @@ std::string_view fileNameOf(const std::filesystem::path& path)
     return slash == std::string_view::npos ? full : full.substr(slash + 1);
 }
 
-std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
-                                           uint8_t recordingType)
+std::vector<std::string> listDayImageFiles(
+    const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType)
 {
     char pattern[40];
-    std::snprintf(pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
+    std::snprintf(
+        pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
@@ -58,7 +60,8 @@ std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file)
     std::error_code ec;
     const auto ft = std::filesystem::last_write_time(file, ec);
     if (ec) return std::nullopt;
-    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(ft));
+    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(ft));
     const DateTime t = localDateTime(sys);
     return t.hour * 3600 + t.minute * 60 + t.second;
 }
@@ -67,7 +70,8 @@ uint8_t fileKindOfName(const std::string& fileName)
 {
     const std::string ext = fileName.size() > 20 ? fileName.substr(20, 4) : std::string();
     std::string up;
-    for (char c : ext) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (char c : ext)
+        up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (up == "HRR_") return KindHrrMark;
     if (up == "SNS") return KindSns;
     if (up == "SNS_") return KindSnsMark;
@@ -76,7 +80,8 @@ uint8_t fileKindOfName(const std::string& fileName)
 
 int32_t ImageSearch::qzSearchImages()
 {
-    const std::vector<std::string> files = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
+    const std::vector<std::string> files
+        = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
     fileCount_ = files.size();
     filesOpened_ = 0;
     int32_t count = 0;
@@ -88,7 +93,8 @@ int32_t ImageSearch::qzSearchImages()
         if (!written || *written >= range_.startTimeOfDay) break;
         ++searchFileIndex_;
     }
-    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_) count += qzIndexImageFile(files[searchFileIndex_]);
+    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
+        count += qzIndexImageFile(files[searchFileIndex_]);
     return count;
 }
 
@@ -116,22 +122,24 @@ double loadDouble(const uint8_t* p)
         std::memcpy(&bits, p, sizeof bits);
     } else {
         bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | p[i];
     }
     return std::bit_cast<double>(bits);
 }
 
-}  // namespace
+} // namespace
 
 IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
-                             const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
 {
     IndexOutcome outcome;
     if (results.full()) return outcome;
     const auto head = ImageFileHead::decode(index);
     if (!head || !head->countValid()) return outcome;
     // A short file holds only the entries it has whole.
-    const size_t whole = index.size() < kImageFileHeadSize ? 0 : (index.size() - kImageFileHeadSize) / kImageEntrySize;
+    const size_t whole
+        = index.size() < kImageFileHeadSize ? 0 : (index.size() - kImageFileHeadSize) / kImageEntrySize;
     const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(head->count), whole));
     if (count < 1) return outcome;
 
@@ -164,7 +172,7 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     int32_t added = 0;
     for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
         const uint8_t camera = entry[0];
-        if (!cameras.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
+        if (!cameras.searched[camera & 63]) continue; // index 0 and 33..63 are never searched
         const double time = loadDouble(entry + 4);
         if (!(time > insideFrom && time < insideTo)) {
             if (!(time > outsideBelow && time < outsideAbove)) continue;
@@ -172,7 +180,7 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
             if (!t || *t < range.start || *t > range.end) continue;
         }
         if (camera > 32) continue;
-        ResultRecord {fileNumber, static_cast<int16_t>(n + 1), camera, kind, time}.encode(
+        ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time }.encode(
             std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
         out += ResultRecord::kSize;
         if (++added == room) break;
@@ -188,11 +196,11 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
     ++filesOpened_;
     const auto got = readFileStart(range_.folder / fileName, index_);
     if (!got) return 0;
-    const IndexOutcome outcome =
-        indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    const IndexOutcome outcome = indexImageIndex(
+        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
     // A file that begins after the range ends the search: every later file begins later still.
     if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
     return outcome.added;
 }
 
-}  // namespace qz
+} // namespace qz

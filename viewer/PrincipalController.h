@@ -36,7 +36,7 @@ public:
     };
 
     PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today,
-                        Options options);
+        Options options);
     PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today)
         : PrincipalController(paths, view, boxes, std::move(today), Options {})
     {
@@ -111,7 +111,7 @@ private:
     Calendar calendar_;
     Options options_;
 
-    ResultBlock results_ {0};
+    ResultBlock results_ { 0 };
     std::vector<uint8_t> imageBuffer_;
     Playback playback_;
 
@@ -128,4 +128,4 @@ private:
     bool scrollEnabled_ = false;
 };
 
-}  // namespace qz
+} // namespace qz

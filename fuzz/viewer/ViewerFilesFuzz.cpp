@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static const SearchCameras cameras = [] {
             std::array<uint8_t, 32> order {};
             std::array<bool, 32> ticked {};
-            for (int i = 0; i < 32; ++i) order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1), ticked[static_cast<size_t>(i)] = i % 3 != 2;
+            for (int i = 0; i < 32; ++i)
+                order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1),
+                ticked[static_cast<size_t>(i)] = i % 3 != 2;
             return SearchCameras::fromRows(order, ticked);
         }();
         SearchRange range;
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (outcome.added != results.count() || results.count() > 500) __builtin_trap();
         for (int32_t i = 1; i <= results.count(); ++i) {
             const ResultRecord r = results.at(i);
-            if (r.camera < 1 || r.camera > 32 || !cameras.searched[r.camera] || r.fileNumber != 7) __builtin_trap();
+            if (r.camera < 1 || r.camera > 32 || !cameras.searched[r.camera] || r.fileNumber != 7)
+                __builtin_trap();
         }
         for (int n = 0; n < kImageEntryCount; ++n)
             if (const auto e = imageEntryAt(index, n)) (void)e->dataWithin(size);
@@ -49,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (camera < 1 || camera > 32 || seen[camera]) __builtin_trap();
             seen[camera] = true;
         }
-        (void)parseImageFileName(std::string_view(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 30)));
+        (void)parseImageFileName(std::string_view(
+            reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 30)));
         break;
     }
     default: {
@@ -59,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (n) std::memcpy(block.data(), bytes.data(), n);
         const int32_t kind = data[0] % 4 == 2 ? kShwSourceJpeg : kShwSourceBitmap;
         _qzFilterImage_SHW(block.data(), kind, static_cast<int32_t>(n), block.data(), 0.1, -0.2, 1.5,
-                           kShwBrightnessContrast | kShwSaturation | kShwSharpen | kShwDespeckle);
+            kShwBrightnessContrast | kShwSaturation | kShwSharpen | kShwDespeckle);
         std::memcpy(block.data(), bytes.data(), n);
-        _qzZoomImage_SHW(block.data(), kind, static_cast<int32_t>(n), block.data(), 46, 66, 40, 53, 0, 0, 0, 0, 0, 0);
+        _qzZoomImage_SHW(
+            block.data(), kind, static_cast<int32_t>(n), block.data(), 46, 66, 40, 53, 0, 0, 0, 0, 0, 0);
         if (kind == kShwSourceJpeg) {
             std::memcpy(block.data(), bytes.data(), n);
             int32_t length = static_cast<int32_t>(n);

@@ -27,12 +27,18 @@ namespace {
 
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
-constexpr int kPanelLeft = 4;  // 60 twips
+constexpr int kPanelLeft = 4; // 60 twips
 constexpr int kPanelWidth = 195;
 
-QColor windowsColour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor windowsColour(uint32_t bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 
-void setTag(QObject* o, int number) { o->setProperty(kTagProperty, QString::number(number)); }
+void setTag(QObject* o, int number)
+{
+    o->setProperty(kTagProperty, QString::number(number));
+}
 
 QLabel* titleStrip(QWidget* parent, int textNumber, int y)
 {
@@ -50,7 +56,7 @@ QLabel* titleStrip(QWidget* parent, int textNumber, int y)
 
 QRect pixelRect(const TwipRect& r)
 {
-    return {twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width), twipsToPixels(r.height)};
+    return { twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width), twipsToPixels(r.height) };
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& text, QRect geometry)
@@ -62,7 +68,7 @@ QToolButton* toolButton(QWidget* parent, const QString& text, QRect geometry)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 // A day of the calendar: a label that answers a click.
 class DayLabelWidget : public QLabel {
@@ -105,7 +111,10 @@ FrmPrincipal::FrmPrincipal(const Paths& paths, MessageBoxes& boxes, Calendar::To
 
 FrmPrincipal::~FrmPrincipal() = default;
 
-bool FrmPrincipal::initialize() { return controller_.Form_Initialize(); }
+bool FrmPrincipal::initialize()
+{
+    return controller_.Form_Initialize();
+}
 
 void FrmPrincipal::load()
 {
@@ -130,7 +139,7 @@ void FrmPrincipal::buildFolderBar()
     cmbPastaImagem_ = new QComboBox(frmTop_);
     cmbPastaImagem_->setObjectName("CmbPastaImagem");
     cmbPastaImagem_->setGeometry(118, 3, 650, 24);
-    mbPastaImagem_ = toolButton(frmTop_, "...", {774, 3, 32, 24});
+    mbPastaImagem_ = toolButton(frmTop_, "...", { 774, 3, 32, 24 });
     mbPastaImagem_->setObjectName("Mb_PastaImagem");
 }
 
@@ -181,7 +190,8 @@ void FrmPrincipal::buildSearchPanel()
     txtHorarioATE_->setObjectName("TxtHorarioATE");
     txtHorarioATE_->setMaxLength(kTimeBoxMaxLength);
     txtHorarioATE_->setGeometry(112, 234, 76, 22);
-    for (QLineEdit* box : {txtHorarioDE_, txtHorarioATE_}) box->installEventFilter(this);
+    for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
+        box->installEventFilter(this);
 
     titleStrip(frmLeft_, 7, 262);
     for (int i = 0; i < 2; ++i) {
@@ -220,7 +230,8 @@ void FrmPrincipal::buildResultPanels()
     chkZoom_->setGeometry(6, 22, 180, 20);
     pctImagemZoom_ = new PictureBox(frmLeft1_);
     pctImagemZoom_->setObjectName("PctImagem_Zoom");
-    pctImagemZoom_->setGeometry((kPanelWidth - kZoomPreviewWidth) / 2, 44, kZoomPreviewWidth, kZoomPreviewHeight);
+    pctImagemZoom_->setGeometry(
+        (kPanelWidth - kZoomPreviewWidth) / 2, 44, kZoomPreviewWidth, kZoomPreviewHeight);
     pctImagemZoom_->setBackColor(kPictureBackground);
     pctImagemZoom_->clear();
     sliderZoom_ = new QSlider(Qt::Horizontal, frmLeft1_);
@@ -278,10 +289,10 @@ void FrmPrincipal::buildPlaybackBar()
     frmVelocidade_ = new QGroupBox(frmBottom_);
     frmVelocidade_->setObjectName("FrmVelocidade");
     frmVelocidade_->setGeometry(0, 0, 170, 76);
-    mbMinVel_ = toolButton(frmVelocidade_, "|<", {6, 30, 36, 32});
-    mbPreviousVel_ = toolButton(frmVelocidade_, "<", {46, 30, 36, 32});
-    mbNextVel_ = toolButton(frmVelocidade_, ">", {86, 30, 36, 32});
-    mbMaxVel_ = toolButton(frmVelocidade_, ">|", {126, 30, 36, 32});
+    mbMinVel_ = toolButton(frmVelocidade_, "|<", { 6, 30, 36, 32 });
+    mbPreviousVel_ = toolButton(frmVelocidade_, "<", { 46, 30, 36, 32 });
+    mbNextVel_ = toolButton(frmVelocidade_, ">", { 86, 30, 36, 32 });
+    mbMaxVel_ = toolButton(frmVelocidade_, ">|", { 126, 30, 36, 32 });
 
     frmRolagem_ = new QGroupBox(frmBottom_);
     frmRolagem_->setObjectName("FrmRolagem");
@@ -298,13 +309,14 @@ void FrmPrincipal::buildPlaybackBar()
     txtFatorAceleracao_->setReadOnly(true);
     txtFatorAceleracao_->setGeometry(6, 46, 190, 24);
     for (int i = 0; i < 7; ++i)
-        mbAceleracaoFrame_[static_cast<size_t>(i)] = toolButton(frmRolagem_, QString::number(i + 1), {200 + i * 32, 46, 30, 24});
+        mbAceleracaoFrame_[static_cast<size_t>(i)]
+            = toolButton(frmRolagem_, QString::number(i + 1), { 200 + i * 32, 46, 30, 24 });
 
-    mbPrevious_ = toolButton(frmBottom_, "<<", {614, 20, 36, 40});
-    mbStop_ = toolButton(frmBottom_, "■", {654, 20, 36, 40});
-    mbPlay_ = toolButton(frmBottom_, "▶", {694, 20, 36, 40});
-    mbPause_ = toolButton(frmBottom_, "❚❚", {694, 20, 36, 40});
-    mbNext_ = toolButton(frmBottom_, ">>", {734, 20, 36, 40});
+    mbPrevious_ = toolButton(frmBottom_, "<<", { 614, 20, 36, 40 });
+    mbStop_ = toolButton(frmBottom_, "■", { 654, 20, 36, 40 });
+    mbPlay_ = toolButton(frmBottom_, "▶", { 694, 20, 36, 40 });
+    mbPause_ = toolButton(frmBottom_, "❚❚", { 694, 20, 36, 40 });
+    mbNext_ = toolButton(frmBottom_, ">>", { 734, 20, 36, 40 });
     tmPlay_ = new QTimer(this);
 }
 
@@ -328,10 +340,10 @@ void FrmPrincipal::buildMosaic()
 void FrmPrincipal::connectEvents()
 {
     connect(cmbPastaImagem_, qOverload<int>(&QComboBox::activated), this,
-            [this](int index) { controller_.CmbPastaImagem_Click(index); });
+        [this](int index) { controller_.CmbPastaImagem_Click(index); });
     connect(mbPastaImagem_, &QToolButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
+        const QString file = QFileDialog::getOpenFileName(this,
+            QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
             cmbPastaImagem_->currentText().trimmed(), "Imagens (*.hrr *.sns)");
         if (!file.isEmpty()) controller_.folderChosen(file.toStdString());
     });
@@ -339,7 +351,7 @@ void FrmPrincipal::connectEvents()
     connect(pctRightCal_, &QToolButton::clicked, this, [this] { controller_.PctRightCal_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(optTipoGrv_[static_cast<size_t>(i)], &QRadioButton::clicked, this,
-                [this, i] { controller_.OptTipoGrv_Click(i); });
+            [this, i] { controller_.OptTipoGrv_Click(i); });
     connect(mbPesquisar_, &QPushButton::clicked, this, [this] { controller_.MbPesquisar_Click(); });
     connect(mbVoltar_, &QPushButton::clicked, this, [this] { controller_.MbVoltar_Click(); });
 
@@ -355,12 +367,14 @@ void FrmPrincipal::connectEvents()
     connect(mbNextVel_, &QToolButton::clicked, this, [&p] { p.MbNextVel_Click(); });
     for (int i = 0; i < 7; ++i)
         connect(mbAceleracaoFrame_[static_cast<size_t>(i)], &QToolButton::clicked, this,
-                [&p, i] { p.MbAceleracaoFrame_Click(i); });
+            [&p, i] { p.MbAceleracaoFrame_Click(i); });
     // The slider's position has moved when the action is reported; its value follows after.
     connect(sliderRolagem_, &QSlider::actionTriggered, this, [this, &p](int action) {
-        if (action != QAbstractSlider::SliderNoAction) p.SliderRolagem_Scroll(sliderRolagem_->sliderPosition());
+        if (action != QAbstractSlider::SliderNoAction)
+            p.SliderRolagem_Scroll(sliderRolagem_->sliderPosition());
     });
-    connect(sliderRolagem_, &QSlider::sliderReleased, this, [this, &p] { p.SliderRolagem_MouseUp(sliderRolagem_->value()); });
+    connect(sliderRolagem_, &QSlider::sliderReleased, this,
+        [this, &p] { p.SliderRolagem_MouseUp(sliderRolagem_->value()); });
     connect(tmPlay_, &QTimer::timeout, this, [&p] { p.TmPlay_Timer(); });
 }
 
@@ -385,11 +399,16 @@ bool FrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 QWidget* FrmPrincipal::panel(Panel p) const
 {
     switch (p) {
-    case Panel::FolderBar: return frmTop_;
-    case Panel::Search: return frmLeft_;
-    case Panel::Result1: return frmLeft1_;
-    case Panel::Result2: return frmLeft2_;
-    case Panel::PlaybackBar: return frmBottom_;
+    case Panel::FolderBar:
+        return frmTop_;
+    case Panel::Search:
+        return frmLeft_;
+    case Panel::Result1:
+        return frmLeft1_;
+    case Panel::Result2:
+        return frmLeft2_;
+    case Panel::PlaybackBar:
+        return frmBottom_;
     }
     return nullptr;
 }
@@ -398,11 +417,15 @@ void FrmPrincipal::setFolderEntries(const std::vector<std::string>& entries, int
 {
     const QSignalBlocker block(cmbPastaImagem_);
     cmbPastaImagem_->clear();
-    for (const auto& e : entries) cmbPastaImagem_->addItem(QString::fromStdString(e));
+    for (const auto& e : entries)
+        cmbPastaImagem_->addItem(QString::fromStdString(e));
     cmbPastaImagem_->setCurrentIndex(selected);
 }
 
-void FrmPrincipal::setFolderDialogEnabled(bool enabled) { mbPastaImagem_->setEnabled(enabled); }
+void FrmPrincipal::setFolderDialogEnabled(bool enabled)
+{
+    mbPastaImagem_->setEnabled(enabled);
+}
 
 void FrmPrincipal::showCalendar(const Calendar& calendar)
 {
@@ -422,7 +445,7 @@ void FrmPrincipal::setCameraRows(const std::vector<std::string>& names)
 {
     lvCameras_->clear();
     for (const auto& name : names) {
-        auto* item = new QTreeWidgetItem(lvCameras_, {QString::fromStdString(name)});
+        auto* item = new QTreeWidgetItem(lvCameras_, { QString::fromStdString(name) });
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
@@ -436,11 +459,26 @@ std::vector<bool> FrmPrincipal::cameraRowsTicked() const
     return ticked;
 }
 
-std::string FrmPrincipal::startTimeText() const { return txtHorarioDE_->text().toStdString(); }
-std::string FrmPrincipal::endTimeText() const { return txtHorarioATE_->text().toStdString(); }
-void FrmPrincipal::focusStartTime() { txtHorarioDE_->setFocus(); }
-void FrmPrincipal::focusEndTime() { txtHorarioATE_->setFocus(); }
-int FrmPrincipal::recordingTypeOption() const { return optTipoGrv_[0]->isChecked() ? 0 : 1; }
+std::string FrmPrincipal::startTimeText() const
+{
+    return txtHorarioDE_->text().toStdString();
+}
+std::string FrmPrincipal::endTimeText() const
+{
+    return txtHorarioATE_->text().toStdString();
+}
+void FrmPrincipal::focusStartTime()
+{
+    txtHorarioDE_->setFocus();
+}
+void FrmPrincipal::focusEndTime()
+{
+    txtHorarioATE_->setFocus();
+}
+int FrmPrincipal::recordingTypeOption() const
+{
+    return optTipoGrv_[0]->isChecked() ? 0 : 1;
+}
 
 void FrmPrincipal::setPanel(Panel p, bool visible, bool enabled)
 {
@@ -459,7 +497,8 @@ void FrmPrincipal::setBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void FrmPrincipal::setPictureBox(int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background)
+void FrmPrincipal::setPictureBox(
+    int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background)
 {
     PictureBox* box = pictures_[static_cast<size_t>(index)];
     box->setGeometry(pixelRect(rect));
@@ -477,10 +516,22 @@ void FrmPrincipal::hidePictureBox(int index)
     box->hide();
 }
 
-QZ_HWND FrmPrincipal::pictureHandle(int index) const { return pictures_[static_cast<size_t>(index)]->handle(); }
-void FrmPrincipal::refreshPicture(int index) { pictures_[static_cast<size_t>(index)]->update(); }
-QZ_HWND FrmPrincipal::zoomPreviewHandle() const { return pctImagemZoom_->handle(); }
-void FrmPrincipal::refreshZoomPreview() { pctImagemZoom_->update(); }
+QZ_HWND FrmPrincipal::pictureHandle(int index) const
+{
+    return pictures_[static_cast<size_t>(index)]->handle();
+}
+void FrmPrincipal::refreshPicture(int index)
+{
+    pictures_[static_cast<size_t>(index)]->update();
+}
+QZ_HWND FrmPrincipal::zoomPreviewHandle() const
+{
+    return pctImagemZoom_->handle();
+}
+void FrmPrincipal::refreshZoomPreview()
+{
+    pctImagemZoom_->update();
+}
 
 void FrmPrincipal::setSelectionFrame(const TwipRect* rect)
 {
@@ -493,8 +544,14 @@ void FrmPrincipal::setSelectionFrame(const TwipRect* rect)
     shpSelect_->show();
 }
 
-void FrmPrincipal::setPositionText(const std::string& text) { txtTotFrames_->setText(QString::fromStdString(text)); }
-void FrmPrincipal::setScrollEnabled(bool enabled) { sliderRolagem_->setEnabled(enabled); }
+void FrmPrincipal::setPositionText(const std::string& text)
+{
+    txtTotFrames_->setText(QString::fromStdString(text));
+}
+void FrmPrincipal::setScrollEnabled(bool enabled)
+{
+    sliderRolagem_->setEnabled(enabled);
+}
 
 void FrmPrincipal::setScrollRange(int32_t minimum, int32_t maximum)
 {
@@ -508,16 +565,18 @@ void FrmPrincipal::setScrollValue(int32_t value)
     sliderRolagem_->setValue(value);
 }
 
-void FrmPrincipal::setScrollSelection(int32_t) {}
+void FrmPrincipal::setScrollSelection(int32_t) { }
 
 void FrmPrincipal::setSpeedButtonsEnabled(bool enabled)
 {
-    for (QToolButton* b : {mbMinVel_, mbPreviousVel_, mbNextVel_, mbMaxVel_}) b->setEnabled(enabled);
+    for (QToolButton* b : { mbMinVel_, mbPreviousVel_, mbNextVel_, mbMaxVel_ })
+        b->setEnabled(enabled);
 }
 
 void FrmPrincipal::setAccelerationButtonsEnabled(bool enabled)
 {
-    for (QToolButton* b : mbAceleracaoFrame_) b->setEnabled(enabled);
+    for (QToolButton* b : mbAceleracaoFrame_)
+        b->setEnabled(enabled);
 }
 
 void FrmPrincipal::setPlaybackToolTips()
@@ -535,7 +594,8 @@ void FrmPrincipal::setPlaybackToolTips()
     tip(mbMaxVel_, 1008);
     tip(mbPreviousVel_, 1009);
     tip(mbNextVel_, 1010);
-    for (QToolButton* b : mbAceleracaoFrame_) tip(b, 1011);
+    for (QToolButton* b : mbAceleracaoFrame_)
+        tip(b, 1011);
 }
 
 void FrmPrincipal::showTransportButtons(const TransportButtons& b)
@@ -561,7 +621,10 @@ void FrmPrincipal::setPlayTimer(bool enabled, uint32_t intervalMs)
         tmPlay_->start();
 }
 
-void FrmPrincipal::setSpeedCaption(const std::string& caption) { frmVelocidade_->setTitle(QString::fromStdString(caption)); }
+void FrmPrincipal::setSpeedCaption(const std::string& caption)
+{
+    frmVelocidade_->setTitle(QString::fromStdString(caption));
+}
 
 void FrmPrincipal::setAccelerationText(const std::string& text)
 {
@@ -572,7 +635,7 @@ void FrmPrincipal::showFilterSettings(const CameraViewSettings* settings)
 {
     const CameraViewSettings none;
     const CameraViewSettings& s = settings ? *settings : none;
-    const double values[3] = {s.brightness, s.contrast, s.saturation};
+    const double values[3] = { s.brightness, s.contrast, s.saturation };
     for (size_t i = 0; i < 3; ++i) {
         const QSignalBlocker block(filterSliders_[i]);
         filterSliders_[i]->setValue(static_cast<int>(values[i]));
@@ -592,4 +655,4 @@ void FrmPrincipal::showFilterSettings(const CameraViewSettings* settings)
     frmLeft1_->setEnabled(settings != nullptr);
 }
 
-}  // namespace qz
+} // namespace qz

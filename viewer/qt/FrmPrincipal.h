@@ -69,7 +69,8 @@ private:
     int recordingTypeOption() const override;
     void setPanel(Panel panel, bool visible, bool enabled) override;
     void setBusy(bool busy) override;
-    void setPictureBox(int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background) override;
+    void setPictureBox(
+        int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background) override;
     void hidePictureBox(int index) override;
     QZ_HWND pictureHandle(int index) const override;
     void refreshPicture(int index) override;
@@ -116,7 +117,7 @@ private:
     PictureBox* pctImagemZoom_ = nullptr;
     QSlider* sliderZoom_ = nullptr;
     QLineEdit* txtZoom_ = nullptr;
-    std::array<QSlider*, 3> filterSliders_ {};  // brightness, contrast, saturation
+    std::array<QSlider*, 3> filterSliders_ {}; // brightness, contrast, saturation
     std::array<QLineEdit*, 3> filterTexts_ {};
     QCheckBox* chkSharpen_ = nullptr;
     QCheckBox* chkDespeckle_ = nullptr;
@@ -148,4 +149,4 @@ private:
     QFrame* shpSelect_ = nullptr;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -59,4 +59,4 @@ void SingleInstance::onConnection()
     }
 }
 
-}  // namespace qz
+} // namespace qz

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    qz::FrmPrincipal window(*paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
+    qz::FrmPrincipal window(
+        *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
     boxes.setParent(&window);
     if (!window.initialize()) return 0;
     instance.listen();

@@ -27,9 +27,9 @@ class Window : public ::testing::Test {
 protected:
     Window()
         : folder(dir.path() / "c" / "ZARUZUDU" / "Estacao1")
-        , paths(PathSettings {dir.path(), dir.path(), {{'C', dir.path() / "c"}}})
+        , paths(PathSettings { dir.path(), dir.path(), { { 'C', dir.path() / "c" } } })
     {
-        auto images = test::imagesEvery(at(2010, 3, 5, 10), 12, 1, {1, 2, 3});
+        auto images = test::imagesEvery(at(2010, 3, 5, 10), 12, 1, { 1, 2, 3 });
         for (size_t n = 0; n < images.size(); ++n)
             images[n].jpeg = test::solidJpeg(test::colourOf(images[n].camera, static_cast<int>(n + 1)));
         test::writeImageFile(folder / imageFileName(1, 40242), images);
@@ -94,7 +94,8 @@ TEST_F(Window, TimeBoxesBuildTheTimeFromDigits)
 TEST_F(Window, SearchDrawsTheFoundGroupIntoThePictureBoxes)
 {
     auto* cameras = child<QTreeWidget>("LVCameras");
-    for (int r = 0; r < 3; ++r) cameras->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    for (int r = 0; r < 3; ++r)
+        cameras->topLevelItem(r)->setCheckState(0, Qt::Checked);
     child<QPushButton>("MbPesquisar")->click();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_FALSE(child<QWidget>("FrmLeft")->isVisible());
@@ -124,5 +125,5 @@ TEST_F(Window, SearchDrawsTheFoundGroupIntoThePictureBoxes)
     EXPECT_FALSE(window->pictureBox(0)->isVisible());
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

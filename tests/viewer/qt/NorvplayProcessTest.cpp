@@ -17,7 +17,7 @@ namespace {
 struct ViewerRun {
     QProcess process;
     test::TempDir home;
-    QLocalServer viewer;  // stands for a viewer that runs already
+    QLocalServer viewer; // stands for a viewer that runs already
 
     explicit ViewerRun(const QStringList& arguments)
     {
@@ -27,7 +27,7 @@ struct ViewerRun {
         env.insert("NORV_DRIVES", "C=" + QString::fromStdString(home.path().string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
-        const Paths paths(PathSettings {home.path(), home.path() / "WINDOWS", {}});
+        const Paths paths(PathSettings { home.path(), home.path() / "WINDOWS", {} });
         const QString name = QString::fromStdString(viewerSocketName(paths));
         QLocalServer::removeServer(name);
         EXPECT_TRUE(viewer.listen(name));
@@ -45,7 +45,8 @@ struct ViewerRun {
 
 TEST(NorvplayProcess, OtherCommandLinesEndWithoutAWindow)
 {
-    const QStringList cases[] = {{}, {"hjcr_dl_o"}, {"Hjcr_dl_O", "mais"}, {"Hjcr_dl_O2"}, {"-platform", "offscreen"}};
+    const QStringList cases[]
+        = { {}, { "hjcr_dl_o" }, { "Hjcr_dl_O", "mais" }, { "Hjcr_dl_O2" }, { "-platform", "offscreen" } };
     for (const auto& arguments : cases) {
         ViewerRun run(arguments);
         ASSERT_TRUE(run.process.waitForFinished(30000)) << arguments.join(' ').toStdString();
@@ -58,7 +59,7 @@ TEST(NorvplayProcess, OtherCommandLinesEndWithoutAWindow)
 
 TEST(NorvplayProcess, TheStationsWordStartsTheViewer)
 {
-    const QStringList cases[] = {{"Hjcr_dl_O"}, {"  Hjcr_dl_O  "}, {"", "Hjcr_dl_O"}};
+    const QStringList cases[] = { { "Hjcr_dl_O" }, { "  Hjcr_dl_O  " }, { "", "Hjcr_dl_O" } };
     for (const auto& arguments : cases) {
         ViewerRun run(arguments);
         // A started viewer first asks whether one runs already: its probe reaches the socket.
@@ -66,8 +67,8 @@ TEST(NorvplayProcess, TheStationsWordStartsTheViewer)
     }
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,7 @@ public:
     {
         static int argc = 1;
         static char name[] = "viewer_qt_tests";
-        static char* argv[] = {name, nullptr};
+        static char* argv[] = { name, nullptr };
         app_ = new QApplication(argc, argv);
     }
     void TearDown() override { delete app_; }
@@ -21,4 +21,4 @@ private:
 
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-}  // namespace
+} // namespace

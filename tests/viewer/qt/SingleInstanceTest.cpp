@@ -12,7 +12,10 @@
 namespace qz {
 namespace {
 
-QString uniqueName() { return "norvplay-test-" + QUuid::createUuid().toString(QUuid::Id128); }
+QString uniqueName()
+{
+    return "norvplay-test-" + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 TEST(SingleInstance, ASecondViewerFindsTheFirstAndTheStationRaisesIt)
 {
@@ -32,7 +35,8 @@ TEST(SingleInstance, ASecondViewerFindsTheFirstAndTheStationRaisesIt)
     ASSERT_TRUE(SingleInstance::requestRaise(name));
     QElapsedTimer waited;
     waited.start();
-    while (raised == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (raised == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_EQ(raised, 1);
 }
 
@@ -44,5 +48,5 @@ TEST(SingleInstance, NobodyToRaise)
     EXPECT_FALSE(alone.otherInstanceRunning());
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
