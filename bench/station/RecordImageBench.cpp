@@ -1,22 +1,25 @@
 // Recording one 30 KB picture against a plain append of the same bytes to a file, and recording
 // with the image library's stamp, in images per second on one core.
+#include "platform/imaging/Jpeg.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/HandleIo.h"
 #include "platform/sysutil/SystemUtility.h"
-#include "platform/imaging/Jpeg.h"
 #include "station/core/recording/ImageRecorder.h"
 #include "station/core/recording/SystemRecordingPorts.h"
 #include "station/core/recording/WdmImageStamper.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -101,7 +104,8 @@ struct Bench {
     }
     std::unique_ptr<ImageRecorder> recorder(ImageStamper& stamper)
     {
-        auto r = std::make_unique<ImageRecorder>(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+        auto r = std::make_unique<ImageRecorder>(
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
         r->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         r->state().gLocalRecording = 1;
         return r;
@@ -167,6 +171,30 @@ void BM_PlainAppend(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
 }
 
+// What the file layout asks of any writer: the picture appended, then a 20-byte entry and the
+// 16-byte head written in place.
+void BM_AppendWithIndexWrites(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    const std::array<uint8_t, 20> entry {};
+    const std::array<uint8_t, 16> head {};
+    int32_t error = 0;
+    const int32_t fd = createFile(bench.dir / "indexed.bin", kCreateAlways, error);
+    uint64_t end = 10016;
+    int n = 0;
+    for (auto _ : state) {
+        if (!writeHandleAt(fd, end, picture) || !writeHandleAt(fd, 16 + 20 * (n++ % 500), entry)
+            || !writeHandleAt(fd, 0, head)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
 void BM_RecordImageStamped(benchmark::State& state)
 {
     Bench bench;
@@ -180,13 +208,14 @@ void BM_RecordImageStamped(benchmark::State& state)
             break;
         }
     }
-    state.counters["images_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["images_per_second"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Writing to the page cache varies from run to run: the ratio compares medians of five.
 BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordImageStamped)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -206,13 +235,24 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks take turns, so that the page cache's state (write-back of
+    // what an earlier benchmark wrote) falls on all of them alike; a flag given wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     qz::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto record = reporter.times.find("BM_RecordImage");
     const auto plain = reporter.times.find("BM_PlainAppend");
     if (record != reporter.times.end() && plain != reporter.times.end() && record->second > 0)
-        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n", plain->second / record->second);
+        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n",
+            plain->second / record->second);
+    const auto indexed = reporter.times.find("BM_AppendWithIndexWrites");
+    if (record != reporter.times.end() && indexed != reporter.times.end() && record->second > 0)
+        std::printf(
+            "recording / append with the two index writes = %.2f\n", indexed->second / record->second);
     benchmark::Shutdown();
     return 0;
 }

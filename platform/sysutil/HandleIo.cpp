@@ -56,6 +56,9 @@ std::optional<uint64_t> handleSize(int32_t handle)
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool closeFileHandle(int32_t handle) { return handle >= 0 && ::close(handle) == 0; }
+bool closeFileHandle(int32_t handle)
+{
+    return handle >= 0 && ::close(handle) == 0;
+}
 
 } // namespace qz

@@ -34,7 +34,10 @@ struct FixedPoint4 {
         if (2 * r > denominator || (2 * r == denominator && (q & 1) != 0)) ++q;
         return fromRaw(q);
     }
-    static FixedPoint4 fromDouble(double value) { return fromRaw(static_cast<__int128>(std::nearbyint(value * kScale))); }
+    static FixedPoint4 fromDouble(double value)
+    {
+        return fromRaw(static_cast<__int128>(std::nearbyint(value * kScale)));
+    }
 
     constexpr double value() const { return static_cast<double>(raw) / kScale; }
     constexpr bool isZero() const { return raw == 0; }

@@ -1,11 +1,11 @@
 #include "station/core/recording/ImageRecorder.h"
 
+#include "platform/sysutil/SystemUtility.h"
 #include "shared/Cp1252.h"
 #include "shared/ResText.h"
 #include "shared/TextField.h"
 #include "shared/recfiles/ImageFileName.h"
 #include "shared/recfiles/ViewFile.h"
-#include "platform/sysutil/SystemUtility.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,10 @@ int32_t dayNumberOf(const DateTime& t)
     return oleDayNumber(*ole).value_or(0);
 }
 
-uint32_t nextFileNumber(uint32_t n) { return n >= kImageFileNumberMax ? 1 : n + 1; }
+uint32_t nextFileNumber(uint32_t n)
+{
+    return n >= kImageFileNumberMax ? 1 : n + 1;
+}
 
 std::optional<char> driveLetter(std::string_view drive)
 {
@@ -104,7 +107,8 @@ std::string recordingSuffix(std::string_view serverFolder)
 
 std::string diskPanelText(std::string_view drive, double percent)
 {
-    return qzLoadResText(Program::Station, 75, { { "|1", cp1252ToUtf8(drive) }, { "|2", percentText(percent) } })
+    return qzLoadResText(
+        Program::Station, 75, { { "|1", cp1252ToUtf8(drive) }, { "|2", percentText(percent) } })
         .value_or(std::string());
 }
 
@@ -121,9 +125,15 @@ ImageRecorder::~ImageRecorder()
 
 // ---- the current unit and its measurements ----
 
-int ImageRecorder::unit() const { return std::clamp<int>(state_.gImageDiskStats.currentUnit, 1, kUnits); }
+int ImageRecorder::unit() const
+{
+    return std::clamp<int>(state_.gImageDiskStats.currentUnit, 1, kUnits);
+}
 
-const std::string& ImageRecorder::driveOf(int u) const { return config_.drive[static_cast<std::size_t>(u - 1)]; }
+const std::string& ImageRecorder::driveOf(int u) const
+{
+    return config_.drive[static_cast<std::size_t>(u - 1)];
+}
 
 bool ImageRecorder::usable(int u) const
 {
@@ -176,7 +186,8 @@ bool ImageRecorder::curableOn(int u)
     const auto folder = recordingFolder(driveOf(u));
     if (!folder) return false;
     int64_t ours = 0;
-    for (const auto& f : recordingFiles(*folder)) ours += static_cast<int64_t>(f.size);
+    for (const auto& f : recordingFiles(*folder))
+        ours += static_cast<int64_t>(f.size);
     if (ours == 0) return false;
     const bool quotaCured = state_.gUnitUsed - FixedPoint4::fromWhole(ours) < state_.gUnitQuota;
     const bool freeCured = __int128 { freeBytes(u) } + ours > kRecordingMinFreeBytes;
@@ -229,20 +240,23 @@ std::vector<ImageRecorder::FoundFile> ImageRecorder::recordingFiles(const fs::pa
 
 // The files of one number: "IMG_<9 digits>*.*" of the current naming, or else "IMG<5 digits>.*"
 // of the older one. Only names of those forms match, whatever else the wildcards would take.
-std::vector<ImageRecorder::FoundFile> ImageRecorder::filesOfNumber(const fs::path& folder, uint32_t number) const
+std::vector<ImageRecorder::FoundFile> ImageRecorder::filesOfNumber(
+    const fs::path& folder, uint32_t number) const
 {
     const auto all = recordingFiles(folder);
     std::vector<FoundFile> found;
     const std::string current = "IMG_" + digits(number, 9) + "*.*";
     for (const auto& f : all) {
         const auto parts = parseImageFileName(f.name);
-        if (!parts->oldStyle && parts->number == number && matchFileNamePattern(current, f.name)) found.push_back(f);
+        if (!parts->oldStyle && parts->number == number && matchFileNamePattern(current, f.name))
+            found.push_back(f);
     }
     if (!found.empty() || number > kOldStyleNumberMax) return found;
     const std::string older = "IMG" + digits(number, 5) + ".*";
     for (const auto& f : all) {
         const auto parts = parseImageFileName(f.name);
-        if (parts->oldStyle && parts->number == number && matchFileNamePattern(older, f.name)) found.push_back(f);
+        if (parts->oldStyle && parts->number == number && matchFileNamePattern(older, f.name))
+            found.push_back(f);
     }
     return found;
 }
@@ -254,11 +268,12 @@ std::span<uint8_t> ImageRecorder::stampBuffer()
     return ownStampBuffer_;
 }
 
-void ImageRecorder::alert(
-    int textNumber, std::initializer_list<std::pair<std::string_view, std::string>> values, bool stopRecording)
+void ImageRecorder::alert(int textNumber,
+    std::initializer_list<std::pair<std::string_view, std::string>> values, bool stopRecording)
 {
     std::vector<ResPair> pairs;
-    for (const auto& [key, value] : values) pairs.emplace_back(key, ResValue(value));
+    for (const auto& [key, value] : values)
+        pairs.emplace_back(key, ResValue(value));
     const std::string text = qzLoadResText(Program::Station, textNumber, pairs).value_or(std::string());
     ports_.display->alertError(text, stopRecording);
     if (stopRecording) qzStopRecording();
@@ -322,8 +337,10 @@ bool ImageRecorder::readCurrentHead()
     if (!head) {
         const auto folder = recordingFolder(driveOf(unit()));
         const std::string pattern = newestPattern();
-        qzAbortImageFile(0, folder.value_or(fs::path()), fs::path(pattern.substr(pattern.rfind('\\') + 1)).string(),
-            qzLoadResText(Program::Station, 526, { { "|1", cp1252ToUtf8(pattern) } }).value_or(std::string()));
+        qzAbortImageFile(0, folder.value_or(fs::path()),
+            fs::path(pattern.substr(pattern.rfind('\\') + 1)).string(),
+            qzLoadResText(Program::Station, 526, { { "|1", cp1252ToUtf8(pattern) } })
+                .value_or(std::string()));
         return false;
     }
     state_.gCurrentFileHead = *head;
@@ -355,7 +372,8 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
 
     const std::string top = trimField(ports_.source->cameraName(camera));
     const std::string bottom = dateText(clock.now) + "  " + timeText(clock.now);
-    const auto stamped = ports_.stamper->stamp(jpeg, stampBuffer(), ports_.source->imageQuality(), top, bottom);
+    const auto stamped
+        = ports_.stamper->stamp(jpeg, stampBuffer(), ports_.source->imageQuality(), top, bottom);
     if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return fail(527);
     const auto length = static_cast<uint32_t>(stamped->size());
     if (offset + length > UINT32_MAX) return fail(527);
@@ -396,7 +414,9 @@ void ImageRecorder::showUsage()
         && __int128 { config_.alertPercent[idx] } * state_.gUnitQuota.raw <= used100
         && !ports_.display->errorBannerBlinking()) {
         const std::string& drive = driveOf(u);
-        alert(517, { { "|1", cp1252ToUtf8(drive.substr(0, 1)) }, { "|2", std::to_string(config_.alertPercent[idx]) } },
+        alert(517,
+            { { "|1", cp1252ToUtf8(drive.substr(0, 1)) },
+                { "|2", std::to_string(config_.alertPercent[idx]) } },
             false);
     }
     const FixedPoint4 percent = FixedPoint4::ratio(used100, state_.gUnitQuota.raw);
@@ -479,7 +499,8 @@ bool ImageRecorder::makeRoom()
             measureUnit();
             const auto folder = recordingFolder(driveOf(unit()));
             found = roomOnUnit()
-                || (folder && !filesOfNumber(*folder, state_.gImageDiskStats.oldest).empty() && curableOn(unit()));
+                || (folder && !filesOfNumber(*folder, state_.gImageDiskStats.oldest).empty()
+                    && curableOn(unit()));
         }
         if (!found) return false;
     }
@@ -514,7 +535,8 @@ int16_t ImageRecorder::openOrCreate(int16_t imagesInCurrentFile, const Clock& cl
 {
     const auto& stats = state_.gImageDiskStats;
     const auto folder = recordingFolder(driveOf(unit()));
-    const std::string base = "IMG_" + digits(stats.newest, 9) + "_" + digits(static_cast<uint32_t>(stats.newestDay), 5);
+    const std::string base
+        = "IMG_" + digits(stats.newest, 9) + "_" + digits(static_cast<uint32_t>(stats.newestDay), 5);
     std::optional<fs::path> hrr;
     bool any = false;
     if (folder) {
@@ -562,7 +584,8 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     auto abort = [&](int textNumber, const std::string& value) -> int16_t {
         stats = before;
         qzAbortImageFile(0, folder.value_or(fs::path()), folder ? name : std::string(),
-            qzLoadResText(Program::Station, textNumber, { { "|1", cp1252ToUtf8(value) } }).value_or(std::string()));
+            qzLoadResText(Program::Station, textNumber, { { "|1", cp1252ToUtf8(value) } })
+                .value_or(std::string()));
         return 0;
     };
     if (!root || !folder) return abort(532, windowsName + " >Code: " + std::to_string(winerr::InvalidName));
@@ -640,12 +663,14 @@ void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_v
             if (!matchFileNamePattern("IMG*.*", f.name)) continue;
             const auto p = parseImageFileName(f.name);
             auto earlier = [&](const Mark& m) {
-                return !m.set || (p->oldStyle ? p->number < m.number
-                                              : p->day < m.day || (p->day == m.day && p->number < m.number));
+                return !m.set
+                    || (p->oldStyle ? p->number < m.number
+                                    : p->day < m.day || (p->day == m.day && p->number < m.number));
             };
             auto later = [&](const Mark& m) {
-                return !m.set || (p->oldStyle ? p->number > m.number
-                                              : p->day > m.day || (p->day == m.day && p->number > m.number));
+                return !m.set
+                    || (p->oldStyle ? p->number > m.number
+                                    : p->day > m.day || (p->day == m.day && p->number > m.number));
             };
             auto take = [&](Mark& m) {
                 m.set = true;
@@ -697,7 +722,8 @@ void ImageRecorder::qzStopRecording()
     closeSlot(1);
     ports_.display->hideRecPanel();
     state_.gLocalRecording = 0;
-    for (int c = 1; c <= kRecordedCameras; ++c) ports_.display->hideCameraIndicators(c);
+    for (int c = 1; c <= kRecordedCameras; ++c)
+        ports_.display->hideCameraIndicators(c);
 }
 
 void ImageRecorder::qzAbortImageFile(

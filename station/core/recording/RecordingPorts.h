@@ -64,8 +64,8 @@ public:
 class ImageStamper {
 public:
     virtual ~ImageStamper() = default;
-    virtual std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out,
-        uint8_t quality, std::string_view top, std::string_view bottom)
+    virtual std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg,
+        std::span<uint8_t> out, uint8_t quality, std::string_view top, std::string_view bottom)
         = 0;
 };
 

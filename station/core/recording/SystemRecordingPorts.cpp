@@ -10,14 +10,20 @@ int64_t SystemDiskMeter::diskSpace(std::string_view drive, DriveMeasure kind)
     return qz::diskSpace(paths_, drive, static_cast<int32_t>(kind));
 }
 
-int64_t SystemDiskMeter::dirSpace(const std::filesystem::path& folder) { return qz::dirSpace(folder); }
+int64_t SystemDiskMeter::dirSpace(const std::filesystem::path& folder)
+{
+    return qz::dirSpace(folder);
+}
 
 int32_t SystemImageFileIo::createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error)
 {
     return qz::createFile(file, disposition, error);
 }
 
-void SystemImageFileIo::closeHandle(int32_t handle) { closeFileHandle(handle); }
+void SystemImageFileIo::closeHandle(int32_t handle)
+{
+    closeFileHandle(handle);
+}
 
 bool SystemImageFileIo::writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data)
 {
@@ -29,6 +35,9 @@ bool SystemImageFileIo::readAt(int32_t handle, uint64_t offset, std::span<uint8_
     return readHandleAt(handle, offset, data);
 }
 
-std::optional<uint64_t> SystemImageFileIo::fileSize(int32_t handle) { return handleSize(handle); }
+std::optional<uint64_t> SystemImageFileIo::fileSize(int32_t handle)
+{
+    return handleSize(handle);
+}
 
 } // namespace qz

@@ -8,8 +8,8 @@ namespace qz {
 
 class WdmImageStamper final : public ImageStamper {
 public:
-    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out, uint8_t quality,
-        std::string_view top, std::string_view bottom) override;
+    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out,
+        uint8_t quality, std::string_view top, std::string_view bottom) override;
 };
 
 } // namespace qz

@@ -1,6 +1,6 @@
 #include "platform/sysutil/HandleIo.h"
-#include "platform/sysutil/SystemUtility.h"
 #include "platform/TempDir.h"
+#include "platform/sysutil/SystemUtility.h"
 
 #include <gtest/gtest.h>
 

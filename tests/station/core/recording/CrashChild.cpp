@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     ReportingDisplay display;
 
     std::vector<std::vector<uint8_t>> pictures;
-    for (int i = 0; i < 4; ++i) pictures.push_back(testJpeg(32 + 16 * i, 24 + 8 * i, static_cast<uint8_t>(40 * i)));
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(testJpeg(32 + 16 * i, 24 + 8 * i, static_cast<uint8_t>(40 * i)));
 
     ImageRecorder recorder(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
     recorder.qzScanImageDisks(source.config, recordingSuffix("CRASH"));

@@ -75,7 +75,8 @@ long runAndKill(const fs::path& drive, long stored, long limit)
     }
     ::kill(pid, SIGKILL);
     // What the child reported before it died counts too.
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) reported += n;
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        reported += n;
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -7,11 +7,17 @@
 namespace qz::test {
 namespace {
 
-double oleOf(int32_t day, int h, int m, int s) { return day + (h * 3600 + m * 60 + s) / 86400.0; }
+double oleOf(int32_t day, int h, int m, int s)
+{
+    return day + (h * 3600 + m * 60 + s) / 86400.0;
+}
 
 // Seconds between an entry's time and an expected time, to compare OLE dates without relying on
 // the recorder's own conversion.
-double secondsApart(double a, double b) { return std::abs(a - b) * 86400.0; }
+double secondsApart(double a, double b)
+{
+    return std::abs(a - b) * 86400.0;
+}
 
 TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
 {
@@ -34,7 +40,8 @@ TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
     const RawImageFile f = readImageFile(file('C', 1));
     EXPECT_EQ(f.mark(), 2);
     EXPECT_EQ(f.count(), 2);
-    for (std::size_t i = 4; i < 16; ++i) EXPECT_EQ(f.bytes[i], 0) << i;
+    for (std::size_t i = 4; i < 16; ++i)
+        EXPECT_EQ(f.bytes[i], 0) << i;
 
     const RawEntry e0 = f.entry(0), e1 = f.entry(1);
     EXPECT_EQ(e0.camera, 3);
@@ -46,7 +53,8 @@ TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
     EXPECT_EQ(e1.offset, 10016u + e0.size);
     EXPECT_EQ(f.bytes.size(), 10016u + e0.size + e1.size);
     // Entries past the count stay zero.
-    for (std::size_t i = 16 + 40; i < 10016; ++i) ASSERT_EQ(f.bytes[i], 0) << i;
+    for (std::size_t i = 16 + 40; i < 10016; ++i)
+        ASSERT_EQ(f.bytes[i], 0) << i;
 
     const auto p0 = f.picture(0);
     const std::string text(p0.begin(), p0.end());
@@ -58,7 +66,8 @@ TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
     EXPECT_EQ(view[0], 3);
     EXPECT_EQ(view[1], 2);
     EXPECT_EQ(view[2], 1);
-    EXPECT_EQ(std::string(view.begin() + 32 + 2 * 60, view.begin() + 32 + 3 * 60), "Portaria" + std::string(52, ' '));
+    EXPECT_EQ(std::string(view.begin() + 32 + 2 * 60, view.begin() + 32 + 3 * 60),
+        "Portaria" + std::string(52, ' '));
     EXPECT_EQ(std::string(view.begin() + 32 + 31 * 60, view.end()), "CAM 32" + std::string(54, ' '));
 
     EXPECT_TRUE(display.banners.empty());
@@ -69,7 +78,8 @@ TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
 TEST_F(RecordingTest, TheFiveHundredthImageFillsTheFileAndTheNextOpensTheFollowingNumber)
 {
     start();
-    for (int i = 0; i < 500; ++i) ASSERT_EQ(record(static_cast<uint8_t>(i % 32 + 1), 60), -1) << i;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(record(static_cast<uint8_t>(i % 32 + 1), 60), -1) << i;
     EXPECT_EQ(readImageFile(file('C', 1)).count(), 500);
     EXPECT_FALSE(fs::exists(file('C', 2)));
 
@@ -122,7 +132,8 @@ TEST_F(RecordingTest, ARestartGoesOnInTodaysNewestFileUntilItHoldsFiveHundred)
         // What was recorded before stays as it was: its pictures, and its entries.
         const auto after = readAll(old);
         EXPECT_TRUE(std::equal(before.begin() + 10016, before.end(), after.begin() + 10016));
-        EXPECT_TRUE(std::equal(before.begin() + 16, before.begin() + 16 + 20 * c.existing, after.begin() + 16));
+        EXPECT_TRUE(
+            std::equal(before.begin() + 16, before.begin() + 16 + 20 * c.existing, after.begin() + 16));
     }
 }
 
@@ -181,7 +192,8 @@ TEST_F(RecordingTest, AFullUnitHandsOverToTheNextAndThenTheOldestFilesAreDeleted
     start();
 
     auto recordUntil = [&](const fs::path& appears) {
-        for (int i = 0; i < 200 && !fs::exists(appears); ++i) ASSERT_EQ(record(1, 4000), -1);
+        for (int i = 0; i < 200 && !fs::exists(appears); ++i)
+            ASSERT_EQ(record(1, 4000), -1);
         ASSERT_TRUE(fs::exists(appears)) << appears;
     };
     // The first file goes to the first selected unit after the current one.
@@ -205,7 +217,8 @@ TEST_F(RecordingTest, AFullUnitHandsOverToTheNextAndThenTheOldestFilesAreDeleted
     EXPECT_TRUE(fs::exists(otherServer));
     EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(qz::dirSpace(dir / "C" / "ZARUZUDU")));
     EXPECT_TRUE(display.banners.empty());
-    for (const auto& p : { file('D', 3), file('C', 4) }) expectWholeIndex(p);
+    for (const auto& p : { file('D', 3), file('C', 4) })
+        expectWholeIndex(p);
 }
 
 TEST_F(RecordingTest, AShortageThatDeletionCannotCureDeletesNothingAndStopsRecording)
@@ -255,8 +268,9 @@ TEST_F(RecordingTest, OldStyleFilesAreScannedByTheirNumbersAndDeletedInTurn)
     ASSERT_EQ(record(1, 1000), -1);
     EXPECT_TRUE(fs::exists(file('C', 8)));
     ASSERT_EQ(record(1, 1000), -1); // over the quota: the oldest file goes, recording goes on in file 8
-    EXPECT_EQ(listNames(folder('C')), (std::vector<std::string> { "IMG00003.OLD", "IMG00007.HRR",
-                                          "IMG_000000003-copia.HRR", "IMG_000000008_40242.HRR", "VIEW.SYS" }));
+    EXPECT_EQ(listNames(folder('C')),
+        (std::vector<std::string> { "IMG00003.OLD", "IMG00007.HRR", "IMG_000000003-copia.HRR",
+            "IMG_000000008_40242.HRR", "VIEW.SYS" }));
     EXPECT_EQ(readImageFile(file('C', 8)).count(), 2);
     EXPECT_EQ(stats().oldest, 4u);
 }
@@ -356,10 +370,11 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedLeavesNothingBehindAndNoGapInTheNu
     files.failCreate = false;
     files.failNext = FailingFileIo::Region::NewIndex;
     EXPECT_EQ(record(1, 100), 0);
-    EXPECT_EQ(bannerTexts(), (std::vector<std::string> {
-                                 "Erro na criação do arquivo: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR >Code: 5",
-                                 "Erro na gravação do header file: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR",
-                             }));
+    EXPECT_EQ(bannerTexts(),
+        (std::vector<std::string> {
+            "Erro na criação do arquivo: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR >Code: 5",
+            "Erro na gravação do header file: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR",
+        }));
     EXPECT_FALSE(fs::exists(file('C', 1)));
     EXPECT_FALSE(fs::exists(folder('C') / "~IMG_NEW.TMP"));
     EXPECT_EQ(recorder->state().gLocalRecording, 1);
@@ -373,7 +388,8 @@ TEST_F(RecordingTest, WithoutAConfiguredUnitRecordingStops)
     source.config.configured = 0;
     start();
     EXPECT_EQ(record(1, 100), 0);
-    EXPECT_EQ(bannerTexts(), (std::vector<std::string> { "Não há unidade de disco configurada para gravação." }));
+    EXPECT_EQ(
+        bannerTexts(), (std::vector<std::string> { "Não há unidade de disco configurada para gravação." }));
     EXPECT_TRUE(display.banners[0].stop);
     EXPECT_EQ(recorder->state().gLocalRecording, 0);
     EXPECT_TRUE(display.recPanelHidden);

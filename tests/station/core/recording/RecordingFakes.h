@@ -36,7 +36,10 @@ public:
         }
     }
     DiskUnitConfig diskUnits() const override { return config; }
-    std::string cameraName(int camera) const override { return names.at(static_cast<std::size_t>(camera - 1)); }
+    std::string cameraName(int camera) const override
+    {
+        return names.at(static_cast<std::size_t>(camera - 1));
+    }
     std::array<uint8_t, 32> tileOrder() const override { return order; }
     uint8_t imageQuality() const override { return quality; }
     DateTime now() const override { return time; }
@@ -117,8 +120,8 @@ public:
     uint8_t lastQuality = 0;
     std::string lastTop, lastBottom;
 
-    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out, uint8_t quality,
-        std::string_view top, std::string_view bottom) override
+    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t> out,
+        uint8_t quality, std::string_view top, std::string_view bottom) override
     {
         lastSourceSize = jpeg.size();
         lastCapacity = out.size();
@@ -130,7 +133,8 @@ public:
         if (addComment) {
             const std::string text = std::string(top) + "|" + std::string(bottom);
             const std::size_t len = text.size() + 2;
-            result.insert(result.end(), { 0xFF, 0xFE, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len) });
+            result.insert(
+                result.end(), { 0xFF, 0xFE, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len) });
             result.insert(result.end(), text.begin(), text.end());
         }
         result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
@@ -159,9 +163,9 @@ public:
     bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) override
     {
         const Region r = data.size() == kImageIndexSize ? Region::NewIndex
-            : offset == 0                                ? Region::Head
-            : offset < kImageIndexSize                   ? Region::Entry
-                                                         : Region::Picture;
+            : offset == 0                               ? Region::Head
+            : offset < kImageIndexSize                  ? Region::Entry
+                                                        : Region::Picture;
         if (failNext != Region::None && r == failNext) {
             failNext = Region::None;
             return false;
@@ -220,18 +224,23 @@ struct RawImageFile {
     template <typename T> T le(std::size_t at) const
     {
         T v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(bytes.at(at + i)) << (8 * i));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v |= static_cast<T>(static_cast<T>(bytes.at(at + i)) << (8 * i));
         return v;
     }
 };
-inline RawImageFile readImageFile(const fs::path& file) { return { readAll(file) }; }
+inline RawImageFile readImageFile(const fs::path& file)
+{
+    return { readAll(file) };
+}
 
 // The entries of a folder, sorted by name.
 inline std::vector<std::string> listNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -26,7 +26,8 @@ protected:
 
     RecordingTest()
     {
-        for (const char* d : { "C", "D", "E" }) fs::create_directories(dir / d);
+        for (const char* d : { "C", "D", "E" })
+            fs::create_directories(dir / d);
         useUnit(1, "C:", 50);
         meter.drives['C'] = { 1'000'000'000 };
         meter.drives['D'] = { 1'000'000'000 };
@@ -69,7 +70,8 @@ protected:
     std::vector<std::string> bannerTexts() const
     {
         std::vector<std::string> t;
-        for (const auto& b : display.banners) t.push_back(b.text);
+        for (const auto& b : display.banners)
+            t.push_back(b.text);
         return t;
     }
 };
@@ -88,14 +90,17 @@ inline void writeRecordedFile(const fs::path& path, int count, std::size_t size,
         bytes[at] = 1;
         uint64_t bits;
         std::memcpy(&bits, &time, 8);
-        for (int i = 0; i < 8; ++i) bytes[at + 4 + i] = static_cast<uint8_t>(bits >> (8 * i));
-        for (int i = 0; i < 4; ++i) bytes[at + 12 + i] = static_cast<uint8_t>(size >> (8 * i));
-        for (int i = 0; i < 4; ++i) bytes[at + 16 + i] = static_cast<uint8_t>(offset >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            bytes[at + 4 + i] = static_cast<uint8_t>(bits >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 12 + i] = static_cast<uint8_t>(size >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 16 + i] = static_cast<uint8_t>(offset >> (8 * i));
         const auto p = pictureBytes(size, static_cast<uint8_t>(n));
         bytes.insert(bytes.end(), p.begin(), p.end());
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-        static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void writeBytes(const fs::path& path, std::size_t size)

@@ -117,7 +117,8 @@ TEST_F(StampedRecordingTest, APictureThatDoesNotDecodeIsReportedAndNotStored)
     broken.resize(40);
     EXPECT_EQ(recorder->qzRecordImage(1, broken), 0);
     ASSERT_EQ(display.banners.size(), 1u);
-    EXPECT_EQ(display.banners[0].text, "Erro na gravação da imagem: #1 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR");
+    EXPECT_EQ(
+        display.banners[0].text, "Erro na gravação da imagem: #1 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR");
     EXPECT_FALSE(display.banners[0].stop);
 }
 
