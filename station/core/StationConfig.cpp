@@ -15,8 +15,13 @@ static_assert(StationConfig::kCommOffset + CommConfig::kSize == StationConfig::k
 
 template <typename T, std::size_t N> void readArray(FieldReader& r, std::array<T, N>& a)
 {
-    for (auto& v : a)
-        v = r.read<T>();
+    if constexpr (sizeof(T) == 1) {
+        const auto raw = r.bytes(N);
+        std::copy_n(raw.begin(), std::min(raw.size(), N), a.begin());
+    } else {
+        for (auto& v : a)
+            v = r.read<T>();
+    }
 }
 
 template <typename T, std::size_t N> void writeArray(FieldWriter& w, const std::array<T, N>& a)
@@ -53,7 +58,7 @@ StationConfig defaultStationConfig()
     c.comm.redialWait = 5;
     c.comm.rings = 2;
     c.comm.reserved133 = 2;
-    c.comm.dialMode = "T";
+    c.comm.dialMode.assign(1, 'T');
     c.comm.networkEnabled = 1;
     return c;
 }

@@ -23,18 +23,15 @@ FrmAbertura::FrmAbertura(QWidget* parent)
     setModal(true);
     setFixedSize(twipsToPixels(6750), twipsToPixels(4500));
 
-    auto* title = new QLabel(this);
-    title->setProperty(kTagProperty, 149);
-    title->setTextFormat(Qt::PlainText);
     QFont big("Arial", 26);
     big.setBold(true);
-    title->setFont(big);
+    version_->setFont(big);
     auto* notice = new QLabel(this);
     notice->setProperty(kTagProperty, 268);
     notice->setTextFormat(Qt::PlainText);
     notice->setWordWrap(true);
     version_->setTextFormat(Qt::PlainText);
-    for (QLabel* label : { title, version_, notice }) {
+    for (QLabel* label : { version_, notice }) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, winColor(0x00FFFF));
         label->setPalette(p);
@@ -46,7 +43,6 @@ FrmAbertura::FrmAbertura(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
-    layout->addWidget(title);
     layout->addWidget(version_);
     layout->addStretch();
     layout->addWidget(notice);

@@ -78,7 +78,10 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     statusBar_->setObjectName("StatusBarMaster");
     statusBar_->setSizeGripEnabled(false);
     statusBar_->setAutoFillBackground(true);
-    statusBar_->setPalette(QApplication::palette());
+    QPalette barPalette = statusBar_->palette();
+    barPalette.setColor(QPalette::Window, winColor(kButtonFaceColour));
+    barPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
+    statusBar_->setPalette(barPalette);
     for (const PanelDesign& design : kPanels) {
         auto* label = new QLabel(statusBar_);
         label->setObjectName(design.key);
