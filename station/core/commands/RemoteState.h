@@ -1,0 +1,48 @@
+// What the station keeps of the connected server's streams and requests: which cameras the
+// operator wants on each link, the image quality asked for, and the control panel's pending
+// request. The server's own state lives in the server tables (station/core/snapshot).
+#pragma once
+
+#include "shared/ResText.h"
+#include "station/core/MosaicState.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace qz {
+
+// A camera's stream on the network link.
+struct NetCameraState {
+    int16_t requested = 0; // -1: the operator wants the camera's images
+    uint8_t sent = 0; // 1: the start request was sent and not yet revoked
+
+    bool operator==(const NetCameraState&) const = default;
+};
+
+extern PerCamera<NetCameraState> gCameraOnNet;
+// The modem link: -1 = requested and running.
+extern PerCamera<int16_t> gCameraOnModem;
+// Quality sent with every image request: 20, 25, 50 or 75.
+extern uint8_t gImageQuality;
+// Set by the control panel while a configuration request waits for its answer.
+extern int16_t gPanelRequestBusy;
+// Whether the main status panel "FalanteDm" is shown, as the server status panels last set it.
+extern bool gSpeakerPanelShown;
+
+// The operator wants the camera's stream on the current link (gCameraOnModem on the modem,
+// gCameraOnNet.requested otherwise); false outside 1..32.
+bool cameraStreamWanted(int camera);
+
+// The connected server's trimmed computer name, UTF-8.
+std::string serverNameUtf8();
+// The trimmed name of a camera 1..32 of the server, UTF-8; empty outside.
+std::string cameraNameUtf8(int camera);
+// The logged-on user's trimmed name, UTF-8.
+std::string loggedUserUtf8();
+
+// An event-log line of the server: the text of `number` followed by text 1683 with the server's
+// name, naming the logged-on user when `withUser`.
+void logServerEvent(int number, bool withUser, std::initializer_list<ResPair> pairs = {});
+
+} // namespace qz
