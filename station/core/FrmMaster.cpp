@@ -16,6 +16,7 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/TransportWndProc.h"
+#include "station/core/snapshot/ServerTables.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -107,7 +108,7 @@ void FrmMaster::Form_Load()
         gInputAlarmShown[camera] = 0;
         gCameraAlarmPending[camera] = 0;
         gCameraImageReady[camera] = 0;
-        gTileOrder[camera] = static_cast<uint8_t>(camera);
+        gTileOrder[static_cast<std::size_t>(camera - 1)] = static_cast<uint8_t>(camera);
         gSignalAlertCleared[camera] = -1;
         gCameraSignalOk[camera] = -1;
     }

@@ -1,5 +1,5 @@
 // Per-camera and mosaic state of the main window. Per-camera arrays are indexed by camera
-// number 1..32; index 0 is unused.
+// number 1..32; index 0 is unused. The tile order is the server tables' gTileOrder.
 #pragma once
 
 #include <array>
@@ -18,7 +18,6 @@ constexpr bool isCameraNumber(int camera)
 extern PerCamera<int16_t> gInputAlarmShown;
 extern PerCamera<int16_t> gCameraAlarmPending;
 extern PerCamera<int16_t> gCameraImageReady;
-extern PerCamera<uint8_t> gTileOrder;
 extern PerCamera<int16_t> gSignalAlertCleared;
 extern PerCamera<int16_t> gCameraSignalOk;
 
