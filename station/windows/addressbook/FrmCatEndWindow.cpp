@@ -5,6 +5,7 @@
 #include "station/core/StationHooks.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
+#include "station/windows/WinUnits.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -21,18 +22,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace qz {
 
 namespace {
 
 constexpr int kCodeColumn = 4;
-
-int pixelsOfTwips(int twips)
-{
-    return static_cast<int>(std::nearbyint(twips / 15.0));
-}
 
 void setTag(QObject* object, int number)
 {
@@ -89,7 +83,7 @@ FrmCatEditWindow::FrmCatEditWindow(uint8_t editStatus, std::optional<CatEndRecor
         connect(box, &QLineEdit::textChanged, this,
             [this, field](const QString& text) { controller_.textChanged(field, text.toStdString()); });
     }
-    boxes_[CatEditField::Name]->setMinimumWidth(pixelsOfTwips(4500));
+    boxes_[CatEditField::Name]->setMinimumWidth(twipsToPixels(4500));
 
     ok_ = makeButton(this, 16);
     cancel_ = makeButton(this, 23);
@@ -176,19 +170,19 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
     header->setText(kCodeColumn, QStringLiteral("Cod"));
     for (int c : { 1, 2 })
         header->setTextAlignment(c, Qt::AlignCenter);
-    list_->setColumnWidth(0, pixelsOfTwips(4000));
-    list_->setColumnWidth(1, pixelsOfTwips(1600));
-    list_->setColumnWidth(2, pixelsOfTwips(750));
-    list_->setColumnWidth(3, pixelsOfTwips(2800));
+    list_->setColumnWidth(0, twipsToPixels(4000));
+    list_->setColumnWidth(1, twipsToPixels(1600));
+    list_->setColumnWidth(2, twipsToPixels(750));
+    list_->setColumnWidth(3, twipsToPixels(2800));
     list_->setColumnHidden(kCodeColumn, true);
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(false);
     connect(list_->header(), &QHeaderView::sectionClicked, this,
         [this](int column) { list_->sortItems(column, Qt::AscendingOrder); });
     QPalette palette = list_->palette();
-    palette.setColor(QPalette::Text, QColor(0, 0, 128)); // &H800000
+    palette.setColor(QPalette::Text, winColor(0x800000));
     list_->setPalette(palette);
-    list_->setMinimumSize(pixelsOfTwips(9500), pixelsOfTwips(4500));
+    list_->setMinimumSize(twipsToPixels(9500), twipsToPixels(4500));
 
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
@@ -215,7 +209,7 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
         QPushButton* b = makeButton(this, t.text);
         if (t.text == 0) {
             b->setText(QStringLiteral("?"));
-            b->setFixedWidth(pixelsOfTwips(375));
+            b->setFixedWidth(twipsToPixels(375));
         }
         buttons_[t.button] = b;
         row->addWidget(b);
@@ -309,7 +303,7 @@ void FrmCatEndWindow::selectFirstRow()
 
 void FrmCatEndWindow::setHostColumnWidth(int twips)
 {
-    list_->setColumnWidth(3, pixelsOfTwips(twips));
+    list_->setColumnWidth(3, twipsToPixels(twips));
 }
 
 void FrmCatEndWindow::setButton(CatEndButton button, bool visible, bool enabled)
