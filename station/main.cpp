@@ -4,6 +4,8 @@
 #include "station/core/StationServices.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
 
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
     qz::FrmMasterWindow window;
+    qz::installAddressBookWindow(&window);
+    qz::installLoginWindow(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();
