@@ -5,6 +5,7 @@
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     qz::FrmMasterWindow window;
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
+    qz::installStationAlerts(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

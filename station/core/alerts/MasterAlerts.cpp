@@ -129,7 +129,8 @@ void MasterAlerts::restore()
 
 // Banners.
 
-void MasterAlerts::raiseBanner(AlertIndicatorKind kind, Timer& timer, const std::string& text, uint32_t colour)
+void MasterAlerts::raiseBanner(
+    AlertIndicatorKind kind, Timer& timer, const std::string& text, uint32_t colour)
 {
     timer.stop();
     AlertIndicator& banner = model(kind, 0);
@@ -164,7 +165,8 @@ void MasterAlerts::qzAlertError(const std::string& text, int16_t stopRecording)
 {
     const std::string line = stationText(1641, { { "|1", std::string(trimField(text)) } });
     raiseBanner(AlertIndicatorKind::ErrorBanner, TmError(), line, kAlertRed);
-    qzAccessEventLog(EventLogAppend, line + stationText(1683, { { "|1", serverNameUtf8() } }), loggedUserUtf8());
+    qzAccessEventLog(
+        EventLogAppend, line + stationText(1683, { { "|1", serverNameUtf8() } }), loggedUserUtf8());
     if (stopRecording == -1) localRecording().qzStopRecording();
     TmError().start(kBannerBlinkMs);
     restore();
@@ -194,14 +196,16 @@ void MasterAlerts::qzAlertPanic(uint8_t mode, int16_t module, int16_t input)
 {
     if (mode == AlertClear) clearPanicOrAlarm(AlertIndicatorKind::PanicBanner, TmAlertPanic());
     if (mode == AlertRaise)
-        raisePanicOrAlarm(AlertIndicatorKind::PanicBanner, TmAlertPanic(), 198, 1651, kAlertOrange, module, input);
+        raisePanicOrAlarm(
+            AlertIndicatorKind::PanicBanner, TmAlertPanic(), 198, 1651, kAlertOrange, module, input);
 }
 
 void MasterAlerts::qzAlertAlarm(uint8_t mode, int16_t module, int16_t input)
 {
     if (mode == AlertClear) clearPanicOrAlarm(AlertIndicatorKind::AlarmBanner, TmAlertAlarm());
     if (mode == AlertRaise)
-        raisePanicOrAlarm(AlertIndicatorKind::AlarmBanner, TmAlertAlarm(), 276, 1652, kAlertRed, module, input);
+        raisePanicOrAlarm(
+            AlertIndicatorKind::AlarmBanner, TmAlertAlarm(), 276, 1652, kAlertRed, module, input);
 }
 
 bool MasterAlerts::errorBannerBlinking() const
@@ -314,8 +318,7 @@ void MasterAlerts::qzAlertVideoSignal(uint8_t mode, int16_t tile)
         if (MosaicControl* mosaic = remotePorts().mosaic) mosaic->returnToDefaultStyle();
         signal_[static_cast<std::size_t>(tile)].text = stationText(582);
         showTileIndicator(AlertIndicatorKind::VideoLoss, tile);
-        if (gSignalAlertCleared[c] == -1)
-            logServerEvent(1690, true, { { "|1", cameraNameUtf8(tile + 1) } });
+        if (gSignalAlertCleared[c] == -1) logServerEvent(1690, true, { { "|1", cameraNameUtf8(tile + 1) } });
         if (!TmAlertSignal().active()) TmAlertSignal().start(kTileBlinkMs);
         gSignalAlertCleared[c] = 0;
         restore();
@@ -375,7 +378,8 @@ void MasterAlerts::qzShowMoveDetect(uint8_t show, int16_t camera)
     }
     AlertIndicator& icon = motion_[static_cast<std::size_t>(tile)];
     const TwipsRect& r = gMosaicTiles[static_cast<std::size_t>(tile)].rect;
-    icon.frame = TwipsRect { r.left + kMotionIconOffset, r.top + kMotionIconOffset, kMotionIconSize, kMotionIconSize };
+    icon.frame = TwipsRect { r.left + kMotionIconOffset, r.top + kMotionIconOffset, kMotionIconSize,
+        kMotionIconSize };
     icon.frameShown = true;
     update(AlertIndicatorKind::MotionIcon, tile);
 }

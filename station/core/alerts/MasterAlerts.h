@@ -91,8 +91,8 @@ private:
     void paintInput(AlertIndicator& indicator) const;
     void paintSignal(AlertIndicator& indicator) const;
     void clearPanicOrAlarm(AlertIndicatorKind kind, Timer& timer);
-    void raisePanicOrAlarm(AlertIndicatorKind kind, Timer& timer, int bannerText, int eventText, uint32_t colour,
-        int16_t module, int16_t input);
+    void raisePanicOrAlarm(AlertIndicatorKind kind, Timer& timer, int bannerText, int eventText,
+        uint32_t colour, int16_t module, int16_t input);
 
     AlertView* view_;
     std::array<std::unique_ptr<Timer>, 6> timers_;

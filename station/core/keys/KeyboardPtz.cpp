@@ -27,8 +27,8 @@ constexpr int kAnalogSequenceFlag = 4; // serviceFlags entry 5
 
 bool isPtzKey(int16_t key)
 {
-    return (key >= VkPageUp && key <= VkDown) || key == VkInsert || key == VkDelete || key == VkP || key == VkT
-        || key == VkAdd || key == VkSubtract;
+    return (key >= VkPageUp && key <= VkDown) || key == VkInsert || key == VkDelete || key == VkP
+        || key == VkT || key == VkAdd || key == VkSubtract;
 }
 
 int digitOf(int16_t key)

@@ -1,5 +1,5 @@
-#include "platform/TempDir.h"
 #include "platform/sound/QtWaveAudio.h"
+#include "platform/TempDir.h"
 #include "platform/sound/WaveBytes.h"
 
 #include <QCoreApplication>
@@ -21,8 +21,8 @@ protected:
     std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const auto path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 

@@ -29,7 +29,8 @@ TEST_F(AlertsTest, RightClicksClearBannersFirstThenTheClickedTilesOwnAlerts)
             "'ANA' Desligou indicador de alarme, Servidor:\"SRV\"",
             "'ANA' Desligou indicador de alarme da câmera:\"CAM3\", Servidor:\"SRV\"",
         }));
-    EXPECT_FALSE(master.errorBannerBlinking() || master.TmAlertPanic().active() || master.TmAlertAlarm().active());
+    EXPECT_FALSE(
+        master.errorBannerBlinking() || master.TmAlertPanic().active() || master.TmAlertAlarm().active());
     EXPECT_FALSE(banner(K::ErrorBanner).frameShown || banner(K::ErrorBanner).labelShown);
     EXPECT_EQ(gInputAlarmShown[3], 0);
     EXPECT_EQ(gSignalAlertCleared[3], -1);

@@ -89,7 +89,8 @@ public:
         remotePorts().alerts = &master;
         remotePorts().mosaic = &mosaic;
         for (int camera = 1; camera <= kCameras; ++camera)
-            gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)] = "CAM" + std::to_string(camera);
+            gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)]
+                = "CAM" + std::to_string(camera);
         auto& module = gIoModuleConfig[1];
         module.head.name = "PORTA";
         module.input.name[2] = "Sensor3";
@@ -113,8 +114,14 @@ public:
         return out;
     }
 
-    const AlertIndicator& input(int tile) const { return master.indicator(AlertIndicatorKind::InputAlarm, tile); }
-    const AlertIndicator& signal(int tile) const { return master.indicator(AlertIndicatorKind::VideoLoss, tile); }
+    const AlertIndicator& input(int tile) const
+    {
+        return master.indicator(AlertIndicatorKind::InputAlarm, tile);
+    }
+    const AlertIndicator& signal(int tile) const
+    {
+        return master.indicator(AlertIndicatorKind::VideoLoss, tile);
+    }
     const AlertIndicator& banner(AlertIndicatorKind kind) const { return master.indicator(kind); }
 
     FakeWaveAudio audio;

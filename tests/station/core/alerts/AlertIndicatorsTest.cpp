@@ -88,7 +88,8 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
     EXPECT_EQ(gServerState.inputAlarm[3], 0);
     EXPECT_TRUE(master.TmAlertIn().active());
     EXPECT_EQ(master.TmAlertIn().interval(), 250u);
-    EXPECT_EQ(logLines(), std::vector<std::string>({ "'ANA' Alarme dispositivo \"PORTA\" \"Sensor3\", Servidor:\"SRV\"" }));
+    EXPECT_EQ(logLines(),
+        std::vector<std::string>({ "'ANA' Alarme dispositivo \"PORTA\" \"Sensor3\", Servidor:\"SRV\"" }));
 
     master.qzAlertInput(AlertHide, 3, 0, 0);
     gMosaicTiles[3].visible = false;
@@ -192,7 +193,8 @@ TEST_F(AlertsTest, RecordingFrameFollowsItsTile)
     master.qzShowRecFrame(1, 9);
     const TwipsRect tile = gMosaicTiles[8].rect;
     EXPECT_TRUE(master.recFrameShown(9));
-    EXPECT_EQ(master.indicator(K::RecFrame, 8).frame, (TwipsRect { tile.left, tile.top, tile.width + 8, tile.height }));
+    EXPECT_EQ(master.indicator(K::RecFrame, 8).frame,
+        (TwipsRect { tile.left, tile.top, tile.width + 8, tile.height }));
     EXPECT_FALSE(master.indicator(K::RecFrame, 8).labelShown);
     master.qzShowRecFrame(0, 9);
     EXPECT_FALSE(master.recFrameShown(9));

@@ -1,99 +1,11 @@
 // Key sequences on a tile to the command records they send, for a movable camera 3 that is being
 // received over the network.
-#include "station/RemoteFakes.h"
-#include "station/core/MasterState.h"
-#include "station/core/keys/KeyboardPtz.h"
+#include "station/core/keys/KeysFixture.h"
 
 #include <functional>
 
 namespace qz::test {
 namespace {
-
-struct Key {
-    bool down;
-    int16_t code;
-    int16_t shift = 0;
-};
-Key down(int16_t code, int16_t shift = 0)
-{
-    return { true, code, shift };
-}
-Key up(int16_t code)
-{
-    return { false, code, 0 };
-}
-Key digit(int d)
-{
-    return down(static_cast<int16_t>(Vk0 + d));
-}
-const Key kCtrl = down(VkControl, CtrlMask);
-
-class KeyboardPtzTest : public RemoteTest {
-public:
-    KeyboardPtzTest()
-    {
-        setAccountClock([] { return DateTime { 2010, 3, 5, 12, 0, 0 }; });
-        reset();
-    }
-    ~KeyboardPtzTest() override
-    {
-        setAccountClock(nullptr);
-        keyboardPtzPorts() = KeyboardPtzPorts {};
-        gPtzWindowOpen = 0;
-    }
-
-    void reset()
-    {
-        resetServerTables();
-        resetKeyboardControl();
-        links.sent.clear();
-        gUserAccount = UserAccount::cleared();
-        gUserAccount.name = "ANA";
-        gUserAccount.cameras.fill(1);
-        gUserAccount.anyDay = 1;
-        gUserAccount.periodEnabled[UserAccount::periodIndex(1, 1)] = 1;
-        gUserAccount.periodStart[UserAccount::periodIndex(1, 1)] = 0.0;
-        gUserAccount.periodEnd[UserAccount::periodIndex(1, 1)] = 0.9999;
-        gUserAccount.rights.fill(1);
-        gCurrentCamera = 3;
-        gCameraOnNet.fill(NetCameraState {});
-        gCameraOnNet[3] = NetCameraState { -1, 1 };
-        gServerState.cameraEnabled[2] = 1;
-        gServerConfig.camera.cameraMovable[2] = 1;
-        ptz().kind[2] = PtzConfig::kKindSixteenPresets;
-        ptz().speed[2] = 2;
-        definePresets({ 12 });
-    }
-
-    static PtzConfig& ptz() { return gServerConfig.ptz; }
-    static void definePresets(std::initializer_list<int> presets)
-    {
-        gPtzPresets[2].defined.fill(0);
-        for (int p : presets)
-            gPtzPresets[2].defined[static_cast<std::size_t>(p - 1)] = -1;
-    }
-
-    void press(const std::vector<Key>& keys)
-    {
-        for (const Key& k : keys) {
-            if (k.down)
-                PctImagem_KeyDown(2, k.code, k.shift);
-            else
-                PctImagem_KeyUp(2, k.code, k.shift);
-        }
-    }
-
-    // The command records sent, as "kind/type/value1/value2/value3/value4".
-    std::vector<std::string> sent() const
-    {
-        std::vector<std::string> out;
-        for (const CommandRecord& r : links.records())
-            out.push_back(std::to_string(r.kind) + "/" + std::to_string(r.type) + "/" + std::to_string(r.value1)
-                + "/" + std::to_string(r.value2) + "/" + std::to_string(r.value3) + "/"
-                + std::to_string(r.value4));
-        return out;
-    }
-};
 
 struct KeyCase {
     const char* name;
@@ -107,19 +19,24 @@ TEST_F(KeyboardPtzTest, KeySequencesToCommandRecords)
     using S = std::vector<std::string>;
     const std::vector<KeyCase> cases = {
         { "Right held with key repeat: one start, one stop", nullptr,
-            { down(VkRight), down(VkRight), down(VkRight), up(VkRight) }, S { "2/12/1/3/2/0", "2/12/0/3/2/0" } },
+            { down(VkRight), down(VkRight), down(VkRight), up(VkRight) },
+            S { "2/12/1/3/2/0", "2/12/0/3/2/0" } },
         { "lens keys and their codes", nullptr,
             { down(VkInsert), up(VkInsert), down(VkDelete), up(VkDelete), down(VkHome), up(VkHome),
                 down(VkEnd), up(VkEnd), down(VkPageUp), up(VkPageUp), down(VkPageDown), up(VkPageDown) },
             S { "2/3/1/3/2/0", "2/3/0/3/2/0", "2/4/1/3/2/0", "2/4/0/3/2/0", "2/5/1/3/2/0", "2/5/0/3/2/0",
                 "2/6/1/3/2/0", "2/6/0/3/2/0", "2/7/1/3/2/0", "2/7/0/3/2/0", "2/8/1/3/2/0", "2/8/0/3/2/0" } },
-        { "M 1 2 on a 16-preset camera with preset 12", nullptr,
-            { down(VkM), digit(1), digit(2), up(VkM) }, S { "2/21/1/3/2/12" } },
+        { "M 1 2 on a 16-preset camera with preset 12", nullptr, { down(VkM), digit(1), digit(2), up(VkM) },
+            S { "2/21/1/3/2/12" } },
         { "M 1 2 with the numeric pad", nullptr,
             { down(VkM), down(VkNumpad0 + 1), down(VkNumpad0 + 2), up(VkM) }, S { "2/21/1/3/2/12" } },
         { "M 1 7 on a 16-preset camera: 17 is not below 17", [] { definePresets({ 17 }); },
             { down(VkM), digit(1), digit(7), up(VkM) }, S {} },
-        { "M 1 7 on a 32-preset camera", [] { ptz().kind[2] = 1; definePresets({ 17 }); },
+        { "M 1 7 on a 32-preset camera",
+            [] {
+                ptz().kind[2] = 1;
+                definePresets({ 17 });
+            },
             { down(VkM), digit(1), digit(7), up(VkM) }, S { "2/21/1/3/2/17" } },
         { "M 3 on an undefined preset", nullptr, { down(VkM), digit(3), up(VkM) }, S {} },
         { "M 1 2 3 keeps two digits", nullptr, { down(VkM), digit(1), digit(2), digit(3), up(VkM) },
@@ -130,21 +47,35 @@ TEST_F(KeyboardPtzTest, KeySequencesToCommandRecords)
             S { "9/0/5/0/0/0" } },
         { "Ctrl 0 sends nothing", nullptr, { kCtrl, digit(0), up(VkControl) }, S {} },
         { "Ctrl 3 3 is beyond camera 32", nullptr, { kCtrl, digit(3), digit(3), up(VkControl) }, S {} },
-        { "a stray Ctrl release repeats nothing", nullptr,
-            { kCtrl, digit(5), up(VkControl), up(VkControl) }, S { "9/0/5/0/0/0" } },
+        { "a stray Ctrl release repeats nothing", nullptr, { kCtrl, digit(5), up(VkControl), up(VkControl) },
+            S { "9/0/5/0/0/0" } },
         { "T with one preset does nothing", nullptr, { down(VkT), up(VkT) }, S {} },
-        { "T with two presets starts and stops the tour", [] { definePresets({ 1, 16 }); },
+        { "T with two presets starts and stops the tour",
+            [] {
+                definePresets({ 1, 16 });
+            },
             { down(VkT), up(VkT), down(VkT), up(VkT) }, S { "2/25/1/3/2/0", "2/25/0/3/2/0" } },
-        { "T counts only the first 16 presets of a 16-preset camera", [] { definePresets({ 1, 17 }); },
+        { "T counts only the first 16 presets of a 16-preset camera",
+            [] {
+                definePresets({ 1, 17 });
+            },
             { down(VkT), up(VkT) }, S {} },
-        { "T while automatic pan runs", [] { definePresets({ 1, 2 }); ptz().autoPan[2] = -1; },
+        { "T while automatic pan runs",
+            [] {
+                definePresets({ 1, 2 });
+                ptz().autoPan[2] = -1;
+            },
             { down(VkT), up(VkT) }, S {} },
         { "P toggles automatic pan", nullptr, { down(VkP), up(VkP), down(VkP), up(VkP) },
             S { "2/2/1/3/2/0", "2/2/0/3/2/0" } },
         { "P while the preset tour runs", [] { ptz().presetTour[2] = -1; }, { down(VkP), up(VkP) }, S {} },
         { "+ at the highest speed of a 16-preset camera", [] { ptz().speed[2] = 3; },
             { down(VkAdd), up(VkAdd) }, S { "2/24/1/3/3/0" } },
-        { "+ on a 32-preset camera goes to 4", [] { ptz().kind[2] = 0; ptz().speed[2] = 3; },
+        { "+ on a 32-preset camera goes to 4",
+            [] {
+                ptz().kind[2] = 0;
+                ptz().speed[2] = 3;
+            },
             { down(VkAdd), up(VkAdd), down(VkAdd), up(VkAdd) }, S { "2/24/1/3/4/0", "2/24/1/3/4/0" } },
         { "- stops at 1", [] { ptz().speed[2] = 1; }, { down(VkSubtract), up(VkSubtract) },
             S { "2/24/1/3/1/0" } },
