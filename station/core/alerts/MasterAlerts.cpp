@@ -452,6 +452,19 @@ void MasterAlerts::acknowledgeFromTile(int tile)
     }
 }
 
+void MasterAlerts::clearAllAlerts()
+{
+    qzPlaySound(0, 0, {});
+    TmError().stop();
+    hideBanner(AlertIndicatorKind::ErrorBanner);
+    qzAlertPanic(AlertClear, 0, 0);
+    qzAlertAlarm(AlertClear, 0, 0);
+    for (int tile = 0; tile < kCameras; ++tile) {
+        qzAlertInput(AlertClear, static_cast<int16_t>(tile), 0, 0);
+        qzAlertVideoSignal(AlertClear, static_cast<int16_t>(tile));
+    }
+}
+
 void MasterAlerts::TxtSignal_MouseUp(int tile, int16_t button)
 {
     if (button != 1 || !validTile(tile) || !TmAlertSignal().active()) return;

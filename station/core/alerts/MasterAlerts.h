@@ -55,6 +55,10 @@ public:
     // an alert that is shown is acknowledged; with none, nothing is sent.
     void acknowledgeFromTile(int tile) override;
 
+    // The end of a link: the error banner (its sound stops), the panic and alarm banners and
+    // every tile's input-alarm and video-loss indicators cleared.
+    void clearAllAlerts();
+
     // The left button released over a tile's video-loss or input-alarm label: acknowledges it
     // for a camera that the logged-on user may not view (whose tile takes no clicks).
     void TxtSignal_MouseUp(int tile, int16_t button);

@@ -202,5 +202,32 @@ TEST_F(AlertsTest, RecordingFrameFollowsItsTile)
     EXPECT_FALSE(master.recFrameShown(33));
 }
 
+TEST_F(AlertsTest, EndOfALinkClearsEveryAlertThatShows)
+{
+    master.qzAlertError("x", 0);
+    fire(master.TmError()); // in its hidden second
+    master.qzAlertPanic(AlertRaise, 2, 3);
+    master.qzAlertAlarm(AlertRaise, 2, 3);
+    master.qzAlertInput(AlertRaise, 0, 2, 3);
+    master.qzAlertInput(AlertRaise, 31, 2, 3);
+    master.qzAlertInput(AlertHide, 31, 0, 0); // raised on a page not shown
+    master.qzAlertVideoSignal(AlertRaise, 12);
+    master.qzShowRecFrame(1, 4);
+
+    master.clearAllAlerts();
+
+    for (K kind : { K::ErrorBanner, K::PanicBanner, K::AlarmBanner })
+        EXPECT_FALSE(banner(kind).frameShown || banner(kind).labelShown) << static_cast<int>(kind);
+    EXPECT_FALSE(
+        master.errorBannerBlinking() || master.TmAlertPanic().active() || master.TmAlertAlarm().active());
+    EXPECT_FALSE(input(0).frameShown || signal(12).frameShown);
+    EXPECT_EQ(gInputAlarmShown[1], 0);
+    EXPECT_EQ(gInputAlarmShown[32], 0);
+    EXPECT_EQ(gSignalAlertCleared[13], -1);
+    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_TRUE(master.recFrameShown(4)) << "the recording frame is recording's";
+    EXPECT_TRUE(acks().empty()) << "nothing is acknowledged";
+}
+
 } // namespace
 } // namespace qz::test
