@@ -16,6 +16,7 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/TransportWndProc.h"
+#include "station/core/snapshot/ServerTables.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -107,10 +108,10 @@ void FrmMaster::Form_Load()
         gInputAlarmShown[camera] = 0;
         gCameraAlarmPending[camera] = 0;
         gCameraImageReady[camera] = 0;
-        gTileOrder[camera] = static_cast<uint8_t>(camera);
         gSignalAlertCleared[camera] = -1;
         gCameraSignalOk[camera] = -1;
     }
+    gTileOrder = TileOrderFile::identityOrder(); // tile n shows camera n
     if (gStationHooks.resetOnLoad) gStationHooks.resetOnLoad();
 
     gAppState = 0;

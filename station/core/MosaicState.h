@@ -18,7 +18,6 @@ constexpr bool isCameraNumber(int camera)
 extern PerCamera<int16_t> gInputAlarmShown;
 extern PerCamera<int16_t> gCameraAlarmPending;
 extern PerCamera<int16_t> gCameraImageReady;
-extern PerCamera<uint8_t> gTileOrder;
 extern PerCamera<int16_t> gSignalAlertCleared;
 extern PerCamera<int16_t> gCameraSignalOk;
 

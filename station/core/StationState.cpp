@@ -34,7 +34,6 @@ int16_t gAutoReconnect = 0;
 PerCamera<int16_t> gInputAlarmShown {};
 PerCamera<int16_t> gCameraAlarmPending {};
 PerCamera<int16_t> gCameraImageReady {};
-PerCamera<uint8_t> gTileOrder {};
 PerCamera<int16_t> gSignalAlertCleared {};
 PerCamera<int16_t> gCameraSignalOk {};
 uint8_t gCurrentCamera = 1;
