@@ -46,7 +46,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0;
 constexpr size_t kLargestBmpFile = 64u << 20;
 
-// Pictures drawn into a target are only shown: the faster chroma upsampling does not show there.
+// Pictures drawn into a target are only shown: the fast inverse DCT and plain chroma upsampling
+// do not show there.
 constexpr DecodeSpeed kDrawDecode = DecodeSpeed::Fast;
 
 // Reads the bitmap's header; true when it is valid and `bitmap` holds all its pixels.
@@ -113,12 +114,9 @@ int16_t drawJpgImage(QZ_HWND dc, std::span<const uint8_t> jpeg, int x, int y, in
         return target->stretchDraw(decoded.view(), { x, y, drawWidth, drawHeight }) ? kWdmDone : kWdmFailed;
     }
 
-    // A small target from a large picture: let the decoder's DCT scaling do the first halvings.
-    JpegInfo info;
-    if (!readJpegInfo(jpeg, info) || !validPictureSize(info.width, info.height)) return kWdmFailed;
-    const int scale = jpegScaleFor(info.width, info.height, resizeWidth, resizeHeight);
+    // A small target from a large picture: the decoder's DCT scaling does the first halvings.
     RgbImage decoded, resized;
-    if (!decodeJpeg(jpeg, decoded, scale, kMaxPictureSide, kMaxPictureSide, kDrawDecode)) return kWdmFailed;
+    if (!decodeJpegFor(jpeg, decoded, resizeWidth, resizeHeight, kDrawDecode)) return kWdmFailed;
     const RgbImage* picture = &decoded;
     if (decoded.width() != resizeWidth || decoded.height() != resizeHeight) {
         if (!resizeImage(decoded.view(), resized, resizeWidth, resizeHeight)) return kWdmFailed;

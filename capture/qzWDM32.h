@@ -25,7 +25,9 @@ int16_t _qzDrawBMPImage_WDM(
 /* Decodes the JPEG and draws it at (x, y). Resize flag 1 (low byte): resized to resize width x
  * height first, then stretched into the drawing size, or drawn at the resize size when the
  * drawing size is 0 x 0; the resized picture also goes to the packed-bitmap output when one is
- * given. Any other flag: stretched into the drawing size; the output is not touched. */
+ * given (a resize size above 768 x 576 with an output fails before drawing). Any other flag:
+ * stretched into the drawing size; the output is not touched. An empty drawing rectangle is a
+ * failed drawing. */
 int16_t _qzDrawJPGImage_WDM(QZ_HWND dc, const uint8_t* jpeg, int32_t jpegLength, int32_t x, int32_t y,
     int32_t drawWidth, int32_t drawHeight, int32_t resizeFlag, uint8_t* bitmapOut, int32_t resizeWidth,
     int32_t resizeHeight);
@@ -43,8 +45,9 @@ int16_t _qzWriteFileImage_WDM(const char* fileName, int32_t fileFormat, const ui
  * new bitmap's size is stored behind newSize. */
 int16_t _qzResizeBMP_WDM(uint8_t* bitmap, uint32_t* newSize, int32_t newWidth, int32_t newHeight);
 
-/* Filter 1 grey scale, 2 sharpen, 4 despeckle, on a packed bitmap (data kind 0) or a JPEG (data
- * kind 1, at most 768 x 576); the result goes to the packed-bitmap output when one is given. */
+/* Filter 1 grey scale, 2 sharpen, 4 despeckle (any other value: none), on a packed bitmap (data
+ * kind 0) or a JPEG (data kind 1, at most 768 x 576; any other kind fails); the result, of the
+ * input's size, goes to the packed-bitmap output when one is given. */
 int16_t _qzFilterImage_WDM(
     const uint8_t* data, int32_t dataKind, int32_t jpegLength, uint8_t* bitmapOut, int32_t filter);
 

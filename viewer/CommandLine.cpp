@@ -11,7 +11,7 @@ std::string_view trimBlanks(std::string_view s)
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string joinCommandLine(int argc, const char* const* argv)
 {
@@ -23,6 +23,9 @@ std::string joinCommandLine(int argc, const char* const* argv)
     return std::string(trimBlanks(line));
 }
 
-bool isViewerCommandLine(std::string_view commandLine) { return trimBlanks(commandLine) == kViewerCommandLine; }
+bool isViewerCommandLine(std::string_view commandLine)
+{
+    return trimBlanks(commandLine) == kViewerCommandLine;
+}
 
-}  // namespace qz
+} // namespace qz

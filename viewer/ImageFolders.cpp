@@ -42,15 +42,16 @@ std::vector<ImageFolder> qzFillImageFolders(const Paths& paths)
             return ua != ub ? ua < ub : a.filename() < b.filename();
         });
         const std::string prefix = std::string(1, letter) + ":\\ZARUZUDU\\";
-        for (const auto& sub : subfolders) folders.push_back({prefix + upperText(sub.filename().string()), sub});
+        for (const auto& sub : subfolders)
+            folders.push_back({ prefix + upperText(sub.filename().string()), sub });
     }
     return folders;
 }
 
 ImageFolder imageFolderEntry(const Paths& paths, const fs::path& folder)
 {
-    if (const auto drive = paths.toDriveForm(folder)) return {upperText(cp1252ToUtf8(*drive)), folder};
-    return {upperText(folder.string()), folder};
+    if (const auto drive = paths.toDriveForm(folder)) return { upperText(cp1252ToUtf8(*drive)), folder };
+    return { upperText(folder.string()), folder };
 }
 
 CameraList defaultCameraList()
@@ -65,15 +66,19 @@ CameraList defaultCameraList()
 
 CameraList loadCameraList(const fs::path& folder)
 {
-    CameraList list = defaultCameraList();
     const auto file = findEntryNoCase(folder, "VIEW.SYS");
-    if (!file) return list;
+    if (!file) return defaultCameraList();
     std::ifstream in(*file, std::ios::binary);
-    if (!in) return list;
+    if (!in) return defaultCameraList();
     std::array<uint8_t, kViewFileSize> bytes {};
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const size_t got = static_cast<size_t>(in.gcount());
+    return cameraListFromViewFile(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(in.gcount())));
+}
 
+CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)
+{
+    CameraList list = defaultCameraList();
+    const size_t got = std::min(bytes.size(), kViewFileSize);
     std::array<bool, 33> shown {};
     std::array<bool, 32> rowValid {};
     for (size_t r = 0; r < 32 && r < got; ++r) {
@@ -86,7 +91,8 @@ CameraList loadCameraList(const fs::path& folder)
     uint8_t next = 1;
     for (size_t r = 0; r < 32; ++r) {
         if (rowValid[r]) continue;
-        while (shown[next]) ++next;
+        while (shown[next])
+            ++next;
         list.order[r] = next;
         shown[next] = true;
     }
@@ -99,4 +105,4 @@ CameraList loadCameraList(const fs::path& folder)
     return list;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -7,14 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace qz {
 
 struct ImageFolder {
-    std::string display;          // "C:\ZARUZUDU\ESTACAO1": the drive form in upper case (UTF-8)
-    std::filesystem::path path;   // the folder as it stands on disk, in its real case
+    std::string display; // "C:\ZARUZUDU\ESTACAO1": the drive form in upper case (UTF-8)
+    std::filesystem::path path; // the folder as it stands on disk, in its real case
 };
 
 // The sub-folders of "\ZARUZUDU" on every drive in the drive list's order, each drive's folders
@@ -28,8 +29,8 @@ ImageFolder imageFolderEntry(const Paths& paths, const std::filesystem::path& fo
 std::string upperText(const std::string& utf8);
 
 struct CameraList {
-    std::array<uint8_t, 32> order {};       // camera shown in row 1..32
-    std::array<std::string, 32> names;      // name of camera n at n - 1, trimmed, UTF-8
+    std::array<uint8_t, 32> order {}; // camera shown in row 1..32
+    std::array<std::string, 32> names; // name of camera n at n - 1, trimmed, UTF-8
 };
 
 // Camera n in row n, named "CÂMERA n".
@@ -40,5 +41,7 @@ CameraList defaultCameraList();
 // repeats an earlier row gives its row the lowest camera not yet shown, so every camera has one
 // row.
 CameraList loadCameraList(const std::filesystem::path& folder);
+// The same from the bytes of a VIEW.SYS (those beyond 1,952 are not looked at).
+CameraList cameraListFromViewFile(std::span<const uint8_t> bytes);
 
-}  // namespace qz
+} // namespace qz

@@ -14,7 +14,8 @@
 
 namespace qz {
 
-SearchCameras SearchCameras::fromRows(const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked)
+SearchCameras SearchCameras::fromRows(
+    const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked)
 {
     SearchCameras c;
     for (int r = 0; r < 32; ++r) {
@@ -36,11 +37,12 @@ std::string_view fileNameOf(const std::filesystem::path& path)
     return slash == std::string_view::npos ? full : full.substr(slash + 1);
 }
 
-std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
-                                           uint8_t recordingType)
+std::vector<std::string> listDayImageFiles(
+    const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType)
 {
     char pattern[40];
-    std::snprintf(pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
+    std::snprintf(
+        pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
@@ -58,7 +60,8 @@ std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file)
     std::error_code ec;
     const auto ft = std::filesystem::last_write_time(file, ec);
     if (ec) return std::nullopt;
-    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(ft));
+    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(ft));
     const DateTime t = localDateTime(sys);
     return t.hour * 3600 + t.minute * 60 + t.second;
 }
@@ -67,7 +70,8 @@ uint8_t fileKindOfName(const std::string& fileName)
 {
     const std::string ext = fileName.size() > 20 ? fileName.substr(20, 4) : std::string();
     std::string up;
-    for (char c : ext) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (char c : ext)
+        up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (up == "HRR_") return KindHrrMark;
     if (up == "SNS") return KindSns;
     if (up == "SNS_") return KindSnsMark;
@@ -76,7 +80,8 @@ uint8_t fileKindOfName(const std::string& fileName)
 
 int32_t ImageSearch::qzSearchImages()
 {
-    const std::vector<std::string> files = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
+    const std::vector<std::string> files
+        = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
     fileCount_ = files.size();
     filesOpened_ = 0;
     int32_t count = 0;
@@ -88,7 +93,8 @@ int32_t ImageSearch::qzSearchImages()
         if (!written || *written >= range_.startTimeOfDay) break;
         ++searchFileIndex_;
     }
-    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_) count += qzIndexImageFile(files[searchFileIndex_]);
+    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
+        count += qzIndexImageFile(files[searchFileIndex_]);
     return count;
 }
 
@@ -116,37 +122,35 @@ double loadDouble(const uint8_t* p)
         std::memcpy(&bits, p, sizeof bits);
     } else {
         bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | p[i];
     }
     return std::bit_cast<double>(bits);
 }
 
-}  // namespace
+} // namespace
 
-int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
 {
-    if (results_.full()) return 0;
-    ++filesOpened_;
-    const auto got = readFileStart(range_.folder / fileName, index_);
-    if (!got) return 0;
-    // What the file does not hold reads as zeros.
-    std::fill(index_.begin() + static_cast<std::ptrdiff_t>(*got), index_.end(), uint8_t {0});
-    const auto head = ImageFileHead::decode(index_);
-    if (!head || !head->countValid()) return 0;
+    IndexOutcome outcome;
+    if (results.full()) return outcome;
+    const auto head = ImageFileHead::decode(index);
+    if (!head || !head->countValid()) return outcome;
     // A short file holds only the entries it has whole.
-    const int whole = *got < kImageFileHeadSize ? 0 : static_cast<int>((*got - kImageFileHeadSize) / kImageEntrySize);
-    const int count = std::min<int>(head->count, whole);
-    if (count < 1) return 0;
+    const size_t whole
+        = index.size() < kImageFileHeadSize ? 0 : (index.size() - kImageFileHeadSize) / kImageEntrySize;
+    const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(head->count), whole));
+    if (count < 1) return outcome;
 
-    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index_, n)->time); };
+    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index, n)->time); };
     const auto first = secondsOf(0), last = secondsOf(count - 1);
     if (first && last) {
-        if (range_.start >= *first) {
-            if (range_.start > *last) return 0;
-        } else if (range_.end < *first) {
-            // This file and every later one begin after the range.
-            searchFileIndex_ = fileCount_;
-            return 0;
+        if (range.start >= *first) {
+            if (range.start > *last) return outcome;
+        } else if (range.end < *first) {
+            outcome.laterFilesAfterRange = true;
+            return outcome;
         }
     }
 
@@ -155,33 +159,48 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
     const uint8_t kind = fileKindOfName(fileName);
     // An image time well inside (or well outside) the range rounds to a second inside (or
     // outside) it whatever the rounding; only times within a millisecond of a rounding edge are
-    // rounded exactly. The bounds are in days, as the times are.
+    // rounded exactly. The bounds are in days, as the times are; a range lies after 1899, where
+    // an OLE date counts forward, and every earlier time falls below it on both reckonings.
     constexpr double day = 86400.0, edge = 0.5, slack = 1e-3;
-    const double insideFrom = (static_cast<double>(range_.start) - edge + slack) / day;
-    const double insideTo = (static_cast<double>(range_.end) + edge - slack) / day;
-    const double outsideBelow = (static_cast<double>(range_.start) - edge - slack) / day;
-    const double outsideAbove = (static_cast<double>(range_.end) + edge + slack) / day;
-    const uint8_t* entry = index_.data() + kImageFileHeadSize;
-    uint8_t* out = results_.tail();
-    const int32_t room = results_.room();
+    const double insideFrom = (static_cast<double>(range.start) - edge + slack) / day;
+    const double insideTo = (static_cast<double>(range.end) + edge - slack) / day;
+    const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
+    const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
+    const uint8_t* entry = index.data() + kImageFileHeadSize;
+    uint8_t* out = results.tail();
+    const int32_t room = results.room();
     int32_t added = 0;
     for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
         const uint8_t camera = entry[0];
-        if (!cameras_.searched[camera & 63]) continue;  // index 0 and 33..63 are never searched
+        if (!cameras.searched[camera & 63]) continue; // index 0 and 33..63 are never searched
         const double time = loadDouble(entry + 4);
         if (!(time > insideFrom && time < insideTo)) {
             if (!(time > outsideBelow && time < outsideAbove)) continue;
             const auto t = oleDateSeconds(time);
-            if (!t || *t < range_.start || *t > range_.end) continue;
+            if (!t || *t < range.start || *t > range.end) continue;
         }
         if (camera > 32) continue;
-        ResultRecord {fileNumber, static_cast<int16_t>(n + 1), camera, kind, time}.encode(
+        ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time }.encode(
             std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
         out += ResultRecord::kSize;
         if (++added == room) break;
     }
-    results_.appended(added);
-    return added;
+    results.appended(added);
+    outcome.added = added;
+    return outcome;
 }
 
-}  // namespace qz
+int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
+{
+    if (results_.full()) return 0;
+    ++filesOpened_;
+    const auto got = readFileStart(range_.folder / fileName, index_);
+    if (!got) return 0;
+    const IndexOutcome outcome = indexImageIndex(
+        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    // A file that begins after the range ends the search: every later file begins later still.
+    if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
+    return outcome.added;
+}
+
+} // namespace qz

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,30 +19,30 @@ namespace qz {
 // The cameras of a search and where each is shown: pictures are given in the camera list's row
 // order.
 struct SearchCameras {
-    std::array<bool, 64> searched {};          // by camera 1..32; the rest stay false
-    int16_t count = 0;                         // cameras ticked = pictures in the mosaic
-    std::array<int16_t, 33> cameraToPicture {};  // camera 1..32 -> picture 0..31
-    std::array<int16_t, 33> pictureToCamera {};  // picture 0..32 -> camera
+    std::array<bool, 64> searched {}; // by camera 1..32; the rest stay false
+    int16_t count = 0; // cameras ticked = pictures in the mosaic
+    std::array<int16_t, 33> cameraToPicture {}; // camera 1..32 -> picture 0..31
+    std::array<int16_t, 33> pictureToCamera {}; // picture 0..32 -> camera
 
     // Rows r (0-based) ticked in the camera list, row r showing camera order[r].
     static SearchCameras fromRows(const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked);
 };
 
 struct SearchRange {
-    std::filesystem::path folder;  // the folder as it stands on disk
-    int32_t dayNumber = 0;         // whole OLE day count of the chosen day
-    uint8_t recordingType = 0;     // 0 ".HRR", 1 ".SNS"
-    int64_t start = 0;             // OLE seconds of the start and the end, both inclusive
+    std::filesystem::path folder; // the folder as it stands on disk
+    int32_t dayNumber = 0; // whole OLE day count of the chosen day
+    uint8_t recordingType = 0; // 0 ".HRR", 1 ".SNS"
+    int64_t start = 0; // OLE seconds of the start and the end, both inclusive
     int64_t end = 0;
-    int32_t startTimeOfDay = 0;    // seconds since midnight of the start
+    int32_t startTimeOfDay = 0; // seconds since midnight of the start
 };
 
 // The last component of a path, without building a path for it.
 std::string_view fileNameOf(const std::filesystem::path& path);
 
 // Names of the image files of a day in name order (which is number order), matched per name.
-std::vector<std::string> listDayImageFiles(const std::filesystem::path& folder, int32_t dayNumber,
-                                           uint8_t recordingType);
+std::vector<std::string> listDayImageFiles(
+    const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType);
 
 // The last write of a file as a local time of day in whole seconds; nothing when unknown.
 std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file);
@@ -49,10 +50,24 @@ std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file);
 // The file kind from the name's extension (characters 21..24 of the name).
 uint8_t fileKindOfName(const std::string& fileName);
 
+struct IndexOutcome {
+    int32_t added = 0; // records appended
+    bool laterFilesAfterRange = false; // the file begins after the range
+};
+
+// Indexes the head and index of one image file as read from its start (up to 10,016 bytes; a
+// shorter read holds only the entries it has whole) into the result block.
+IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results);
+
 class ImageSearch {
 public:
     ImageSearch(ResultBlock& results, const SearchCameras& cameras, const SearchRange& range)
-        : results_(results), cameras_(cameras), range_(range) {}
+        : results_(results)
+        , cameras_(cameras)
+        , range_(range)
+    {
+    }
 
     // Lists the day's files and indexes those that can hold images of the range; the number of
     // records added.
@@ -68,10 +83,10 @@ private:
     ResultBlock& results_;
     const SearchCameras& cameras_;
     const SearchRange& range_;
-    std::array<uint8_t, kImageIndexSize> index_;  // head and index of the file being indexed
+    std::array<uint8_t, kImageIndexSize> index_; // head and index of the file being indexed
     size_t fileCount_ = 0;
-    size_t searchFileIndex_ = 0;  // position in the file list of the file being indexed
+    size_t searchFileIndex_ = 0; // position in the file list of the file being indexed
     int32_t filesOpened_ = 0;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -18,14 +18,17 @@ public:
 // Keeps count of the boxes open, so that timer-driven work can stand still while one is.
 class ViewerMessages {
 public:
-    explicit ViewerMessages(MessageBoxes& boxes) : boxes_(boxes) {}
+    explicit ViewerMessages(MessageBoxes& boxes)
+        : boxes_(boxes)
+    {
+    }
     void show(const std::string& text, MessageIcon icon)
     {
         ++open_;
         struct Closed {
             int& n;
             ~Closed() { --n; }
-        } closed {open_};
+        } closed { open_ };
         boxes_.show(text, icon);
     }
     bool anyOpen() const { return open_ > 0; }
@@ -35,4 +38,4 @@ private:
     int open_ = 0;
 };
 
-}  // namespace qz
+} // namespace qz

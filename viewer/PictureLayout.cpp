@@ -26,9 +26,10 @@ std::optional<std::vector<TwipRect>> mosaicLayout(int cameras)
     rects.reserve(boxes);
     for (int i = 0; i < boxes; ++i) {
         const int row = i / columns, column = i % columns;
-        rects.push_back({kMosaicTop + row * (height + gap), kMosaicLeft + column * (width + gap), height, width});
+        rects.push_back(
+            { kMosaicTop + row * (height + gap), kMosaicLeft + column * (width + gap), height, width });
     }
     return rects;
 }
 
-}  // namespace qz
+} // namespace qz

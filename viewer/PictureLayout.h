@@ -28,9 +28,12 @@ constexpr int32_t kTwipsPerPixel = 15;
 std::optional<std::vector<TwipRect>> mosaicLayout(int cameras);
 
 // The single enlarged picture covers the whole mosaic area.
-constexpr TwipRect kSinglePictureRect{kMosaicTop, kMosaicLeft, kMosaicHeight, kMosaicWidth};
+constexpr TwipRect kSinglePictureRect { kMosaicTop, kMosaicLeft, kMosaicHeight, kMosaicWidth };
 
 // Inner drawing size of a box in whole pixels.
-inline int32_t twipsToPixels(int32_t twips) { return twips / kTwipsPerPixel; }
+inline int32_t twipsToPixels(int32_t twips)
+{
+    return twips / kTwipsPerPixel;
+}
 
-}  // namespace qz
+} // namespace qz

@@ -6,9 +6,9 @@ namespace qz {
 
 namespace {
 constexpr int kGroupMax = 32;
-constexpr int16_t kAccelerations[7] = {0, 16, 32, 64, 128, 256, 512};
-const char* const kSpeedNames[11] = {"", "Min", "2", "3", "4", "5", "6", "7", "8", "9", "Max"};
-}  // namespace
+constexpr int16_t kAccelerations[7] = { 0, 16, 32, 64, 128, 256, 512 };
+const char* const kSpeedNames[11] = { "", "Min", "2", "3", "4", "5", "6", "7", "8", "9", "Max" };
+} // namespace
 
 void Playback::qzStepFrames(StepMode mode, bool accelerate)
 {
@@ -17,7 +17,7 @@ void Playback::qzStepFrames(StepMode mode, bool accelerate)
     case StepMode::Next:
         if (resultPosition_ >= count) return;
         resultPosition_ = std::min<int64_t>(
-            count, int64_t{resultPosition_} + 1 + (accelerate ? scrollAcceleration_ : 0));
+            count, int64_t { resultPosition_ } + 1 + (accelerate ? scrollAcceleration_ : 0));
         break;
     case StepMode::Previous: {
         resultPosition_ = std::max(1, resultPosition_ - lastStepCount_);
@@ -75,7 +75,7 @@ void Playback::qzSetPlayerState(PlayerState state)
     switch (state) {
     case PlayerState::Loaded:
         host_.preparePlaybackBar();
-        buttons_ = TransportButtons{};
+        buttons_ = TransportButtons {};
         break;
     case PlayerState::Play:
         buttons_.stopEnabled = true;
@@ -152,4 +152,4 @@ void Playback::resetForResults()
     setSpeed(10);
 }
 
-}  // namespace qz
+} // namespace qz

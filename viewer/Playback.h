@@ -46,7 +46,11 @@ public:
 
 class Playback {
 public:
-    Playback(const ResultBlock& results, PlaybackHost& host) : results_(results), host_(host) {}
+    Playback(const ResultBlock& results, PlaybackHost& host)
+        : results_(results)
+        , host_(host)
+    {
+    }
 
     void qzStepFrames(StepMode mode, bool accelerate);
     void qzSetPlayerState(PlayerState state);
@@ -99,4 +103,4 @@ private:
     TransportButtons buttons_;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -10,9 +10,10 @@
 
 namespace qz {
 
-PrincipalController::PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes,
-                                         Calendar::TodayFn today, Options options)
+PrincipalController::PrincipalController(
+    const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today, Options options)
     : paths_(paths)
+    , systemDirectory_(paths.windowsDir() / "system32")
     , view_(view)
     , messages_(boxes)
     , calendar_(std::move(today))
@@ -23,9 +24,15 @@ PrincipalController::PrincipalController(const Paths& paths, PrincipalView& view
 
 PrincipalController::~PrincipalController() = default;
 
-std::string PrincipalController::text(int id) const { return qzLoadResText(Program::Viewer, id).value_or(""); }
+std::string PrincipalController::text(int id) const
+{
+    return qzLoadResText(Program::Viewer, id).value_or("");
+}
 
-void PrincipalController::message(int id, MessageIcon icon) { messages_.show(text(id), icon); }
+void PrincipalController::message(int id, MessageIcon icon)
+{
+    messages_.show(text(id), icon);
+}
 
 bool PrincipalController::Form_Initialize()
 {
@@ -53,7 +60,8 @@ void PrincipalController::Form_Load()
 
     folders_ = qzFillImageFolders(paths_);
     std::vector<std::string> entries;
-    for (const auto& f : folders_) entries.push_back(f.display);
+    for (const auto& f : folders_)
+        entries.push_back(f.display);
     view_.setFolderEntries(entries, folders_.empty() ? -1 : 0);
     if (!folders_.empty()) CmbPastaImagem_Click(0);
 
@@ -91,7 +99,8 @@ void PrincipalController::CmbPastaImagem_Click(int index)
     redrawCalendar();
     cameras_ = loadCameraList(folderPath());
     std::vector<std::string> rows;
-    for (uint8_t camera : cameras_.order) rows.push_back(cameras_.names[static_cast<size_t>(camera - 1)]);
+    for (uint8_t camera : cameras_.order)
+        rows.push_back(cameras_.names[static_cast<size_t>(camera - 1)]);
     view_.setCameraRows(rows);
 }
 
@@ -106,7 +115,8 @@ void PrincipalController::folderChosen(const std::filesystem::path& file)
         index = static_cast<int>(folders_.size()) - 1;
     }
     std::vector<std::string> entries;
-    for (const auto& f : folders_) entries.push_back(f.display);
+    for (const auto& f : folders_)
+        entries.push_back(f.display);
     view_.setFolderEntries(entries, index);
     CmbPastaImagem_Click(index);
     redrawCalendar();
@@ -169,7 +179,8 @@ bool PrincipalController::qzValidateSearch()
     }
     const std::vector<bool> ticked = view_.cameraRowsTicked();
     std::array<bool, 32> rows {};
-    for (size_t r = 0; r < rows.size() && r < ticked.size(); ++r) rows[r] = ticked[r];
+    for (size_t r = 0; r < rows.size() && r < ticked.size(); ++r)
+        rows[r] = ticked[r];
     searchCameras_ = SearchCameras::fromRows(cameras_.order, rows);
     if (searchCameras_.count == 0) {
         message(503, MessageIcon::Information);
@@ -280,8 +291,8 @@ void PrincipalController::qzSetupPctImage(bool status, int cameras)
 std::filesystem::path PrincipalController::imageFilePath(const ResultRecord& r) const
 {
     char name[48];
-    std::snprintf(name, sizeof name, "IMG_%09d_%d%s", r.fileNumber, searchRange_ ? searchRange_->dayNumber : 0,
-                  fileKindExtension(r.fileKind));
+    std::snprintf(name, sizeof name, "IMG_%09d_%d%s", r.fileNumber,
+        searchRange_ ? searchRange_->dayNumber : 0, fileKindExtension(r.fileKind));
     return (searchRange_ ? searchRange_->folder : folderPath()) / name;
 }
 
@@ -289,8 +300,8 @@ bool PrincipalController::qzViewImage(int32_t index, ViewMode mode)
 {
     if (index < 1 || index > results_.count() || imageBuffer_.size() < kImageBufferSize) return false;
     currentResult_ = results_.at(index);
-    const auto image = readRecordedImage(imageFilePath(currentResult_), currentResult_.entryNumber,
-                                         currentResult_.camera, imageBuffer_);
+    const auto image = readRecordedImage(
+        imageFilePath(currentResult_), currentResult_.entryNumber, currentResult_.camera, imageBuffer_);
     if (!image) return false;
     const uint8_t camera = image->camera;
     if (!searchCameras_.searched[camera]) return false;
@@ -303,7 +314,7 @@ bool PrincipalController::qzViewImage(int32_t index, ViewMode mode)
     bool bitmap = false;
     if (s.filterMask != 0) {
         if (_qzFilterImage_SHW(buffer, kShwSourceJpeg, length, buffer, s.brightness / 100, s.contrast / 100,
-                               (s.saturation + 100) / 100, s.filterMask)
+                (s.saturation + 100) / 100, s.filterMask)
             != 1) {
             message(507, MessageIcon::Information);
             return false;
@@ -319,18 +330,19 @@ bool PrincipalController::qzViewImage(int32_t index, ViewMode mode)
     if (s.zoomEnabled == 1) {
         if (camera == viewState_.selectedCamera) {
             const QZ_HWND preview = view_.zoomPreviewHandle();
-            const int16_t r = bitmap ? _qzDrawBMPImage_SHW(preview, buffer, 0, 0, kZoomPreviewWidth, kZoomPreviewHeight)
-                                     : _qzDrawJPGImage_SHW(preview, buffer, length, 0, 0, 0, 0, 1, 0,
-                                                           kZoomPreviewWidth, kZoomPreviewHeight);
+            const int16_t r = bitmap
+                ? _qzDrawBMPImage_SHW(preview, buffer, 0, 0, kZoomPreviewWidth, kZoomPreviewHeight)
+                : _qzDrawJPGImage_SHW(
+                    preview, buffer, length, 0, 0, 0, 0, 1, 0, kZoomPreviewWidth, kZoomPreviewHeight);
             if (r != 1) {
                 message(507, MessageIcon::Information);
                 return false;
             }
             view_.refreshZoomPreview();
         }
-        drawn = _qzZoomImage_SHW(buffer, bitmap ? kShwSourceBitmap : kShwSourceJpeg, bitmap ? 0 : length, buffer,
-                                 s.zoomRect.top, s.zoomRect.left, s.zoomRect.height, s.zoomRect.width, 1, dc, 0, 0,
-                                 height, width);
+        drawn = _qzZoomImage_SHW(buffer, bitmap ? kShwSourceBitmap : kShwSourceJpeg, bitmap ? 0 : length,
+            buffer, s.zoomRect.top, s.zoomRect.left, s.zoomRect.height, s.zoomRect.width, 1, dc, 0, 0, height,
+            width);
     } else {
         drawn = bitmap ? _qzDrawBMPImage_SHW(dc, buffer, 0, 0, width, height)
                        : _qzDrawJPGImage_SHW(dc, buffer, length, 0, 0, 0, 0, 1, 0, width, height);
@@ -364,4 +376,4 @@ void PrincipalController::clearCameraSelection()
     view_.showFilterSettings(nullptr);
 }
 
-}  // namespace qz
+} // namespace qz

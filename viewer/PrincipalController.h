@@ -36,7 +36,7 @@ public:
     };
 
     PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today,
-                        Options options);
+        Options options);
     PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today)
         : PrincipalController(paths, view, boxes, std::move(today), Options {})
     {
@@ -68,6 +68,9 @@ public:
     void qzResetViewer();
     void qzSetupPctImage(bool status, int cameras);
     bool qzViewImage(int32_t index, ViewMode mode);
+
+    // The folder that stands for the Windows system folder, where the AVI export looks for its codec.
+    const std::filesystem::path& systemDirectory() const { return systemDirectory_; }
 
     Playback& playback() { return playback_; }
     const ResultBlock& results() const { return results_; }
@@ -102,12 +105,13 @@ private:
     std::filesystem::path imageFilePath(const ResultRecord& r) const;
 
     const Paths& paths_;
+    std::filesystem::path systemDirectory_;
     PrincipalView& view_;
     ViewerMessages messages_;
     Calendar calendar_;
     Options options_;
 
-    ResultBlock results_ {0};
+    ResultBlock results_ { 0 };
     std::vector<uint8_t> imageBuffer_;
     Playback playback_;
 
@@ -124,4 +128,4 @@ private:
     bool scrollEnabled_ = false;
 };
 
-}  // namespace qz
+} // namespace qz

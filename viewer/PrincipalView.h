@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/messaging/qzmsg.h"
-#include "viewer/Playback.h"
 #include "viewer/PictureLayout.h"
+#include "viewer/Playback.h"
 #include "viewer/ViewSettings.h"
 #include "viewer/qzCalendario.h"
 
@@ -36,20 +36,22 @@ public:
     virtual std::string endTimeText() const = 0;
     virtual void focusStartTime() = 0;
     virtual void focusEndTime() = 0;
-    virtual int recordingTypeOption() const = 0;  // 0 or 1
+    virtual int recordingTypeOption() const = 0; // 0 or 1
 
     virtual void setPanel(Panel panel, bool visible, bool enabled) = 0;
     virtual void setBusy(bool busy) = 0;
 
     // Picture boxes 0..31: geometry in twips, visibility and enabled state, background colour
     // (0x00BBGGRR); the draw target behind each, and a repaint after drawing.
-    virtual void setPictureBox(int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background) = 0;
+    virtual void setPictureBox(
+        int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background)
+        = 0;
     virtual void hidePictureBox(int index) = 0;
     virtual QZ_HWND pictureHandle(int index) const = 0;
     virtual void refreshPicture(int index) = 0;
     virtual QZ_HWND zoomPreviewHandle() const = 0;
     virtual void refreshZoomPreview() = 0;
-    virtual void setSelectionFrame(const TwipRect* rect) = 0;  // nullptr hides it
+    virtual void setSelectionFrame(const TwipRect* rect) = 0; // nullptr hides it
 
     // Playback bar beyond what playback itself sets.
     virtual void setPositionText(const std::string& text) = 0;
@@ -72,4 +74,4 @@ public:
     virtual void showFilterSettings(const CameraViewSettings* settings) = 0;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -13,7 +13,10 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd)
+        : fd_(fd)
+    {
+    }
     ~Fd()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -37,15 +40,15 @@ bool readAt(int fd, uint64_t offset, std::span<uint8_t> out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<RecordedImage> readRecordedImage(const std::filesystem::path& file, int entryNumber, uint8_t camera,
-                                               std::span<uint8_t> buffer)
+std::optional<RecordedImage> readRecordedImage(
+    const std::filesystem::path& file, int entryNumber, uint8_t camera, std::span<uint8_t> buffer)
 {
     if (entryNumber < 1 || entryNumber > kImageEntryCount) return std::nullopt;
     const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.get(), &st) != 0) return std::nullopt;
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
 
@@ -60,7 +63,7 @@ std::optional<RecordedImage> readRecordedImage(const std::filesystem::path& file
     if (!entry || entry->camera < 1 || entry->camera > 32 || entry->camera != camera) return std::nullopt;
     if (!entry->dataWithin(fileSize) || entry->size > buffer.size()) return std::nullopt;
     if (!readAt(fd.get(), entry->offset, buffer.first(entry->size))) return std::nullopt;
-    return RecordedImage {entry->camera, entry->size};
+    return RecordedImage { entry->camera, entry->size };
 }
 
-}  // namespace qz
+} // namespace qz

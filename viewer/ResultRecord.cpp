@@ -13,11 +13,12 @@ template <typename T> T getLe(const uint8_t* p)
 {
     using U = std::make_unsigned_t<T>;
     U u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        u |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
     return static_cast<T>(u);
 }
 
-}  // namespace
+} // namespace
 
 ResultRecord ResultRecord::decode(std::span<const uint8_t, kSize> in)
 {
@@ -30,7 +31,10 @@ ResultRecord ResultRecord::decode(std::span<const uint8_t, kSize> in)
     return r;
 }
 
-const char* fileKindExtension(uint8_t kind) { return kind >= KindSns ? ".SNS" : ".HRR"; }
+const char* fileKindExtension(uint8_t kind)
+{
+    return kind >= KindSns ? ".SNS" : ".HRR";
+}
 
 ResultBlock::ResultBlock(int32_t capacity)
 {
@@ -50,4 +54,4 @@ ResultRecord ResultBlock::at(int32_t position) const
         &bytes_[static_cast<size_t>(position - 1) * ResultRecord::kSize], ResultRecord::kSize));
 }
 
-}  // namespace qz
+} // namespace qz

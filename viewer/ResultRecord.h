@@ -15,11 +15,11 @@ namespace qz {
 enum FileKind : uint8_t { KindHrr = 0, KindHrrMark = 1, KindSns = 2, KindSnsMark = 3 };
 
 struct ResultRecord {
-    int32_t fileNumber = 0;   // sequence number of the image file
-    int16_t entryNumber = 0;  // 1-based entry in that file's index
-    uint8_t camera = 0;       // 1..32
-    uint8_t fileKind = 0;     // FileKind
-    double time = 0;          // OLE Automation date of the image
+    int32_t fileNumber = 0; // sequence number of the image file
+    int16_t entryNumber = 0; // 1-based entry in that file's index
+    uint8_t camera = 0; // 1..32
+    uint8_t fileKind = 0; // FileKind
+    double time = 0; // OLE Automation date of the image
 
     static constexpr size_t kSize = 16;
     void encode(std::span<uint8_t, kSize> out) const
@@ -27,8 +27,9 @@ struct ResultRecord {
         uint8_t* p = out.data();
         if constexpr (std::endian::native == std::endian::little) {
             // Two stores: the fields lie in memory as they lie in the record.
-            uint64_t low = static_cast<uint32_t>(fileNumber) | uint64_t {static_cast<uint16_t>(entryNumber)} << 32
-                | uint64_t {camera} << 48 | uint64_t {fileKind} << 56;
+            uint64_t low = static_cast<uint32_t>(fileNumber)
+                | uint64_t { static_cast<uint16_t>(entryNumber) } << 32 | uint64_t { camera } << 48
+                | uint64_t { fileKind } << 56;
             const uint64_t high = std::bit_cast<uint64_t>(time);
             std::memcpy(p, &low, 8);
             std::memcpy(p + 8, &high, 8);
@@ -36,7 +37,8 @@ struct ResultRecord {
             const auto put = [&p](auto value) {
                 using U = std::make_unsigned_t<decltype(value)>;
                 const U u = static_cast<U>(value);
-                for (size_t i = 0; i < sizeof(U); ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
+                for (size_t i = 0; i < sizeof(U); ++i)
+                    *p++ = static_cast<uint8_t>(u >> (8 * i));
             };
             put(fileNumber);
             put(entryNumber);
@@ -71,8 +73,8 @@ public:
     bool append(const ResultRecord& r)
     {
         if (full()) return false;
-        r.encode(std::span<uint8_t, ResultRecord::kSize>(&bytes_[static_cast<size_t>(count_) * ResultRecord::kSize],
-                                                         ResultRecord::kSize));
+        r.encode(std::span<uint8_t, ResultRecord::kSize>(
+            &bytes_[static_cast<size_t>(count_) * ResultRecord::kSize], ResultRecord::kSize));
         ++count_;
         return true;
     }
@@ -90,4 +92,4 @@ private:
     int32_t count_ = 0;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -14,12 +14,12 @@ std::string trimBlanks(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<int32_t> parseTimeOfDay(const std::string& text)
 {
     const std::string t = trimBlanks(text);
-    int parts[3] = {0, 0, 0};
+    int parts[3] = { 0, 0, 0 };
     int partCount = 0, digits = 0;
     for (size_t i = 0; i <= t.size(); ++i) {
         if (i == t.size() || t[i] == ':') {
@@ -63,7 +63,7 @@ TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii)
         return r;
     }
     std::string text = trimBlanks(boxText);
-    if (text.size() >= kTimeBoxMaxLength) return r;  // the box itself takes or refuses the digit
+    if (text.size() >= kTimeBoxMaxLength) return r; // the box itself takes or refuses the digit
     text += static_cast<char>(keyAscii);
     if (text.size() == 2 || text.size() == 5) text += ':';
     r.newText = text;
@@ -72,4 +72,4 @@ TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii)
     return r;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -16,11 +16,11 @@ std::string formatTimeOfDay(int32_t seconds);
 
 // What the key filter decided for one typed character.
 struct TimeKeyResult {
-    bool swallow = false;       // the key does not reach the box
-    std::optional<std::string> newText;  // text to write back into the box
-    bool postTab = false;       // move the focus to the next control
-    bool postEnd = false;       // move the caret to the end
-    bool invalidTime = false;   // show message 500
+    bool swallow = false; // the key does not reach the box
+    std::optional<std::string> newText; // text to write back into the box
+    bool postTab = false; // move the focus to the next control
+    bool postEnd = false; // move the caret to the end
+    bool invalidTime = false; // show message 500
 };
 
 constexpr int kTimeBoxMaxLength = 8;
@@ -28,4 +28,4 @@ constexpr int kTimeBoxMaxLength = 8;
 // qzKeyPressTimeHms for the box's current text and the typed character code.
 TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii);
 
-}  // namespace qz
+} // namespace qz

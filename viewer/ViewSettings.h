@@ -16,12 +16,12 @@ struct ZoomRect {
 };
 
 struct CameraViewSettings {
-    double brightness = 0;  // -100..100
-    double contrast = 0;    // -100..100
-    double saturation = 0;  // -100..100
+    double brightness = 0; // -100..100
+    double contrast = 0; // -100..100
+    double saturation = 0; // -100..100
     uint8_t sharpen = 0;
     uint8_t despeckle = 0;
-    uint8_t filterMask = 0;  // 1 brightness and contrast, 2 saturation, 4 sharpen, 8 despeckle
+    uint8_t filterMask = 0; // 1 brightness and contrast, 2 saturation, 4 sharpen, 8 despeckle
     uint8_t zoomEnabled = 0;
     uint8_t zoomPercent = 30;
     ZoomRect zoomRect;
@@ -33,7 +33,7 @@ constexpr int kZoomPreviewWidth = 176;
 constexpr int kZoomPreviewHeight = 132;
 
 struct ViewState {
-    std::array<CameraViewSettings, 33> cameras;  // camera 1..32; index 0 unused
+    std::array<CameraViewSettings, 33> cameras; // camera 1..32; index 0 unused
     int16_t selectedCamera = 0;
     bool singleViewActive = false;
     int16_t lastMouseButton = 0;
@@ -41,4 +41,4 @@ struct ViewState {
     bool zoomDragging = false;
 };
 
-}  // namespace qz
+} // namespace qz

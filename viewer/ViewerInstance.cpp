@@ -12,11 +12,12 @@ std::string viewerSocketName(const Paths& paths)
     if (ec) dir = paths.programDir();
     // FNV-1a of the program folder.
     uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : dir.string()) hash = (hash ^ c) * 1099511628211ull;
+    for (unsigned char c : dir.string())
+        hash = (hash ^ c) * 1099511628211ull;
     char name[64];
     std::snprintf(name, sizeof name, "norvplay-%u-%016llx", static_cast<unsigned>(::getuid()),
-                  static_cast<unsigned long long>(hash));
+        static_cast<unsigned long long>(hash));
     return name;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -16,4 +16,4 @@ std::string viewerSocketName(const Paths& paths);
 
 constexpr const char* kViewerRaiseRequest = "raise\n";
 
-}  // namespace qz
+} // namespace qz

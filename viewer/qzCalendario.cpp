@@ -9,30 +9,35 @@ namespace qz {
 
 namespace {
 
-const char* const kMonthNames[13] = {"", "Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
-                                     "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+const char* const kMonthNames[13] = { "", "Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+    "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro" };
 
-}  // namespace
+} // namespace
 
-const char* recordingTypeExtension(uint8_t recordingType) { return recordingType == 1 ? ".SNS" : ".HRR"; }
+const char* recordingTypeExtension(uint8_t recordingType)
+{
+    return recordingType == 1 ? ".SNS" : ".HRR";
+}
 
 int daysInMonth(int year, int month)
 {
     using namespace std::chrono;
-    return static_cast<int>(unsigned {(year_month_day_last {std::chrono::year {year} / std::chrono::month {
-                                           static_cast<unsigned>(month)} / last}).day()});
+    return static_cast<int>(unsigned { (year_month_day_last { std::chrono::year { year }
+                                            / std::chrono::month { static_cast<unsigned>(month) } / last })
+                                           .day() });
 }
 
 int firstWeekday(int year, int month)
 {
     using namespace std::chrono;
-    const weekday w {sys_days {std::chrono::year {year} / std::chrono::month {static_cast<unsigned>(month)} / 1}};
+    const weekday w { sys_days {
+        std::chrono::year { year } / std::chrono::month { static_cast<unsigned>(month) } / 1 } };
     return static_cast<int>(w.c_encoding()) + 1;
 }
 
 int32_t dayNumberOf(int year, int month, int day)
 {
-    const auto ole = toOleDate(DateTime {year, month, day, 0, 0, 0});
+    const auto ole = toOleDate(DateTime { year, month, day, 0, 0, 0 });
     if (!ole) return 0;
     return oleDayNumber(*ole).value_or(0);
 }
@@ -67,7 +72,8 @@ Calendar::Calendar(TodayFn today)
 {
 }
 
-void Calendar::qzDrawMonth(uint8_t month, int16_t year, const std::filesystem::path& folder, uint8_t recordingType)
+void Calendar::qzDrawMonth(
+    uint8_t month, int16_t year, const std::filesystem::path& folder, uint8_t recordingType)
 {
     const DateTime today = today_();
     if (month == 0) month = static_cast<uint8_t>(today.month);
@@ -76,12 +82,14 @@ void Calendar::qzDrawMonth(uint8_t month, int16_t year, const std::filesystem::p
     month_ = month;
     year_ = year;
     title_ = std::string(kMonthNames[month]) + " / " + std::to_string(year);
-    for (auto& l : labels_) l = DayLabel {};
+    for (auto& l : labels_)
+        l = DayLabel {};
     selected_ = -1;
 
     const int w = firstWeekday(year, month);
     const int count = daysInMonth(year, month);
-    const MonthDays withFiles = folder.empty() ? MonthDays {} : daysWithImageFiles(folder, year, month, recordingType);
+    const MonthDays withFiles
+        = folder.empty() ? MonthDays {} : daysWithImageFiles(folder, year, month, recordingType);
     for (int d = 1; d <= count; ++d) {
         DayLabel& l = labels_[static_cast<size_t>(w - 1 + d - 1)];
         l.caption = std::to_string(d);
@@ -90,7 +98,8 @@ void Calendar::qzDrawMonth(uint8_t month, int16_t year, const std::filesystem::p
     if (month == today.month && year == today.year) {
         const std::string caption = std::to_string(today.day);
         for (int i = 0; i < kDayLabels; ++i)
-            if (labels_[static_cast<size_t>(i)].enabled && labels_[static_cast<size_t>(i)].caption == caption) {
+            if (labels_[static_cast<size_t>(i)].enabled
+                && labels_[static_cast<size_t>(i)].caption == caption) {
                 LblDiaCal_Click(i);
                 break;
             }
@@ -149,7 +158,7 @@ std::optional<DateTime> Calendar::chosenDate() const
 {
     if (selected_ < 0) return std::nullopt;
     const int day = std::stoi(labels_[static_cast<size_t>(selected_)].caption);
-    return DateTime {year_, month_, day, 0, 0, 0};
+    return DateTime { year_, month_, day, 0, 0, 0 };
 }
 
-}  // namespace qz
+} // namespace qz

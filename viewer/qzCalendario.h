@@ -17,9 +17,9 @@ constexpr int16_t kCalendarFirstYear = 2000;
 constexpr int16_t kCalendarLastYear = 2099;
 
 struct DayLabel {
-    std::string caption;  // day of the month, or empty
+    std::string caption; // day of the month, or empty
     bool enabled = false;
-    bool chosen = false;  // white background instead of the normal one
+    bool chosen = false; // white background instead of the normal one
     bool operator==(const DayLabel&) const = default;
 };
 
@@ -70,4 +70,4 @@ private:
     std::array<DayLabel, kDayLabels> labels_;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -48,8 +48,8 @@ fs::file_time_type localFileTime(const DateTime& t)
 
 struct Fixture {
     fs::path root;
-    fs::path day;      // 2,000 image files of one day
-    fs::path listing;  // 60,000 files over a month
+    fs::path day; // 2,000 image files of one day
+    fs::path listing; // 60,000 files over a month
     std::vector<std::string> dayFiles;
 
     Fixture()
@@ -60,7 +60,7 @@ struct Fixture {
         listing = root / "listing";
         fs::create_directories(day);
         fs::create_directories(listing);
-        const double midnight = *toOleDate(DateTime {kYear, kMonth, kDay, 0, 0, 0});
+        const double midnight = *toOleDate(DateTime { kYear, kMonth, kDay, 0, 0, 0 });
         const int32_t dayNumber = dayNumberOf(kYear, kMonth, kDay);
         const double step = 86400.0 / (kFiles * kImagesPerFile);
         for (int f = 0; f < kFiles; ++f) {
@@ -76,11 +76,12 @@ struct Fixture {
                 e.encode(std::span(index).subspan(imageEntryOffset(n)));
                 last = e.time;
             }
-            ImageFileHead {2, kImagesPerFile, {}}.encode(index);
+            ImageFileHead { 2, kImagesPerFile, {} }.encode(index);
             const std::string name = imageFileName(static_cast<uint32_t>(f + 1), dayNumber);
             {
                 std::ofstream out(day / name, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+                out.write(
+                    reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
                 out.write(std::string(kImagesPerFile, 'J').data(), kImagesPerFile);
             }
             fs::last_write_time(day / name, localFileTime(*fromOleDate(last)));
@@ -88,7 +89,8 @@ struct Fixture {
         }
         const int32_t first = dayNumberOf(kYear, kMonth, 1);
         for (int i = 0; i < kListingFiles; ++i) {
-            const std::string name = imageFileName(static_cast<uint32_t>(i + 1), first + i % 31, i % 5 ? ".HRR" : ".SNS");
+            const std::string name
+                = imageFileName(static_cast<uint32_t>(i + 1), first + i % 31, i % 5 ? ".HRR" : ".SNS");
             std::ofstream(listing / name).put('x');
         }
     }
@@ -109,7 +111,8 @@ SearchCameras everyCamera()
 {
     std::array<uint8_t, 32> order {};
     std::array<bool, 32> ticked {};
-    for (int i = 0; i < 32; ++i) order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1), ticked[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < 32; ++i)
+        order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1), ticked[static_cast<size_t>(i)] = true;
     return SearchCameras::fromRows(order, ticked);
 }
 
@@ -121,8 +124,8 @@ void runSearch(benchmark::State& state, int fromHour, int toHour, int toMinute, 
     SearchRange range;
     range.folder = f.day;
     range.dayNumber = dayNumberOf(kYear, kMonth, kDay);
-    range.start = *oleDateSeconds(*toOleDate(DateTime {kYear, kMonth, kDay, fromHour, 0, 0}));
-    range.end = *oleDateSeconds(*toOleDate(DateTime {kYear, kMonth, kDay, toHour, toMinute, toSecond}));
+    range.start = *oleDateSeconds(*toOleDate(DateTime { kYear, kMonth, kDay, fromHour, 0, 0 }));
+    range.end = *oleDateSeconds(*toOleDate(DateTime { kYear, kMonth, kDay, toHour, toMinute, toSecond }));
     range.startTimeOfDay = fromHour * 3600;
     int32_t found = 0;
     for (auto _ : state) {
@@ -134,8 +137,14 @@ void runSearch(benchmark::State& state, int fromHour, int toHour, int toMinute, 
     state.counters["images"] = found;
 }
 
-void BM_WholeDaySearch(benchmark::State& state) { runSearch(state, 0, 23, 59, 59); }
-void BM_LateHourSearch(benchmark::State& state) { runSearch(state, 22, 22, 59, 59); }
+void BM_WholeDaySearch(benchmark::State& state)
+{
+    runSearch(state, 0, 23, 59, 59);
+}
+void BM_LateHourSearch(benchmark::State& state)
+{
+    runSearch(state, 22, 22, 59, 59);
+}
 
 void BM_PlainHeadReads(benchmark::State& state)
 {
@@ -156,7 +165,7 @@ void BM_PlainHeadReads(benchmark::State& state)
 void BM_CalendarRedraw(benchmark::State& state)
 {
     auto& f = fixture();
-    Calendar calendar([] { return DateTime {2020, 1, 1, 0, 0, 0}; });
+    Calendar calendar([] { return DateTime { 2020, 1, 1, 0, 0, 0 }; });
     for (auto _ : state) {
         calendar.qzDrawMonth(kMonth, kYear, f.listing, 0);
         benchmark::DoNotOptimize(calendar.labels());
@@ -168,7 +177,8 @@ void BM_PlainListing(benchmark::State& state)
     auto& f = fixture();
     for (auto _ : state) {
         size_t names = 0;
-        for (const auto& entry : fs::directory_iterator(f.listing)) names += entry.path().filename().native().size();
+        for (const auto& entry : fs::directory_iterator(f.listing))
+            names += entry.path().filename().native().size();
         benchmark::DoNotOptimize(names);
     }
 }
@@ -191,7 +201,7 @@ public:
     std::map<std::string, double> times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

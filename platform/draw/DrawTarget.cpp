@@ -119,6 +119,13 @@ bool DrawTarget::stretchDraw(const PixelView& source, const PixelRect& to)
             columns[size_t(i)] = int32_t(((2 * X + 1) * source.width) / (2 * int64_t(to.width))) * 3;
         }
         const bool sameWidth = to.width == source.width;
+        const int32_t lastColumn = (source.width - 1) * 3;
+        int fourByteEnd = visibleW - 1;
+        for (int i = 0; i < visibleW - 1; ++i)
+            if (columns[size_t(i)] == lastColumn) {
+                fourByteEnd = i;
+                break;
+            }
         const int r = source.order == ChannelOrder::Rgb ? 0 : 2;
         int64_t lastRow = -1;
         uint8_t* lastOut = nullptr;
@@ -133,6 +140,18 @@ bool DrawTarget::stretchDraw(const PixelView& source, const PixelRect& to)
             const uint8_t* s = source.row(int(sy));
             if (sameWidth && r == 0) {
                 std::memcpy(d, s + columns[0], size_t(visibleW) * 3);
+            } else if (r == 0) {
+                // Four bytes at a time: the fourth belongs to the next output pixel, written
+                // next. Pixels that read the source's last column copy three bytes, so nothing
+                // is read past the source.
+                int i = 0;
+                for (; i < fourByteEnd; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, s + columns[size_t(i)], 4);
+                    std::memcpy(d + i * 3, &v, 4);
+                }
+                for (; i < visibleW; ++i)
+                    std::memcpy(d + i * 3, s + columns[size_t(i)], 3);
             } else {
                 uint8_t* o = d;
                 for (int i = 0; i < visibleW; ++i, o += 3) {

@@ -49,21 +49,25 @@ bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
     return readHeader(h.h, jpeg, info.width, info.height);
 }
 
-bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator, int maxWidth,
-    int maxHeight, DecodeSpeed speed)
+namespace {
+
+// Reads the header, lets `scaleFor(width, height)` choose the DCT scale, and decodes.
+template <typename ScaleFor>
+bool decodeScaled(std::span<const uint8_t> jpeg, RgbImage& out, int maxWidth, int maxHeight,
+    DecodeSpeed speed, ScaleFor scaleFor)
 {
     out.reset();
-    if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
-        return false;
     TjHandle h(tjInitDecompress());
     if (!h.h) return false;
     int width = 0, height = 0;
     if (!readHeader(h.h, jpeg, width, height)) return false;
     if (!validPictureSize(width, height, maxWidth, maxHeight)) return false;
-    const int w = jpegScaledSide(width, scaleDenominator);
-    const int hgt = jpegScaledSide(height, scaleDenominator);
+    const int scale = scaleFor(width, height);
+    if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return false;
+    const int w = jpegScaledSide(width, scale);
+    const int hgt = jpegScaledSide(height, scale);
     if (!out.allocate(w, hgt)) return false;
-    const int flags = kDecodeFlags | (speed == DecodeSpeed::Fast ? TJFLAG_FASTUPSAMPLE : 0);
+    const int flags = kDecodeFlags | (speed == DecodeSpeed::Fast ? TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT : 0);
     if (tjDecompress2(h.h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), w,
             static_cast<int>(out.stride()), hgt, TJPF_RGB, flags)
             != 0
@@ -72,6 +76,21 @@ bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominat
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator, int maxWidth,
+    int maxHeight, DecodeSpeed speed)
+{
+    return decodeScaled(jpeg, out, maxWidth, maxHeight, speed, [&](int, int) { return scaleDenominator; });
+}
+
+bool decodeJpegFor(
+    std::span<const uint8_t> jpeg, RgbImage& out, int targetWidth, int targetHeight, DecodeSpeed speed)
+{
+    return decodeScaled(jpeg, out, kMaxPictureSide, kMaxPictureSide, speed,
+        [&](int w, int h) { return jpegScaleFor(w, h, targetWidth, targetHeight); });
 }
 
 int jpegScaleFor(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight)

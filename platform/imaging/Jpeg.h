@@ -20,7 +20,7 @@ bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info);
 
 enum class DecodeSpeed : uint8_t {
     Exact, // the decoder's default output
-    Fast, // plain chroma upsampling: a little faster, for pictures that are only shown
+    Fast, // plain chroma upsampling and the fast inverse DCT: for pictures that are only shown
 };
 
 // Decodes to RGB at 1 / scaleDenominator of the picture's size (1, 2, 4 or 8; libjpeg-turbo
@@ -29,6 +29,11 @@ enum class DecodeSpeed : uint8_t {
 // with the part that was read). Fails for a picture whose full size lies outside the limits.
 bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator = 1,
     int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide, DecodeSpeed speed = DecodeSpeed::Exact);
+
+// Decodes a picture that is to be resized to target width x height, at the DCT scale that
+// jpegScaleFor chooses.
+bool decodeJpegFor(std::span<const uint8_t> jpeg, RgbImage& out, int targetWidth, int targetHeight,
+    DecodeSpeed speed = DecodeSpeed::Exact);
 
 // The largest of 8, 4 and 2 for which the target is that fraction of the picture or smaller on
 // both sides; 1 when the target is more than half of the picture on either side.

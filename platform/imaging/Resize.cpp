@@ -9,45 +9,53 @@
 namespace qz {
 namespace {
 
-constexpr int kWeightBits = 14;
-constexpr int32_t kWeightOne = 1 << kWeightBits;
-constexpr int32_t kRound = 1 << (kWeightBits - 1);
+// Weights are 8-bit fixed point, never negative, and sum to exactly one along an axis. Every
+// weighted sum of 8-bit values then fits 16 bits, which lets the passes below work in 16-bit
+// lanes: the compiler's vector units on whole rows, and three channels in one 64-bit word.
+constexpr int kWeightBits = 8;
+constexpr uint32_t kWeightOne = 1u << kWeightBits;
+constexpr uint32_t kRound = 1u << (kWeightBits - 1);
 
-// For each output position along one axis: the first source index and its weights.
+// For each output position along one axis: the first source index and `stride` weights (the
+// unused ones zero).
 struct AxisTaps {
+    int stride = 0;
     std::vector<int32_t> first;
     std::vector<int32_t> count;
-    std::vector<int32_t> offset; // into weights
-    std::vector<int16_t> weights;
+    std::vector<uint16_t> weights;
 };
 
-void addPosition(AxisTaps& taps, int first, std::vector<double>& w)
+void addPosition(AxisTaps& taps, int first, const std::vector<double>& w)
 {
-    // Fixed-point weights that sum to exactly one, the rounding put on the largest.
-    int32_t sum = 0;
-    size_t largest = 0;
+    // The rounding error goes to the largest weight, so the sum is exactly one.
     const size_t at = taps.weights.size();
+    taps.weights.resize(at + size_t(taps.stride), 0);
+    uint32_t sum = 0;
+    size_t largest = 0;
     for (size_t i = 0; i < w.size(); ++i) {
-        const auto q = static_cast<int16_t>(std::lround(w[i] * kWeightOne));
-        taps.weights.push_back(q);
+        const auto q = static_cast<uint16_t>(std::lround(w[i] * kWeightOne));
+        taps.weights[at + i] = q;
         sum += q;
         if (w[i] > w[largest]) largest = i;
     }
-    taps.weights[at + largest] = static_cast<int16_t>(taps.weights[at + largest] + (kWeightOne - sum));
+    taps.weights[at + largest] = static_cast<uint16_t>(taps.weights[at + largest] + kWeightOne - sum);
     taps.first.push_back(first);
     taps.count.push_back(static_cast<int32_t>(w.size()));
-    taps.offset.push_back(static_cast<int32_t>(at));
 }
 
 AxisTaps makeTaps(int srcLen, int dstLen)
 {
     AxisTaps taps;
-    taps.first.reserve(dstLen);
-    taps.count.reserve(dstLen);
-    taps.offset.reserve(dstLen);
-    std::vector<double> w;
     const double scale = double(srcLen) / dstLen;
-    if (dstLen < srcLen) {
+    taps.stride = dstLen < srcLen ? static_cast<int>(std::ceil(scale)) + 1 : 2;
+    taps.first.reserve(size_t(dstLen));
+    taps.count.reserve(size_t(dstLen));
+    taps.weights.reserve(size_t(dstLen) * size_t(taps.stride));
+    std::vector<double> w;
+    if (dstLen == srcLen) {
+        for (int i = 0; i < dstLen; ++i)
+            addPosition(taps, i, { 1.0 });
+    } else if (dstLen < srcLen) {
         for (int i = 0; i < dstLen; ++i) {
             const double lo = i * scale, hi = (i + 1) * scale;
             const int first = static_cast<int>(lo);
@@ -62,8 +70,7 @@ AxisTaps makeTaps(int srcLen, int dstLen)
             const double centre = std::clamp((i + 0.5) * scale - 0.5, 0.0, double(srcLen - 1));
             const int first = std::min(static_cast<int>(centre), std::max(0, srcLen - 2));
             const double f = centre - first;
-            w.clear();
-            w.push_back(1.0 - f);
+            w.assign({ 1.0 - f });
             if (srcLen > 1) w.push_back(f);
             addPosition(taps, first, w);
         }
@@ -71,59 +78,122 @@ AxisTaps makeTaps(int srcLen, int dstLen)
     return taps;
 }
 
-// One row along x: 3 channels, taps per output pixel.
-void resampleRow(const uint8_t* src, ChannelOrder order, uint8_t* dst, int dstWidth, const AxisTaps& t)
+// Weighted sum of whole rows of 8-bit values into 16-bit lanes holding 8-bit results.
+void blendRows(const uint8_t* const* rows, const uint16_t* w, int n, uint16_t* out, int len)
 {
-    const int r = order == ChannelOrder::Rgb ? 0 : 2;
-    const int b = 2 - r;
-    const int32_t* first = t.first.data();
-    const int32_t* count = t.count.data();
-    const int32_t* offset = t.offset.data();
-    const int16_t* weights = t.weights.data();
-    for (int x = 0; x < dstWidth; ++x) {
-        const uint8_t* s = src + first[x] * 3;
-        const int16_t* w = weights + offset[x];
-        int32_t a0 = kRound, a1 = kRound, a2 = kRound;
-        for (int k = 0, n = count[x]; k < n; ++k, s += 3) {
-            a0 += w[k] * s[r];
-            a1 += w[k] * s[1];
-            a2 += w[k] * s[b];
-        }
-        dst[0] = static_cast<uint8_t>(a0 >> kWeightBits);
-        dst[1] = static_cast<uint8_t>(a1 >> kWeightBits);
-        dst[2] = static_cast<uint8_t>(a2 >> kWeightBits);
-        dst += 3;
-    }
-}
-
-// One output row along y: a weighted sum of whole rows (channel order kept).
-void blendRows(const uint8_t* const* rows, const int16_t* w, int n, uint8_t* dst, int bytes, int32_t* acc)
-{
-    const uint8_t* r0 = rows[0];
-    const int32_t w0 = w[0];
-    for (int i = 0; i < bytes; ++i)
-        acc[i] = kRound + w0 * r0[i];
-    for (int k = 1; k < n; ++k) {
-        const uint8_t* rk = rows[k];
-        const int32_t wk = w[k];
-        for (int i = 0; i < bytes; ++i)
-            acc[i] += wk * rk[i];
-    }
-    for (int i = 0; i < bytes; ++i)
-        dst[i] = static_cast<uint8_t>(acc[i] >> kWeightBits);
-}
-
-void swapToRgb(const uint8_t* src, ChannelOrder order, uint8_t* dst, int width)
-{
-    if (order == ChannelOrder::Rgb) {
-        std::memcpy(dst, src, size_t(width) * 3);
+    if (n == 1) {
+        for (int i = 0; i < len; ++i)
+            out[i] = rows[0][i];
         return;
     }
-    for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
+    if (n == 2) {
+        const uint8_t *a = rows[0], *b = rows[1];
+        const uint16_t wa = w[0], wb = w[1];
+        for (int i = 0; i < len; ++i)
+            out[i] = uint16_t(uint16_t(wa * a[i] + wb * b[i] + kRound) >> kWeightBits);
+        return;
     }
+    for (int i = 0; i < len; ++i)
+        out[i] = uint16_t(kRound + w[0] * rows[0][i]);
+    for (int k = 1; k < n; ++k) {
+        const uint8_t* r = rows[k];
+        const uint16_t wk = w[k];
+        for (int i = 0; i < len; ++i)
+            out[i] = uint16_t(out[i] + wk * r[i]);
+    }
+    for (int i = 0; i < len; ++i)
+        out[i] = uint16_t(out[i] >> kWeightBits);
+}
+
+// The same over rows already in 16-bit lanes, into 8-bit output.
+void blendRows16(const uint16_t* const* rows, const uint16_t* w, int n, uint16_t* acc, uint8_t* out, int len)
+{
+    if (n == 2) {
+        const uint16_t *a = rows[0], *b = rows[1];
+        const uint16_t wa = w[0], wb = w[1];
+        for (int i = 0; i < len; ++i)
+            out[i] = uint8_t(uint16_t(wa * a[i] + wb * b[i] + kRound) >> kWeightBits);
+        return;
+    }
+    for (int i = 0; i < len; ++i)
+        acc[i] = uint16_t(kRound + w[0] * rows[0][i]);
+    for (int k = 1; k < n; ++k) {
+        const uint16_t* r = rows[k];
+        const uint16_t wk = w[k];
+        for (int i = 0; i < len; ++i)
+            acc[i] = uint16_t(acc[i] + wk * r[i]);
+    }
+    for (int i = 0; i < len; ++i)
+        out[i] = uint8_t(acc[i] >> kWeightBits);
+}
+
+void widenRow(const uint8_t* src, uint16_t* out, int len)
+{
+    for (int i = 0; i < len; ++i)
+        out[i] = src[i];
+}
+
+// One row along x. The source row holds three 16-bit lanes a pixel, with zeroed lanes past its
+// end for the unused taps; a pixel's three channels are loaded as one 64-bit word and weighed at
+// once (each lane stays below 2^16, so no carry crosses a lane). Writes RGB, turning BGR around.
+// `Taps` fixes the loop for the common tap counts (0: any, read from the taps).
+template <int Taps, bool Bgr, typename Out>
+void resampleRowWith(const uint16_t* src, Out* out, int dstWidth, const AxisTaps& t)
+{
+    constexpr uint64_t kLanes = 0x0000FFFFFFFFFFFFull;
+    constexpr uint64_t kRounds = uint64_t(kRound) | (uint64_t(kRound) << 16) | (uint64_t(kRound) << 32);
+    const int stride = Taps ? Taps : t.stride;
+    const int32_t* first = t.first.data();
+    const uint16_t* w = t.weights.data();
+    for (int x = 0; x < dstWidth; ++x, out += 3, w += stride) {
+        const uint16_t* s = src + ptrdiff_t(first[x]) * 3;
+        uint64_t acc = kRounds;
+        for (int k = 0; k < stride; ++k) {
+            uint64_t p;
+            std::memcpy(&p, s + 3 * k, sizeof p);
+            acc += w[k] * (p & kLanes);
+        }
+        const auto c0 = Out((acc >> kWeightBits) & 0xFF);
+        const auto c1 = Out((acc >> (16 + kWeightBits)) & 0xFF);
+        const auto c2 = Out((acc >> (32 + kWeightBits)) & 0xFF);
+        out[0] = Bgr ? c2 : c0;
+        out[1] = c1;
+        out[2] = Bgr ? c0 : c2;
+    }
+}
+
+template <bool Bgr, typename Out>
+void resampleRowOrdered(const uint16_t* src, Out* out, int dstWidth, const AxisTaps& t)
+{
+    switch (t.stride) {
+    case 2:
+        return resampleRowWith<2, Bgr>(src, out, dstWidth, t);
+    case 3:
+        return resampleRowWith<3, Bgr>(src, out, dstWidth, t);
+    case 4:
+        return resampleRowWith<4, Bgr>(src, out, dstWidth, t);
+    default:
+        return resampleRowWith<0, Bgr>(src, out, dstWidth, t);
+    }
+}
+
+template <typename Out>
+void resampleRow(const uint16_t* src, bool bgr, Out* out, int dstWidth, const AxisTaps& t)
+{
+    if (bgr)
+        resampleRowOrdered<true>(src, out, dstWidth, t);
+    else
+        resampleRowOrdered<false>(src, out, dstWidth, t);
+}
+
+template <typename T> bool allocateArray(std::unique_ptr<T[]>& p, size_t n)
+{
+    try {
+        p = std::make_unique_for_overwrite<T[]>(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -133,46 +203,66 @@ bool resizePixels(const PixelView& from, const RgbView& to)
     if (!from.data || !to.data || !validPictureSize(from.width, from.height)
         || !validPictureSize(to.width, to.height))
         return false;
+    if (from.width == to.width && from.height == to.height) {
+        copyPixels(from, to);
+        return true;
+    }
     try {
-        const bool sameX = from.width == to.width;
-        const bool sameY = from.height == to.height;
-        const AxisTaps tx = sameX ? AxisTaps {} : makeTaps(from.width, to.width);
-        const AxisTaps ty = sameY ? AxisTaps {} : makeTaps(from.height, to.height);
-        const int bytes = to.width * 3;
+        const AxisTaps tx = makeTaps(from.width, to.width);
+        const AxisTaps ty = makeTaps(from.height, to.height);
+        const bool bgr = from.order == ChannelOrder::Bgr;
+        const int srcLen = from.width * 3, dstLen = to.width * 3;
+        std::vector<const uint8_t*> rows8(size_t(ty.stride));
+        // Lanes past a row's end that the unused taps of its last pixels read (as zeros).
+        const size_t pad = size_t(tx.stride) * 3 + 4;
 
-        if (sameY) {
+        if (to.height <= from.height) {
+            // Shrinking in y: blend the source rows of each output row first, on the source's
+            // width, then resample that one row along x.
+            std::unique_ptr<uint16_t[]> line;
+            if (!allocateArray(line, size_t(srcLen) + pad)) return false;
+            std::fill_n(line.get() + srcLen, pad, 0);
             for (int y = 0; y < to.height; ++y) {
-                if (sameX)
-                    swapToRgb(from.row(y), from.order, to.row(y), to.width);
-                else
-                    resampleRow(from.row(y), from.order, to.row(y), to.width, tx);
+                const int n = ty.count[size_t(y)];
+                for (int k = 0; k < n; ++k)
+                    rows8[size_t(k)] = from.row(ty.first[size_t(y)] + k);
+                blendRows(rows8.data(), ty.weights.data() + ptrdiff_t(y) * ty.stride, n, line.get(), srcLen);
+                resampleRow(line.get(), bgr, to.row(y), to.width, tx);
             }
             return true;
         }
 
-        // Rows along x are made once each, only those the y taps use, and kept while needed.
-        // Shrinking in y touches every source row; enlarging touches each at most twice.
-        std::vector<uint8_t> rowsX(size_t(from.height) * bytes);
-        std::vector<char> made(from.height, 0);
-        std::vector<int32_t> acc(bytes);
-        std::vector<const uint8_t*> rows;
-        auto rowAt = [&](int sy) -> const uint8_t* {
-            uint8_t* r = rowsX.data() + size_t(sy) * bytes;
-            if (!made[sy]) {
-                if (sameX)
-                    swapToRgb(from.row(sy), from.order, r, to.width);
-                else
-                    resampleRow(from.row(sy), from.order, r, to.width, tx);
-                made[sy] = 1;
-            }
-            return r;
+        // Enlarging in y: each source row is resampled along x once, into 16-bit lanes, and
+        // kept while output rows still blend it (at most two source rows at a time).
+        std::unique_ptr<uint16_t[]> wide, store, acc;
+        if (!allocateArray(wide, size_t(srcLen) + pad) || !allocateArray(store, size_t(dstLen) * 2)
+            || !allocateArray(acc, size_t(dstLen)))
+            return false;
+        std::fill_n(wide.get() + srcLen, pad, 0);
+        int held[2] = { -1, -1 };
+        auto rowAlongX = [&](int sy) -> const uint16_t* {
+            for (int i = 0; i < 2; ++i)
+                if (held[i] == sy) return store.get() + ptrdiff_t(i) * dstLen;
+            // Replace the slot that holds the lower row: rows are asked for in rising order.
+            const int slot = held[0] < held[1] ? 0 : 1;
+            widenRow(from.row(sy), wide.get(), srcLen);
+            uint16_t* out = store.get() + ptrdiff_t(slot) * dstLen;
+            resampleRow(wide.get(), bgr, out, to.width, tx);
+            held[slot] = sy;
+            return out;
         };
         for (int y = 0; y < to.height; ++y) {
-            const int first = ty.first[y], n = ty.count[y];
-            rows.clear();
-            for (int k = 0; k < n; ++k)
-                rows.push_back(rowAt(first + k));
-            blendRows(rows.data(), ty.weights.data() + ty.offset[y], n, to.row(y), bytes, acc.data());
+            const int n = ty.count[size_t(y)], first = ty.first[size_t(y)];
+            const uint16_t* rows16[2];
+            rows16[0] = rowAlongX(first);
+            if (n > 1) rows16[1] = rowAlongX(first + 1);
+            const uint16_t* w = ty.weights.data() + ptrdiff_t(y) * ty.stride;
+            if (n == 1) {
+                for (int i = 0; i < dstLen; ++i)
+                    to.row(y)[i] = uint8_t(rows16[0][i]);
+            } else {
+                blendRows16(rows16, w, n, acc.get(), to.row(y), dstLen);
+            }
         }
         return true;
     } catch (const std::bad_alloc&) {

@@ -202,13 +202,13 @@ int createTcpSocket(Socket& out)
     return 0;
 }
 
-int listenTcp(Socket& s, uint16_t port)
+int listenTcp(Socket& s, uint16_t port, uint32_t address)
 {
     const int one = 1;
     ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a {};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_addr.s_addr = htonl(address);
     a.sin_port = htons(port);
     if (::bind(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return lastError();
     if (::listen(s.fd(), SOMAXCONN) != 0) return lastError();

@@ -59,7 +59,8 @@ Resolver& systemResolver();
 
 // Each returns 0 or a Winsock number.
 int createTcpSocket(Socket& out);
-int listenTcp(Socket& s, uint16_t port);
+// address: IPv4 in host order; every local address unless told otherwise.
+int listenTcp(Socket& s, uint16_t port, uint32_t address = INADDR_ANY);
 int acceptTcp(const Socket& listener, Socket& out);
 // Connects, waiting at most timeoutMs; stop() is asked now and then and ends the wait with 10004.
 int connectTcp(Socket& s, const sockaddr_in& to, int timeoutMs, const std::function<bool()>& stop);

@@ -63,4 +63,4 @@ std::optional<ImageEntry> imageEntryAt(std::span<const uint8_t> index, int n)
     return ImageEntry::decode(index.subspan(at, kImageEntrySize));
 }
 
-}  // namespace qz
+} // namespace qz

@@ -20,11 +20,14 @@ static_assert(kImageIndexSize == 10016);
 constexpr int16_t kImageFileMark = 2;
 
 // Offset of entry n, counted from 0.
-constexpr std::size_t imageEntryOffset(int n) { return kImageFileHeadSize + kImageEntrySize * static_cast<std::size_t>(n); }
+constexpr std::size_t imageEntryOffset(int n)
+{
+    return kImageFileHeadSize + kImageEntrySize * static_cast<std::size_t>(n);
+}
 
 struct ImageFileHead {
     int16_t mark = kImageFileMark;
-    int16_t count = 0;  // images in the file, 0..500
+    int16_t count = 0; // images in the file, 0..500
     std::array<uint8_t, 12> reserved {};
 
     // Nothing when fewer than 16 bytes are given.
@@ -38,11 +41,11 @@ struct ImageFileHead {
 };
 
 struct ImageEntry {
-    uint8_t camera = 0;  // 1..32
+    uint8_t camera = 0; // 1..32
     std::array<uint8_t, 3> reserved {};
-    double time = 0;      // local date and time of storing, OLE Automation date
-    uint32_t size = 0;    // length of the JPEG
-    uint32_t offset = 0;  // file offset of the JPEG
+    double time = 0; // local date and time of storing, OLE Automation date
+    uint32_t size = 0; // length of the JPEG
+    uint32_t offset = 0; // file offset of the JPEG
 
     static std::optional<ImageEntry> decode(std::span<const uint8_t> bytes);
     bool encode(std::span<uint8_t> out) const;
@@ -50,7 +53,7 @@ struct ImageEntry {
     // The JPEG lies wholly behind the index and inside a file of `fileSize` bytes.
     bool dataWithin(uint64_t fileSize) const
     {
-        return size > 0 && offset >= kImageIndexSize && uint64_t {offset} + size <= fileSize;
+        return size > 0 && offset >= kImageIndexSize && uint64_t { offset } + size <= fileSize;
     }
     bool operator==(const ImageEntry&) const = default;
 };
@@ -62,4 +65,4 @@ std::array<uint8_t, kImageIndexSize> emptyImageIndex();
 // given or n is outside 0..499.
 std::optional<ImageEntry> imageEntryAt(std::span<const uint8_t> index, int n);
 
-}  // namespace qz
+} // namespace qz

@@ -6,7 +6,10 @@ namespace qz {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool allDigits(std::string_view s)
 {
@@ -19,7 +22,8 @@ bool allDigits(std::string_view s)
 uint32_t digitsValue(std::string_view s)
 {
     uint32_t v = 0;
-    for (char c : s) v = v * 10 + static_cast<uint32_t>(c - '0');
+    for (char c : s)
+        v = v * 10 + static_cast<uint32_t>(c - '0');
     return v;
 }
 
@@ -28,7 +32,7 @@ bool startsWithImg(std::string_view name)
     return name.size() >= 3 && upper(name[0]) == 'I' && upper(name[1]) == 'M' && upper(name[2]) == 'G';
 }
 
-}  // namespace
+} // namespace
 
 std::string imageFileName(uint32_t number, int32_t day, std::string_view extension)
 {
@@ -74,8 +78,9 @@ bool matchFileNamePattern(std::string_view pattern, std::string_view name)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
-}  // namespace qz
+} // namespace qz

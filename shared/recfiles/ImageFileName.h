@@ -15,10 +15,10 @@ constexpr uint32_t kImageFileNumberMax = 999'999'999;
 std::string imageFileName(uint32_t number, int32_t day, std::string_view extension = ".HRR");
 
 struct ImageFileNameParts {
-    bool oldStyle = false;   // "IMG" + 5 digits
+    bool oldStyle = false; // "IMG" + 5 digits
     uint32_t number = 0;
-    int32_t day = 0;         // 0 for old-style names
-    std::string extension;   // what follows the dot, as it stands ("HRR", "HRR_", "SNS", ...)
+    int32_t day = 0; // 0 for old-style names
+    std::string extension; // what follows the dot, as it stands ("HRR", "HRR_", "SNS", ...)
 };
 
 // Reads a name of either form, ignoring the case of "IMG"; nothing for any other name.
@@ -29,4 +29,4 @@ std::optional<ImageFileNameParts> parseImageFileName(std::string_view name);
 // matched: no path, no bracket classes.
 bool matchFileNamePattern(std::string_view pattern, std::string_view name);
 
-}  // namespace qz
+} // namespace qz

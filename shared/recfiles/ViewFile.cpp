@@ -13,7 +13,8 @@ std::optional<ViewFileRecord> ViewFileRecord::decode(std::span<const uint8_t> by
     ViewFileRecord v;
     const auto order = r.bytes(v.tileOrder.size());
     std::copy(order.begin(), order.end(), v.tileOrder.begin());
-    for (auto& name : v.cameraNames) name = r.text(kViewFileNameWidth);
+    for (auto& name : v.cameraNames)
+        name = r.text(kViewFileNameWidth);
     if (!r.ok()) return std::nullopt;
     return v;
 }
@@ -23,7 +24,8 @@ bool ViewFileRecord::encode(std::span<uint8_t> out) const
     if (out.size() < kViewFileSize) return false;
     FieldWriter w(out);
     w.bytes(tileOrder);
-    for (const auto& name : cameraNames) w.text(name, kViewFileNameWidth);
+    for (const auto& name : cameraNames)
+        w.text(name, kViewFileNameWidth);
     return w.ok();
 }
 
@@ -34,4 +36,4 @@ std::array<uint8_t, kViewFileSize> ViewFileRecord::encode() const
     return bytes;
 }
 
-}  // namespace qz
+} // namespace qz

@@ -17,8 +17,8 @@ constexpr std::size_t kViewFileSize = kViewFileNamesOffset + 32 * kViewFileNameW
 static_assert(kViewFileSize == 1952);
 
 struct ViewFileRecord {
-    std::array<uint8_t, 32> tileOrder {};      // camera at tile position 1..32
-    std::array<std::string, 32> cameraNames;  // camera 1..32 at index 0..31, Windows-1252, trimmed
+    std::array<uint8_t, 32> tileOrder {}; // camera at tile position 1..32
+    std::array<std::string, 32> cameraNames; // camera 1..32 at index 0..31, Windows-1252, trimmed
 
     // Nothing when fewer than 1,952 bytes are given.
     static std::optional<ViewFileRecord> decode(std::span<const uint8_t> bytes);
@@ -34,4 +34,4 @@ constexpr std::size_t viewFileNameOffset(int camera)
     return kViewFileNamesOffset + kViewFileNameWidth * static_cast<std::size_t>(camera - 1);
 }
 
-}  // namespace qz
+} // namespace qz

@@ -77,7 +77,8 @@ std::string qzAccessEventLog(uint8_t operation, const std::string& text, const s
 {
     switch (operation) {
     case EventLogCreate:
-        for (int i = 1; i <= kEventLogFiles; ++i) createEmpty(eventLogPath(i));
+        for (int i = 1; i <= kEventLogFiles; ++i)
+            createEmpty(eventLogPath(i));
         return {};
     case EventLogDateOf: {
         int index = 0;

@@ -169,7 +169,8 @@ bool FrmMaster::Form_Activate()
     }
 
     if (gStationHooks.clearMosaic) gStationHooks.clearMosaic();
-    if (gStationHooks.layoutMosaic) gStationHooks.layoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
+    if (gStationHooks.layoutMosaic)
+        gStationHooks.layoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
     if (gStationConfig.comm.modem != 0 && gStationHooks.startModem) gStationHooks.startModem(1);
     tmTimerComm_->start(1000);
     showDiskPanel();
@@ -213,7 +214,8 @@ void FrmMaster::showDiskPanel()
 
 void FrmMaster::stopLinks()
 {
-    if (gStationConfig.comm.networkEnabled == 1 && gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
+    if (gStationConfig.comm.networkEnabled == 1 && gStationHooks.disconnectNetwork)
+        gStationHooks.disconnectNetwork();
     if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();
     if (hooked_) {
         setWindowProc(hooked_, gOldWndProc);

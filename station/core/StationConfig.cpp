@@ -15,12 +15,19 @@ static_assert(StationConfig::kCommOffset + CommConfig::kSize == StationConfig::k
 
 template <typename T, std::size_t N> void readArray(FieldReader& r, std::array<T, N>& a)
 {
-    for (auto& v : a) v = r.read<T>();
+    if constexpr (sizeof(T) == 1) {
+        const auto raw = r.bytes(N);
+        std::copy_n(raw.begin(), std::min(raw.size(), N), a.begin());
+    } else {
+        for (auto& v : a)
+            v = r.read<T>();
+    }
 }
 
 template <typename T, std::size_t N> void writeArray(FieldWriter& w, const std::array<T, N>& a)
 {
-    for (auto v : a) w.write<T>(v);
+    for (auto v : a)
+        w.write<T>(v);
 }
 
 uint8_t clampByte(uint8_t v, uint8_t lo, uint8_t hi)
@@ -51,7 +58,7 @@ StationConfig defaultStationConfig()
     c.comm.redialWait = 5;
     c.comm.rings = 2;
     c.comm.reserved133 = 2;
-    c.comm.dialMode = "T";
+    c.comm.dialMode.assign(1, 'T');
     c.comm.networkEnabled = 1;
     return c;
 }
@@ -61,7 +68,8 @@ void clampStationConfigIndices(StationConfig& c)
     c.logIndex = clampByte(c.logIndex, 1, 10);
     c.mosaicStyle = clampByte(c.mosaicStyle, 1, 7);
     c.selectedCamera = clampByte(c.selectedCamera, 1, 32);
-    for (auto& cell : c.largeCell) cell = clampByte(cell, 1, 32);
+    for (auto& cell : c.largeCell)
+        cell = clampByte(cell, 1, 32);
 }
 
 StationConfig decodeStationConfig(std::span<const uint8_t> data)
@@ -95,7 +103,8 @@ StationConfig decodeStationConfig(std::span<const uint8_t> data)
     readArray(r, d.reservedA);
     readArray(r, d.reservedB);
     readArray(r, d.selected);
-    for (auto& drive : d.drive) drive = r.text(2);
+    for (auto& drive : d.drive)
+        drive = r.text(2);
     readArray(r, d.reservePercent);
     readArray(r, d.alertEnabled);
     readArray(r, d.alertPercent);
@@ -136,7 +145,8 @@ void encodeStationConfig(const StationConfig& c, std::span<uint8_t, StationConfi
     writeArray(w, d.reservedA);
     writeArray(w, d.reservedB);
     writeArray(w, d.selected);
-    for (const auto& drive : d.drive) w.text(drive, 2);
+    for (const auto& drive : d.drive)
+        w.text(drive, 2);
     writeArray(w, d.reservePercent);
     writeArray(w, d.alertEnabled);
     writeArray(w, d.alertPercent);

@@ -63,12 +63,14 @@ bool writeRecord(const OpenFile& file)
         std::uintmax_t copied = 0;
         char buf[4096];
         while (in && copied < file.position) {
-            const auto want = static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, file.position - copied));
+            const auto want
+                = static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, file.position - copied));
             in.read(buf, want);
             out.write(buf, in.gcount());
             copied += static_cast<std::uintmax_t>(in.gcount());
         }
-        for (; copied < file.position; ++copied) out.put('\0');
+        for (; copied < file.position; ++copied)
+            out.put('\0');
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
         in.clear();
         in.seekg(static_cast<std::streamoff>(file.position + StationConfig::kSize));

@@ -64,7 +64,8 @@ MainResult Main(const std::string& commandLine)
     if (sw != StationSwitch::SmallMemory) {
         const double mb = std::nearbyint(static_cast<double>(system.physicalMemory()) / 1024.0 / 1024.0);
         if (mb < kRequiredMemoryMb) {
-            stationMsgBoxText(551, MsgCritical, { { "|1", kRequiredMemoryMb }, { "|2", static_cast<int64_t>(mb) } });
+            stationMsgBoxText(
+                551, MsgCritical, { { "|1", kRequiredMemoryMb }, { "|2", static_cast<int64_t>(mb) } });
             return MainResult::End;
         }
     }
@@ -76,9 +77,11 @@ MainResult Main(const std::string& commandLine)
     if (!fs::is_directory(paths.backupDir(), ec)) fs::create_directories(paths.backupDir(), ec);
 
     std::vector<fs::path> systemFiles;
-    for (const char* name : kSystemFileNames) systemFiles.push_back(paths.systemDir() / name);
+    for (const char* name : kSystemFileNames)
+        systemFiles.push_back(paths.systemDir() / name);
     std::vector<fs::path> logs;
-    for (int i = 1; i <= kEventLogFiles; ++i) logs.push_back(eventLogPath(i));
+    for (int i = 1; i <= kEventLogFiles; ++i)
+        logs.push_back(eventLogPath(i));
 
     for (;;) {
         FileCheck check;
@@ -86,7 +89,8 @@ MainResult Main(const std::string& commandLine)
         if (check == FileCheck::End) return MainResult::End;
         while ((check = checkFiles(logs, ".LOG")) == FileCheck::Restored) { }
         if (check == FileCheck::End) return MainResult::End;
-        for (const fs::path& log : logs) makePlainFile(log);
+        for (const fs::path& log : logs)
+            makePlainFile(log);
 
         loadStationConfig();
         if (gStationConfig.version >= 500 && gStationConfig.version <= 599) {

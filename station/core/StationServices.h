@@ -43,7 +43,8 @@ class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
     // Starts the program at an absolute path, detached; false when it could not be started.
-    virtual bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
+    virtual bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args)
+        = 0;
 };
 
 // The status bar of the main window, its panels named by key ("Mensagem", "User", "Connect",

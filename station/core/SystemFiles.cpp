@@ -16,7 +16,13 @@ namespace qz {
 namespace fs = std::filesystem;
 
 const std::array<const char*, 7> kSystemFileNames = {
-    "RUDAV.SYS", "RUDAV_CT.SYS", "NORV_SD1.SYS", "NORV_SD2.SYS", "NORV_SD3.SYS", "NORV_SD4.SYS", "NORV_SD5.SYS",
+    "RUDAV.SYS",
+    "RUDAV_CT.SYS",
+    "NORV_SD1.SYS",
+    "NORV_SD2.SYS",
+    "NORV_SD3.SYS",
+    "NORV_SD4.SYS",
+    "NORV_SD5.SYS",
 };
 
 namespace {

@@ -23,8 +23,8 @@ bool qzCreateSystemFiles(int16_t flag);
 bool folderHoldsFiles(const std::filesystem::path& folder, std::string_view extension);
 
 // Copies every such file of `from` into `to`, overwriting; failures are ignored.
-void copyMatchingFiles(const std::filesystem::path& from, const std::filesystem::path& to,
-                       std::string_view extension);
+void copyMatchingFiles(
+    const std::filesystem::path& from, const std::filesystem::path& to, std::string_view extension);
 
 // The Linux form of "clear the hidden and read-only attributes": the owner may write it.
 void makePlainFile(const std::filesystem::path& file);

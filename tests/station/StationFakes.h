@@ -140,7 +140,8 @@ protected:
     {
         std::filesystem::create_directories(root / "prog" / "SYSTEM");
         std::filesystem::create_directories(root / "win");
-        previousPaths_ = setProcessPaths(std::make_shared<Paths>(PathSettings { root / "prog", root / "win", {} }));
+        previousPaths_
+            = setProcessPaths(std::make_shared<Paths>(PathSettings { root / "prog", root / "win", {} }));
         previousServices_ = stationServices();
         stationServices() = StationServices { &boxes, &timers, &clock, &starter, &panels, nullptr, &system };
 
@@ -157,7 +158,8 @@ protected:
     }
     ~StationTest() override
     {
-        for (auto& frame : gCameraFrameBuffers) frame.buffer.release();
+        for (auto& frame : gCameraFrameBuffers)
+            frame.buffer.release();
         gStampBuffer.release();
         gSnapshotZipBuffer.release();
         gStationHooks = StationHooks {};

@@ -17,7 +17,7 @@ class FakeMessages : public MessageBoxes {
 public:
     void show(const std::string& text, MessageIcon icon) override
     {
-        shown.push_back({text, icon});
+        shown.push_back({ text, icon });
         if (whileOpen) whileOpen();
     }
     std::vector<std::pair<std::string, MessageIcon>> shown;
@@ -37,7 +37,8 @@ class FakePrincipalView : public PrincipalView {
 public:
     FakePrincipalView()
     {
-        for (auto& b : boxes) b = std::make_unique<FakeBox>();
+        for (auto& b : boxes)
+            b = std::make_unique<FakeBox>();
     }
 
     void setFolderEntries(const std::vector<std::string>& e, int s) override
@@ -63,7 +64,7 @@ public:
     void focusStartTime() override { focus = "start"; }
     void focusEndTime() override { focus = "end"; }
     int recordingTypeOption() const override { return typeOption; }
-    void setPanel(Panel p, bool visible, bool enabled) override { panels[p] = {visible, enabled}; }
+    void setPanel(Panel p, bool visible, bool enabled) override { panels[p] = { visible, enabled }; }
     void setBusy(bool b) override { busy = b; }
     void setPictureBox(int i, const TwipRect& r, bool visible, bool enabled, uint32_t background) override
     {
@@ -83,8 +84,11 @@ public:
     QZ_HWND pictureHandle(int i) const override { return boxes[static_cast<size_t>(i)]->target->handle(); }
     void refreshPicture(int i) override { ++boxes[static_cast<size_t>(i)]->refreshes; }
     QZ_HWND zoomPreviewHandle() const override { return preview.handle(); }
-    void refreshZoomPreview() override {}
-    void setSelectionFrame(const TwipRect* r) override { selectionFrame = r ? std::optional<TwipRect>(*r) : std::nullopt; }
+    void refreshZoomPreview() override { }
+    void setSelectionFrame(const TwipRect* r) override
+    {
+        selectionFrame = r ? std::optional<TwipRect>(*r) : std::nullopt;
+    }
     void setPositionText(const std::string& t) override { positionText = t; }
     void setScrollEnabled(bool e) override { scrollEnabled = e; }
     void setScrollRange(int32_t lo, int32_t hi) override { scrollMin = lo, scrollMax = hi; }
@@ -115,7 +119,7 @@ public:
     std::map<Panel, std::pair<bool, bool>> panels;
     bool busy = false;
     std::array<std::unique_ptr<FakeBox>, kPictureBoxes> boxes;
-    MemoryDrawTarget preview {176, 132};
+    MemoryDrawTarget preview { 176, 132 };
     std::optional<TwipRect> selectionFrame;
     std::string positionText;
     bool scrollEnabled = false;
@@ -129,4 +133,4 @@ public:
     int filterPanelCleared = 0;
 };
 
-}  // namespace qz::test
+} // namespace qz::test

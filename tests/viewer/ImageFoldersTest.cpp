@@ -18,12 +18,12 @@ TEST(ImageFolders, FoldersOfEveryDriveInDriveOrder)
     const fs::path c = dir.path() / "c", d = dir.path() / "d", e = dir.path() / "e", f = dir.path() / "f";
     fs::create_directories(c / "ZARUZUDU" / "estacao2");
     fs::create_directories(c / "ZARUZUDU" / "Estacao1");
-    test::writeBytes(c / "ZARUZUDU" / "IMG_000000001_40242.HRR", {});  // a file is no folder
+    test::writeBytes(c / "ZARUZUDU" / "IMG_000000001_40242.HRR", {}); // a file is no folder
     fs::create_directories(d / "zaruzudu" / "B[1]");
     fs::create_directories(d / "zaruzudu" / "Portão");
     fs::create_directories(f / "OTHER");
     // e is mapped to a folder that does not exist
-    Paths paths(PathSettings {dir.path(), dir.path(), {{'D', d}, {'C', c}, {'E', e}, {'F', f}}});
+    Paths paths(PathSettings { dir.path(), dir.path(), { { 'D', d }, { 'C', c }, { 'E', e }, { 'F', f } } });
 
     const auto folders = qzFillImageFolders(paths);
     ASSERT_EQ(folders.size(), 4u);
@@ -35,7 +35,7 @@ TEST(ImageFolders, FoldersOfEveryDriveInDriveOrder)
     EXPECT_EQ(folders[2].path, d / "zaruzudu" / "B[1]");
     EXPECT_EQ(folders[3].display, "D:\\ZARUZUDU\\PORTÃO");
 
-    EXPECT_TRUE(qzFillImageFolders(Paths(PathSettings {dir.path(), dir.path(), {{'E', e}}})).empty());
+    EXPECT_TRUE(qzFillImageFolders(Paths(PathSettings { dir.path(), dir.path(), { { 'E', e } } })).empty());
 
     const auto chosen = imageFolderEntry(paths, d / "zaruzudu" / "Portão");
     EXPECT_EQ(chosen.display, "D:\\ZARUZUDU\\PORTÃO");
@@ -56,11 +56,12 @@ TEST(CameraList, OrderAndNamesFromTheViewFile)
 {
     TempDir dir;
     ViewFileRecord v;
-    for (int i = 0; i < 32; ++i) v.tileOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 32; ++i)
+        v.tileOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
     v.tileOrder[0] = 3, v.tileOrder[1] = 1, v.tileOrder[2] = 2;
     v.cameraNames[2] = "  PORT\xC3O  ";
     const auto bytes = v.encode();
-    test::writeBytes(dir.path() / "VIEW.SYS", {bytes.begin(), bytes.end()});
+    test::writeBytes(dir.path() / "VIEW.SYS", { bytes.begin(), bytes.end() });
     const auto list = loadCameraList(dir.path());
     EXPECT_EQ(list.order[0], 3);
     EXPECT_EQ(list.order[1], 1);
@@ -72,15 +73,15 @@ TEST(CameraList, OrderAndNamesFromTheViewFile)
 TEST(CameraList, DamagedViewFilesFallBackWhereTheyCannotBeUsed)
 {
     struct Case {
-        std::vector<uint8_t> orderBytes;  // the file's first bytes; names follow when long enough
+        std::vector<uint8_t> orderBytes; // the file's first bytes; names follow when long enough
         bool withNames;
         std::array<uint8_t, 5> firstRows;
     };
     const Case cases[] = {
-        {{0, 33, 255, 4, 5}, true, {1, 2, 3, 4, 5}},   // out of range: the lowest cameras not shown
-        {{7, 7, 7, 1, 2}, true, {7, 3, 4, 1, 2}},      // repeats
-        {{9, 8}, false, {9, 8, 1, 2, 3}},              // short file: the rest by default
-        {{}, false, {1, 2, 3, 4, 5}},                  // empty file
+        { { 0, 33, 255, 4, 5 }, true, { 1, 2, 3, 4, 5 } }, // out of range: the lowest cameras not shown
+        { { 7, 7, 7, 1, 2 }, true, { 7, 3, 4, 1, 2 } }, // repeats
+        { { 9, 8 }, false, { 9, 8, 1, 2, 3 } }, // short file: the rest by default
+        { {}, false, { 1, 2, 3, 4, 5 } }, // empty file
     };
     for (const auto& k : cases) {
         TempDir dir;
@@ -90,11 +91,12 @@ TEST(CameraList, DamagedViewFilesFallBackWhereTheyCannotBeUsed)
             ViewFileRecord v;
             v.cameraNames[0] = "ENTRADA";
             const auto full = v.encode();
-            bytes.insert(bytes.end(), full.begin() + 32, full.begin() + 32 + 60 + 30);  // name 2 cut
+            bytes.insert(bytes.end(), full.begin() + 32, full.begin() + 32 + 60 + 30); // name 2 cut
         }
         test::writeBytes(dir.path() / "VIEW.SYS", bytes);
         const auto list = loadCameraList(dir.path());
-        for (size_t r = 0; r < 5; ++r) EXPECT_EQ(list.order[r], k.firstRows[r]) << r;
+        for (size_t r = 0; r < 5; ++r)
+            EXPECT_EQ(list.order[r], k.firstRows[r]) << r;
         std::array<bool, 33> seen {};
         for (uint8_t cam : list.order) {
             ASSERT_TRUE(cam >= 1 && cam <= 32);
@@ -102,9 +104,9 @@ TEST(CameraList, DamagedViewFilesFallBackWhereTheyCannotBeUsed)
             seen[cam] = true;
         }
         EXPECT_EQ(list.names[0], k.withNames ? "ENTRADA" : "CÂMERA 1");
-        EXPECT_EQ(list.names[1], "CÂMERA 2");  // cut short: the default
+        EXPECT_EQ(list.names[1], "CÂMERA 2"); // cut short: the default
     }
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

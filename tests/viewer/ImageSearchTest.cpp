@@ -24,8 +24,8 @@ int64_t secondsAt(int hour, int minute = 0, int second = 0)
     return *oleDateSeconds(test::oleOf(at(kYear, kMonth, kDay, hour, minute, second)));
 }
 
-SearchRange rangeOf(const std::filesystem::path& folder, int fromHour, int fromMinute, int fromSecond, int toHour,
-                    int toMinute, int toSecond, uint8_t type = 0)
+SearchRange rangeOf(const std::filesystem::path& folder, int fromHour, int fromMinute, int fromSecond,
+    int toHour, int toMinute, int toSecond, uint8_t type = 0)
 {
     SearchRange r;
     r.folder = folder;
@@ -41,17 +41,21 @@ SearchCameras allCameras()
 {
     std::array<uint8_t, 32> order {};
     std::array<bool, 32> ticked {};
-    for (int i = 0; i < 32; ++i) order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1), ticked[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < 32; ++i)
+        order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1), ticked[static_cast<size_t>(i)] = true;
     return SearchCameras::fromRows(order, ticked);
 }
 
-std::string fileName(uint32_t number, const char* ext = ".HRR") { return imageFileName(number, kDayNumber, ext); }
+std::string fileName(uint32_t number, const char* ext = ".HRR")
+{
+    return imageFileName(number, kDayNumber, ext);
+}
 
 TEST(ImageSearch, AnExactRangeFindsTheImagesOfThatSecond)
 {
     TempDir dir;
     // 09:59:59.6 rounds to 10:00:00; 10:00:00.4 too; 10:00:01 does not match
-    std::vector<FixtureImage> images = imagesEvery(at(kYear, kMonth, kDay, 9, 59, 58), 4, 1, {1, 2});
+    std::vector<FixtureImage> images = imagesEvery(at(kYear, kMonth, kDay, 9, 59, 58), 4, 1, { 1, 2 });
     writeImageFile(dir.path() / fileName(1), images);
     // shift the second and third image by fractions of a second in the index
     auto bytes = std::vector<uint8_t>();
@@ -75,7 +79,7 @@ TEST(ImageSearch, AnExactRangeFindsTheImagesOfThatSecond)
     ImageSearch search(results, cameras, range);
     EXPECT_EQ(search.qzSearchImages(), 2);
     ASSERT_EQ(results.count(), 2);
-    EXPECT_EQ(results.at(1), (ResultRecord {1, 2, 2, KindHrr, tenOclock - 0.4 / 86400}));
+    EXPECT_EQ(results.at(1), (ResultRecord { 1, 2, 2, KindHrr, tenOclock - 0.4 / 86400 }));
     EXPECT_EQ(results.at(2).entryNumber, 3);
     EXPECT_EQ(results.at(2).camera, 1);
 }
@@ -84,8 +88,10 @@ TEST(ImageSearch, FilesWrittenBeforeTheStartAreNotRead)
 {
     TempDir dir;
     // Both files hold images at 10:00:00; their last writes tell the search what to expect.
-    writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 10), 1, 1), at(kYear, kMonth, kDay, 9, 59, 59));
-    writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 10), 1, 1), at(kYear, kMonth, kDay, 10, 0, 0));
+    writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 10), 1, 1),
+        at(kYear, kMonth, kDay, 9, 59, 59));
+    writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 10), 1, 1),
+        at(kYear, kMonth, kDay, 10, 0, 0));
     ResultBlock results(100);
     const auto cameras = allCameras();
     const auto range = rangeOf(dir.path(), 10, 0, 0, 11, 0, 0);
@@ -102,22 +108,25 @@ TEST(ImageSearch, AFileBeginningAfterTheRangeEndsTheSearch)
     writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 9), 61, 60));
     writeImageFile(dir.path() / fileName(3), imagesEvery(at(kYear, kMonth, kDay, 11), 61, 60));
     // Out of order on purpose: were it opened, it would add images of the range.
-    writeImageFile(dir.path() / fileName(4), imagesEvery(at(kYear, kMonth, kDay, 10), 5, 60), at(kYear, kMonth, kDay, 12));
+    writeImageFile(dir.path() / fileName(4), imagesEvery(at(kYear, kMonth, kDay, 10), 5, 60),
+        at(kYear, kMonth, kDay, 12));
 
     ResultBlock results(1000);
     const auto cameras = allCameras();
     const auto range = rangeOf(dir.path(), 9, 30, 0, 10, 30, 0);
     ImageSearch search(results, cameras, range);
-    EXPECT_EQ(search.qzSearchImages(), 31);  // 09:30 .. 10:00 of the second file
+    EXPECT_EQ(search.qzSearchImages(), 31); // 09:30 .. 10:00 of the second file
     EXPECT_EQ(search.filesOpened(), 2);
-    for (int32_t i = 1; i <= results.count(); ++i) EXPECT_EQ(results.at(i).fileNumber, 2);
+    for (int32_t i = 1; i <= results.count(); ++i)
+        EXPECT_EQ(results.at(i).fileNumber, 2);
     EXPECT_EQ(results.at(1).entryNumber, 31);
 }
 
 TEST(ImageSearch, CamerasMapToPicturesInRowOrder)
 {
     std::array<uint8_t, 32> order {};
-    for (int i = 0; i < 32; ++i) order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 32; ++i)
+        order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
     order[0] = 5, order[1] = 2, order[4] = 1;
     std::array<bool, 32> ticked {};
     ticked[0] = ticked[1] = true;
@@ -132,28 +141,34 @@ TEST(ImageSearch, CamerasMapToPicturesInRowOrder)
 
     // only the ticked cameras are found
     TempDir dir;
-    writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 10), 10, 1, {1, 2, 3, 4, 5}));
+    writeImageFile(
+        dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 10), 10, 1, { 1, 2, 3, 4, 5 }));
     ResultBlock results(100);
     const auto range = rangeOf(dir.path(), 0, 0, 0, 23, 59, 59);
     ImageSearch search(results, c, range);
     EXPECT_EQ(search.qzSearchImages(), 4);
-    for (int32_t i = 1; i <= 4; ++i) EXPECT_TRUE(results.at(i).camera == 2 || results.at(i).camera == 5);
+    for (int32_t i = 1; i <= 4; ++i)
+        EXPECT_TRUE(results.at(i).camera == 2 || results.at(i).camera == 5);
 }
 
 TEST(ImageSearch, SensorRecordingsListOnlySnsFiles)
 {
     TempDir dir;
-    writeImageFile(dir.path() / fileName(1, ".HRR"), imagesEvery(at(kYear, kMonth, kDay, 10), 3, 1));
-    writeImageFile(dir.path() / fileName(2, ".SNS"), imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
-    writeImageFile(dir.path() / imageFileName(3, kDayNumber + 1, ".SNS"), imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
+    // A folder name that a glob would read as a character class.
+    const auto folder = dir.path() / "[Estacao]";
+    writeImageFile(folder / fileName(1, ".HRR"), imagesEvery(at(kYear, kMonth, kDay, 10), 3, 1));
+    writeImageFile(folder / fileName(2, ".SNS"), imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
+    writeImageFile(folder / imageFileName(3, kDayNumber + 1, ".SNS"),
+        imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
     ResultBlock results(100);
     const auto cameras = allCameras();
-    const auto range = rangeOf(dir.path(), 0, 0, 0, 23, 59, 59, 1);
+    const auto range = rangeOf(folder, 0, 0, 0, 23, 59, 59, 1);
     ImageSearch search(results, cameras, range);
     EXPECT_EQ(search.qzSearchImages(), 2);
     EXPECT_EQ(results.at(1).fileKind, KindSns);
     EXPECT_EQ(results.at(2).fileNumber, 2);
-    EXPECT_EQ(listDayImageFiles(dir.path(), kDayNumber, 0), (std::vector<std::string> {fileName(1, ".HRR")}));
+    EXPECT_EQ(
+        listDayImageFiles(folder, kDayNumber, 0), (std::vector<std::string> { fileName(1, ".HRR") }));
 }
 
 TEST(ImageSearch, AFullBlockTakesNoMoreAndKeepsItsOldTail)
@@ -188,16 +203,17 @@ TEST(ImageSearch, DamagedFilesAddNothingAndTheSearchGoesOn)
         std::ifstream in(dir.path() / fileName(number), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
         in.close();
-        ImageFileHead h {2, count, {}};
+        ImageFileHead h { 2, count, {} };
         h.encode(bytes);
         test::writeBytes(dir.path() / fileName(number), bytes);
-        std::filesystem::last_write_time(dir.path() / fileName(number), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 2)));
+        std::filesystem::last_write_time(
+            dir.path() / fileName(number), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 2)));
     };
     writeWithCount(1, 0);
     writeWithCount(2, 501);
     writeWithCount(3, -3);
     // a head without a whole entry, and a file cut inside its second entry (count says 3)
-    test::writeBytes(dir.path() / fileName(4), {2, 0, 1, 0});
+    test::writeBytes(dir.path() / fileName(4), { 2, 0, 1, 0 });
     {
         writeImageFile(dir.path() / fileName(5), good);
         std::filesystem::resize_file(dir.path() / fileName(5), 16 + 20 + 10);
@@ -207,16 +223,17 @@ TEST(ImageSearch, DamagedFilesAddNothingAndTheSearchGoesOn)
     odd[0].camera = 0;
     odd[1].camera = 33;
     writeImageFile(dir.path() / fileName(6), odd);
-    for (uint32_t n : {4u, 5u})
-        std::filesystem::last_write_time(dir.path() / fileName(n), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 2)));
+    for (uint32_t n : { 4u, 5u })
+        std::filesystem::last_write_time(
+            dir.path() / fileName(n), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 2)));
 
     ResultBlock results(100);
     const auto cameras = allCameras();
     const auto range = rangeOf(dir.path(), 0, 0, 0, 23, 59, 59);
     ImageSearch search(results, cameras, range);
     EXPECT_EQ(search.qzSearchImages(), 2);
-    EXPECT_EQ(results.at(1), (ResultRecord {5, 1, 1, KindHrr, test::oleOf(good[0].time)}));
-    EXPECT_EQ(results.at(2), (ResultRecord {6, 3, 1, KindHrr, test::oleOf(good[2].time)}));
+    EXPECT_EQ(results.at(1), (ResultRecord { 5, 1, 1, KindHrr, test::oleOf(good[0].time) }));
+    EXPECT_EQ(results.at(2), (ResultRecord { 6, 3, 1, KindHrr, test::oleOf(good[2].time) }));
 }
 
 TEST(ImageSearch, FileKindsFromTheName)
@@ -229,8 +246,8 @@ TEST(ImageSearch, FileKindsFromTheName)
     EXPECT_STREQ(fileKindExtension(KindSnsMark), ".SNS");
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz
 
 namespace qz {
 namespace {
@@ -239,7 +256,13 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
 {
     // Offsets in seconds from 10:00:00 for a range of exactly 10:00:00, and whether they match.
     const std::pair<double, bool> cases[] = {
-        {-0.6, false}, {-0.5001, false}, {-0.4999, true}, {0.0, true}, {0.4999, true}, {0.5001, false}, {0.6, false},
+        { -0.6, false },
+        { -0.5001, false },
+        { -0.4999, true },
+        { 0.0, true },
+        { 0.4999, true },
+        { 0.5001, false },
+        { 0.6, false },
     };
     TempDir dir;
     std::vector<FixtureImage> images(std::size(cases));
@@ -251,12 +274,13 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
     }
     const double ten = test::oleOf(at(kYear, kMonth, kDay, 10));
     for (size_t n = 0; n < std::size(cases); ++n) {
-        ImageEntry e {1, {}, ten + cases[n].first / 86400, 4, static_cast<uint32_t>(kImageIndexSize)};
+        ImageEntry e { 1, {}, ten + cases[n].first / 86400, 4, static_cast<uint32_t>(kImageIndexSize) };
         e.encode(std::span(bytes).subspan(imageEntryOffset(static_cast<int>(n))));
     }
-    ImageFileHead {2, static_cast<int16_t>(std::size(cases)), {}}.encode(bytes);
+    ImageFileHead { 2, static_cast<int16_t>(std::size(cases)), {} }.encode(bytes);
     test::writeBytes(dir.path() / fileName(1), bytes);
-    std::filesystem::last_write_time(dir.path() / fileName(1), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 1)));
+    std::filesystem::last_write_time(
+        dir.path() / fileName(1), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 1)));
 
     ResultBlock results(100);
     const auto cameras = allCameras();
@@ -264,12 +288,13 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
     ImageSearch search(results, cameras, range);
     search.qzSearchImages();
     std::vector<int> found;
-    for (int32_t i = 1; i <= results.count(); ++i) found.push_back(results.at(i).entryNumber);
+    for (int32_t i = 1; i <= results.count(); ++i)
+        found.push_back(results.at(i).entryNumber);
     std::vector<int> expected;
     for (size_t n = 0; n < std::size(cases); ++n)
         if (cases[n].second) expected.push_back(static_cast<int>(n + 1));
     EXPECT_EQ(found, expected);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

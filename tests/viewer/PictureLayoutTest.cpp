@@ -14,11 +14,11 @@ TEST(PictureLayout, CountsChooseTheMosaic)
         TwipRect first, last;
     };
     const Case cases[] = {
-        {1, 1, {580, 3050, 9600, 12180}, {580, 3050, 9600, 12180}},
-        {3, 4, {580, 3050, 4770, 6060}, {5410, 9170, 4770, 6060}},
-        {8, 8, {580, 3050, 3160, 4020}, {7020, 7130, 3160, 4020}},
-        {16, 16, {580, 3050, 2355, 3000}, {7825, 12230, 2355, 3000}},
-        {17, 32, {580, 3050, 1550, 1980}, {8630, 5090, 1550, 1980}},
+        { 1, 1, { 580, 3050, 9600, 12180 }, { 580, 3050, 9600, 12180 } },
+        { 3, 4, { 580, 3050, 4770, 6060 }, { 5410, 9170, 4770, 6060 } },
+        { 8, 8, { 580, 3050, 3160, 4020 }, { 7020, 7130, 3160, 4020 } },
+        { 16, 16, { 580, 3050, 2355, 3000 }, { 7825, 12230, 2355, 3000 } },
+        { 17, 32, { 580, 3050, 1550, 1980 }, { 8630, 5090, 1550, 1980 } },
     };
     for (const auto& c : cases) {
         const auto layout = mosaicLayout(c.cameras);
@@ -33,7 +33,7 @@ TEST(PictureLayout, CountsChooseTheMosaic)
     EXPECT_EQ(four[2].top, 5410);
     // the six-column mosaic's last row holds boxes 30 and 31
     const auto many = *mosaicLayout(32);
-    EXPECT_EQ(many[30], (TwipRect {8630, 3050, 1550, 1980}));
+    EXPECT_EQ(many[30], (TwipRect { 8630, 3050, 1550, 1980 }));
     EXPECT_EQ(many[29].left, 13250);
 }
 
@@ -53,11 +53,11 @@ TEST(PictureLayout, EveryMosaicCoversTheSameArea)
 
 TEST(PictureLayout, CountsOutsideOneTo32HaveNoMosaic)
 {
-    for (int cameras : {0, -1, 33})
+    for (int cameras : { 0, -1, 33 })
         EXPECT_FALSE(mosaicLayout(cameras)) << cameras;
     EXPECT_EQ(twipsToPixels(12180), 812);
     EXPECT_EQ(twipsToPixels(9600), 640);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

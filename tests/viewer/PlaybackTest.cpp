@@ -55,7 +55,8 @@ struct Fixture {
         : results(static_cast<int32_t>(cameras.size()))
         , playback(results, host)
     {
-        for (int c : cameras) results.append(ResultRecord {1, 1, static_cast<uint8_t>(c), 0, 0});
+        for (int c : cameras)
+            results.append(ResultRecord { 1, 1, static_cast<uint8_t>(c), 0, 0 });
     }
     ResultBlock results;
     FakeHost host;
@@ -65,7 +66,8 @@ struct Fixture {
 std::vector<int32_t> range(int32_t from, int32_t to)
 {
     std::vector<int32_t> v;
-    for (int32_t i = from; i <= to; ++i) v.push_back(i);
+    for (int32_t i = from; i <= to; ++i)
+        v.push_back(i);
     return v;
 }
 
@@ -73,10 +75,10 @@ TEST(Playback, GroupsAreRunsOfRisingCameras)
 {
     // cameras, then the groups that first, next, next ... draw
     const std::vector<std::pair<std::vector<int>, std::vector<std::vector<int32_t>>>> cases = {
-        {{1, 2, 3, 1, 2, 3}, {{1, 2, 3}, {4, 5, 6}}},
-        {{3, 1, 2}, {{1}, {2, 3}}},
-        {{2, 2}, {{1}, {2}}},
-        {{1, 3, 2, 5, 4}, {{1, 2}, {3, 4}, {5}}},
+        { { 1, 2, 3, 1, 2, 3 }, { { 1, 2, 3 }, { 4, 5, 6 } } },
+        { { 3, 1, 2 }, { { 1 }, { 2, 3 } } },
+        { { 2, 2 }, { { 1 }, { 2 } } },
+        { { 1, 3, 2, 5, 4 }, { { 1, 2 }, { 3, 4 }, { 5 } } },
     };
     for (const auto& [cameras, groups] : cases) {
         Fixture f(cameras);
@@ -97,7 +99,8 @@ TEST(Playback, GroupsHoldAtMost32AndPreviousReturnsToTheGroupBefore)
 {
     std::vector<int> cameras;
     for (int round = 0; round < 3; ++round)
-        for (int c = 1; c <= 32; ++c) cameras.push_back(c);
+        for (int c = 1; c <= 32; ++c)
+            cameras.push_back(c);
     Fixture f(cameras);
     f.playback.qzStepFrames(StepMode::First, false);
     EXPECT_EQ(f.host.take(), range(1, 32));
@@ -116,7 +119,7 @@ TEST(Playback, GroupsHoldAtMost32AndPreviousReturnsToTheGroupBefore)
 
 TEST(Playback, PreviousWalksBackToTheStartOfAShortGroup)
 {
-    Fixture f({1, 2, 3, 1, 2, 3, 2, 3});
+    Fixture f({ 1, 2, 3, 1, 2, 3, 2, 3 });
     f.playback.qzStepFrames(StepMode::First, false);
     f.playback.qzStepFrames(StepMode::Next, false);
     f.playback.qzStepFrames(StepMode::Next, false);
@@ -128,7 +131,8 @@ TEST(Playback, PreviousWalksBackToTheStartOfAShortGroup)
 TEST(Playback, AccelerationSkipsRecordsForwardAndBack)
 {
     std::vector<int> cameras;
-    for (int i = 0; i < 100; ++i) cameras.push_back(1 + i % 2);  // groups {1,2}
+    for (int i = 0; i < 100; ++i)
+        cameras.push_back(1 + i % 2); // groups {1,2}
     Fixture f(cameras);
     f.playback.MbAceleracaoFrame_Click(1);
     EXPECT_EQ(f.playback.scrollAcceleration(), 16);
@@ -147,7 +151,7 @@ TEST(Playback, AccelerationSkipsRecordsForwardAndBack)
 
 TEST(Playback, PlayStopsAtTheEndAndShowsTheFirstGroupAgain)
 {
-    Fixture f({1, 2, 1, 2});
+    Fixture f({ 1, 2, 1, 2 });
     f.playback.qzSetPlayerState(PlayerState::Loaded);
     f.playback.qzStepFrames(StepMode::First, false);
     f.playback.qzSetPlayerState(PlayerState::Play);
@@ -165,7 +169,7 @@ TEST(Playback, PlayStopsAtTheEndAndShowsTheFirstGroupAgain)
 
 TEST(Playback, TickDoesNothingWhileAMessageBoxIsOpen)
 {
-    Fixture f({1, 2, 1, 2});
+    Fixture f({ 1, 2, 1, 2 });
     f.playback.qzStepFrames(StepMode::First, false);
     f.playback.qzSetPlayerState(PlayerState::Play);
     f.host.take();
@@ -177,7 +181,7 @@ TEST(Playback, TickDoesNothingWhileAMessageBoxIsOpen)
 
 TEST(Playback, TransportButtonsFollowTheState)
 {
-    Fixture f({1});
+    Fixture f({ 1 });
     f.playback.qzSetPlayerState(PlayerState::Loaded);
     EXPECT_TRUE(f.host.barPrepared);
     EXPECT_EQ(f.host.buttons, TransportButtons {});
@@ -189,7 +193,7 @@ TEST(Playback, TransportButtonsFollowTheState)
     EXPECT_FALSE(f.host.buttons.playEnabled || f.host.buttons.playVisible);
 
     f.playback.qzSetPlayerState(PlayerState::Pause);
-    EXPECT_TRUE(f.host.buttons.stopEnabled);  // stop stays available while paused
+    EXPECT_TRUE(f.host.buttons.stopEnabled); // stop stays available while paused
     EXPECT_FALSE(f.host.buttons.pauseEnabled || f.host.buttons.pauseVisible);
     EXPECT_TRUE(f.host.buttons.playEnabled && f.host.buttons.playVisible);
     EXPECT_FALSE(f.host.timerOn);
@@ -200,9 +204,9 @@ TEST(Playback, TransportButtonsFollowTheState)
 
 TEST(Playback, SpeedSetsCaptionAndIntervalAtOnce)
 {
-    Fixture f({1});
-    const std::map<int, std::pair<const char*, uint32_t>> expected = {
-        {1, {"Min", 901}}, {7, {"7", 301}}, {9, {"9", 101}}, {10, {"Max", 1}}};
+    Fixture f({ 1 });
+    const std::map<int, std::pair<const char*, uint32_t>> expected
+        = { { 1, { "Min", 901 } }, { 7, { "7", 301 } }, { 9, { "9", 101 } }, { 10, { "Max", 1 } } };
     f.playback.qzSetPlayerState(PlayerState::Play);
     f.playback.MbMinVel_Click();
     for (int speed = 1; speed <= 10; ++speed) {
@@ -225,7 +229,8 @@ TEST(Playback, SpeedSetsCaptionAndIntervalAtOnce)
 TEST(Playback, SliderDrawsTheGroupStartingAtItsValue)
 {
     std::vector<int> cameras;
-    for (int i = 0; i < 600; ++i) cameras.push_back(1 + i % 3);
+    for (int i = 0; i < 600; ++i)
+        cameras.push_back(1 + i % 3);
     Fixture f(cameras);
     f.playback.qzStepFrames(StepMode::First, false);
     f.host.take();
@@ -237,5 +242,5 @@ TEST(Playback, SliderDrawsTheGroupStartingAtItsValue)
     EXPECT_EQ(f.host.take(), range(1, 3));
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

@@ -18,23 +18,26 @@ using test::near;
 using test::pixelAt;
 namespace fs = std::filesystem;
 
-constexpr int32_t kDayNumber = 40242;  // 2010-03-05
+constexpr int32_t kDayNumber = 40242; // 2010-03-05
 
-std::string text(int id) { return *qzLoadResText(Program::Viewer, id); }
+std::string text(int id)
+{
+    return *qzLoadResText(Program::Viewer, id);
+}
 
 class Viewer : public ::testing::Test {
 protected:
     Viewer()
         : folder(dir.path() / "c" / "ZARUZUDU" / "Estacao1")
-        , paths(PathSettings {dir.path(), dir.path(), {{'C', dir.path() / "c"}}})
+        , paths(PathSettings { dir.path(), dir.path(), { { 'C', dir.path() / "c" } } })
     {
         fs::create_directories(folder);
     }
 
     void start(int32_t capacity = 1000)
     {
-        ctl = std::make_unique<PrincipalController>(paths, view, boxes, [] { return at(2010, 3, 5, 12); },
-                                                    PrincipalController::Options {capacity});
+        ctl = std::make_unique<PrincipalController>(
+            paths, view, boxes, [] { return at(2010, 3, 5, 12); }, PrincipalController::Options { capacity });
         ASSERT_TRUE(ctl->Form_Initialize());
         ctl->Form_Load();
     }
@@ -42,7 +45,7 @@ protected:
     // A file of the day whose images, one a second from `from`, are taken by the cameras in
     // turn; each picture's colour tells its camera and its entry.
     void record(uint32_t number, const std::vector<uint8_t>& cameras, int count, DateTime from,
-                const char* ext = ".HRR")
+        const char* ext = ".HRR")
     {
         auto images = test::imagesEvery(from, count, 1, cameras);
         for (size_t n = 0; n < images.size(); ++n)
@@ -52,7 +55,8 @@ protected:
 
     void tickRows(std::initializer_list<int> rows)
     {
-        for (int r : rows) view.ticked[static_cast<size_t>(r)] = true;
+        for (int r : rows)
+            view.ticked[static_cast<size_t>(r)] = true;
     }
 
     // The colour in the middle of a picture box.
@@ -82,18 +86,20 @@ protected:
 TEST_F(Viewer, StartShowsTheFoldersTheirCamerasAndTodayOnTheCalendar)
 {
     fs::create_directories(dir.path() / "c" / "ZARUZUDU" / "Estacao2");
-    record(1, {1}, 1, at(2010, 3, 5, 10));
+    record(1, { 1 }, 1, at(2010, 3, 5, 10));
     start();
-    EXPECT_EQ(view.entries, (std::vector<std::string> {"C:\\ZARUZUDU\\ESTACAO1", "C:\\ZARUZUDU\\ESTACAO2"}));
+    EXPECT_EQ(
+        view.entries, (std::vector<std::string> { "C:\\ZARUZUDU\\ESTACAO1", "C:\\ZARUZUDU\\ESTACAO2" }));
     EXPECT_EQ(view.selectedFolder, 0);
     ASSERT_EQ(view.cameraRows.size(), 32u);
     EXPECT_EQ(view.cameraRows[0], "CÂMERA 1");
     EXPECT_EQ(view.calendarTitle, "Março / 2010");
-    EXPECT_TRUE(view.dayLabels[5].chosen);  // today has files
+    EXPECT_TRUE(view.dayLabels[5].chosen); // today has files
     EXPECT_FALSE(view.folderDialogEnabled);
     EXPECT_EQ(view.panels[Panel::Search], std::make_pair(true, true));
     EXPECT_EQ(view.panels[Panel::PlaybackBar], std::make_pair(false, false));
-    for (int i = 0; i < kPictureBoxes; ++i) EXPECT_EQ(ctl->pictureTag(i), 0);
+    for (int i = 0; i < kPictureBoxes; ++i)
+        EXPECT_EQ(ctl->pictureTag(i), 0);
 
     // another folder clears the chosen day: it has no files today
     ctl->CmbPastaImagem_Click(1);
@@ -113,7 +119,7 @@ TEST_F(Viewer, StartWithoutRecordingFolders)
 
 TEST_F(Viewer, SearchChecksStopAtTheFirstFailure)
 {
-    record(1, {1}, 1, at(2010, 3, 5, 10));
+    record(1, { 1 }, 1, at(2010, 3, 5, 10));
     struct Case {
         const char* start;
         const char* end;
@@ -123,11 +129,11 @@ TEST_F(Viewer, SearchChecksStopAtTheFirstFailure)
         const char* focus;
     };
     const Case cases[] = {
-        {"00:00:00", "23:59:59", false, true, 502, ""},
-        {"24:00:00", "23:59:59", true, true, 500, "start"},
-        {"00:00:00", "12:3x", true, true, 500, "end"},
-        {"10:00:01", "10:00:00", true, true, 501, "start"},
-        {"10:00:00", "10:00:00", true, false, 503, ""},
+        { "00:00:00", "23:59:59", false, true, 502, "" },
+        { "24:00:00", "23:59:59", true, true, 500, "start" },
+        { "00:00:00", "12:3x", true, true, 500, "end" },
+        { "10:00:01", "10:00:00", true, true, 501, "start" },
+        { "10:00:00", "10:00:00", true, false, 503, "" },
     };
     for (const auto& c : cases) {
         start();
@@ -135,10 +141,10 @@ TEST_F(Viewer, SearchChecksStopAtTheFirstFailure)
         view.focus.clear();
         view.startTime = c.start;
         view.endTime = c.end;
-        if (!c.dayChosen) ctl->PctRightCal_Click();  // April: no day chosen
-        if (c.ticked) tickRows({0});
+        if (!c.dayChosen) ctl->PctRightCal_Click(); // April: no day chosen
+        if (c.ticked) tickRows({ 0 });
         EXPECT_FALSE(ctl->qzValidateSearch());
-        EXPECT_EQ(messageIds(), std::vector<int> {c.message}) << c.start << " " << c.end;
+        EXPECT_EQ(messageIds(), std::vector<int> { c.message }) << c.start << " " << c.end;
         ASSERT_FALSE(boxes.shown.empty());
         EXPECT_EQ(boxes.shown.front().second, MessageIcon::Information);
         EXPECT_EQ(view.focus, c.focus);
@@ -147,9 +153,9 @@ TEST_F(Viewer, SearchChecksStopAtTheFirstFailure)
 
 TEST_F(Viewer, SearchDrawsTheFirstGroupAndPlays)
 {
-    record(1, {1, 2, 3}, 9, at(2010, 3, 5, 10));
+    record(1, { 1, 2, 3 }, 9, at(2010, 3, 5, 10));
     start();
-    tickRows({0, 1, 2});
+    tickRows({ 0, 1, 2 });
     ctl->MbPesquisar_Click();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(ctl->results().count(), 9);
@@ -172,7 +178,7 @@ TEST_F(Viewer, SearchDrawsTheFirstGroupAndPlays)
         EXPECT_TRUE(near(boxColour(i), test::colourOf(i + 1, i + 1))) << i;
     }
     EXPECT_EQ(ctl->pictureTag(3), 0);
-    EXPECT_TRUE(near(boxColour(3), {181, 181, 181}, 0));
+    EXPECT_TRUE(near(boxColour(3), { 181, 181, 181 }, 0));
     EXPECT_EQ(view.positionText, "0000003");
 
     // playing at the highest speed from the first group
@@ -192,7 +198,7 @@ TEST_F(Viewer, SearchDrawsTheFirstGroupAndPlays)
     EXPECT_TRUE(near(boxColour(2), test::colourOf(3, 6)));
     EXPECT_EQ(view.positionText, "0000006");
     ctl->playback().TmPlay_Timer();
-    ctl->playback().TmPlay_Timer();  // past the last group: stop and show the first again
+    ctl->playback().TmPlay_Timer(); // past the last group: stop and show the first again
     EXPECT_FALSE(view.timerOn);
     EXPECT_EQ(ctl->pictureTag(0), 1);
     EXPECT_TRUE(view.transport.playEnabled);
@@ -201,14 +207,15 @@ TEST_F(Viewer, SearchDrawsTheFirstGroupAndPlays)
 TEST_F(Viewer, CameraOrderOfTheFolderGivesThePictures)
 {
     ViewFileRecord v;
-    for (int i = 0; i < 32; ++i) v.tileOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 32; ++i)
+        v.tileOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
     v.tileOrder[0] = 5, v.tileOrder[1] = 2, v.tileOrder[4] = 1;
     const auto bytes = v.encode();
-    test::writeBytes(folder / "VIEW.SYS", {bytes.begin(), bytes.end()});
-    record(1, {1, 2, 3, 4, 5}, 10, at(2010, 3, 5, 10));
+    test::writeBytes(folder / "VIEW.SYS", { bytes.begin(), bytes.end() });
+    record(1, { 1, 2, 3, 4, 5 }, 10, at(2010, 3, 5, 10));
     start();
-    EXPECT_EQ(view.cameraRows[0], "");  // camera 5 has no name in this file
-    tickRows({0, 1});
+    EXPECT_EQ(view.cameraRows[0], ""); // camera 5 has no name in this file
+    tickRows({ 0, 1 });
     ctl->MbPesquisar_Click();
     EXPECT_EQ(ctl->searchCameras().pictureToCamera[0], 5);
     // records: camera 2 (entry 2), then camera 5 (entry 5): groups {2, 5}
@@ -218,12 +225,12 @@ TEST_F(Viewer, CameraOrderOfTheFolderGivesThePictures)
 
 TEST_F(Viewer, SensorRecordingsAreFoundAndShownFromSnsFiles)
 {
-    record(1, {1}, 2, at(2010, 3, 5, 10), ".HRR");
-    record(2, {1}, 3, at(2010, 3, 5, 11), ".SNS");
+    record(1, { 1 }, 2, at(2010, 3, 5, 10), ".HRR");
+    record(2, { 1 }, 3, at(2010, 3, 5, 11), ".SNS");
     start();
     ctl->OptTipoGrv_Click(1);
     ctl->LblDiaCal_Click(5);
-    tickRows({0});
+    tickRows({ 0 });
     ctl->MbPesquisar_Click();
     ASSERT_EQ(ctl->results().count(), 3);
     EXPECT_EQ(ctl->results().at(1).fileKind, KindSns);
@@ -233,9 +240,9 @@ TEST_F(Viewer, SensorRecordingsAreFoundAndShownFromSnsFiles)
 
 TEST_F(Viewer, OneImageIsShownWithoutPlayingAndALaterSearchPlaysAgain)
 {
-    record(1, {1, 2}, 4, at(2010, 3, 5, 10));
+    record(1, { 1, 2 }, 4, at(2010, 3, 5, 10));
     start();
-    tickRows({1});
+    tickRows({ 1 });
     view.startTime = "10:00:01";
     view.endTime = "10:00:01";
     ctl->MbPesquisar_Click();
@@ -243,7 +250,7 @@ TEST_F(Viewer, OneImageIsShownWithoutPlayingAndALaterSearchPlaysAgain)
     EXPECT_FALSE(view.scrollEnabled || view.speedButtonsEnabled || view.accelerationButtonsEnabled);
     EXPECT_FALSE(view.timerOn);
     EXPECT_EQ(ctl->pictureTag(0), 1);
-    EXPECT_EQ(view.boxes[0]->rect.width, 12180);  // one camera: one big box
+    EXPECT_EQ(view.boxes[0]->rect.width, 12180); // one camera: one big box
 
     ctl->MbVoltar_Click();
     view.endTime = "10:00:03";
@@ -256,12 +263,12 @@ TEST_F(Viewer, OneImageIsShownWithoutPlayingAndALaterSearchPlaysAgain)
 
 TEST_F(Viewer, NothingFoundSaysSoAndKeepsTheSearchPanel)
 {
-    record(1, {1}, 3, at(2010, 3, 5, 10));
+    record(1, { 1 }, 3, at(2010, 3, 5, 10));
     start();
-    tickRows({0});
+    tickRows({ 0 });
     view.startTime = "11:00:00";
     ctl->MbPesquisar_Click();
-    EXPECT_EQ(messageIds(), std::vector<int> {506});
+    EXPECT_EQ(messageIds(), std::vector<int> { 506 });
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.front().first, "A pesquisa foi concluida,\\nnão há imagens a serem exibidas");
     EXPECT_EQ(view.panels[Panel::Search], std::make_pair(true, true));
@@ -271,9 +278,9 @@ TEST_F(Viewer, NothingFoundSaysSoAndKeepsTheSearchPanel)
 
 TEST_F(Viewer, BackToTheSearchPanelResetsTheMosaic)
 {
-    record(1, {1, 2}, 4, at(2010, 3, 5, 10));
+    record(1, { 1, 2 }, 4, at(2010, 3, 5, 10));
     start();
-    tickRows({0, 1});
+    tickRows({ 0, 1 });
     ctl->MbPesquisar_Click();
     view.typeOption = 1;
     ctl->viewState().cameras[1].zoomPercent = 80;
@@ -295,9 +302,9 @@ TEST_F(Viewer, BackToTheSearchPanelResetsTheMosaic)
 
 TEST_F(Viewer, DamagedImagesAreNotShownAndNothingIsWrittenPastTheBuffer)
 {
-    record(1, {1}, 3, at(2010, 3, 5, 10));
+    record(1, { 1 }, 3, at(2010, 3, 5, 10));
     start();
-    tickRows({0});
+    tickRows({ 0 });
     ctl->MbPesquisar_Click();
     ctl->playback().MbPause_Click();
     ASSERT_EQ(ctl->results().count(), 3);
@@ -310,15 +317,51 @@ TEST_F(Viewer, DamagedImagesAreNotShownAndNothingIsWrittenPastTheBuffer)
     const auto entryOf = [&](std::vector<uint8_t>& bytes, int n) { return *imageEntryAt(bytes, n); };
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     const std::pair<const char*, Damage> cases[] = {
-        {"size past the file", [&](auto& b) { auto e = entryOf(b, 1); e.size = 1'000'000; e.encode(std::span(b).subspan(imageEntryOffset(1))); }},
-        {"size past the image block", [&](auto& b) { auto e = entryOf(b, 1); e.size = 2'000'000; b.resize(e.offset + 2'000'000); e.encode(std::span(b).subspan(imageEntryOffset(1))); }},
-        {"offset wraps", [&](auto& b) { auto e = entryOf(b, 1); e.offset = 0xFFFFFFF0; e.encode(std::span(b).subspan(imageEntryOffset(1))); }},
-        {"another camera", [&](auto& b) { auto e = entryOf(b, 1); e.camera = 2; e.encode(std::span(b).subspan(imageEntryOffset(1))); }},
-        {"camera 40", [&](auto& b) { auto e = entryOf(b, 1); e.camera = 40; e.encode(std::span(b).subspan(imageEntryOffset(1))); }},
-        {"count below the entry", [&](auto& b) { ImageFileHead {2, 1, {}}.encode(b); }},
-        {"count 501", [&](auto& b) { ImageFileHead {2, 501, {}}.encode(b); }},
-        {"not a JPEG", [&](auto& b) { auto e = entryOf(b, 1); std::fill_n(b.begin() + e.offset, e.size, uint8_t {0x55}); }},
-        {"file deleted", [&](auto&) { fs::remove(file); }},
+        { "size past the file",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                e.size = 1'000'000;
+                e.encode(std::span(b).subspan(imageEntryOffset(1)));
+            } },
+        { "size past the image block",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                e.size = 2'000'000;
+                b.resize(e.offset + 2'000'000);
+                e.encode(std::span(b).subspan(imageEntryOffset(1)));
+            } },
+        { "offset wraps",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                e.offset = 0xFFFFFFF0;
+                e.encode(std::span(b).subspan(imageEntryOffset(1)));
+            } },
+        { "another camera",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                e.camera = 2;
+                e.encode(std::span(b).subspan(imageEntryOffset(1)));
+            } },
+        { "camera 40",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                e.camera = 40;
+                e.encode(std::span(b).subspan(imageEntryOffset(1)));
+            } },
+        { "count below the entry",
+            [&](auto& b) {
+                ImageFileHead { 2, 1, {} }.encode(b);
+            } },
+        { "count 501",
+            [&](auto& b) {
+                ImageFileHead { 2, 501, {} }.encode(b);
+            } },
+        { "not a JPEG",
+            [&](auto& b) {
+                auto e = entryOf(b, 1);
+                std::fill_n(b.begin() + e.offset, e.size, uint8_t { 0x55 });
+            } },
+        { "file deleted", [&](auto&) { fs::remove(file); } },
     };
     for (const auto& [what, damage] : cases) {
         test::writeBytes(file, good);
@@ -332,7 +375,7 @@ TEST_F(Viewer, DamagedImagesAreNotShownAndNothingIsWrittenPastTheBuffer)
         EXPECT_EQ(ctl->pictureTag(0), 1) << what;
         EXPECT_TRUE(near(boxColour(0), before, 0)) << what;
         if (std::string(what) == "not a JPEG")
-            EXPECT_EQ(messageIds(), std::vector<int> {507});
+            EXPECT_EQ(messageIds(), std::vector<int> { 507 });
         else
             EXPECT_TRUE(boxes.shown.empty()) << what;
     }
@@ -340,9 +383,9 @@ TEST_F(Viewer, DamagedImagesAreNotShownAndNothingIsWrittenPastTheBuffer)
 
 TEST_F(Viewer, LayoutsRedrawTheirBoxesFromTheTags)
 {
-    record(1, {1, 2}, 4, at(2010, 3, 5, 10));
+    record(1, { 1, 2 }, 4, at(2010, 3, 5, 10));
     start();
-    tickRows({0, 1});
+    tickRows({ 0, 1 });
     ctl->MbPesquisar_Click();
     ctl->playback().MbPause_Click();
     // the single-picture layout redraws box 0 from its tag at the new size
@@ -350,7 +393,7 @@ TEST_F(Viewer, LayoutsRedrawTheirBoxesFromTheTags)
     EXPECT_EQ(view.box(0).width(), 812);
     EXPECT_TRUE(near(boxColour(0), test::colourOf(1, 1)));
     // counts outside 1..32 change nothing; hiding clears every tag
-    for (int count : {0, 33}) {
+    for (int count : { 0, 33 }) {
         ctl->qzSetupPctImage(true, count);
         EXPECT_EQ(view.box(0).width(), 812);
     }
@@ -363,9 +406,9 @@ TEST_F(Viewer, LayoutsRedrawTheirBoxesFromTheTags)
 
 TEST_F(Viewer, ATickWaitsWhileAMessageBoxIsOpen)
 {
-    record(1, {1}, 3, at(2010, 3, 5, 10));
+    record(1, { 1 }, 3, at(2010, 3, 5, 10));
     start();
-    tickRows({0});
+    tickRows({ 0 });
     ctl->MbPesquisar_Click();
     ASSERT_TRUE(view.timerOn);
     // the picture of record 2 is damaged: its message box is open while the timer ticks on
@@ -376,7 +419,7 @@ TEST_F(Viewer, ATickWaitsWhileAMessageBoxIsOpen)
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     const auto e = *imageEntryAt(bytes, 1);
-    std::fill_n(bytes.begin() + e.offset, e.size, uint8_t {0x55});
+    std::fill_n(bytes.begin() + e.offset, e.size, uint8_t { 0x55 });
     test::writeBytes(file, bytes);
     int positionsWhileOpen = 0;
     boxes.whileOpen = [&] {
@@ -384,10 +427,10 @@ TEST_F(Viewer, ATickWaitsWhileAMessageBoxIsOpen)
         positionsWhileOpen = ctl->playback().resultPosition();
     };
     ctl->playback().TmPlay_Timer();
-    EXPECT_EQ(messageIds(), std::vector<int> {507});
+    EXPECT_EQ(messageIds(), std::vector<int> { 507 });
     EXPECT_EQ(positionsWhileOpen, 2);
     EXPECT_EQ(ctl->playback().resultPosition(), 2);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

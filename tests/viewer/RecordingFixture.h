@@ -24,14 +24,17 @@ namespace fs = std::filesystem;
 struct FixtureImage {
     uint8_t camera = 1;
     DateTime time;
-    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
+    std::vector<uint8_t> jpeg = { 0xFF, 0xD8, 0xFF, 0xD9 };
 };
 
-inline double oleOf(const DateTime& t) { return *toOleDate(t); }
+inline double oleOf(const DateTime& t)
+{
+    return *toOleDate(t);
+}
 
 inline DateTime at(int year, int month, int day, int hour, int minute = 0, int second = 0)
 {
-    return DateTime {year, month, day, hour, minute, second};
+    return DateTime { year, month, day, hour, minute, second };
 }
 
 // The moment of a local date and time.
@@ -52,7 +55,7 @@ inline fs::file_time_type localFileTime(const DateTime& t)
 // Writes an image file as the station does: the index at the head, the pictures behind it in
 // order. The last write is the time of the last image unless one is given.
 inline void writeImageFile(const fs::path& file, const std::vector<FixtureImage>& images,
-                           std::optional<DateTime> lastWrite = std::nullopt)
+    std::optional<DateTime> lastWrite = std::nullopt)
 {
     auto index = emptyImageIndex();
     std::vector<uint8_t> data;
@@ -79,8 +82,8 @@ inline void writeImageFile(const fs::path& file, const std::vector<FixtureImage>
 }
 
 // Images of one camera set every `stepSeconds` from `from`, cameras in turn.
-inline std::vector<FixtureImage> imagesEvery(DateTime from, int count, int stepSeconds,
-                                             std::vector<uint8_t> cameras = {1})
+inline std::vector<FixtureImage> imagesEvery(
+    DateTime from, int count, int stepSeconds, std::vector<uint8_t> cameras = { 1 })
 {
     std::vector<FixtureImage> v;
     const double start = oleOf(from);
@@ -121,4 +124,4 @@ private:
     fs::path path_;
 };
 
-}  // namespace qz::test
+} // namespace qz::test

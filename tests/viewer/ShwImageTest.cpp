@@ -26,15 +26,21 @@ std::vector<uint8_t> imageBlock(const std::vector<uint8_t>& jpeg)
 TEST(ShwImage, DrawsAJpegScaledToTheBox)
 {
     MemoryDrawTarget box(100, 80, 0xB5B5B5);
-    const auto jpeg = test::solidJpeg({200, 40, 90}, 64, 48);
-    EXPECT_EQ(_qzDrawJPGImage_SHW(box.handle(), jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 50, 40), 1);
-    EXPECT_TRUE(near(pixelAt(box.target(), 0, 0), {200, 40, 90}));
-    EXPECT_TRUE(near(pixelAt(box.target(), 49, 39), {200, 40, 90}));
-    EXPECT_TRUE(near(pixelAt(box.target(), 50, 40), {181, 181, 181}, 0));  // outside the drawn size
+    const auto jpeg = test::solidJpeg({ 200, 40, 90 }, 64, 48);
+    EXPECT_EQ(_qzDrawJPGImage_SHW(
+                  box.handle(), jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 50, 40),
+        1);
+    EXPECT_TRUE(near(pixelAt(box.target(), 0, 0), { 200, 40, 90 }));
+    EXPECT_TRUE(near(pixelAt(box.target(), 49, 39), { 200, 40, 90 }));
+    EXPECT_TRUE(near(pixelAt(box.target(), 50, 40), { 181, 181, 181 }, 0)); // outside the drawn size
 
-    EXPECT_NE(_qzDrawJPGImage_SHW(box.handle(), jpeg.data(), 10, 0, 0, 0, 0, 1, 0, 50, 40), 1);  // cut JPEG
-    EXPECT_NE(_qzDrawJPGImage_SHW(0x7fff0001, jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 50, 40), 1);
-    EXPECT_NE(_qzDrawJPGImage_SHW(box.handle(), jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 0, 40), 1);
+    EXPECT_NE(_qzDrawJPGImage_SHW(box.handle(), jpeg.data(), 10, 0, 0, 0, 0, 1, 0, 50, 40), 1); // cut JPEG
+    EXPECT_NE(_qzDrawJPGImage_SHW(
+                  0x7fff0001, jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 50, 40),
+        1);
+    EXPECT_NE(_qzDrawJPGImage_SHW(
+                  box.handle(), jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 0, 40),
+        1);
 }
 
 TEST(ShwImage, FiltersLeaveABitmapThatDraws)
@@ -46,17 +52,18 @@ TEST(ShwImage, FiltersLeaveABitmapThatDraws)
         Rgb expected;
     };
     const Case cases[] = {
-        {0, 0, 1, kShwSharpen | kShwDespeckle, {200, 40, 90}},  // flat picture: unchanged
-        {0.2, 0, 1, kShwBrightnessContrast, {251, 91, 141}},
-        {0, -1, 1, kShwBrightnessContrast, {128, 128, 128}},
-        {0, 0, 0, kShwSaturation, {94, 94, 94}},  // grey of (200, 40, 90)
-        {0.2, 0, 0, kShwSaturation, {94, 94, 94}}, // brightness without its bit does nothing
+        { 0, 0, 1, kShwSharpen | kShwDespeckle, { 200, 40, 90 } }, // flat picture: unchanged
+        { 0.2, 0, 1, kShwBrightnessContrast, { 251, 91, 141 } },
+        { 0, -1, 1, kShwBrightnessContrast, { 128, 128, 128 } },
+        { 0, 0, 0, kShwSaturation, { 94, 94, 94 } }, // grey of (200, 40, 90)
+        { 0.2, 0, 0, kShwSaturation, { 94, 94, 94 } }, // brightness without its bit does nothing
     };
     for (const auto& c : cases) {
-        auto block = imageBlock(test::solidJpeg({200, 40, 90}));
-        ASSERT_EQ(_qzFilterImage_SHW(block.data(), kShwSourceJpeg, static_cast<int32_t>(test::solidJpeg({200, 40, 90}).size()),
-                                     block.data(), c.brightness, c.contrast, c.saturation, c.mask),
-                  1);
+        auto block = imageBlock(test::solidJpeg({ 200, 40, 90 }));
+        ASSERT_EQ(_qzFilterImage_SHW(block.data(), kShwSourceJpeg,
+                      static_cast<int32_t>(test::solidJpeg({ 200, 40, 90 }).size()), block.data(),
+                      c.brightness, c.contrast, c.saturation, c.mask),
+            1);
         PackedBitmapInfo info;
         ASSERT_TRUE(readPackedBitmapInfo(block.data(), info));
         EXPECT_EQ(info.width, 64);
@@ -81,41 +88,45 @@ TEST(ShwImage, ZoomTakesThePartThatThePreviewRectangleMarks)
     auto block = imageBlock(jpeg);
     MemoryDrawTarget box(80, 60);
     // the right quarter: all blue
-    ASSERT_EQ(_qzZoomImage_SHW(block.data(), kShwSourceJpeg, static_cast<int32_t>(jpeg.size()), block.data(), 0, 132, 132,
-                               44, 1, box.handle(), 0, 0, 60, 80),
-              1);
-    EXPECT_TRUE(near(pixelAt(box.target(), 0, 0), {0, 0, 255}, 12));
-    EXPECT_TRUE(near(pixelAt(box.target(), 79, 59), {0, 0, 255}, 12));
+    ASSERT_EQ(_qzZoomImage_SHW(block.data(), kShwSourceJpeg, static_cast<int32_t>(jpeg.size()), block.data(),
+                  0, 132, 132, 44, 1, box.handle(), 0, 0, 60, 80),
+        1);
+    EXPECT_TRUE(near(pixelAt(box.target(), 0, 0), { 0, 0, 255 }, 12));
+    EXPECT_TRUE(near(pixelAt(box.target(), 79, 59), { 0, 0, 255 }, 12));
 
     // cut without drawing: a bitmap of the marked part's size
-    ASSERT_EQ(_qzZoomImage_SHW(block.data(), kShwSourceJpeg, static_cast<int32_t>(jpeg.size()), block.data(), 46, 66, 40,
-                               53, 0, 0, 0, 0, 0, 0),
-              1);
+    ASSERT_EQ(_qzZoomImage_SHW(block.data(), kShwSourceJpeg, static_cast<int32_t>(jpeg.size()), block.data(),
+                  46, 66, 40, 53, 0, 0, 0, 0, 0, 0),
+        1);
     PackedBitmapInfo info;
     ASSERT_TRUE(readPackedBitmapInfo(block.data(), info));
     EXPECT_EQ(info.width, 53);
     EXPECT_EQ(info.height, 40);
-    EXPECT_NE(_qzZoomImage_SHW(block.data(), kShwSourceBitmap, 0, block.data(), 0, 0, 0, 53, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_NE(
+        _qzZoomImage_SHW(block.data(), kShwSourceBitmap, 0, block.data(), 0, 0, 0, 53, 0, 0, 0, 0, 0, 0), 1);
 }
 
 TEST(ShwImage, PicturesLargerThanTheImageBlockAreRefused)
 {
     // 800 x 600 needs 40 + 1,440,000 bytes as a bitmap.
-    const auto big = test::solidJpeg({10, 20, 30}, 800, 600);
+    const auto big = test::solidJpeg({ 10, 20, 30 }, 800, 600);
     std::vector<uint8_t> block(kShwBitmapLimit + 4096, 0xEE);
     std::copy(big.begin(), big.end(), block.begin());
     const std::vector<uint8_t> before = block;
     int32_t length = static_cast<int32_t>(big.size());
-    EXPECT_NE(_qzFilterImage_SHW(block.data(), kShwSourceJpeg, length, block.data(), 0, 0, 1, kShwSharpen), 1);
+    EXPECT_NE(
+        _qzFilterImage_SHW(block.data(), kShwSourceJpeg, length, block.data(), 0, 0, 1, kShwSharpen), 1);
     EXPECT_NE(_qzConvertJPGToBMP_SHW(block.data(), block.data(), &length), 1);
     EXPECT_EQ(length, static_cast<int32_t>(big.size()));
     EXPECT_EQ(block, before);
     // it still draws: drawing needs no bitmap in the block
     MemoryDrawTarget box(40, 30);
-    EXPECT_EQ(_qzDrawJPGImage_SHW(box.handle(), big.data(), static_cast<int32_t>(big.size()), 0, 0, 0, 0, 1, 0, 40, 30), 1);
+    EXPECT_EQ(_qzDrawJPGImage_SHW(
+                  box.handle(), big.data(), static_cast<int32_t>(big.size()), 0, 0, 0, 0, 1, 0, 40, 30),
+        1);
 
     // 768 x 576 fits
-    const auto largest = test::solidJpeg({10, 20, 30}, 768, 576);
+    const auto largest = test::solidJpeg({ 10, 20, 30 }, 768, 576);
     std::copy(largest.begin(), largest.end(), block.begin());
     length = static_cast<int32_t>(largest.size());
     EXPECT_EQ(_qzConvertJPGToBMP_SHW(block.data(), block.data(), &length), 1);
@@ -125,22 +136,22 @@ TEST(ShwImage, PicturesLargerThanTheImageBlockAreRefused)
 TEST(ShwImage, WritesJpegFiles)
 {
     test::TempDir dir;
-    const auto jpeg = test::solidJpeg({0, 200, 0});
+    const auto jpeg = test::solidJpeg({ 0, 200, 0 });
     auto block = imageBlock(jpeg);
     const std::string name = (dir.path() / "out.jpg").string();
-    ASSERT_EQ(_qzWriteFileImage_SHW(name.c_str(), 1, block.data(), kShwSourceJpeg, static_cast<int32_t>(kShwBitmapLimit), 100,
-                                    "", 0, 0, 0),
-              1);
+    ASSERT_EQ(_qzWriteFileImage_SHW(name.c_str(), 1, block.data(), kShwSourceJpeg,
+                  static_cast<int32_t>(kShwBitmapLimit), 100, "", 0, 0, 0),
+        1);
     std::vector<uint8_t> written;
     ASSERT_TRUE(readFileBytes(name.c_str(), 1 << 20, written));
     RgbImage decoded;
     ASSERT_TRUE(decodeJpeg(written, decoded));
     EXPECT_EQ(decoded.width(), 64);
-    EXPECT_TRUE(near({decoded.row(10)[0], decoded.row(10)[1], decoded.row(10)[2]}, {0, 200, 0}));
-    EXPECT_NE(_qzWriteFileImage_SHW((dir.path() / "missing" / "x.jpg").c_str(), 1, block.data(), kShwSourceJpeg,
-                                    static_cast<int32_t>(kShwBitmapLimit), 100, "", 0, 0, 0),
-              1);
+    EXPECT_TRUE(near({ decoded.row(10)[0], decoded.row(10)[1], decoded.row(10)[2] }, { 0, 200, 0 }));
+    EXPECT_NE(_qzWriteFileImage_SHW((dir.path() / "missing" / "x.jpg").c_str(), 1, block.data(),
+                  kShwSourceJpeg, static_cast<int32_t>(kShwBitmapLimit), 100, "", 0, 0, 0),
+        1);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

@@ -8,10 +8,12 @@ namespace {
 
 TEST(TimeBox, ValidTimes)
 {
-    const std::pair<const char*, int32_t> valid[] = {
-        {"00:00:00", 0}, {"23:59:59", 86399}, {"10:00", 36000}, {" 9:5:7 ", 9 * 3600 + 5 * 60 + 7}};
-    for (const auto& [text, seconds] : valid) EXPECT_EQ(parseTimeOfDay(text), seconds) << text;
-    for (const char* text : {"", "24:00:00", "12:60:00", "12:00:60", "12", "12:", "123:00", "1a:00", "1:2:3:4", "::"})
+    const std::pair<const char*, int32_t> valid[] = { { "00:00:00", 0 }, { "23:59:59", 86399 },
+        { "10:00", 36000 }, { " 9:5:7 ", 9 * 3600 + 5 * 60 + 7 } };
+    for (const auto& [text, seconds] : valid)
+        EXPECT_EQ(parseTimeOfDay(text), seconds) << text;
+    for (const char* text :
+        { "", "24:00:00", "12:60:00", "12:00:60", "12", "12:", "123:00", "1a:00", "1:2:3:4", "::" })
         EXPECT_FALSE(parseTimeOfDay(text)) << text;
 }
 
@@ -55,5 +57,5 @@ TEST(TimeBox, EnterAndBackspace)
     EXPECT_FALSE(back.swallow || back.newText);
 }
 
-}  // namespace
-}  // namespace qz
+} // namespace
+} // namespace qz

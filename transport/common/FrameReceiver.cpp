@@ -213,6 +213,7 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
         const FrameOutcome o
             = handle(rb.data() + scan + spot.start, spot.length, spot.verified, rb.fill(), ctx);
         if (observer) observer->onFrame(o, ctx);
+        if (o.lateEvent) events_.PostTransportEvent(o.lateEvent, o.lateDetail);
         scan += spot.start + spot.length;
     }
     switch (r) {
@@ -322,8 +323,8 @@ FrameOutcome FrameReceiver::handle(
         if (!cameraOk || n < 1) return refuse(o);
         events_.PostTransportEvent(7099, progress);
         slots_[s].parameter.store(payload[0], std::memory_order_relaxed);
-        events_.PostTransportEvent(
-            h.command == CmdImageRequest ? 7057 : 7078, static_cast<intptr_t>(s) * 65536 + payload[0]);
+        o.lateEvent = h.command == CmdImageRequest ? 7057 : 7078;
+        o.lateDetail = static_cast<intptr_t>(s) * 65536 + payload[0];
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdImage:
@@ -336,7 +337,8 @@ FrameOutcome FrameReceiver::handle(
         events_.PostTransportEvent(7099, progress);
         if (payload[0] == kStopPayload) {
             slots_.clearCameraSlot(s);
-            events_.PostTransportEvent(7070, s);
+            o.lateEvent = 7070;
+            o.lateDetail = s;
         }
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;

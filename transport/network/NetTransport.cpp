@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kMsgAccept = 1024; // the listening socket is readable
 constexpr uint32_t kMsgSocket = 1025; // a connected socket is readable, closed or writable
 constexpr uint32_t kMsgRunTicks = 1026; // tests: wParam timer steps
+constexpr uint32_t kMsgSettle = 1027; // tests: lParam the caller's ticket
 constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 
@@ -143,6 +144,16 @@ void NetTransport::runTicks(uint32_t n)
     if (QZ_HWND w = netWindow_.load()) qzPostMessage(w, kMsgRunTicks, n, 0);
 }
 
+void NetTransport::settle()
+{
+    const QZ_HWND w = netWindow_.load();
+    if (w == 0) return;
+    const uint64_t ticket = settleAsked_.fetch_add(1) + 1;
+    if (!qzPostMessage(w, kMsgSettle, 0, static_cast<intptr_t>(ticket))) return;
+    while (settled_.load() < ticket && workerAlive_.load() && netWindow_.load() == w)
+        std::this_thread::yield();
+}
+
 void NetTransport::NetworkThread()
 {
     if (options_.lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
@@ -179,7 +190,7 @@ bool NetTransport::OpenSocket()
     }
     const QZ_HWND w = netWindow_.load();
     if (server_) {
-        err = net::listenTcp(s, port_);
+        err = net::listenTcp(s, port_, options_.listenAddress);
         if (err != 0) {
             PostTransportEvent(7000, err);
             return false;
@@ -215,6 +226,13 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
     case kMsgTimer:
         if (wParam == kTickTimer) onTick();
         return 0;
+    case kMsgSettle: {
+        const auto ticket = static_cast<uint64_t>(lParam);
+        uint64_t seen = settled_.load();
+        while (seen < ticket && !settled_.compare_exchange_weak(seen, ticket)) {
+        }
+        return 0;
+    }
     case kMsgRunTicks:
         for (uintptr_t i = 0; i < wParam && !stop_.load(); ++i)
             onTick();

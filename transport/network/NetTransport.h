@@ -27,6 +27,7 @@ public:
         ImageCodec* codec = nullptr;
         int connectTimeoutMs = 21000;
         bool lowPriority = true;
+        uint32_t listenAddress = INADDR_ANY; // server mode; IPv4 in host order
     };
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
@@ -51,6 +52,9 @@ public:
     // ticksRun() counts the steps run so far.
     void runTicks(uint32_t n);
     uint64_t ticksRun() const { return ticksRun_.load(); }
+    // For tests: returns once the worker has handled what it had in hand or waiting when called
+    // (for instance the client table after an event that a received frame posted).
+    void settle();
     // The port a server is listening on, once it listens (0 before).
     uint16_t listeningPort() const { return listeningPort_.load(); }
     bool workerRunning() const { return workerAlive_.load(); }
@@ -101,6 +105,8 @@ private:
     std::atomic<uint16_t> listeningPort_ { 0 };
     std::atomic<bool> connected_ { false };
     std::atomic<uint64_t> ticksRun_ { 0 };
+    std::atomic<uint64_t> settleAsked_ { 0 };
+    std::atomic<uint64_t> settled_ { 0 };
 
     // Worker only.
     MessageLoop* loop_ = nullptr;

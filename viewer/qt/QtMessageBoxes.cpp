@@ -10,9 +10,9 @@ void QtMessageBoxes::show(const std::string& text, MessageIcon icon)
 {
     const std::string title = qzLoadResText(Program::Viewer, 34).value_or("Vevazarozodi");
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Information,
-                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, parent_);
+        QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-}  // namespace qz
+} // namespace qz

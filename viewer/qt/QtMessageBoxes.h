@@ -9,7 +9,10 @@ namespace qz {
 
 class QtMessageBoxes : public MessageBoxes {
 public:
-    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit QtMessageBoxes(QWidget* parent = nullptr)
+        : parent_(parent)
+    {
+    }
     void setParent(QWidget* parent) { parent_ = parent; }
     void show(const std::string& text, MessageIcon icon) override;
 
@@ -17,4 +20,4 @@ private:
     QWidget* parent_;
 };
 
-}  // namespace qz
+} // namespace qz

@@ -28,11 +28,11 @@ bool SingleInstance::otherInstanceRunning() const
 
 bool SingleInstance::listen()
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_.listen(name_)) return true;
-    if (server_.serverError() != QAbstractSocket::AddressInUseError || otherInstanceRunning()) return false;
-    // Nobody answers on the old socket: the viewer that made it has ended.
+    // Listening replaces a socket file of the same name, so a running viewer is asked first.
+    if (otherInstanceRunning()) return false;
+    // Nobody answers: a socket file left behind is a viewer that ended.
     QLocalServer::removeServer(name_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
     return server_.listen(name_);
 }
 
@@ -59,4 +59,4 @@ void SingleInstance::onConnection()
     }
 }
 
-}  // namespace qz
+} // namespace qz

@@ -32,4 +32,4 @@ private:
     QLocalServer server_;
 };
 
-}  // namespace qz
+} // namespace qz

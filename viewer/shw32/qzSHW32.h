@@ -31,31 +31,32 @@ extern "C" {
 // Decodes the JPEG (kind 1, `length` bytes) or takes the bitmap (kind 0), applies the filters of
 // `mask` and leaves a bitmap in `dest` (which may be the source buffer). Brightness and contrast
 // run from -1 to 1 (0 unchanged), saturation from 0 to 2 (1 unchanged).
-int16_t _qzFilterImage_SHW(const uint8_t* image, int32_t kind, int32_t length, uint8_t* dest, double brightness,
-                           double contrast, double saturation, int32_t mask);
+int16_t _qzFilterImage_SHW(const uint8_t* image, int32_t kind, int32_t length, uint8_t* dest,
+    double brightness, double contrast, double saturation, int32_t mask);
 
 // Decodes the JPEG and draws it scaled to width x height at the top-left corner of the device
 // context. The four zeros, the 1 and the 0 between are kept for the caller's argument order.
-int16_t _qzDrawJPGImage_SHW(QZ_HWND dc, const uint8_t* jpeg, int32_t length, int32_t, int32_t, int32_t, int32_t,
-                            int32_t, int32_t, int32_t width, int32_t height);
+int16_t _qzDrawJPGImage_SHW(QZ_HWND dc, const uint8_t* jpeg, int32_t length, int32_t, int32_t, int32_t,
+    int32_t, int32_t, int32_t, int32_t width, int32_t height);
 
 // Draws the bitmap scaled into (x, y, width, height).
-int16_t _qzDrawBMPImage_SHW(QZ_HWND dc, const uint8_t* bitmap, int32_t x, int32_t y, int32_t width, int32_t height);
+int16_t _qzDrawBMPImage_SHW(
+    QZ_HWND dc, const uint8_t* bitmap, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Takes the part of the picture that the rectangle marks, the rectangle given in the 176 x 132
 // coordinates of a preview of the whole picture. With draw 1 it draws that part scaled to
 // width x height at (x, y) of the device context; with draw 0 it leaves the part as a bitmap in
 // `dest`.
 int16_t _qzZoomImage_SHW(const uint8_t* source, int32_t kind, int32_t length, uint8_t* dest, int32_t top,
-                         int32_t left, int32_t rectHeight, int32_t rectWidth, int32_t draw, QZ_HWND dc, int32_t x,
-                         int32_t y, int32_t height, int32_t width);
+    int32_t left, int32_t rectHeight, int32_t rectWidth, int32_t draw, QZ_HWND dc, int32_t x, int32_t y,
+    int32_t height, int32_t width);
 
 // Writes the picture (kind 0 bitmap, kind 1 JPEG data that end within `capacity` bytes) as a JPEG
 // file of the quality under the name (8-bit text), replacing a file of that name.
-int16_t _qzWriteFileImage_SHW(const char* fileName, int32_t, const uint8_t* image, int32_t kind, int32_t capacity,
-                              int32_t quality, const char*, int32_t, int32_t, int32_t);
+int16_t _qzWriteFileImage_SHW(const char* fileName, int32_t, const uint8_t* image, int32_t kind,
+    int32_t capacity, int32_t quality, const char*, int32_t, int32_t, int32_t);
 
 // Decodes the JPEG (`*length` bytes) into a bitmap in `dest` and sets `*length` to its size.
 int16_t _qzConvertJPGToBMP_SHW(const uint8_t* jpeg, uint8_t* dest, int32_t* length);
 
-}  // extern "C"
+} // extern "C"

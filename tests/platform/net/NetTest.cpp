@@ -93,5 +93,23 @@ TEST(Net, ConnectListenAcceptAndRefuse)
     EXPECT_EQ(connectTcp(refused, to, 5000, {}), 10061);
 }
 
+// A listener bound to the loopback address takes connections there and nowhere else.
+TEST(Net, ListenOnOneAddress)
+{
+    Socket any, loopback;
+    ASSERT_EQ(createTcpSocket(any), 0);
+    ASSERT_EQ(createTcpSocket(loopback), 0);
+    ASSERT_EQ(listenTcp(any, 0), 0);
+    ASSERT_EQ(listenTcp(loopback, 0, INADDR_LOOPBACK), 0);
+    auto boundTo = [](const Socket& s) {
+        sockaddr_in a {};
+        socklen_t len = sizeof a;
+        getsockname(s.fd(), reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohl(a.sin_addr.s_addr);
+    };
+    EXPECT_EQ(boundTo(any), INADDR_ANY);
+    EXPECT_EQ(boundTo(loopback), INADDR_LOOPBACK);
+}
+
 } // namespace
 } // namespace qz::net

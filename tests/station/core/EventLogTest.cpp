@@ -1,6 +1,6 @@
+#include "station/core/EventLog.h"
 #include "station/StationFakes.h"
 #include "station/core/CommLog.h"
-#include "station/core/EventLog.h"
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
 
@@ -90,7 +90,9 @@ TEST_F(EventLogTest, LineForms)
         { "Conectou", "  ANA  ", "[05/03/2010 10:20:30] 'ANA' Conectou" },
         { "Conectou", "   ", "[05/03/2010 10:20:30] Conectou" },
         // Texts are written in Windows-1252.
-        { "Câmera", "JOÃO", "[05/03/2010 10:20:30] 'JO\xC3" "O' C\xE2mera" },
+        { "Câmera", "JOÃO",
+            "[05/03/2010 10:20:30] 'JO\xC3"
+            "O' C\xE2mera" },
         // A name or text from a peer cannot end the line or forge another one.
         { "Servidor:\"X\r\n[01/01/2000 00:00:00] 'ADMIN' Desligou\"", "EVE\n",
             "[05/03/2010 10:20:30] 'EVE' Servidor:\"X  [01/01/2000 00:00:00] 'ADMIN' Desligou\"" },
@@ -107,10 +109,12 @@ TEST_F(EventLogTest, CreateAndDateOfAFile)
     writeFile(eventLogPath(4), "[28/02/2010 17:00:00] x\r\n");
     EXPECT_EQ(qzAccessEventLog(EventLogDateOf, "4", ""), "28/02/2010");
     EXPECT_EQ(qzAccessEventLog(EventLogDateOf, "5", ""), ""); // empty file
-    for (const char* bad : { "0", "11", "", "4x", "-1" }) EXPECT_EQ(qzAccessEventLog(EventLogDateOf, bad, ""), "") << bad;
+    for (const char* bad : { "0", "11", "", "4x", "-1" })
+        EXPECT_EQ(qzAccessEventLog(EventLogDateOf, bad, ""), "") << bad;
 
     qzAccessEventLog(EventLogCreate, "", "");
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(fs::file_size(eventLogPath(i)), 0u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(fs::file_size(eventLogPath(i)), 0u);
 }
 
 class FakeMonitor : public MonitorList {
@@ -185,7 +189,7 @@ TEST_F(CommLogTest, DebugModeWritesTheFileAndShowsItsForm)
     EXPECT_EQ(panels.texts["Mensagem"], text);
     // Written with the monitor closed too; control characters replaced, Windows-1252.
     EXPECT_EQ(readFile(commLogPath()),
-              "Servidor X  forjado >> 10:20:30 <<\r\nConex\xE3o encerrada >> 10:20:30 <<\r\n");
+        "Servidor X  forjado >> 10:20:30 <<\r\nConex\xE3o encerrada >> 10:20:30 <<\r\n");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "station/core/FrmMaster.h"
 #include "platform/messaging/MessageLoop.h"
 #include "shared/Cp1252.h"
 #include "station/StationFakes.h"
-#include "station/core/FrmMaster.h"
 #include "station/core/LinkState.h"
 #include "station/core/MosaicState.h"
 #include "station/core/StationFile.h"
@@ -27,10 +27,7 @@ public:
     int screenWidthPixels() const override { return width; }
     int screenHeightPixels() const override { return height; }
     QZ_HWND handle() override { return hwnd_; }
-    void placeWindow(int left, int top, int w, int h) override
-    {
-        placed = { left, top, w, h };
-    }
+    void placeWindow(int left, int top, int w, int h) override { placed = { left, top, w, h }; }
     void showSplash() override { events_.push_back("splash"); }
     void disableAndHide() override
     {
@@ -64,7 +61,8 @@ protected:
         gStationHooks.layoutMosaic = [this](uint8_t style, uint8_t camera) {
             events.push_back("layoutMosaic " + std::to_string(style) + " " + std::to_string(camera));
         };
-        gStationHooks.startModem = [this](uint8_t mode) { events.push_back("startModem " + std::to_string(mode)); };
+        gStationHooks.startModem
+            = [this](uint8_t mode) { events.push_back("startModem " + std::to_string(mode)); };
         gStationHooks.hangupModem = [this] { events.push_back("hangupModem"); };
         gStationHooks.showAddressBook = [this] {
             events.push_back("addressBook");
@@ -221,13 +219,15 @@ TEST_F(FrmMasterTest, FirstActivationStartsTheStationOnce)
     master.Form_Load();
     EXPECT_TRUE(master.Form_Activate());
 
-    EXPECT_EQ(events, (std::vector<std::string> { "splash", "clearMosaic", "layoutMosaic 4 9", "startModem 1",
-                          "addressBook", "hangupModem" }));
+    EXPECT_EQ(events,
+        (std::vector<std::string> {
+            "splash", "clearMosaic", "layoutMosaic 4 9", "startModem 1", "addressBook", "hangupModem" }));
     EXPECT_EQ(gAppState, 2);
     EXPECT_EQ(logLines(), std::vector<std::string> { "Carregou o sistema" });
     loadStationConfig();
     EXPECT_EQ(gStationConfig.runningFlag, -1);
-    for (const auto& frame : gCameraFrameBuffers) EXPECT_EQ(frame.buffer.size(), 102400u);
+    for (const auto& frame : gCameraFrameBuffers)
+        EXPECT_EQ(frame.buffer.size(), 102400u);
     EXPECT_EQ(gStampBuffer.size(), 327680u);
     EXPECT_EQ(gSnapshotZipBuffer.size(), 20480u);
     EXPECT_EQ(panels.texts["Disk"], "Disco D: (42,2%)"); // "0.0", halves to even
@@ -253,7 +253,8 @@ TEST_F(FrmMasterTest, AddressBookClosingWithAConnectionOpensTheMonitor)
     ASSERT_TRUE(master.Form_Initialize());
     master.Form_Load();
     master.Form_Activate();
-    EXPECT_EQ(events, (std::vector<std::string> { "splash", "clearMosaic", "layoutMosaic 6 1", "addressBook", "monitor" }));
+    EXPECT_EQ(events,
+        (std::vector<std::string> { "splash", "clearMosaic", "layoutMosaic 6 1", "addressBook", "monitor" }));
 }
 
 // A start after a crash: the mark is still set, so the log tells, and the mark stays until the
@@ -267,8 +268,9 @@ TEST_F(FrmMasterTest, CrashMarkLogsBeforeTheStart)
         ASSERT_TRUE(master.Form_Initialize());
         master.Form_Load();
         master.Form_Activate();
-        EXPECT_EQ(logLines(), (std::vector<std::string> { "ERRO: o sistema não foi desligado corretamente",
-                                  "Carregou o sistema" }));
+        EXPECT_EQ(logLines(),
+            (std::vector<std::string> {
+                "ERRO: o sistema não foi desligado corretamente", "Carregou o sistema" }));
         loadStationConfig();
         EXPECT_EQ(gStationConfig.runningFlag, -1);
         master.Form_Unload();
@@ -314,10 +316,12 @@ TEST_F(FrmMasterTest, ShutDownOrder)
 
     master.Form_Unload();
     // The transports stop while their events can still land; the buffers go after them.
-    EXPECT_EQ(events, (std::vector<std::string> { "stopRecording", "disconnectNetwork hooked buffers",
-                          "finishModem hooked buffers", "hide", "hidden: unhooked freed", "end" }));
+    EXPECT_EQ(events,
+        (std::vector<std::string> { "stopRecording", "disconnectNetwork hooked buffers",
+            "finishModem hooked buffers", "hide", "hidden: unhooked freed", "end" }));
     EXPECT_FALSE(linkTimer().active());
-    EXPECT_EQ(system.calls, (std::vector<std::string> { "screenSaver 1", "changeResolution 1280x1024", "exitWindows 1" }));
+    EXPECT_EQ(system.calls,
+        (std::vector<std::string> { "screenSaver 1", "changeResolution 1280x1024", "exitWindows 1" }));
     EXPECT_TRUE(gStampBuffer.allocated()); // kept until the program ends
     EXPECT_FALSE(fs::exists(programDir() / "TEMP"));
 
@@ -327,7 +331,8 @@ TEST_F(FrmMasterTest, ShutDownOrder)
     EXPECT_EQ(readFile(backupDir() / "RUDAV_1.LOG"), readFile(eventLogPath(1)));
     EXPECT_EQ(readFile(backupDir() / "RUDAV.SYS"), readFile(systemDir() / "RUDAV.SYS"));
     EXPECT_EQ(readFile(backupDir() / "RUDAV.SYS")[4], 0);
-    for (int i = 2; i <= 10; ++i) EXPECT_TRUE(fs::exists(backupDir() / ("RUDAV_" + std::to_string(i) + ".LOG")));
+    for (int i = 2; i <= 10; ++i)
+        EXPECT_TRUE(fs::exists(backupDir() / ("RUDAV_" + std::to_string(i) + ".LOG")));
 
     // A second close, or the options dialog's stop before it, runs nothing again.
     events.clear();

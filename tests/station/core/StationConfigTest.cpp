@@ -1,5 +1,5 @@
-#include "station/StationFakes.h"
 #include "station/core/StationConfig.h"
+#include "station/StationFakes.h"
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
 
@@ -59,7 +59,8 @@ TEST(StationConfigCodec, DefaultRecordLiesAtItsOffsets)
 TEST(StationConfigCodec, EveryByteSurvivesARoundTrip)
 {
     std::array<uint8_t, StationConfig::kSize> raw {};
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>('A' + i % 26);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<uint8_t>('A' + i % 26);
     // Index fields in range, so that nothing is clamped.
     raw[37] = 4, raw[39] = 3, raw[42] = 17, raw[43] = 9, raw[44] = 10, raw[45] = 11, raw[46] = 12;
     const StationConfig config = decodeStationConfig(raw);
@@ -67,7 +68,8 @@ TEST(StationConfigCodec, EveryByteSurvivesARoundTrip)
     encodeStationConfig(config, again);
     EXPECT_EQ(again, raw);
     EXPECT_EQ(config.comm.dialMode, std::string(1, static_cast<char>('A' + 1197 % 26)));
-    const std::string drive { static_cast<char>('A' + (832 + 181) % 26), static_cast<char>('A' + (832 + 182) % 26) };
+    const std::string drive { static_cast<char>('A' + (832 + 181) % 26),
+        static_cast<char>('A' + (832 + 182) % 26) };
     EXPECT_EQ(config.disk.drive[0], drive);
 }
 
@@ -92,7 +94,8 @@ TEST(StationConfigCodec, ShortOrCorruptRecordsAreZeroFilledAndClamped)
         EXPECT_EQ(config.logIndex, c.logIndex) << c.name;
         EXPECT_EQ(config.mosaicStyle, c.mosaicStyle) << c.name;
         EXPECT_EQ(config.selectedCamera, c.selectedCamera) << c.name;
-        for (uint8_t cell : config.largeCell) EXPECT_EQ(cell, c.largeCell) << c.name;
+        for (uint8_t cell : config.largeCell)
+            EXPECT_EQ(cell, c.largeCell) << c.name;
     }
     const StationConfig cutConfig = decodeStationConfig(cut);
     EXPECT_EQ(cutConfig.version, 600);
@@ -173,7 +176,8 @@ TEST_F(StationFileTest, CreateSystemFilesOnceOnly)
     ASSERT_TRUE(qzCreateSystemFiles(-1));
     EXPECT_EQ(readFile(systemDir() / "RUDAV.SYS"), expectedDefaultRecord());
     EXPECT_EQ(readFile(systemDir() / "RUDAV_CT.SYS"), std::string("\x1C\x02\0\0\0\0\0\0\0\0", 10));
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(fs::file_size(eventLogPath(i)), 0u) << i;
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(fs::file_size(eventLogPath(i)), 0u) << i;
     EXPECT_TRUE(boxes.shown.empty());
 
     writeFile(eventLogPath(1), "[05/03/2010 10:20:30] Carregou o sistema\r\n");

@@ -1,7 +1,7 @@
+#include "station/core/StationMain.h"
 #include "station/StationFakes.h"
 #include "station/core/CommandLine.h"
 #include "station/core/StationFile.h"
-#include "station/core/StationMain.h"
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 
@@ -20,18 +20,24 @@ protected:
     void prepareFolder(bool emptyFlag = false)
     {
         ASSERT_TRUE(qzCreateSystemFiles(-1));
-        for (int i = 1; i <= 5; ++i) writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
+        for (int i = 1; i <= 5; ++i)
+            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
         loadStationConfig();
         gStationConfig.emptyFlag = emptyFlag ? -1 : 0;
         saveStationConfig();
         fs::create_directories(backupDir());
         boxes.shown.clear();
     }
-    void backUp() { copyMatchingFiles(systemDir(), backupDir(), ".SYS"), copyMatchingFiles(systemDir(), backupDir(), ".LOG"); }
+    void backUp()
+    {
+        copyMatchingFiles(systemDir(), backupDir(), ".SYS"),
+            copyMatchingFiles(systemDir(), backupDir(), ".LOG");
+    }
     std::vector<std::string> shownTexts() const
     {
         std::vector<std::string> texts;
-        for (const auto& b : boxes.shown) texts.push_back(b.text);
+        for (const auto& b : boxes.shown)
+            texts.push_back(b.text);
         return texts;
     }
 };
@@ -43,13 +49,19 @@ TEST_F(StationMainTest, CommandLineIsComparedWholeAndWithCase)
         StationSwitch sw;
     };
     const Case cases[] = {
-        { "createsys", StationSwitch::CreateSys }, { " createsys", StationSwitch::None },
-        { "CreateSys", StationSwitch::None }, { "createsys ", StationSwitch::None },
-        { "smallmemory", StationSwitch::SmallMemory }, { "debugcomm_E", StationSwitch::DebugComm },
-        { "RudaV_Slow", StationSwitch::Slow }, { "Monitor_2", StationSwitch::SecondMonitor },
-        { "createsys smallmemory", StationSwitch::None }, { "", StationSwitch::None },
+        { "createsys", StationSwitch::CreateSys },
+        { " createsys", StationSwitch::None },
+        { "CreateSys", StationSwitch::None },
+        { "createsys ", StationSwitch::None },
+        { "smallmemory", StationSwitch::SmallMemory },
+        { "debugcomm_E", StationSwitch::DebugComm },
+        { "RudaV_Slow", StationSwitch::Slow },
+        { "Monitor_2", StationSwitch::SecondMonitor },
+        { "createsys smallmemory", StationSwitch::None },
+        { "", StationSwitch::None },
     };
-    for (const auto& c : cases) EXPECT_EQ(parseStationSwitch(c.line), c.sw) << '"' << c.line << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(parseStationSwitch(c.line), c.sw) << '"' << c.line << '"';
 
     const char* argv[] = { "norvmon", "createsys", "x" };
     EXPECT_EQ(commandLineOf(3, argv), "createsys x");
@@ -125,7 +137,8 @@ TEST_F(StationMainTest, MissingFilesAndTheOfferToRestore)
         { "no backup", "NORV_SD3.SYS", false, false, {}, { none }, false },
         { "backup has it, yes", "NORV_SD3.SYS", true, true, { MsgAnswerYes }, { ask }, true },
         { "backup has it, no", "NORV_SD3.SYS", true, true, { MsgAnswerNo }, { ask }, false },
-        { "backup lacks it: asked again", "NORV_SD3.SYS", false, true, { MsgAnswerYes, MsgAnswerNo }, { ask, ask }, false },
+        { "backup lacks it: asked again", "NORV_SD3.SYS", false, true, { MsgAnswerYes, MsgAnswerNo },
+            { ask, ask }, false },
         { "log, no backup", "RUDAV_4.LOG", false, false, {}, { none }, false },
         { "log restored", "RUDAV_4.LOG", true, true, { MsgAnswerYes }, { ask }, true },
     };
@@ -144,7 +157,8 @@ TEST_F(StationMainTest, MissingFilesAndTheOfferToRestore)
 
         EXPECT_EQ(Main("") == MainResult::ShowMaster, c.starts) << c.name;
         EXPECT_EQ(shownTexts(), c.texts) << c.name;
-        for (const auto& b : boxes.shown) EXPECT_EQ(b.style, b.text == ask ? kAsk : uint32_t(MsgCritical)) << c.name;
+        for (const auto& b : boxes.shown)
+            EXPECT_EQ(b.style, b.text == ask ? kAsk : uint32_t(MsgCritical)) << c.name;
         EXPECT_EQ(fs::exists(systemDir() / c.missing), c.starts) << c.name;
     }
 }
@@ -221,7 +235,8 @@ TEST_F(StationMainTest, EmptyRecordRestoredFromTheBackup)
     backUp();
     fs::remove_all(systemDir());
     ASSERT_TRUE(qzCreateSystemFiles(-1));
-    for (int i = 1; i <= 5; ++i) writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "");
+    for (int i = 1; i <= 5; ++i)
+        writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "");
 
     boxes.answers = { MsgAnswerYes };
     EXPECT_EQ(Main(""), MainResult::ShowMaster);

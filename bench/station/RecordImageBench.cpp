@@ -1,0 +1,258 @@
+// Recording one 30 KB picture against a plain append of the same bytes to a file, and recording
+// with the image library's stamp, in images per second on one core.
+#include "platform/imaging/Jpeg.h"
+#include "platform/paths/Paths.h"
+#include "platform/sysutil/HandleIo.h"
+#include "platform/sysutil/SystemUtility.h"
+#include "station/core/recording/ImageRecorder.h"
+#include "station/core/recording/SystemRecordingPorts.h"
+#include "station/core/recording/WdmImageStamper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPictureBytes = 30 * 1024;
+constexpr int kIterations = 4000;
+
+fs::path benchDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "norv-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+class BenchSource : public RecordingSource {
+public:
+    DiskUnitConfig config;
+    BenchSource()
+    {
+        config.configured = 1;
+        config.selected[0] = -1;
+        config.drive[0] = "C:";
+        config.reservePercent[0] = 100;
+    }
+    DiskUnitConfig diskUnits() const override { return config; }
+    std::string cameraName(int camera) const override { return "CAMERA " + std::to_string(camera); }
+    std::array<uint8_t, 32> tileOrder() const override { return {}; }
+    uint8_t imageQuality() const override { return 75; }
+    DateTime now() const override { return { 2010, 3, 5, 12, 0, 0 }; }
+};
+
+// The machine's drive, measured as the station measures it, with its sizes raised so that the
+// recorder's 2,048,000,000 free bytes are there on any machine.
+class RaisedMeter : public DiskMeter {
+public:
+    explicit RaisedMeter(const Paths& paths)
+        : real_(paths)
+    {
+    }
+    int64_t diskSpace(std::string_view drive, DriveMeasure kind) override
+    {
+        return std::max<int64_t>(real_.diskSpace(drive, kind), 1'000'000'000'000);
+    }
+    int64_t dirSpace(const fs::path& folder) override { return real_.dirSpace(folder); }
+
+private:
+    SystemDiskMeter real_;
+};
+
+// Recording without the stamp: the received picture is stored as it came.
+class NoStamp : public ImageStamper {
+public:
+    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t>, uint8_t,
+        std::string_view, std::string_view) override
+    {
+        return jpeg;
+    }
+};
+
+class NoDisplay : public RecordingDisplay {
+public:
+    void alertError(const std::string& text, bool) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool errorBannerBlinking() const override { return false; }
+    void setDiskPanelText(const std::string&) override { }
+    void hideRecPanel() override { }
+    void hideCameraIndicators(int) override { }
+};
+
+struct Bench {
+    fs::path dir = benchDir();
+    Paths paths { PathSettings { dir, dir, DriveTable { { 'C', dir } } } };
+    BenchSource source;
+    RaisedMeter meter { paths };
+    SystemImageFileIo files;
+    NoDisplay display;
+    ~Bench()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::unique_ptr<ImageRecorder> recorder(ImageStamper& stamper)
+    {
+        auto r = std::make_unique<ImageRecorder>(
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+        r->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
+        r->state().gLocalRecording = 1;
+        return r;
+    }
+};
+
+std::vector<uint8_t> pictureBytes()
+{
+    std::vector<uint8_t> p(kPictureBytes, 0x5A);
+    p[0] = 0xFF, p[1] = 0xD8, p[p.size() - 2] = 0xFF, p[p.size() - 1] = 0xD9;
+    return p;
+}
+
+// A 640 x 480 camera picture of about 30 KB.
+std::vector<uint8_t> cameraJpeg()
+{
+    RgbImage image;
+    if (!image.allocate(640, 480)) std::abort();
+    std::mt19937 random(3);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint8_t* p = image.row(y) + 3 * x;
+            p[0] = static_cast<uint8_t>(x / 3 + random() % 12);
+            p[1] = static_cast<uint8_t>(y / 2 + random() % 12);
+            p[2] = static_cast<uint8_t>((x + y) / 5);
+        }
+    std::vector<uint8_t> jpeg;
+    encodeJpegToVector(std::as_const(image).view(), 75, jpeg);
+    return jpeg;
+}
+
+void BM_RecordImage(benchmark::State& state)
+{
+    Bench bench;
+    NoStamp stamper;
+    auto recorder = bench.recorder(stamper);
+    const auto picture = pictureBytes();
+    uint8_t camera = 0;
+    for (auto _ : state) {
+        if (recorder->qzRecordImage(static_cast<uint8_t>(camera++ % 32 + 1), picture) != -1) {
+            state.SkipWithError("not stored");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
+void BM_PlainAppend(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    int32_t error = 0;
+    const int32_t fd = createFile(bench.dir / "plain.bin", kCreateAlways, error);
+    uint64_t end = 0;
+    for (auto _ : state) {
+        if (!writeHandleAt(fd, end, picture)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
+// What the file layout asks of any writer: the picture appended, then a 20-byte entry and the
+// 16-byte head written in place.
+void BM_AppendWithIndexWrites(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    const std::array<uint8_t, 20> entry {};
+    const std::array<uint8_t, 16> head {};
+    int32_t error = 0;
+    const int32_t fd = createFile(bench.dir / "indexed.bin", kCreateAlways, error);
+    uint64_t end = 10016;
+    int n = 0;
+    for (auto _ : state) {
+        if (!writeHandleAt(fd, end, picture) || !writeHandleAt(fd, 16 + 20 * (n++ % 500), entry)
+            || !writeHandleAt(fd, 0, head)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
+void BM_RecordImageStamped(benchmark::State& state)
+{
+    Bench bench;
+    WdmImageStamper stamper;
+    auto recorder = bench.recorder(stamper);
+    const auto picture = cameraJpeg();
+    state.counters["jpeg_bytes"] = static_cast<double>(picture.size());
+    for (auto _ : state) {
+        if (recorder->qzRecordImage(1, picture) != -1) {
+            state.SkipWithError("not stored");
+            break;
+        }
+    }
+    state.counters["images_per_second"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Writing to the page cache varies from run to run: the ratio compares medians of five.
+BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordImageStamped)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+} // namespace qz
+
+int main(int argc, char** argv)
+{
+    // Repetitions of the benchmarks take turns, so that the page cache's state (write-back of
+    // what an earlier benchmark wrote) falls on all of them alike; a flag given wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    qz::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto record = reporter.times.find("BM_RecordImage");
+    const auto plain = reporter.times.find("BM_PlainAppend");
+    if (record != reporter.times.end() && plain != reporter.times.end() && record->second > 0)
+        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n",
+            plain->second / record->second);
+    const auto indexed = reporter.times.find("BM_AppendWithIndexWrites");
+    if (record != reporter.times.end() && indexed != reporter.times.end() && record->second > 0)
+        std::printf(
+            "recording / append with the two index writes = %.2f\n", indexed->second / record->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Local recording: every image of a recorded camera is stamped with the camera's name, the date
+// and the time, and appended to the current recorded-image file of the server's recording folder
+// "<drive>\ZARUZUDU\<server>". Files are spread over up to ten disk units, each with a quota of
+// its drive; a file is left for a new one at midnight, at 500 images, and when its unit is full,
+// deselected or short of free space; a full unit hands over to the next, and the oldest files
+// are deleted when that one has no room either.
+//
+// Everything runs on the user-interface thread. The viewer may read the files meanwhile: an image
+// is written before its index entry, and the entry before the head's count, so whatever a head
+// counts is whole.
+#pragma once
+
+#include "platform/paths/Paths.h"
+#include "shared/recfiles/ImageFile.h"
+#include "station/core/recording/FixedPoint4.h"
+#include "station/core/recording/RecordingPorts.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+// A unit must have more than this many bytes free to take images.
+constexpr int64_t kRecordingMinFreeBytes = 2'048'000'000;
+// The stamping buffer's size (gStampBuffer).
+constexpr std::size_t kStampBufferBytes = 327'680;
+// The folder under each unit's drive root that holds the recording folders.
+constexpr std::string_view kImageRootFolder = "\\ZARUZUDU";
+
+// File numbers and counts per unit.
+struct ImageDiskStats {
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitOldest {};
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitNewest {};
+    uint32_t oldest = 0;
+    uint32_t newest = 0;
+    uint32_t total = 0; // files on all units
+    std::array<uint32_t, DiskUnitConfig::kUnits> unitFiles {};
+    int16_t currentUnit = 1; // 1..10
+    int32_t newestDay = 0; // day number of the newest file
+
+    bool operator==(const ImageDiskStats&) const = default;
+};
+
+// The recording globals of the station.
+struct RecordingState {
+    uint8_t gLocalRecording = 0; // 1 while local recording is on
+    std::array<int32_t, 2> gImageFileHandles { -1, -1 }; // slot 0: the recording file
+    std::array<int16_t, 2> gImageFileOpen {}; // -1 while the slot holds an open file
+    ImageFileHead gCurrentFileHead {};
+    ImageDiskStats gImageDiskStats {};
+    FixedPoint4 gUnitQuota {}; // bytes allowed for images on the current unit
+    FixedPoint4 gUnitUsed {}; // bytes under the current unit's image root
+    FixedPoint4 gDiskUsageShown {}; // percentage last shown in the "Disk" panel
+    int16_t gViewFileDue = -1; // -1 when VIEW.SYS must be written into the current folder
+    // "\ZARUZUDU\<server folder>", as the last scan was given it.
+    std::string recordingSuffix;
+};
+
+struct RecordingPorts {
+    const Paths* paths = nullptr;
+    RecordingSource* source = nullptr;
+    DiskMeter* meter = nullptr;
+    ImageFileIo* files = nullptr;
+    ImageStamper* stamper = nullptr;
+    RecordingDisplay* display = nullptr;
+    // The station's gViewFileDue, which its start-up and disconnections set; without one the
+    // recorder keeps the flag in its state.
+    int16_t* viewFileDue = nullptr;
+};
+
+// "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
+std::string recordingSuffix(std::string_view serverFolder);
+
+// Text 75 of the "Disk" panel: "Disco C: (12,5%)".
+std::string diskPanelText(std::string_view drive, double percent);
+
+class ImageRecorder {
+public:
+    explicit ImageRecorder(RecordingPorts ports);
+    ~ImageRecorder();
+    ImageRecorder(const ImageRecorder&) = delete;
+    ImageRecorder& operator=(const ImageRecorder&) = delete;
+
+    // Stores one received image of a camera (1..32): -1 when stored, 0 otherwise. Called by the
+    // drawing step while gLocalRecording is 1, with the JPEG behind the 60-byte ImageHeader.
+    int16_t qzRecordImage(uint8_t camera, std::span<const uint8_t> jpeg);
+
+    // Makes slot 0 hold a file open for appending: -1, or 0 on failure (already reported).
+    int16_t qzOpenImageFile(int16_t imagesInCurrentFile);
+
+    // Rebuilds gImageDiskStats from the recording folders "<drive><suffix>" of the selected
+    // units; the suffix is kept for the files recorded afterwards.
+    void qzScanImageDisks(const DiskUnitConfig& config, std::string_view suffix);
+
+    // Writes the tile order and camera names into the folder's VIEW.SYS; false when it could not.
+    bool qzWriteViewFile(const std::filesystem::path& folder);
+
+    void qzStopRecording();
+
+    // Closes the slot's handle, deletes the files of `folder` that match `namePattern` and hold
+    // no image yet, and raises the error banner with the text, recording going on.
+    void qzAbortImageFile(uint8_t slot, const std::filesystem::path& folder, std::string_view namePattern,
+        const std::string& text);
+
+    // 100 x (bytes under the drive's image root) / (drive total x reserve / 100); 0 when the
+    // drive cannot be measured or the reserve is 0.
+    double qzGetDiskUsagePercent(std::string_view drive, uint8_t reservePercent);
+
+    RecordingState& state() { return state_; }
+    int16_t& viewFileDue() { return ports_.viewFileDue ? *ports_.viewFileDue : state_.gViewFileDue; }
+    const RecordingState& state() const { return state_; }
+
+    // The station's stamping buffer; without one the recorder keeps its own of 327,680 bytes.
+    void setStampBuffer(std::span<uint8_t> buffer) { stampBuffer_ = buffer; }
+
+private:
+    struct Clock {
+        DateTime now;
+        int32_t today = 0; // day number of the local date
+    };
+    struct FoundFile {
+        std::filesystem::path path;
+        std::string name;
+        uint64_t size = 0;
+    };
+    enum class Deletion { Deleted, NotHere, Failed };
+
+    Clock clockNow() const;
+    int16_t openImageFile(int16_t imagesInCurrentFile, const Clock& clock);
+    int16_t openOrCreate(int16_t imagesInCurrentFile, const Clock& clock);
+    bool makeRoom();
+    Deletion deleteOldestOn(int unit);
+    int16_t createImageFile(bool newNumber, const Clock& clock);
+    int16_t openExisting(const std::filesystem::path& file, const std::string& windowsName);
+    bool readCurrentHead();
+    int16_t storeImage(uint8_t camera, std::span<const uint8_t> jpeg, const Clock& clock);
+    void showUsage();
+    void writeViewFileOfUnit();
+
+    int unit() const; // the current unit, 1..10
+    const std::string& driveOf(int unit) const;
+    void nextUnit();
+    void measureUnit();
+    bool usable(int unit) const;
+    bool roomOnUnit();
+    bool curableOn(int unit);
+    int64_t freeBytes(int unit);
+    void closeSlot(uint8_t slot);
+
+    std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
+    std::optional<std::filesystem::path> recordingFolder(std::string_view drive) const;
+    std::string windowsFolder(std::string_view drive) const;
+    std::string newestPattern() const;
+    std::vector<FoundFile> recordingFiles(const std::filesystem::path& folder) const;
+    std::vector<FoundFile> filesOfNumber(const std::filesystem::path& folder, uint32_t number) const;
+    std::span<uint8_t> stampBuffer();
+    void alert(int textNumber, std::initializer_list<std::pair<std::string_view, std::string>> values,
+        bool stopRecording);
+
+    RecordingPorts ports_;
+    RecordingState state_;
+    DiskUnitConfig config_; // as read for the image being stored or the scan
+    std::span<uint8_t> stampBuffer_;
+    uint64_t fileEnd_ = 0; // end of the file open in slot 0
+    std::vector<uint8_t> ownStampBuffer_;
+};
+
+} // namespace qz

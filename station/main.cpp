@@ -1,0 +1,66 @@
+// norvmon, the monitoring station.
+#include "station/core/CommandLine.h"
+#include "station/core/StationMain.h"
+#include "station/core/StationServices.h"
+#include "station/windows/FrmMasterWindow.h"
+#include "station/windows/QtServices.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+// "createsys" runs without a window unless it has a message to show, so that it also prepares a
+// program folder where no display is available.
+class StartMessageBoxes final : public qz::MessageBoxes {
+public:
+    StartMessageBoxes(int& argc, char** argv)
+        : argc_(argc)
+        , argv_(argv)
+    {
+    }
+    int msgBox(const std::string& text, uint32_t style) override
+    {
+        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
+        return boxes_.msgBox(text, style);
+    }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> app_;
+    qz::QtMessageBoxes boxes_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The command line as the station received it, before Qt takes its own options out.
+    const std::string commandLine = qz::commandLineOf(argc, argv);
+
+    StartMessageBoxes startBoxes(argc, argv);
+    qz::QtTimers timers;
+    qz::QtProgramStarter programs;
+    qz::StationServices& services = qz::stationServices();
+    services.msgBoxes = &startBoxes;
+    services.timers = &timers;
+    services.programs = &programs;
+
+    if (qz::parseStationSwitch(commandLine) == qz::StationSwitch::CreateSys) {
+        qz::Main(commandLine);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    qz::QtMessageBoxes boxes;
+    services.msgBoxes = &boxes;
+
+    if (qz::Main(commandLine) == qz::MainResult::End) return 0;
+
+    qz::FrmMasterWindow window;
+    if (!window.initialize()) return 0;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,207 @@
+#include "station/windows/FrmMasterWindow.h"
+
+#include "platform/messaging/QtWindow.h"
+#include "shared/qt/FormTexts.h"
+#include "station/windows/FrmAbertura.h"
+#include "station/windows/WinUnits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace qz {
+
+namespace {
+
+constexpr uint32_t kBackColour = 0x800000;
+
+// Panels of StatusBarMaster, left to right; "Connect", "Rec" and "FalanteDm" show only while
+// their state holds.
+struct PanelDesign {
+    const char* key;
+    int widthTwips; // 0: takes the rest
+    bool visible;
+};
+constexpr PanelDesign kPanels[] = {
+    { "Mensagem", 0, true },
+    { "User", 2400, true },
+    { "Connect", 600, false },
+    { "Rec", 600, false },
+    { "Disk", 2100, true },
+    { "FalanteDm", 600, false },
+    { "Empresa", 2400, true },
+};
+
+} // namespace
+
+FrmMasterWindow::FrmMasterWindow(QWidget* parent)
+    : QWidget(parent)
+    , master_(*this)
+    , title_(new QLabel(this))
+    , statusBar_(new QStatusBar(this))
+{
+    setObjectName("FrmMaster");
+    setProperty(kTagProperty, 176);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, winColor(kBackColour));
+    setPalette(palette);
+
+    for (int tile = 0; tile < 32; ++tile) {
+        auto* box = new QWidget(this);
+        box->setObjectName(QStringLiteral("PctImagem_%1").arg(tile));
+        box->setAutoFillBackground(true);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Window, winColor(kBackColour));
+        box->setPalette(p);
+        box->hide();
+        box->setEnabled(false);
+        tiles_[static_cast<std::size_t>(tile)] = box;
+    }
+
+    title_->setObjectName("TxtTitle");
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAutoFillBackground(true);
+    QPalette tp = title_->palette();
+    tp.setColor(QPalette::Window, winColor(kBackColour));
+    tp.setColor(QPalette::WindowText, Qt::white);
+    title_->setPalette(tp);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    title_->hide();
+
+    statusBar_->setObjectName("StatusBarMaster");
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setAutoFillBackground(true);
+    QPalette barPalette = statusBar_->palette();
+    barPalette.setColor(QPalette::Window, winColor(kButtonFaceColour));
+    barPalette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
+    statusBar_->setPalette(barPalette);
+    for (const PanelDesign& design : kPanels) {
+        auto* label = new QLabel(statusBar_);
+        label->setObjectName(design.key);
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (design.widthTwips > 0) {
+            label->setFixedWidth(twipsToPixels(design.widthTwips));
+            statusBar_->addPermanentWidget(label);
+        } else {
+            statusBar_->addWidget(label, 1);
+        }
+        label->setVisible(design.visible);
+        panels_[design.key] = label;
+    }
+}
+
+FrmMasterWindow::~FrmMasterWindow()
+{
+    if (stationServices().statusPanels == this) stationServices().statusPanels = nullptr;
+}
+
+bool FrmMasterWindow::initialize()
+{
+    if (!master_.Form_Initialize()) return false;
+    stationServices().statusPanels = this;
+    master_.Form_Load();
+    qzLoadFormTexts(this, Program::Station);
+    return true;
+}
+
+QLabel* FrmMasterWindow::panel(const std::string& key) const
+{
+    const auto it = panels_.find(key);
+    return it == panels_.end() ? nullptr : it->second;
+}
+
+int FrmMasterWindow::twipsPerPixel() const
+{
+    const QScreen* s = screen();
+    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+    return dpi > 0 ? static_cast<int>(std::lround(1440.0 / dpi)) : 0;
+}
+
+int FrmMasterWindow::screenWidthPixels() const
+{
+    return screen() ? screen()->geometry().width() : 0;
+}
+
+int FrmMasterWindow::screenHeightPixels() const
+{
+    return screen() ? screen()->geometry().height() : 0;
+}
+
+QZ_HWND FrmMasterWindow::handle()
+{
+    return bindWidget(this);
+}
+
+void FrmMasterWindow::placeWindow(int left, int top, int width, int height)
+{
+    move(twipsToPixels(left), twipsToPixels(top));
+    setFixedSize(twipsToPixels(width), twipsToPixels(height));
+    layoutStatusBar();
+}
+
+void FrmMasterWindow::layoutStatusBar()
+{
+    const int barHeight = twipsToPixels(285);
+    statusBar_->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void FrmMasterWindow::showSplash()
+{
+    FrmAbertura splash(this);
+    splash.exec();
+}
+
+void FrmMasterWindow::disableAndHide()
+{
+    setEnabled(false);
+    hide();
+}
+
+void FrmMasterWindow::endProgram()
+{
+    QCoreApplication::exit(0);
+}
+
+void FrmMasterWindow::setPanelText(const std::string& key, const std::string& text)
+{
+    if (QLabel* label = panel(key)) label->setText(QString::fromStdString(text));
+}
+
+void FrmMasterWindow::setPanelVisible(const std::string& key, bool visible)
+{
+    if (QLabel* label = panel(key)) label->setVisible(visible);
+}
+
+void FrmMasterWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first activation runs once the window is on the screen, from the event loop, so that
+    // its modal windows open over a shown main window.
+    if (activationQueued_) return;
+    activationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { master_.Form_Activate(); }, Qt::QueuedConnection);
+}
+
+void FrmMasterWindow::closeEvent(QCloseEvent* event)
+{
+    master_.Form_Unload();
+    event->accept();
+}
+
+void FrmMasterWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutStatusBar();
+}
+
+} // namespace qz

@@ -1,0 +1,24 @@
+// The Qt forms of the station's services: message boxes titled "Norv", window timers and
+// starting other programs.
+#pragma once
+
+#include "station/core/StationServices.h"
+
+namespace qz {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    int msgBox(const std::string& text, uint32_t style) override;
+};
+
+class QtTimers final : public TimerFactory {
+public:
+    std::unique_ptr<Timer> createTimer() override;
+};
+
+class QtProgramStarter final : public ProgramStarter {
+public:
+    bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+};
+
+} // namespace qz

@@ -1,0 +1,43 @@
+#include "platform/sysutil/HandleIo.h"
+#include "platform/TempDir.h"
+#include "platform/sysutil/SystemUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <unistd.h>
+
+namespace qz {
+namespace {
+
+TEST(HandleIo, WritesAndReadsAtTheirOwnOffsetsAndReportsTheSize)
+{
+    test::TempDir dir;
+    int32_t error = 0;
+    const int32_t fd = createFile(dir / "f.bin", kCreateAlways, error);
+    ASSERT_GE(fd, 0);
+
+    // A write past the end leaves a gap of zeros, and a later write before it does not move it.
+    const std::array<uint8_t, 3> tail { 7, 8, 9 };
+    const std::array<uint8_t, 2> head { 1, 2 };
+    ASSERT_TRUE(writeHandleAt(fd, 10, tail));
+    ASSERT_TRUE(writeHandleAt(fd, 0, head));
+    EXPECT_EQ(handleSize(fd), 13u);
+
+    std::array<uint8_t, 13> all {};
+    ASSERT_TRUE(readHandleAt(fd, 0, all));
+    EXPECT_EQ(all, (std::array<uint8_t, 13> { 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9 }));
+
+    // A read that would run past the end fails rather than returning fewer bytes.
+    std::array<uint8_t, 4> pastEnd {};
+    EXPECT_FALSE(readHandleAt(fd, 11, pastEnd));
+    EXPECT_TRUE(closeFileHandle(fd));
+
+    EXPECT_FALSE(writeHandleAt(-1, 0, head));
+    EXPECT_FALSE(readHandleAt(-1, 0, pastEnd));
+    EXPECT_FALSE(handleSize(-1).has_value());
+    EXPECT_FALSE(closeFileHandle(-1));
+}
+
+} // namespace
+} // namespace qz

@@ -1,0 +1,471 @@
+#include "RecordingFixture.h"
+
+#include "shared/recfiles/ImageFileName.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::test {
+namespace {
+
+double oleOf(int32_t day, int h, int m, int s)
+{
+    return day + (h * 3600 + m * 60 + s) / 86400.0;
+}
+
+// Seconds between an entry's time and an expected time, to compare OLE dates without relying on
+// the recorder's own conversion.
+double secondsApart(double a, double b)
+{
+    return std::abs(a - b) * 86400.0;
+}
+
+TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
+{
+    source.names[2] = "  Portaria  ";
+    source.order[0] = 3;
+    source.order[2] = 1;
+    source.quality = 25;
+    start();
+    source.time = { 2010, 3, 5, 10, 0, 0 };
+    ASSERT_EQ(record(3, 1000), -1);
+    EXPECT_EQ(stamper.lastSourceSize, 1000u); // the picture's real length ...
+    EXPECT_EQ(stamper.lastCapacity, 327680u); // ... and the stamping buffer's real size
+    EXPECT_EQ(stamper.lastQuality, 25);
+    EXPECT_EQ(stamper.lastTop, "Portaria");
+    EXPECT_EQ(stamper.lastBottom, "05/03/2010  10:00:00");
+    source.time = { 2010, 3, 5, 10, 0, 1 };
+    ASSERT_EQ(record(7, 500), -1);
+
+    EXPECT_EQ(listNames(folder('C')), (std::vector<std::string> { "IMG_000000001_40242.HRR", "VIEW.SYS" }));
+    const RawImageFile f = readImageFile(file('C', 1));
+    EXPECT_EQ(f.mark(), 2);
+    EXPECT_EQ(f.count(), 2);
+    for (std::size_t i = 4; i < 16; ++i)
+        EXPECT_EQ(f.bytes[i], 0) << i;
+
+    const RawEntry e0 = f.entry(0), e1 = f.entry(1);
+    EXPECT_EQ(e0.camera, 3);
+    EXPECT_EQ(e1.camera, 7);
+    EXPECT_EQ(e0.reserved, (std::array<uint8_t, 3> {}));
+    EXPECT_LT(secondsApart(e0.time, oleOf(kDay, 10, 0, 0)), 1e-3);
+    EXPECT_LT(secondsApart(e1.time, oleOf(kDay, 10, 0, 1)), 1e-3);
+    EXPECT_EQ(e0.offset, 10016u);
+    EXPECT_EQ(e1.offset, 10016u + e0.size);
+    EXPECT_EQ(f.bytes.size(), 10016u + e0.size + e1.size);
+    // Entries past the count stay zero.
+    for (std::size_t i = 16 + 40; i < 10016; ++i)
+        ASSERT_EQ(f.bytes[i], 0) << i;
+
+    const auto p0 = f.picture(0);
+    const std::string text(p0.begin(), p0.end());
+    EXPECT_NE(text.find("Portaria|05/03/2010  10:00:00"), std::string::npos);
+    EXPECT_EQ(p0.back(), 0xD9);
+
+    const auto view = readAll(folder('C') / "VIEW.SYS");
+    ASSERT_EQ(view.size(), 1952u);
+    EXPECT_EQ(view[0], 3);
+    EXPECT_EQ(view[1], 2);
+    EXPECT_EQ(view[2], 1);
+    EXPECT_EQ(std::string(view.begin() + 32 + 2 * 60, view.begin() + 32 + 3 * 60),
+        "Portaria" + std::string(52, ' '));
+    EXPECT_EQ(std::string(view.begin() + 32 + 31 * 60, view.end()), "CAM 32" + std::string(54, ' '));
+
+    EXPECT_TRUE(display.banners.empty());
+    ASSERT_FALSE(display.diskPanel.empty());
+    EXPECT_EQ(display.diskPanel.front().rfind("Disco C: (", 0), 0u) << display.diskPanel.front();
+}
+
+TEST_F(RecordingTest, TheFiveHundredthImageFillsTheFileAndTheNextOpensTheFollowingNumber)
+{
+    start();
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(record(static_cast<uint8_t>(i % 32 + 1), 60), -1) << i;
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 500);
+    EXPECT_FALSE(fs::exists(file('C', 2)));
+
+    ASSERT_EQ(record(9, 60), -1);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 500);
+    const RawImageFile second = readImageFile(file('C', 2));
+    EXPECT_EQ(second.count(), 1);
+    EXPECT_EQ(second.entry(0).camera, 9);
+    EXPECT_EQ(second.entry(0).offset, 10016u);
+    expectWholeIndex(file('C', 1));
+    EXPECT_EQ(readImageFile(file('C', 1)).entry(499).camera, 499 % 32 + 1);
+}
+
+TEST_F(RecordingTest, MidnightStartsANewFileWithTheNextNumberAndTheNewDay)
+{
+    start();
+    source.time = { 2010, 3, 5, 23, 59, 59 };
+    ASSERT_EQ(record(1, 100), -1);
+    source.time = { 2010, 3, 6, 0, 0, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+
+    EXPECT_EQ(readImageFile(file('C', 1, kDay)).count(), 1);
+    const RawImageFile next = readImageFile(file('C', 2, kDay + 1));
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_LT(secondsApart(next.entry(0).time, oleOf(kDay + 1, 0, 0, 0)), 1e-3);
+}
+
+TEST_F(RecordingTest, ARestartGoesOnInTodaysNewestFileUntilItHoldsFiveHundred)
+{
+    struct Case {
+        int existing;
+        int32_t existingDay;
+        uint32_t expectedNumber;
+        int expectedCount;
+    };
+    for (const Case c : { Case { 499, kDay, 1, 500 }, Case { 10, kDay, 1, 11 }, Case { 500, kDay, 2, 1 },
+             Case { 10, kDay - 1, 2, 1 } }) {
+        SCOPED_TRACE(c.existing);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        const fs::path old = file('C', 1, c.existingDay);
+        writeRecordedFile(old, c.existing, 300);
+        const auto before = readAll(old);
+
+        start();
+        ASSERT_EQ(record(5, 200), -1);
+        const RawImageFile f = readImageFile(file('C', c.expectedNumber));
+        EXPECT_EQ(f.count(), c.expectedCount);
+        EXPECT_EQ(f.entry(c.expectedCount - 1).camera, 5);
+        expectWholeIndex(file('C', c.expectedNumber));
+        // What was recorded before stays as it was: its pictures, and its entries.
+        const auto after = readAll(old);
+        EXPECT_TRUE(std::equal(before.begin() + 10016, before.end(), after.begin() + 10016));
+        EXPECT_TRUE(
+            std::equal(before.begin() + 16, before.begin() + 16 + 20 * c.existing, after.begin() + 16));
+    }
+}
+
+TEST_F(RecordingTest, FileNumbersStartAgainAtOneAfterTheLast)
+{
+    writeRecordedFile(file('C', 1, kDay - 2), 1, 100);
+    writeRecordedFile(file('C', 999'999'999, kDay - 1), 1, 100);
+    start();
+    EXPECT_EQ(stats().oldest, 1u);
+    EXPECT_EQ(stats().newest, 999'999'999u);
+
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_TRUE(fs::exists(file('C', 1, kDay)));
+    EXPECT_EQ(stats().newest, 1u);
+    EXPECT_EQ(stats().oldest, 2u);
+    EXPECT_EQ(stats().total, 3u);
+}
+
+TEST_F(RecordingTest, ScanOrdersFilesByDayThenNumberAndFollowsTheNewestToItsUnit)
+{
+    useUnit(2, "D:", 50);
+    writeRecordedFile(file('C', 5, kDay - 2), 1, 10);
+    writeRecordedFile(file('C', 2, kDay - 1), 1, 10);
+    writeRecordedFile(file('D', 3, kDay - 1), 1, 10);
+    writeRecordedFile(file('D', 1, kDay - 3), 1, 10);
+    writeBytes(folder('D') / "IMG_000000009-copia.HRR", 10); // not a recording name
+    writeRecordedFile(file('E', 99, kDay), 1, 10); // unit 3 is not selected
+    start();
+
+    EXPECT_EQ(stats().oldest, 1u);
+    EXPECT_EQ(stats().newest, 3u);
+    EXPECT_EQ(stats().newestDay, kDay - 1);
+    EXPECT_EQ(stats().currentUnit, 2);
+    EXPECT_EQ(stats().total, 4u);
+    EXPECT_EQ(stats().unitFiles[0], 2u);
+    EXPECT_EQ(stats().unitFiles[1], 2u);
+    EXPECT_EQ(stats().unitFiles[2], 0u);
+    EXPECT_EQ(stats().unitOldest[0], 5u);
+    EXPECT_EQ(stats().unitNewest[0], 2u);
+    EXPECT_EQ(stats().unitOldest[1], 1u);
+    EXPECT_EQ(stats().unitNewest[1], 3u);
+
+    // Today's first image goes on from the newest file's unit with the next number.
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_TRUE(fs::exists(file('D', 4)));
+}
+
+TEST_F(RecordingTest, AFullUnitHandsOverToTheNextAndThenTheOldestFilesAreDeleted)
+{
+    // Quotas of 50,000 bytes; another server's folder on C, with a name like ours, is never touched.
+    useUnit(2, "D:", 50);
+    meter.drives['C'] = { 100'000 };
+    meter.drives['D'] = { 100'000 };
+    const fs::path otherServer = dir / "C" / "ZARUZUDU" / "OTHER" / imageFileName(1, kDay);
+    writeBytes(otherServer, 1000);
+    start();
+
+    auto recordUntil = [&](const fs::path& appears) {
+        for (int i = 0; i < 200 && !fs::exists(appears); ++i)
+            ASSERT_EQ(record(1, 4000), -1);
+        ASSERT_TRUE(fs::exists(appears)) << appears;
+    };
+    // The first file goes to the first selected unit after the current one.
+    recordUntil(file('D', 1));
+    recordUntil(file('C', 2)); // D reached its quota: unit 1 takes the next file
+    EXPECT_TRUE(fs::exists(folder('C') / "VIEW.SYS"));
+    EXPECT_EQ(stats().currentUnit, 1);
+    EXPECT_GT(readImageFile(file('D', 1)).count(), 5);
+
+    recordUntil(file('D', 3)); // C full too: back to D, which needed the oldest file deleted
+    EXPECT_FALSE(fs::exists(file('D', 1)));
+    EXPECT_TRUE(fs::exists(file('C', 2)));
+    EXPECT_EQ(stats().oldest, 2u);
+    EXPECT_EQ(stats().currentUnit, 2);
+    // The running figure of used bytes is what a fresh measurement finds.
+    EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(qz::dirSpace(dir / "D" / "ZARUZUDU")));
+
+    recordUntil(file('C', 4)); // and round again, deleting file 2 on C
+    EXPECT_FALSE(fs::exists(file('C', 2)));
+    EXPECT_TRUE(fs::exists(file('D', 3)));
+    EXPECT_TRUE(fs::exists(otherServer));
+    EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(qz::dirSpace(dir / "C" / "ZARUZUDU")));
+    EXPECT_TRUE(display.banners.empty());
+    for (const auto& p : { file('D', 3), file('C', 4) })
+        expectWholeIndex(p);
+}
+
+TEST_F(RecordingTest, AShortageThatDeletionCannotCureDeletesNothingAndStopsRecording)
+{
+    struct Case {
+        const char* what;
+        FakeDiskMeter::Drive drive;
+        std::size_t otherServerBytes;
+    };
+    const Case cases[] = {
+        { "quota held by another server", { 100'000 }, 60'000 },
+        { "free space held by other data", { 2'048'100'000, 0, true, 120'000 }, 0 },
+        { "drive that cannot be measured", { 0, 0 }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.banners.clear();
+        writeRecordedFile(file('C', 1, kDay - 1), 3, 2000);
+        writeRecordedFile(file('C', 2, kDay - 1), 3, 2000);
+        if (c.otherServerBytes) writeBytes(dir / "C" / "ZARUZUDU" / "OTHER" / "X.BIN", c.otherServerBytes);
+        meter.drives['C'] = c.drive;
+        const auto before = listNames(folder('C'));
+
+        start();
+        EXPECT_EQ(record(1, 100), 0);
+        EXPECT_EQ(listNames(folder('C')), before);
+        ASSERT_EQ(display.banners.size(), 1u);
+        EXPECT_EQ(display.banners[0],
+            (FakeDisplay::Banner { "Não há unidade de disco com espaço disponível para gravação.", true }));
+        EXPECT_EQ(recorder->state().gLocalRecording, 0);
+    }
+}
+
+TEST_F(RecordingTest, OldStyleFilesAreScannedByTheirNumbersAndDeletedInTurn)
+{
+    meter.drives['C'] = { 36'000 }; // quota 18,000
+    writeBytes(folder('C') / "IMG00003.HRR", 3000);
+    writeBytes(folder('C') / "IMG00007.HRR", 3000);
+    writeBytes(folder('C') / "IMG_000000003-copia.HRR", 100); // matches a wildcard, is no recording name
+    fs::create_directories(folder('C') / "IMG00003.OLD"); // a folder, not a file
+    start();
+    EXPECT_EQ(stats().oldest, 3u);
+    EXPECT_EQ(stats().newest, 7u);
+    EXPECT_EQ(stats().total, 2u);
+
+    ASSERT_EQ(record(1, 1000), -1);
+    EXPECT_TRUE(fs::exists(file('C', 8)));
+    ASSERT_EQ(record(1, 1000), -1); // over the quota: the oldest file goes, recording goes on in file 8
+    EXPECT_EQ(listNames(folder('C')),
+        (std::vector<std::string> { "IMG00003.OLD", "IMG00007.HRR", "IMG_000000003-copia.HRR",
+            "IMG_000000008_40242.HRR", "VIEW.SYS" }));
+    EXPECT_EQ(readImageFile(file('C', 8)).count(), 2);
+    EXPECT_EQ(stats().oldest, 4u);
+}
+
+TEST_F(RecordingTest, SpaceAlertWhenUsageReachesTheThreshold)
+{
+    // Quota 100,000 bytes; a new file takes 10,016, so a first picture of 79,984 bytes makes 90.0 %.
+    struct Case {
+        std::size_t picture;
+        uint8_t enabled;
+        bool blinking;
+        bool alert;
+        const char* panel;
+    };
+    const Case cases[] = {
+        { 79'984, 1, false, true, "Disco C: (90,0%)" },
+        { 79'983, 1, false, false, "Disco C: (90,0%)" },
+        { 79'984, 1, true, false, "Disco C: (90,0%)" },
+        { 79'984, 0, false, false, "Disco C: (90,0%)" },
+        { 39'984, 1, false, false, "Disco C: (50,0%)" },
+    };
+    stamper.addComment = false;
+    meter.drives['C'] = { 200'000 };
+    source.config.alertPercent[0] = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.banners.clear();
+        display.diskPanel.clear();
+        display.blinking = c.blinking;
+        source.config.alertEnabled[0] = c.enabled;
+        start();
+        ASSERT_EQ(record(4, c.picture), -1);
+        if (c.alert) {
+            ASSERT_EQ(display.banners.size(), 1u);
+            EXPECT_EQ(display.banners[0],
+                (FakeDisplay::Banner { "Espaço usado na unidade de disco \"C\" atingiu 90%", false }));
+        } else {
+            EXPECT_TRUE(display.banners.empty());
+        }
+        ASSERT_FALSE(display.diskPanel.empty());
+        EXPECT_EQ(display.diskPanel.back(), c.panel);
+        EXPECT_EQ(recorder->state().gLocalRecording, 1);
+    }
+}
+
+TEST_F(RecordingTest, WriteFailuresAreReportedAndWhatIsIndexedStaysWhole)
+{
+    using R = FailingFileIo::Region;
+    struct Case {
+        R region;
+        bool stampFails;
+        const char* text;
+    };
+    const std::string pattern = "C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR";
+    const Case cases[] = {
+        { R::None, true, "Erro na gravação da imagem: #3 " },
+        { R::Picture, false, "Erro na gravação da imagem: #3 " },
+        { R::Entry, false, "Erro na gravação do header image: #3 " },
+        { R::Head, false, "Erro na gravação do header file: " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.banners.clear();
+        start();
+        ASSERT_EQ(record(1, 300, 0x11), -1);
+        ASSERT_EQ(record(2, 300, 0x22), -1);
+        const auto firstTwo = readImageFile(file('C', 1));
+
+        files.failNext = c.region;
+        stamper.fail = c.stampFails;
+        EXPECT_EQ(record(3, 300, 0x33), 0);
+        stamper.fail = false;
+        ASSERT_EQ(display.banners.size(), 1u);
+        EXPECT_EQ(display.banners[0], (FakeDisplay::Banner { c.text + pattern, false }));
+        EXPECT_EQ(recorder->state().gLocalRecording, 1);
+
+        // The next image goes on in the same file, right behind the two stored before.
+        ASSERT_EQ(record(4, 300, 0x44), -1);
+        const RawImageFile f = readImageFile(file('C', 1));
+        ASSERT_EQ(f.count(), 3);
+        EXPECT_EQ(f.picture(0), firstTwo.picture(0));
+        EXPECT_EQ(f.picture(1), firstTwo.picture(1));
+        EXPECT_EQ(f.entry(2).camera, 4);
+        EXPECT_EQ(f.picture(2).back(), 0xD9);
+        EXPECT_EQ(f.picture(2)[f.picture(2).size() - 3], 0x44);
+        expectWholeIndex(file('C', 1));
+    }
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeCreatedLeavesNothingBehindAndNoGapInTheNumbers)
+{
+    start();
+    files.failCreate = true;
+    EXPECT_EQ(record(1, 100), 0);
+    files.failCreate = false;
+    files.failNext = FailingFileIo::Region::NewIndex;
+    EXPECT_EQ(record(1, 100), 0);
+    EXPECT_EQ(bannerTexts(),
+        (std::vector<std::string> {
+            "Erro na criação do arquivo: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR >Code: 5",
+            "Erro na gravação do header file: C:\\ZARUZUDU\\SRV1\\IMG_000000001_40242.HRR",
+        }));
+    EXPECT_FALSE(fs::exists(file('C', 1)));
+    EXPECT_FALSE(fs::exists(folder('C') / "~IMG_NEW.TMP"));
+    EXPECT_EQ(recorder->state().gLocalRecording, 1);
+
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 1);
+}
+
+TEST_F(RecordingTest, WithoutAConfiguredUnitRecordingStops)
+{
+    source.config.configured = 0;
+    start();
+    EXPECT_EQ(record(1, 100), 0);
+    EXPECT_EQ(
+        bannerTexts(), (std::vector<std::string> { "Não há unidade de disco configurada para gravação." }));
+    EXPECT_TRUE(display.banners[0].stop);
+    EXPECT_EQ(recorder->state().gLocalRecording, 0);
+    EXPECT_TRUE(display.recPanelHidden);
+    EXPECT_EQ(display.indicatorsHidden.size(), 32u);
+    EXPECT_FALSE(fs::exists(dir / "C" / "ZARUZUDU"));
+}
+
+TEST_F(RecordingTest, StoppingClosesTheFileOnceAndTheNextStartGoesOnInIt)
+{
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(recorder->state().gImageFileOpen[0], -1);
+    recorder->qzStopRecording();
+    EXPECT_EQ(recorder->state().gImageFileOpen[0], 0);
+    EXPECT_EQ(recorder->state().gImageFileHandles[0], -1);
+    EXPECT_TRUE(display.recPanelHidden);
+    display.recPanelHidden = false;
+    recorder->qzStopRecording(); // not recording: nothing happens
+    EXPECT_FALSE(display.recPanelHidden);
+
+    recorder->state().gLocalRecording = 1;
+    ASSERT_EQ(record(2, 100), -1);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 2);
+}
+
+TEST_F(RecordingTest, TheCameraListIsWrittenAgainOnlyWhenTheStationAsksForIt)
+{
+    int16_t stationFlag = -1; // set by the station at start and after each disconnection
+    recorder = std::make_unique<ImageRecorder>(
+        RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &stationFlag });
+    recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
+    recorder->state().gLocalRecording = 1;
+    fs::create_directories(folder('C'));
+    writeBytes(folder('C') / "view.sys", 2000); // an existing file, in another case, longer than the record
+
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(stationFlag, 0);
+    auto view = readAll(folder('C') / "view.sys");
+    ASSERT_EQ(view.size(), 2000u); // rewritten in place: the bytes past the record stay
+    EXPECT_EQ(view[1951 - 59], 'C');
+    EXPECT_EQ(view[1999], 'x');
+    EXPECT_FALSE(fs::exists(folder('C') / "VIEW.SYS"));
+
+    source.names[0] = "ENTRADA";
+    ASSERT_EQ(record(1, 100), -1);
+    view = readAll(folder('C') / "view.sys");
+    EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 39), "CAM 1  ");
+
+    stationFlag = -1; // a new connection
+    ASSERT_EQ(record(1, 100), -1);
+    view = readAll(folder('C') / "view.sys");
+    EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 39), "ENTRADA");
+    EXPECT_EQ(stationFlag, 0);
+}
+
+TEST_F(RecordingTest, DiskUsagePercentOfADrivesImageFolder)
+{
+    start();
+    writeBytes(dir / "C" / "ZARUZUDU" / "A" / "x", 6000);
+    writeBytes(dir / "C" / "ZARUZUDU" / "B" / "y", 4000);
+    writeBytes(dir / "C" / "elsewhere", 50'000);
+    meter.drives['C'] = { 100'000 };
+    meter.drives['D'] = { 0 };
+    struct Case {
+        const char* drive;
+        uint8_t reserve;
+        double percent;
+    };
+    for (const Case c : { Case { "C:", 50, 20.0 }, Case { "C:", 100, 10.0 }, Case { "C:", 0, 0.0 },
+             Case { "D:", 50, 0.0 }, Case { "Q:", 50, 0.0 }, Case { "  ", 50, 0.0 } }) {
+        EXPECT_DOUBLE_EQ(recorder->qzGetDiskUsagePercent(c.drive, c.reserve), c.percent)
+            << c.drive << " " << int(c.reserve);
+    }
+    EXPECT_EQ(diskPanelText("C:", 20.0), "Disco C: (20,0%)");
+    EXPECT_EQ(diskPanelText("D:", 12.25), "Disco D: (12,2%)");
+}
+
+} // namespace
+} // namespace qz::test

@@ -1,0 +1,118 @@
+// The real norvmon program, started as a user would start it, for what its command line decides.
+#include "platform/TempDir.h"
+#include "platform/paths/Paths.h"
+#include "station/StationFakes.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationFile.h"
+#include "station/core/SystemFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace qz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NorvmonProcess : public StationTest {
+protected:
+    QProcessEnvironment environment(bool display) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NORV_HOME", QString::fromStdString(programDir().string()));
+        env.insert("NORV_WINDIR", QString::fromStdString((root / "win").string()));
+        env.insert("NORV_DRIVES", QString::fromStdString("C=" + (root / "C").string()));
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        if (display)
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        else
+            env.remove("QT_QPA_PLATFORM");
+        return env;
+    }
+    void start(QProcess& process, const QStringList& args, bool display = true)
+    {
+        process.setProcessEnvironment(environment(display));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
+        ASSERT_TRUE(process.waitForStarted(60000));
+    }
+    // A program folder as "createsys" leaves it, with its sounds, the record marked used.
+    void prepareFolder()
+    {
+        ASSERT_TRUE(qzCreateSystemFiles(-1));
+        for (int i = 1; i <= 5; ++i)
+            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
+        loadStationConfig();
+        gStationConfig.emptyFlag = 0;
+        saveStationConfig();
+        writeFile(eventLogPath(5), "[04/03/2010 09:00:00] Desligou o sistema\r\n");
+    }
+};
+
+// "createsys" needs no display: it prepares a fresh program folder and ends.
+TEST_F(NorvmonProcess, CreatesysPreparesAFreshProgramFolder)
+{
+    fs::remove_all(programDir());
+    QProcess process;
+    start(process, { "createsys" }, false);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    std::array<uint8_t, StationConfig::kSize> defaults {};
+    encodeStationConfig(defaultStationConfig(), defaults);
+    EXPECT_EQ(readFile(systemDir() / "RUDAV.SYS"), std::string(defaults.begin(), defaults.end()));
+    EXPECT_EQ(fs::file_size(systemDir() / "RUDAV_CT.SYS"), 10u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_TRUE(fs::is_regular_file(eventLogPath(i))) << i;
+}
+
+// A record of version 5.xx is for the converter: the station starts it and ends without a
+// window, leaving the files as they were.
+TEST_F(NorvmonProcess, OldRecordEndsForTheConverter)
+{
+    prepareFolder();
+    gStationConfig.version = 550;
+    saveStationConfig();
+    const std::string record = readFile(systemDir() / "RUDAV.SYS");
+
+    QProcess process;
+    start(process, {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(readFile(systemDir() / "RUDAV.SYS"), record);
+    EXPECT_EQ(readFile(eventLogPath(1)), "");
+    EXPECT_EQ(readFile(eventLogPath(5)), "[04/03/2010 09:00:00] Desligou o sistema\r\n");
+}
+
+// " createsys" is not the switch: the station starts as usual and touches no file "createsys"
+// would have made anew.
+TEST_F(NorvmonProcess, AnyOtherCommandLineStartsTheStation)
+{
+    prepareFolder();
+    const std::string book = readFile(systemDir() / "RUDAV_CT.SYS");
+    QProcess process;
+    start(process, { " createsys" });
+
+    QElapsedTimer waited;
+    waited.start();
+    std::string log;
+    while ((log = readFile(eventLogPath(1))).find("Carregou o sistema") == std::string::npos
+        && waited.elapsed() < 60000 && process.state() == QProcess::Running)
+        QThread::msleep(50); // the subprocess's splash runs on its own clock
+    process.kill();
+    process.waitForFinished(60000);
+
+    EXPECT_NE(log.find("] Carregou o sistema\r\n"), std::string::npos);
+    EXPECT_EQ(readFile(eventLogPath(5)), "[04/03/2010 09:00:00] Desligou o sistema\r\n");
+    EXPECT_EQ(readFile(systemDir() / "RUDAV_CT.SYS"), book);
+    loadStationConfig();
+    EXPECT_EQ(gStationConfig.runningFlag, -1);
+}
+
+} // namespace
+} // namespace qz::test
