@@ -5,6 +5,8 @@
 #include "station/core/link/LinkEngine.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
 
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     // The connection engine takes the transports' events and the main window's link hooks.
     qz::installLinkEngine();
     qz::FrmMasterWindow window;
+    qz::installAddressBookWindow(&window);
+    qz::installLoginWindow(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -108,10 +108,10 @@ void FrmMaster::Form_Load()
         gInputAlarmShown[camera] = 0;
         gCameraAlarmPending[camera] = 0;
         gCameraImageReady[camera] = 0;
+        gTileOrder[static_cast<std::size_t>(camera - 1)] = static_cast<uint8_t>(camera);
         gSignalAlertCleared[camera] = -1;
         gCameraSignalOk[camera] = -1;
     }
-    gTileOrder = TileOrderFile::identityOrder(); // tile n shows camera n
     if (gStationHooks.resetOnLoad) gStationHooks.resetOnLoad();
 
     gAppState = 0;
