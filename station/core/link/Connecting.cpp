@@ -11,6 +11,7 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/accounts/AccountCheck.h"
+#include "station/core/addressbook/AddressBook.h"
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkEngine.h"
 #include "station/core/link/LinkGlobals.h"
@@ -19,6 +20,7 @@
 #include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/StationMessages.h"
+#include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
 
 namespace qz {
@@ -82,6 +84,7 @@ void forgetUser()
 
 void disconnectNetwork(bool keepLogin)
 {
+    qzNoteLinkEnded();
     hook(gStationHooks.stopRecording);
     hook(gLinkHooks.clearAlerts);
     networkPort().finish();
@@ -179,12 +182,6 @@ void qzFinishModem()
     setStatusPanelText("Mensagem", "");
 }
 
-int16_t qzDialLinkTarget()
-{
-    qzStartModem(2);
-    return modemPort().dialCall(modemDevice(), dialModeLetter(), trimField(gLinkTarget.dataPhone));
-}
-
 void qzHangupModem()
 {
     ModemPort& modem = modemPort();
@@ -197,6 +194,7 @@ void qzHangupModem()
         hook(gStationHooks.stopRecording);
         // A refused hang-up leaves everything as it is; the link tick tries again.
         if (modem.hangupCall(modemDevice()) != 1) return;
+        qzNoteLinkEnded();
         if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
         if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
         closeServerSide();
@@ -252,12 +250,12 @@ void TmRedial_Timer()
     hook(gLinkHooks.hideRedialCountdown);
     gModemState = 2;
     // The data phone as stored, blanks included.
-    std::string phone = gLinkTarget.dataPhone;
+    std::string phone = gCatEndEntry.dataPhone;
     phone.resize(30, ' ');
     modemPort().dialCall(modemDevice(), dialModeLetter(), phone);
     logStationEvent(1708, {},
-        { { "|1", cp1252ToUtf8(trimField(gLinkTarget.name)) },
-            { "|2", cp1252ToUtf8(trimField(gLinkTarget.dataPhone)) } });
+        { { "|1", cp1252ToUtf8(trimField(gCatEndEntry.name)) },
+            { "|2", cp1252ToUtf8(trimField(gCatEndEntry.dataPhone)) } });
 }
 
 void qzFailLink(StationLink link, const std::string& lineUtf8)

@@ -25,9 +25,6 @@ void qzFinishModem();
 // Takes a modem link down, or counts a failed dial and schedules the redial, or re-arms answer
 // mode; what it does depends on gModemState, gModemConnected and gRedialPending.
 void qzHangupModem();
-// Dialling out to gLinkTarget: qzStartModem(2), then the dial with CommConfig.dialMode and the
-// trimmed data phone. The dial's result (1 under way).
-int16_t qzDialLinkTarget();
 
 // FrmMaster.TmTimerComm_Timer, every second.
 void TmTimerComm_Timer();

@@ -3,16 +3,21 @@
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/FrmMaster.h"
+#include "station/core/MasterState.h"
 #include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
 #include "station/core/accounts/AccountCheck.h"
+#include "station/core/addressbook/AddressBookLinks.h"
 #include "station/core/link/Connecting.h"
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkGlobals.h"
+#include "station/core/link/LinkHooks.h"
+#include "station/core/link/LinkLog.h"
 #include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportEvents.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/SendCommand.h"
+#include "station/core/postconnect/PostConnect.h"
 #include "station/core/snapshot/ServerTables.h"
 
 #include <memory>
@@ -87,6 +92,40 @@ void installLinkEngine()
             qzHandleNetEvent(code, detail);
     };
     setLinkSender(&transportLinks());
+
+    // The address book's connection attempts.
+    gAddressBookLinks.dialCall = [](int32_t device, int32_t dialMode, const std::string& number) {
+        return modemPort().dialCall(device, static_cast<char>(dialMode), number);
+    };
+    gAddressBookLinks.startNetwork
+        = [](const std::string& host, int32_t port) { return qzStartNetwork(host, port) == -1; };
+
+    // The post-connect sequence on the server's peer identification, with what it takes from the
+    // link and the windows the link reaches.
+    gLinkHooks.postConnect = [](StationLink link, int32_t socket) {
+        qzPostConnect(static_cast<uint8_t>(link), socket, transportLinks(), transportLinks());
+    };
+    PostConnectHooks& p = gPostConnectHooks;
+    p.linkPhase = [] { return gLinkPhase; };
+    p.eventText = [](uint8_t link, int code) {
+        return linkEventText(link == 1 ? StationLink::Modem : StationLink::Network, code);
+    };
+    p.takeConnectionSlot = [](const std::string& name, int32_t socket) {
+        return qzAccessConnectionSlot(ConnectionTake, name, socket);
+    };
+    p.recordingAtDrop = [] { return gRecordingAtDrop == 1; };
+    p.closeConnectionMonitor = [] {
+        if (gMonitorCommOpen == -1 && gLinkHooks.closeConnectionMonitor) gLinkHooks.closeConnectionMonitor();
+    };
+    p.playSound = [](int sound) {
+        if (gLinkHooks.playSound) gLinkHooks.playSound("NORV_SD" + std::to_string(sound) + ".SYS");
+    };
+    p.setMasterCaption = [](const std::string& caption) {
+        if (gLinkHooks.setMainCaption) gLinkHooks.setMainCaption(caption);
+    };
+    p.updateServerStatusPanels = [] {
+        if (gLinkHooks.updateServerStatusPanels) gLinkHooks.updateServerStatusPanels();
+    };
     gInstalled = true;
 }
 
@@ -102,6 +141,17 @@ void uninstallLinkEngine()
     h.userName = nullptr;
     h.transportEvent = nullptr;
     if (linkSender() == &transportLinks()) setLinkSender(nullptr);
+    gAddressBookLinks = AddressBookLinks {};
+    gLinkHooks.postConnect = nullptr;
+    PostConnectHooks& p = gPostConnectHooks;
+    p.linkPhase = nullptr;
+    p.eventText = nullptr;
+    p.takeConnectionSlot = nullptr;
+    p.recordingAtDrop = nullptr;
+    p.closeConnectionMonitor = nullptr;
+    p.playSound = nullptr;
+    p.setMasterCaption = nullptr;
+    p.updateServerStatusPanels = nullptr;
     if (gTmRedial) gTmRedial->stop();
     gTmRedial.reset();
     gInstalled = false;

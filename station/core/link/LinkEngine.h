@@ -1,6 +1,7 @@
 // The link engine installed into the station: the main window's hooks (the modem and network
 // starts and ends, the link tick, the transport events, the reset at load), the link sender of
-// qzSendCommand and the redial timer.
+// qzSendCommand, the address book's connection attempts, the post-connect sequence with what it
+// takes from the link (gLinkHooks.postConnect, gPostConnectHooks), and the redial timer.
 #pragma once
 
 #include "platform/messaging/qzmsg.h"

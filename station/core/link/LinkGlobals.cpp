@@ -21,7 +21,6 @@ uint64_t gNextDrawTime = 0;
 uint8_t gRecordingAtDrop = 0;
 PerCamera<NetCameraState> gCameraOnNet {};
 PerCamera<int16_t> gCameraOnModem {};
-LinkTarget gLinkTarget;
 LinkHooks gLinkHooks;
 
 namespace {

@@ -1,6 +1,7 @@
 // The link engine's own state beside the link globals of LinkState.h: the phase of the current
 // link, the last status text and event of each link, the reception flags of the cameras, the
-// pacing of network images, the entry being connected to and the texts received from a server.
+// pacing of network images and the texts received from a server. The entry being connected to is
+// the address book's gCatEndEntry.
 #pragma once
 
 #include "platform/messaging/MessageLoop.h"
@@ -43,16 +44,6 @@ struct NetCameraState {
 };
 extern PerCamera<NetCameraState> gCameraOnNet;
 extern PerCamera<int16_t> gCameraOnModem;
-
-// The address-book entry being connected to (kept apart from the address book's read buffer):
-// the redial, the network reconnection and the status lines take it from here. Windows-1252.
-struct LinkTarget {
-    std::string name; // trimmed
-    std::string dataPhone; // as stored: 30 characters, blank-padded
-    std::string host; // trimmed
-    int32_t port = 0;
-};
-extern LinkTarget gLinkTarget;
 
 // The clock of pacing, redial deadlines and the debug rates: monotonic milliseconds. Tests set a
 // ManualClock; nullptr brings the steady clock back.

@@ -23,8 +23,7 @@ struct LinkHooks {
     std::function<void(int tile)> resetTile;
 
     // The post-connect sequence, on the server's peer identification (7063): the link, and on the
-    // network the event's socket (0 on the modem). Until it is installed the snapshot waits in
-    // the transport.
+    // network the event's socket (0 on the modem). installLinkEngine() sets qzPostConnect.
     std::function<void(StationLink link, int32_t socket)> postConnect;
     // qzHandleCommandRecord: applies gCommandRecord.
     std::function<void()> handleCommandRecord;

@@ -1,6 +1,5 @@
 #include "station/core/link/TransportEvents.h"
 
-#include "platform/paths/Paths.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/FrameBuffers.h"
@@ -9,6 +8,7 @@
 #include "station/core/MosaicState.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
+#include "station/core/addressbook/AddressBook.h"
 #include "station/core/link/Connecting.h"
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkGlobals.h"
@@ -17,6 +17,7 @@
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/messages/StationMessages.h"
+#include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ConfigSnapshot.h"
 
 #include <array>
@@ -194,13 +195,6 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
     return true;
 }
 
-int16_t qzLoadLinkSnapshot(StationLink link, int32_t socket)
-{
-    const SnapshotResult r = receiveConfigSnapshot(
-        gLinkPhase, link, socket, transportLinks(), gSnapshotZipBuffer.span(), processPaths()->tempDir());
-    return r.outcome == SnapshotOutcome::Loaded ? -1 : 0;
-}
-
 void qzHandleNetEvent(uint16_t code, intptr_t n)
 {
     const bool debug = debugMode();
@@ -231,7 +225,7 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
         disconnectNetworkKeepingLogin();
         gAutoReconnect = -1;
         gInteractiveLogon = 0;
-        qzStartNetwork(gLinkTarget.host, gLinkTarget.port);
+        qzStartNetwork(gCatEndEntry.host, gCatEndEntry.port);
         gLinkKind = 2;
         break;
     case 7026:
@@ -321,6 +315,7 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
         break;
     case 7018:
     case 7019:
+        qzNoteLinkEnded();
         if (gModemDropShown == 0) {
             line(computerForm(kModem, code, kModemSocket), 0, -1);
             gModemDropShown = -1;
@@ -365,7 +360,7 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
         line(text(code), 0, -1);
         break;
     case 7014:
-        line(text(code) + " '" + cp1252ToUtf8(trimField(gLinkTarget.dataPhone)) + "'", 0, -1);
+        line(text(code) + " '" + cp1252ToUtf8(trimField(gCatEndEntry.dataPhone)) + "'", 0, -1);
         break;
     case 7068:
         if (debug) line(text(code), 0, 0);

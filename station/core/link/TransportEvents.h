@@ -18,9 +18,4 @@ void qzHandleModemEvent(uint16_t code, intptr_t detail);
 // out (the event then leaves the last event code as it was).
 bool qzReceiveCameraImage(StationLink link, intptr_t camera);
 
-// The snapshot fetched from the link, unpacked and loaded (qzReceiveConfigSnapshot with
-// gLinkPhase, the transports in use and the snapshot buffer): the first step of the post-connect
-// sequence. -1 loaded, 0 failed.
-int16_t qzLoadLinkSnapshot(StationLink link, int32_t socket);
-
 } // namespace qz

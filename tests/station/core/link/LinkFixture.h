@@ -13,6 +13,8 @@
 #include "station/core/StationHooks.h"
 #include "station/core/TransportWndProc.h"
 #include "station/core/accounts/AccountCheck.h"
+#include "station/core/addressbook/AddressBook.h"
+#include "station/core/addressbook/AddressBookLinks.h"
 #include "station/core/link/Connecting.h"
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkEngine.h"
@@ -21,6 +23,9 @@
 #include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/CommandRecord.h"
+#include "station/core/postconnect/FrmLogin.h"
+#include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/PostConnect.h"
 #include "station/core/snapshot/ServerTables.h"
 #include "tests/station/core/link/FakeModem.h"
 #include "transport/common/EventTexts.h"
@@ -102,6 +107,16 @@ public:
     int replaced = 0;
 };
 
+class FakeLoginViewForLink : public LoginView {
+public:
+    void setTitle(const std::string&) override { }
+    void focusUser() override { }
+    void focusPassword() override { }
+    void closeWindow() override { }
+    bool openKeyboard() override { return false; }
+    void closeKeyboard() override { }
+};
+
 class LinkTest : public StationTest {
 protected:
     LinkTest()
@@ -133,7 +148,13 @@ protected:
         }
         gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
         recordHooks();
-        gLinkTarget = LinkTarget { "SERVIDOR", "5551234", "127.0.0.1", 0 };
+        gCatEndEntry = CatEndRecord {};
+        gCatEndEntry.code = 1;
+        gCatEndEntry.active = CatEndRecord::kInUse;
+        gCatEndEntry.name = "SERVIDOR";
+        gCatEndEntry.dataPhone = "5551234";
+        gCatEndEntry.host = "127.0.0.1";
+        gCatEndEntry.port = 0;
     }
 
     ~LinkTest() override
@@ -146,6 +167,7 @@ protected:
         setModemPort(nullptr);
         setLinkClock(nullptr);
         gLinkHooks = LinkHooks {};
+        gPostConnectHooks = PostConnectHooks {};
         stationServices().monitorList = nullptr;
         resetLinkGlobals();
     }
@@ -216,6 +238,27 @@ protected:
         gStationHooks.stopRecording = [note] { note("stopRecording"); };
     }
 
+    // What the logon window keeps of a granted logon: the user and the password's hash.
+    static void keepLogin(const std::string& user, const std::string& password)
+    {
+        gLoginUser = user;
+        const auto hash = qzHashPassword(password);
+        gLoginPassword.assign(hash.begin(), hash.end());
+    }
+    static bool loginKept() { return !gLoginUser.empty() || !gLoginPassword.empty(); }
+
+    // The logon window, as the operator types the user and password into it.
+    void typeAtLogin(const std::string& user, const std::string& password)
+    {
+        gPostConnectHooks.showLogin = [this, user, password] {
+            ++loginsShown;
+            FakeLoginViewForLink view;
+            FrmLogin login(view);
+            login.Form_Load();
+            login.qzValidateLogin(user, password);
+        };
+    }
+
     bool called(const std::string& what) const
     {
         return std::find(calls.begin(), calls.end(), what) != calls.end();
@@ -252,6 +295,7 @@ protected:
     RecordingMonitor monitor;
     std::vector<std::string> calls;
     int tilesReset = 0;
+    int loginsShown = 0;
     uint8_t recording = 0;
 };
 

@@ -21,8 +21,14 @@ protected:
         gStationConfig.comm.dialMode = "T";
         gStationConfig.comm.dialAttempts = 3;
         gStationConfig.comm.redialWait = 5;
-        gLinkTarget.dataPhone = "555 1234";
-        gLinkTarget.dataPhone.resize(30, ' ');
+        gCatEndEntry.dataPhone = "555 1234";
+    }
+
+    // Dialling as the address book does it: the modem restarted for dialling, then the dial.
+    int16_t dial()
+    {
+        gStationHooks.startModem(2);
+        return gAddressBookLinks.dialCall(2, 'T', gCatEndEntry.dataPhone);
     }
 
     std::vector<std::string> countdowns() const
@@ -42,7 +48,7 @@ protected:
         const int entry = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", kModemSocket);
         gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
         gUserAccount.name = "ANA";
-        qzKeepLogin("ANA", "SENHA");
+        keepLogin("ANA", "SENHA");
     }
 
     FakeTimer& redialTimer() { return dynamic_cast<FakeTimer&>(TmRedial()); }
@@ -52,12 +58,13 @@ protected:
 // down once per 900 ms from 5, then text 213 shows and the next tick re-arms answer mode.
 TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
 {
-    ASSERT_EQ(qzDialLinkTarget(), 1);
+    ASSERT_EQ(dial(), 1);
     EXPECT_EQ(
         fakeModem().calls, (std::vector<std::string> { "finish", "initiate 2 4 2 0", "dial 2 T 555 1234" }));
     EXPECT_EQ(gModemState, 2);
 
-    const std::string storedPhone = "dial 2 T " + gLinkTarget.dataPhone;
+    // The redial dials the phone as stored, 30 characters.
+    const std::string storedPhone = "dial 2 T 555 1234" + std::string(22, ' ');
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         calls.clear();
@@ -142,7 +149,7 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     EXPECT_NE(
         log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(01:05:11)"), std::string::npos);
     EXPECT_EQ(gUserAccount.name, "");
-    EXPECT_FALSE(hasKeptLogin());
+    EXPECT_FALSE(loginKept());
     TmTimerComm_Timer(); // answer mode: nothing to do
     EXPECT_EQ(fakeModem().count("hangup"), 3);
 }
@@ -185,7 +192,7 @@ TEST_F(ModemLinkTest, IdentificationInBothDirections)
 {
     // The station dialled: on 7026 the mosaic is cleared, the redial stopped and the station
     // identifies itself with the 18 bytes.
-    ASSERT_EQ(qzDialLinkTarget(), 1);
+    ASSERT_EQ(dial(), 1);
     redialTimer().start(900);
     modemEvent(7026, 0);
     EXPECT_TRUE(called("clearMosaic"));

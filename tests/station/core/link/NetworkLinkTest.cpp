@@ -6,6 +6,7 @@
 #include "transport/network/NetKit.h"
 
 #include "station/core/EventLog.h"
+#include "station/core/accounts/UserAccount.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/snapshot/SnapshotBuilder.h"
 
@@ -96,7 +97,7 @@ protected:
     // The station connects to the test's server and identifies itself.
     void connect()
     {
-        gLinkTarget.port = server.port();
+        gCatEndEntry.port = server.port();
         ASSERT_EQ(qzStartNetwork(" 127.0.0.1 ", server.port()), -1);
         peer.emplace(server.accept());
         ASSERT_GE(peer->fd(), 0);
@@ -113,7 +114,7 @@ protected:
         gNetLinkUp = 1;
         gLinkKind = 2;
         gUserAccount.name = "ANA";
-        qzKeepLogin("ANA", "SENHA");
+        keepLogin("ANA", "SENHA");
     }
 
     RawListener server;
@@ -121,35 +122,47 @@ protected:
     int32_t socket = 0;
 };
 
+// Through libqzNTW32.so bound by name: the identification, then the server's snapshot loaded by
+// the post-connect sequence and the operator logged on; a snapshot over its buffer ends the link.
 TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
 {
-    setNetworkPort(nullptr); // libqzNTW32.so, bound by name
-    std::vector<int16_t> loads;
-    gLinkHooks.postConnect = [&](StationLink link, int32_t s) {
-        EXPECT_EQ(link, StationLink::Network);
-        EXPECT_EQ(s, socket);
-        loads.push_back(qzLoadLinkSnapshot(link, s));
-    };
+    setNetworkPort(nullptr);
+    typeAtLogin("ANA", "SENHA");
     connect();
     EXPECT_EQ(panels.texts["Mensagem"], "Desconectado.");
-
-    // A snapshot over the snapshot buffer is refused and changes nothing.
-    peer->write(cleanMessage(kCmdPeerIdent, 0, Bytes(kSnapshotCapacity + 1, 'P')));
-    ASSERT_TRUE(pumpUntil([&] { return loads.size() == 1; }));
-    EXPECT_EQ(loads[0], 0);
-    EXPECT_EQ(gServerState.cameraCount, 0);
 
     SnapshotContents contents;
     contents.state.cameraCount = 12;
     contents.state.cameraEnabled[4] = 1;
     contents.config.comm.computerName = "CENTRAL";
+    UserAccount ana = UserAccount::cleared();
+    ana.active = -1;
+    ana.name = "ANA";
+    const auto hash = qzHashPassword("SENHA");
+    ana.passwordHash.assign(hash.begin(), hash.end());
+    ana.expiryDate = "31/12/2099";
+    ana.anyDay = 1;
+    ana.periodEnabled[UserAccount::periodIndex(1, 1)] = 1;
+    ana.periodEnd[UserAccount::periodIndex(1, 1)] = 0.99999;
+    ana.rights[RightConnect - 1] = 1;
+    contents.accounts = { ana };
     peer->write(snapshotFrames(contents));
-    ASSERT_TRUE(pumpUntil([&] { return loads.size() == 2; }));
-    EXPECT_EQ(loads[1], -1);
+    ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gServerState.cameraCount, 12);
-    EXPECT_EQ(gServerState.cameraEnabled[4], 1);
-    EXPECT_EQ(gServerConfig.comm.computerName, "CENTRAL");
+    EXPECT_EQ(connectionSlot(gNetConnection).name, "CENTRAL");
+    EXPECT_EQ(connectionSlot(gNetConnection).socket, socket);
+    EXPECT_EQ(gLoginUser, "ANA");
     EXPECT_EQ(gLastNetEvent, 7063);
+    const ReadFrame identity = readFrame(*peer);
+    EXPECT_EQ(identity.command, kCmdPeerIdent);
+    EXPECT_EQ(identity.payload.size(), 128u);
+
+    // A snapshot over the snapshot buffer: refused, and the link ended.
+    peer->write(cleanMessage(kCmdPeerIdent, 0, Bytes(kSnapshotCapacity + 1, 'P')));
+    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    EXPECT_TRUE(std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063."));
+    EXPECT_FALSE(loginKept());
 }
 
 // Style 6 paces network images by 14 ms from the last drawing of any camera: an image 5 ms after
@@ -273,8 +286,8 @@ TEST_F(NetworkLinkTest, KeepAliveLossReconnects)
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(
         log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(00:00:01)"), std::string::npos);
-    EXPECT_TRUE(hasKeptLogin());
     EXPECT_EQ(gLoginUser, "ANA");
+    EXPECT_EQ(gLoginPassword.size(), UserAccount::kPasswordHashWidth);
 
     const RawPeer again = server.accept();
     ASSERT_GE(again.fd(), 0);
@@ -308,7 +321,7 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
     EXPECT_FALSE(called("sound NORV_SD4.SYS"));
     EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Desconectou"), std::string::npos);
     EXPECT_EQ(gUserAccount.name, "");
-    EXPECT_FALSE(hasKeptLogin());
+    EXPECT_FALSE(loginKept());
     EXPECT_EQ(gAutoReconnect, 0);
     EXPECT_EQ(gInteractiveLogon, -1);
 }
