@@ -10,13 +10,6 @@
 
 namespace qz {
 
-uint8_t gLoginCaption = 1;
-int16_t gLoginRight = RightConnect;
-int16_t gLoginAutoClose = -1;
-int16_t gLoginOk = 0;
-std::string gLoginUser;
-std::string gLoginPassword;
-
 int loginRefusalText(int16_t result)
 {
     switch (result) {
@@ -92,8 +85,7 @@ void FrmLogin::qzValidateLogin(std::string_view userUtf8, std::string_view passw
 {
     if (closed_) return;
     timer_->stop();
-    gLoginUser.clear();
-    gLoginPassword.clear();
+    qzWipeLogin();
     qzClearUser();
 
     const std::string user = trimField(utf8ToCp1252(userUtf8));
@@ -101,9 +93,7 @@ void FrmLogin::qzValidateLogin(std::string_view userUtf8, std::string_view passw
     const int16_t result
         = qzCheckUserAccount(AccountLogonMode, AccountMessageNone, gLoginRight, user, password);
     if (result == AccountAllowed) {
-        gLoginUser = user;
-        const auto hash = qzHashPassword(password);
-        gLoginPassword.assign(hash.begin(), hash.end());
+        qzKeepLogin(user, password);
         if (StatusPanels* panels = stationServices().statusPanels)
             panels->setPanelText("User", cp1252ToUtf8(trimField(gUserAccount.name)));
         gLoginOk = -1;

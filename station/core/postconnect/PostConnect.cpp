@@ -94,9 +94,7 @@ bool logOn(uint8_t link)
 {
     if (link == kNetworkLink && gInteractiveLogon == 0) {
         // Back after a lost keep-alive: the user who was logged on, without a window.
-        const int16_t result = qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, gLoginRight,
-            trimField(gLoginUser), trimField(gLoginPassword));
-        if (result != AccountAllowed) return false;
+        if (qzCheckKeptLogin(gLoginRight) != AccountAllowed) return false;
         setPanelText("User", userName());
         return true;
     }

@@ -43,8 +43,7 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
         { "VISITA", "X", "O usuário não tem perfil para efetuar esta conexão", "user" },
     };
     for (const auto& c : cases) {
-        gLoginUser = "EARLIER";
-        gLoginPassword = "EARLIERHASH";
+        qzKeepLogin("EARLIER", "EARLIER");
         actingBoxes.shown.clear();
         panels.texts.clear();
         const std::size_t logged = logLines().size();
@@ -57,8 +56,8 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
             EXPECT_EQ(gLoginOk, -1);
             EXPECT_EQ(v.closes, 1);
             EXPECT_EQ(gLoginUser, "ANA");
-            const auto hash = qzHashPassword("SENHA");
-            EXPECT_EQ(gLoginPassword, std::string(hash.begin(), hash.end()));
+            qzClearUser();
+            EXPECT_EQ(qzCheckKeptLogin(RightConnect), AccountAllowed); // the trimmed password's hash
             EXPECT_EQ(panels.texts["User"], "ANA");
             EXPECT_TRUE(actingBoxes.shown.empty());
             EXPECT_EQ(logLines().size(), logged);
@@ -73,8 +72,8 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
         EXPECT_EQ(v.focus, c.focus) << c.user;
         EXPECT_EQ(v.closes, 0) << c.user;
         EXPECT_EQ(gLoginOk, 0) << c.user;
-        EXPECT_EQ(gLoginUser, "") << c.user; // blanked by the try
-        EXPECT_EQ(gLoginPassword, "") << c.user;
+        EXPECT_EQ(gLoginUser, "") << c.user; // forgotten by the try
+        EXPECT_FALSE(hasKeptLogin()) << c.user;
         EXPECT_EQ(gUserAccount.name, "") << c.user;
         EXPECT_TRUE(login.TmLogin().active()) << c.user;
         EXPECT_EQ(login.TmLogin().interval(), 15000u);
@@ -94,8 +93,7 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
 TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
 {
     // 15 s without typing, with the automatic close: refused, the stored user kept.
-    gLoginUser = "ANA";
-    gLoginPassword = "HASH";
+    qzKeepLogin("ANA", "SENHA");
     {
         FrmLogin login(view);
         login.Form_Load();
@@ -105,7 +103,7 @@ TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
         EXPECT_EQ(view.closes, 1);
         EXPECT_EQ(gLoginOk, 0);
         EXPECT_EQ(gLoginUser, "ANA");
-        EXPECT_EQ(gLoginPassword, "HASH");
+        EXPECT_TRUE(hasKeptLogin());
     }
 
     // Without it the timer only starts again.

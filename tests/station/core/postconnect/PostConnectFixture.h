@@ -85,8 +85,7 @@ protected:
         std::filesystem::create_directories(programDir() / "TEMP");
         setAccountClock([this] { return logonTime; });
         qzClearUser();
-        gLoginUser.clear();
-        gLoginPassword.clear();
+        qzWipeLogin();
         gLoginRight = RightConnect;
         gLoginAutoClose = -1;
         gLoginOk = 0;
