@@ -17,10 +17,10 @@
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/LinkHooks.h"
 #include "station/core/link/LinkLog.h"
-#include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/postconnect/LinkWatch.h"
+#include "station/core/postconnect/LoginState.h"
 #include "station/core/snapshot/ServerTables.h"
 
 namespace qz {

@@ -13,10 +13,10 @@
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/LinkHooks.h"
 #include "station/core/link/LinkLog.h"
-#include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportEvents.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/SendCommand.h"
+#include "station/core/postconnect/LoginState.h"
 #include "station/core/postconnect/PostConnect.h"
 #include "station/core/snapshot/ServerTables.h"
 

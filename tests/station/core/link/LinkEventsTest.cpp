@@ -178,7 +178,7 @@ TEST_F(LinkTest, DisconnectNetwork)
             gNetLinkUp = 1;
         }
         gUserAccount.name = "ANA";
-        keepLogin("ANA", "SENHA");
+        qzKeepLogin("ANA", "SENHA");
         gServerState.adjustLock = 10;
         gCameraImageReady[4] = -1;
 
@@ -189,7 +189,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         EXPECT_EQ(panels.texts["Mensagem"], status);
         EXPECT_TRUE(called("stopRecording"));
         EXPECT_TRUE(called("clearAlerts"));
-        EXPECT_FALSE(loginKept());
+        EXPECT_FALSE(hasKeptLogin());
         const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
         const bool durationLogged
             = log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(01:05:09)")

@@ -20,7 +20,6 @@
 #include "station/core/link/LinkEngine.h"
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/LinkHooks.h"
-#include "station/core/link/LoginCredentials.h"
 #include "station/core/link/TransportPorts.h"
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/postconnect/FrmLogin.h"
@@ -237,15 +236,6 @@ protected:
         gStationHooks.clearMosaic = [note] { note("clearMosaic"); };
         gStationHooks.stopRecording = [note] { note("stopRecording"); };
     }
-
-    // What the logon window keeps of a granted logon: the user and the password's hash.
-    static void keepLogin(const std::string& user, const std::string& password)
-    {
-        gLoginUser = user;
-        const auto hash = qzHashPassword(password);
-        gLoginPassword.assign(hash.begin(), hash.end());
-    }
-    static bool loginKept() { return !gLoginUser.empty() || !gLoginPassword.empty(); }
 
     // The logon window, as the operator types the user and password into it.
     void typeAtLogin(const std::string& user, const std::string& password)

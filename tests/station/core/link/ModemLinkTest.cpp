@@ -48,7 +48,7 @@ protected:
         const int entry = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", kModemSocket);
         gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
         gUserAccount.name = "ANA";
-        keepLogin("ANA", "SENHA");
+        qzKeepLogin("ANA", "SENHA");
     }
 
     FakeTimer& redialTimer() { return dynamic_cast<FakeTimer&>(TmRedial()); }
@@ -149,7 +149,7 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     EXPECT_NE(
         log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(01:05:11)"), std::string::npos);
     EXPECT_EQ(gUserAccount.name, "");
-    EXPECT_FALSE(loginKept());
+    EXPECT_FALSE(hasKeptLogin());
     TmTimerComm_Timer(); // answer mode: nothing to do
     EXPECT_EQ(fakeModem().count("hangup"), 3);
 }

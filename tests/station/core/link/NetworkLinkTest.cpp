@@ -114,7 +114,7 @@ protected:
         gNetLinkUp = 1;
         gLinkKind = 2;
         gUserAccount.name = "ANA";
-        keepLogin("ANA", "SENHA");
+        qzKeepLogin("ANA", "SENHA");
     }
 
     RawListener server;
@@ -162,7 +162,7 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     peer->write(cleanMessage(kCmdPeerIdent, 0, Bytes(kSnapshotCapacity + 1, 'P')));
     ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
     EXPECT_TRUE(std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063."));
-    EXPECT_FALSE(loginKept());
+    EXPECT_FALSE(hasKeptLogin());
 }
 
 // Style 6 paces network images by 14 ms from the last drawing of any camera: an image 5 ms after
@@ -287,7 +287,7 @@ TEST_F(NetworkLinkTest, KeepAliveLossReconnects)
     EXPECT_NE(
         log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(00:00:01)"), std::string::npos);
     EXPECT_EQ(gLoginUser, "ANA");
-    EXPECT_EQ(gLoginPassword.size(), UserAccount::kPasswordHashWidth);
+    EXPECT_TRUE(hasKeptLogin());
 
     const RawPeer again = server.accept();
     ASSERT_GE(again.fd(), 0);
@@ -321,7 +321,7 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
     EXPECT_FALSE(called("sound NORV_SD4.SYS"));
     EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Desconectou"), std::string::npos);
     EXPECT_EQ(gUserAccount.name, "");
-    EXPECT_FALSE(loginKept());
+    EXPECT_FALSE(hasKeptLogin());
     EXPECT_EQ(gAutoReconnect, 0);
     EXPECT_EQ(gInteractiveLogon, -1);
 }

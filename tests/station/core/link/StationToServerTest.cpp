@@ -83,7 +83,7 @@ TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
     // The server closes: the link ends and nothing of the logon is kept.
     ASSERT_TRUE(server.closeConnections());
     ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
-    EXPECT_FALSE(loginKept());
+    EXPECT_FALSE(hasKeptLogin());
     EXPECT_EQ(gCameraOnNet[2], NetCameraState {});
 }
 
