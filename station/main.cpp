@@ -2,6 +2,7 @@
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
+#include "station/core/link/LinkEngine.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
+    // The connection engine takes the transports' events and the main window's link hooks.
+    qz::installLinkEngine();
     qz::FrmMasterWindow window;
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
