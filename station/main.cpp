@@ -4,6 +4,7 @@
 #include "station/core/StationServices.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/mosaic/MosaicTiles.h"
 
 #include <QApplication>
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
     qz::FrmMasterWindow window;
+    new qz::MosaicTiles(window); // owned by the window
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -7,6 +7,7 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
+#include "station/core/snapshot/ServerTables.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
 {
     gStationConfig.selectedCamera = 12;
     gCameraImageReady[5] = -1;
-    gTileOrder[3] = 30;
+    gTileOrder[2] = 30; // camera 3's place
     gModemState = 0;
     bool reset = false;
     gStationHooks.resetOnLoad = [&] { reset = true; };
@@ -194,7 +195,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     EXPECT_TRUE(reset);
     EXPECT_EQ(gCurrentCamera, 12);
     EXPECT_EQ(gCameraImageReady[5], 0);
-    EXPECT_EQ(gTileOrder[3], 3);
+    EXPECT_EQ(gTileOrder[2], 3);
     EXPECT_EQ(gCameraSignalOk[32], -1);
     EXPECT_EQ(gModemState, 2);
     EXPECT_EQ(gAppState, 0);
