@@ -71,8 +71,14 @@ struct StyleCase {
 };
 
 constexpr StyleCase kStyles[] = {
-    { "1-full", 1, 1 }, { "2-quad", 2, 1 }, { "3-eight", 3, 1 }, { "4-large", 4, 8 }, { "4-small", 4, 1 },
-    { "5-sixteen", 5, 1 }, { "6-thirty-two", 6, 1 }, { "7-single", 7, 1 },
+    { "1-full", 1, 1 },
+    { "2-quad", 2, 1 },
+    { "3-eight", 3, 1 },
+    { "4-large", 4, 8 },
+    { "4-small", 4, 1 },
+    { "5-sixteen", 5, 1 },
+    { "6-thirty-two", 6, 1 },
+    { "7-single", 7, 1 },
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -136,7 +142,8 @@ int main(int argc, char** argv)
     const auto& t = reporter.seconds;
     const auto base = t.find("decode/704x480");
     if (base != t.end()) {
-        std::printf("\nA 704x480 picture drawn into its tile, per style (drawing step / plain full-size decode):\n");
+        std::printf(
+            "\nA 704x480 picture drawn into its tile, per style (drawing step / plain full-size decode):\n");
         for (const StyleCase& c : kStyles) {
             const auto it = t.find(std::string("draw/") + c.name);
             if (it != t.end()) std::printf("  style %-13s %5.2f\n", c.name, it->second / base->second);

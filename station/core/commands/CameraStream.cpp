@@ -19,7 +19,8 @@ int16_t sendToServer(StationLink link, const std::optional<LinkMessage>& message
 {
     LinkSender* sender = linkSender();
     if (!sender || !message) return 0;
-    const int32_t socket = (link == StationLink::Network && remotePorts().serverSocket) ? remotePorts().serverSocket() : 0;
+    const int32_t socket
+        = (link == StationLink::Network && remotePorts().serverSocket) ? remotePorts().serverSocket() : 0;
     return sender->send(link, *message, socket);
 }
 
@@ -57,7 +58,8 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     if (gLinkKind == 1) {
         const StationLink link = StationLink::Modem;
         if (on != 0) {
-            if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0) return reportRefused(link, true);
+            if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
+                return reportRefused(link, true);
             gCameraOnModem[n] = -1;
             enableTile(camera);
         } else {
@@ -77,7 +79,8 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
         state.sent = 1;
         enableTile(camera);
     } else {
-        if (state.sent == 1 && sendToServer(link, imageStopMessage(camera)) == 0) return reportRefused(link, false);
+        if (state.sent == 1 && sendToServer(link, imageStopMessage(camera)) == 0)
+            return reportRefused(link, false);
         state.sent = 0;
         if (clearTile != 0) clearAndDisableTile(camera);
         if (keepRequest == 0) state.requested = 0;

@@ -35,8 +35,8 @@ void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t stat
     if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return;
     const auto i = static_cast<std::size_t>(camera - 1);
     if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
-    qzSendCommand(2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0,
-        "0", 0);
+    qzSendCommand(
+        2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0, "0", 0);
 }
 
 } // namespace qz

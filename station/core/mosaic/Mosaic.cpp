@@ -67,8 +67,8 @@ bool inputAlarmPending(int camera)
 void raiseInputAlarm(int camera)
 {
     const auto i = static_cast<std::size_t>(camera - 1);
-    stationAlerts().qzAlertInput(AlertRaise, static_cast<int16_t>(camera - 1), gServerState.inputAlarmDevice[i],
-        gServerState.inputAlarmInput[i]);
+    stationAlerts().qzAlertInput(AlertRaise, static_cast<int16_t>(camera - 1),
+        gServerState.inputAlarmDevice[i], gServerState.inputAlarmInput[i]);
 }
 
 // Returns to the default style, then raises the alarm unless the new layout's own drawing of
@@ -159,7 +159,10 @@ public:
         return tile >= 0 && tile < kMosaicTiles && gMosaicTiles[static_cast<std::size_t>(tile)].visible;
     }
     void returnToDefaultStyle() override { qz::returnToDefaultStyle(); }
-    void qzShowCameraInputAlarm(int camera) override { qz::qzShowCameraInputAlarm(static_cast<int16_t>(camera)); }
+    void qzShowCameraInputAlarm(int camera) override
+    {
+        qz::qzShowCameraInputAlarm(static_cast<int16_t>(camera));
+    }
 };
 
 MosaicControlOfTiles gMosaicControl;

@@ -38,8 +38,8 @@ public:
 class JpegDrawer {
 public:
     virtual ~JpegDrawer() = default;
-    virtual int16_t drawJpeg(QZ_HWND dc, std::span<const uint8_t> jpeg, int32_t x, int32_t y, int32_t drawWidth,
-        int32_t drawHeight, int32_t resizeFlag, int32_t resizeWidth, int32_t resizeHeight)
+    virtual int16_t drawJpeg(QZ_HWND dc, std::span<const uint8_t> jpeg, int32_t x, int32_t y,
+        int32_t drawWidth, int32_t drawHeight, int32_t resizeFlag, int32_t resizeWidth, int32_t resizeHeight)
         = 0;
 };
 

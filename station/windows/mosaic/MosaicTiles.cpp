@@ -152,15 +152,16 @@ int MosaicTiles::tileOf(QObject* object) const
 bool MosaicTiles::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseButtonDblClick)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
 
     if (watched == &window_) {
         if (type == QEvent::MouseMove) {
             const QPoint p = mouse->position().toPoint();
-            Form_MouseMove(buttonsOf(mouse->buttons()), shiftOf(mouse->modifiers()), p.x() * kScreenTwipsPerPixel,
-                p.y() * kScreenTwipsPerPixel);
+            Form_MouseMove(buttonsOf(mouse->buttons()), shiftOf(mouse->modifiers()),
+                p.x() * kScreenTwipsPerPixel, p.y() * kScreenTwipsPerPixel);
         }
         return false;
     }

@@ -13,7 +13,10 @@ namespace {
 
 class TileLog : public MosaicControl {
 public:
-    void setTileEnabled(int tile, bool enabled) override { calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile)); }
+    void setTileEnabled(int tile, bool enabled) override
+    {
+        calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile));
+    }
     void clearTile(int tile) override { calls.push_back("clear " + std::to_string(tile)); }
     bool tileVisible(int) const override { return false; }
     void returnToDefaultStyle() override { }
@@ -74,23 +77,31 @@ TEST_P(StreamTable, SwitchesTheStream)
     EXPECT_EQ(gCameraOnNet[3], c.netAfter);
     EXPECT_EQ(gCameraOnModem[3], c.modemAfter);
     EXPECT_EQ(tiles.calls, c.tileCalls);
-    EXPECT_EQ(failures, c.failure.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.failure });
+    EXPECT_EQ(
+        failures, c.failure.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.failure });
 }
 
 const StreamCase kStreamCases[] = {
     { "NetworkOn", 2, { 0, 0 }, 0, -1, 0, 0, 1, { "4/3" }, { -1, 1 }, 0, { "enable 2" }, "" },
-    { "NetworkOnAlreadySentSendsNothing", 2, { -1, 1 }, 0, -1, 0, 0, 1, {}, { -1, 1 }, 0, { "enable 2" }, "" },
-    { "NetworkOnKeepingTheRequest", 2, { 0, 0 }, 0, -1, 0, -1, 1, { "4/3" }, { 0, 1 }, 0, { "enable 2" }, "" },
+    { "NetworkOnAlreadySentSendsNothing", 2, { -1, 1 }, 0, -1, 0, 0, 1, {}, { -1, 1 }, 0, { "enable 2" },
+        "" },
+    { "NetworkOnKeepingTheRequest", 2, { 0, 0 }, 0, -1, 0, -1, 1, { "4/3" }, { 0, 1 }, 0, { "enable 2" },
+        "" },
     { "NetworkOnRefused", 2, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "2 Network: fail #0004." },
-    { "NetworkOffClearingTheTile", 2, { -1, 1 }, 0, 0, -1, 0, 1, { "7/3" }, { 0, 0 }, 0, { "clear 2", "disable 2" }, "" },
+    { "NetworkOffClearingTheTile", 2, { -1, 1 }, 0, 0, -1, 0, 1, { "7/3" }, { 0, 0 }, 0,
+        { "clear 2", "disable 2" }, "" },
     { "NetworkOffKeepingTheRequest", 2, { -1, 1 }, 0, 0, 0, -1, 1, { "7/3" }, { -1, 0 }, 0, {}, "" },
     { "NetworkOffNotSentSendsNothing", 2, { -1, 0 }, 0, 0, 0, 0, 1, {}, { 0, 0 }, 0, {}, "" },
-    { "NetworkOffRefused", 2, { -1, 1 }, 0, 0, -1, 0, 0, { "7/3" }, { -1, 1 }, 0, {}, "2 Network: fail #0007." },
+    { "NetworkOffRefused", 2, { -1, 1 }, 0, 0, -1, 0, 0, { "7/3" }, { -1, 1 }, 0, {},
+        "2 Network: fail #0007." },
     { "ModemOn", 1, { 0, 0 }, 0, -1, 0, 0, 1, { "4/3" }, { 0, 0 }, -1, { "enable 2" }, "" },
-    { "ModemOnRefused", 1, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "1 Communication: fail #0004." },
+    { "ModemOnRefused", 1, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {},
+        "1 Communication: fail #0004." },
     { "ModemOffKeepsTheTile", 1, { 0, 0 }, -1, 0, 0, -1, 1, { "7/3" }, { 0, 0 }, 0, {}, "" },
-    { "ModemOffClearingTheTile", 1, { 0, 0 }, -1, 0, -1, -1, 1, { "7/3" }, { 0, 0 }, 0, { "clear 2", "disable 2" }, "" },
-    { "ModemOffRefused", 1, { 0, 0 }, -1, 0, -1, 0, 0, { "7/3" }, { 0, 0 }, -1, {}, "1 Communication: fail #0007." },
+    { "ModemOffClearingTheTile", 1, { 0, 0 }, -1, 0, -1, -1, 1, { "7/3" }, { 0, 0 }, 0,
+        { "clear 2", "disable 2" }, "" },
+    { "ModemOffRefused", 1, { 0, 0 }, -1, 0, -1, 0, 0, { "7/3" }, { 0, 0 }, -1, {},
+        "1 Communication: fail #0007." },
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, StreamTable, ::testing::ValuesIn(kStreamCases),
@@ -168,10 +179,11 @@ TEST_F(Senders, ServerStatusPanels)
 
     gToolBarVerticalLoaded = -1;
     qzUpdateServerStatusPanels();
-    EXPECT_EQ(bar.panels, (std::map<std::string, bool> { { "Web_Serv", true }, { "Rec_Serv", false },
-                              { "Input_Serv", true }, { "SeqDig_Serv", false }, { "SeqAnal_Serv", true },
-                              { "FalanteDm_Serv", false } }));
-    EXPECT_EQ(bar.buttons, (std::map<std::string, std::string> { { "SeqAnl", "11" }, { "AvisoSonoroDeteccao", "10" } }));
+    EXPECT_EQ(bar.panels,
+        (std::map<std::string, bool> { { "Web_Serv", true }, { "Rec_Serv", false }, { "Input_Serv", true },
+            { "SeqDig_Serv", false }, { "SeqAnal_Serv", true }, { "FalanteDm_Serv", false } }));
+    EXPECT_EQ(bar.buttons,
+        (std::map<std::string, std::string> { { "SeqAnl", "11" }, { "AvisoSonoroDeteccao", "10" } }));
     EXPECT_FALSE(panels.visible["FalanteDm"]);
 
     // A board whose sequencer the station does not drive leaves the button alone.
@@ -189,7 +201,10 @@ TEST_F(Senders, SpeakerPanelFollowsTheLinkAndTheSoundSwitch)
         bool shown;
     };
     const Case cases[] = {
-        { -1, -1, 0, 0, true }, { -1, 0, 1, -1, true }, { -1, 0, 1, 0, false }, { 0, -1, 1, -1, false },
+        { -1, -1, 0, 0, true },
+        { -1, 0, 1, -1, true },
+        { -1, 0, 1, 0, false },
+        { 0, -1, 1, -1, false },
         { -1, 0, 0, -1, false },
     };
     for (const Case& c : cases) {

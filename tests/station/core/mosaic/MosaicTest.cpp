@@ -27,7 +27,8 @@ TEST_F(MosaicTest, QuadPageOfCameraSixStopsTheOtherPageAndKeepsItWanted)
     links.sent.clear();
     layOut(2, 1);
     EXPECT_EQ(view.shownTiles(), (std::vector<int> { 0, 1, 2, 3 }));
-    EXPECT_EQ(links.commands(), (std::vector<std::string> { "4/1", "4/2", "4/3", "4/4", "7/5", "7/6", "7/7", "7/8" }));
+    EXPECT_EQ(links.commands(),
+        (std::vector<std::string> { "4/1", "4/2", "4/3", "4/4", "7/5", "7/6", "7/7", "7/8" }));
     EXPECT_EQ(gCameraOnNet[5], (NetCameraState { -1, 0 }));
 }
 
@@ -268,8 +269,13 @@ TEST_F(MosaicTest, PacingUnderAnInjectedClock)
         int64_t pacing; // -1: the network pacing is not touched
     };
     const Case cases[] = {
-        { 6, 2, false, 14 }, { 3, 2, false, 14 }, { 2, 2, false, 0 }, { 7, 2, false, 0 }, { 1, 2, false, 0 },
-        { 2, 2, true, 200 }, { 6, 1, false, -1 },
+        { 6, 2, false, 14 },
+        { 3, 2, false, 14 },
+        { 2, 2, false, 0 },
+        { 7, 2, false, 0 },
+        { 1, 2, false, 0 },
+        { 2, 2, true, 200 },
+        { 6, 1, false, -1 },
     };
     const std::vector<uint8_t> jpeg = twoColourJpeg();
     for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // The mosaic on the main window's real widgets, offscreen: tiles placed in pixels, a received
 // picture painted by the tile, and the mouse on tiles and window reaching FrmMaster's handlers.
+#include "station/windows/mosaic/MosaicTiles.h"
 #include "platform/draw/PictureBox.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationHooks.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/mosaic/MosaicFixture.h"
 #include "station/windows/FrmMasterWindow.h"
-#include "station/windows/mosaic/MosaicTiles.h"
 
 #include <QApplication>
 #include <QLabel>
