@@ -2,9 +2,12 @@
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
+#include "station/core/link/LinkEngine.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/mosaic/MosaicTiles.h"
+#include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
 
@@ -60,8 +63,12 @@ int main(int argc, char** argv)
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
+    // The connection engine takes the transports' events and the main window's link hooks.
+    qz::installLinkEngine();
     qz::FrmMasterWindow window;
     new qz::MosaicTiles(window); // owned by the window
+    qz::installAddressBookWindow(&window);
+    qz::installLoginWindow(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -49,6 +49,8 @@ public:
     void Form_Unload();
 
     Timer& TmTimerComm() { return *tmTimerComm_; }
+    // The window the transports post their events to.
+    QZ_HWND window() { return view_.handle(); }
 
 private:
     void stopLinks();

@@ -1,5 +1,5 @@
 // Per-camera and mosaic state of the main window. Per-camera arrays are indexed by camera
-// number 1..32; index 0 is unused.
+// number 1..32; index 0 is unused. The tile order is the server tables' gTileOrder.
 #pragma once
 
 #include <array>

@@ -29,6 +29,9 @@ struct StationHooks {
     std::function<void()> showConnectionMonitor; // FrmMonitorComm
     std::function<void()> linkTick; // FrmMaster.TmTimerComm_Timer, every second
     std::function<std::string()> userName; // the logged-on user's name (gUserAccount)
+    // An event of a transport reaching qzTransportWndProc: link 1 modem or 2 network, the event
+    // code (wParam) and its detail (lParam).
+    std::function<void(uint8_t link, uint16_t code, intptr_t detail)> transportEvent;
 };
 
 extern StationHooks gStationHooks;

@@ -1,6 +1,7 @@
 #include "station/core/TransportWndProc.h"
 
 #include "station/core/MasterState.h"
+#include "station/core/StationHooks.h"
 
 namespace qz {
 
@@ -8,8 +9,13 @@ intptr_t qzTransportWndProc(QZ_HWND hwnd, uint32_t msg, uintptr_t wParam, intptr
 {
     // The transports' events: wParam the event code, lParam its detail. The connection engine
     // handles them here; they never reach the window's own procedure.
-    if (msg != 0 && msg == gNetMessage) return 0;
-    if (msg != 0 && msg == gModemMessage) return 0;
+    const bool net = msg != 0 && msg == gNetMessage;
+    const bool modem = msg != 0 && msg == gModemMessage;
+    if (net || modem) {
+        if (gStationHooks.transportEvent)
+            gStationHooks.transportEvent(net ? 2 : 1, static_cast<uint16_t>(wParam), lParam);
+        return 0;
+    }
     return gOldWndProc ? gOldWndProc(hwnd, msg, wParam, lParam) : 0;
 }
 

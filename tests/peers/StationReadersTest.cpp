@@ -2,6 +2,7 @@
 // ten files through qzAccessServerFile, the account file through qzCheckUserAccount. The server's
 // writers and the station's readers are made apart, so each checks the other.
 #include "peers/RecordingServer.h"
+#include "peers/SnapshotZip.h"
 #include "platform/TempDir.h"
 #include "platform/zip/ZipReader.h"
 #include "station/core/accounts/AccountCheck.h"
@@ -144,6 +145,37 @@ TEST_F(StationReaders, Accounts)
     now = { 2026, 3, 14, 23, 59, 59 }; // the demonstration account, any day until 23:59
     EXPECT_EQ(
         qzCheckUserAccount(AccountLogonMode, AccountMessageNone, 27, "OPERADOR", "NORV2000"), AccountAllowed);
+}
+
+// Hostile archives made with the server's zip writer are refused by the station for what they are.
+TEST_F(StationReaders, HostileArchivesRefused)
+{
+    const Bytes data(16, 'x');
+    struct Case {
+        const char* what;
+        std::vector<NamedFile> files;
+        std::optional<ZipStatus> status; // none: the archive does not even open
+    };
+    const Case cases[] = {
+        { "a name given twice", { { "NORV.SYS", data }, { "NORV.SYS", data } }, std::nullopt },
+        { "names that differ in case", { { "NORV.SYS", data }, { "norv.sys", data } }, ZipStatus::Duplicate },
+        { "a link", { { "NORV.SYS", Bytes { '/', 'e', 't', 'c' }, true } }, ZipStatus::SpecialEntry },
+        { "a way up", { { "../NORV.SYS", data } }, ZipStatus::UnsafeName },
+        { "an absolute path", { { "/tmp/NORV.SYS", data } }, ZipStatus::UnsafeName },
+        { "a drive letter", { { "C:NORV.SYS", data } }, ZipStatus::UnsafeName },
+        { "a folder", { { "SUB\\NORV.SYS", data } }, ZipStatus::UnsafeName },
+        { "a file over its cap", { { "qzTemp1.TMP", Bytes(1137, 0) } }, ZipStatus::TooLarge },
+    };
+    for (const Case& c : cases) {
+        const auto zip = zipFiles(c.files);
+        ASSERT_TRUE(zip) << c.what;
+        ZipReader reader;
+        ASSERT_EQ(reader.open(*zip), c.status.has_value()) << c.what;
+        if (c.status) {
+            EXPECT_EQ(reader.extract(temp.path(), snapshotArchiveRules(), kSnapshotTotalCap).status, c.status)
+                << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "station/core/StationConfig.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationMessages.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "tests/support/TestPictures.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     for (int camera : { 1, 8 }) {
         qz::CameraFrame& frame = qz::gCameraFrameBuffers[static_cast<std::size_t>(camera)];
         frame.buffer.allocate(qz::kFrameBufferSize);
-        std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + qz::kImageHeaderSize);
+        std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + qz::kImageHeaderBytes);
         frame.jpegSize = static_cast<uint32_t>(jpeg.size());
         qz::gCameraOnNet[static_cast<std::size_t>(camera)].requested = -1;
     }

@@ -23,8 +23,7 @@ void qzSendPanelRequest(int16_t item)
         if (gLinkKind == 1) {
             (void)sender->send(StationLink::Modem, message, 0);
         } else {
-            const int32_t socket = remotePorts().serverSocket ? remotePorts().serverSocket() : 0;
-            (void)sender->send(StationLink::Network, message, socket);
+            (void)sender->send(StationLink::Network, message, serverSocket());
         }
     }
     if (remotePorts().panelRequestSent) remotePorts().panelRequestSent();

@@ -1,8 +1,8 @@
 #include "station/windows/mosaic/MosaicTiles.h"
 
 #include "platform/draw/PictureBox.h"
-#include "station/core/StationHooks.h"
 #include "station/core/mosaic/Mosaic.h"
+#include "station/core/mosaic/MosaicInstall.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/WinUnits.h"
@@ -75,16 +75,14 @@ MosaicTiles::MosaicTiles(FrmMasterWindow& window)
         box->installEventFilter(this);
     }
     attachMosaicView(this);
-    gStationHooks.clearMosaic = [] { qzClearMosaic(); };
-    gStationHooks.layoutMosaic = [](uint8_t style, uint8_t camera) { qzLayoutMosaic(style, camera); };
+    installMosaic();
 }
 
 MosaicTiles::~MosaicTiles()
 {
     if (mosaicPorts().view == this) {
         attachMosaicView(nullptr);
-        gStationHooks.clearMosaic = nullptr;
-        gStationHooks.layoutMosaic = nullptr;
+        uninstallMosaic();
     }
 }
 

@@ -21,7 +21,7 @@ class MosaicTiles final : public QObject, public MosaicView {
     Q_OBJECT
 public:
     // The window's tiles must be picture boxes. Attaches itself as the mosaic's view and installs
-    // the mosaic's routines in the main window's life cycle; detaches when destroyed.
+    // the mosaic into the station (installMosaic); takes both back when destroyed.
     explicit MosaicTiles(FrmMasterWindow& window);
     ~MosaicTiles() override;
 

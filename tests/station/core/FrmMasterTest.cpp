@@ -177,7 +177,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
 {
     gStationConfig.selectedCamera = 12;
     gCameraImageReady[5] = -1;
-    gTileOrder[2] = 30; // camera 3's place
+    gTileOrder[2] = 30; // camera 3's tile
     gModemState = 0;
     bool reset = false;
     gStationHooks.resetOnLoad = [&] { reset = true; };

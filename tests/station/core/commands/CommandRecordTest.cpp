@@ -62,6 +62,11 @@ CommandRecord rec(
     return r;
 }
 
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RecordTable : public CommandRecords, public ::testing::WithParamInterface<RecordCase> { };
 
 TEST_P(RecordTable, AppliesTheRecord)

@@ -1,6 +1,7 @@
 // The station's senders towards the server: camera streams, outputs, control-panel requests and
 // PTZ commands, and the server status panels.
 #include "station/RemoteFakes.h"
+#include "station/core/MasterState.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/commands/OutputState.h"
 #include "station/core/commands/ServerRequests.h"
@@ -29,13 +30,9 @@ protected:
     Senders()
     {
         remotePorts().mosaic = &tiles;
-        remotePorts().serverSocket = [] { return 77; };
-        remotePorts().streamSendFailed = [this](StationLink link, const std::string& text) {
-            failures.push_back(std::to_string(static_cast<int>(link)) + " " + text);
-        };
+        gAppState = 2; // status lines reach the panel "Mensagem"
     }
     TileLog tiles;
-    std::vector<std::string> failures;
 };
 
 struct StreamCase {
@@ -52,6 +49,11 @@ struct StreamCase {
     std::string failure;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StreamTable : public Senders, public ::testing::WithParamInterface<StreamCase> { };
 
 TEST_P(StreamTable, SwitchesTheStream)
@@ -62,6 +64,8 @@ TEST_P(StreamTable, SwitchesTheStream)
     gCameraOnModem[3] = c.modem;
     links.result = c.sendResult;
     gImageQuality = 75;
+    gLastNetEvent = 7098;
+    gLastModemEvent = 7098;
 
     qzSetCameraStream(3, c.on, c.clear, c.keep);
 
@@ -77,8 +81,13 @@ TEST_P(StreamTable, SwitchesTheStream)
     EXPECT_EQ(gCameraOnNet[3], c.netAfter);
     EXPECT_EQ(gCameraOnModem[3], c.modemAfter);
     EXPECT_EQ(tiles.calls, c.tileCalls);
-    EXPECT_EQ(
-        failures, c.failure.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.failure });
+    // A refusal is the link's status line, and the link's next event starts a new monitor line.
+    const bool modem = c.linkKind == 1;
+    EXPECT_EQ(modem ? gModemStatusText : gNetStatusText, c.failure);
+    EXPECT_EQ(modem ? gLastModemEvent : gLastNetEvent, c.failure.empty() ? 7098 : 0);
+    if (!c.failure.empty()) {
+        EXPECT_EQ(panels.texts["Mensagem"], c.failure);
+    }
 }
 
 const StreamCase kStreamCases[] = {
@@ -87,21 +96,21 @@ const StreamCase kStreamCases[] = {
         "" },
     { "NetworkOnKeepingTheRequest", 2, { 0, 0 }, 0, -1, 0, -1, 1, { "4/3" }, { 0, 1 }, 0, { "enable 2" },
         "" },
-    { "NetworkOnRefused", 2, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "2 Network: fail #0004." },
+    { "NetworkOnRefused", 2, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "Network: fail #0004." },
     { "NetworkOffClearingTheTile", 2, { -1, 1 }, 0, 0, -1, 0, 1, { "7/3" }, { 0, 0 }, 0,
         { "clear 2", "disable 2" }, "" },
     { "NetworkOffKeepingTheRequest", 2, { -1, 1 }, 0, 0, 0, -1, 1, { "7/3" }, { -1, 0 }, 0, {}, "" },
     { "NetworkOffNotSentSendsNothing", 2, { -1, 0 }, 0, 0, 0, 0, 1, {}, { 0, 0 }, 0, {}, "" },
     { "NetworkOffRefused", 2, { -1, 1 }, 0, 0, -1, 0, 0, { "7/3" }, { -1, 1 }, 0, {},
-        "2 Network: fail #0007." },
+        "Network: fail #0007." },
     { "ModemOn", 1, { 0, 0 }, 0, -1, 0, 0, 1, { "4/3" }, { 0, 0 }, -1, { "enable 2" }, "" },
     { "ModemOnRefused", 1, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {},
-        "1 Communication: fail #0004." },
+        "Communication: fail #0004." },
     { "ModemOffKeepsTheTile", 1, { 0, 0 }, -1, 0, 0, -1, 1, { "7/3" }, { 0, 0 }, 0, {}, "" },
     { "ModemOffClearingTheTile", 1, { 0, 0 }, -1, 0, -1, -1, 1, { "7/3" }, { 0, 0 }, 0,
         { "clear 2", "disable 2" }, "" },
     { "ModemOffRefused", 1, { 0, 0 }, -1, 0, -1, 0, 0, { "7/3" }, { 0, 0 }, -1, {},
-        "1 Communication: fail #0007." },
+        "Communication: fail #0007." },
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, StreamTable, ::testing::ValuesIn(kStreamCases),

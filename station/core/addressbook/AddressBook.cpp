@@ -1,0 +1,295 @@
+#include "station/core/addressbook/AddressBook.h"
+
+#include "platform/paths/Paths.h"
+#include "shared/Cp1252.h"
+#include "shared/TextField.h"
+#include "station/core/StationText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qz {
+
+CatEndHeader gCatEndHeader;
+CatEndRecord gCatEndEntry;
+int16_t gCatEndConnecting = 0;
+
+namespace {
+
+// RUDAV_CT.SYS open for one operation; every read and write names its own position.
+class BookFile {
+public:
+    explicit BookFile(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC))
+    {
+        struct stat st { };
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~BookFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    BookFile(const BookFile&) = delete;
+    BookFile& operator=(const BookFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // True only when the whole span was read.
+    bool readAt(uint64_t offset, std::span<uint8_t> data)
+    {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n
+                = ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool writeAt(uint64_t offset, std::span<const uint8_t> data)
+    {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n
+                = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool readHead(CatEndHeader& head)
+    {
+        std::array<uint8_t, CatEndHeader::kSize> bytes {};
+        if (!readAt(0, bytes)) return false;
+        head = CatEndHeader::decode(bytes);
+        return true;
+    }
+    bool writeHead(const CatEndHeader& head)
+    {
+        std::array<uint8_t, CatEndHeader::kSize> bytes {};
+        head.encode(bytes);
+        return writeAt(0, bytes);
+    }
+    bool readRecord(int32_t code, CatEndRecord& record)
+    {
+        std::array<uint8_t, CatEndRecord::kSize> bytes {};
+        if (code < 1 || !readAt(catEndRecordOffset(code), bytes)) return false;
+        record = CatEndRecord::decode(bytes);
+        return true;
+    }
+    // The record goes to the place its code names.
+    bool writeRecord(const CatEndRecord& record)
+    {
+        if (record.code < 1) return false;
+        std::array<uint8_t, CatEndRecord::kSize> bytes {};
+        record.encode(bytes);
+        return writeAt(catEndRecordOffset(record.code), bytes);
+    }
+
+private:
+    int fd_;
+};
+
+// The head as read, and the records in order until a read fails or the file ends; a short record
+// at the end is not a record.
+struct Scan {
+    CatEndHeader stored;
+    std::vector<CatEndRecord> records;
+    CatEndHeader head; // counts from the records
+    bool codesAgree = true;
+};
+
+BookStatus scan(BookFile& file, Scan& out)
+{
+    if (!file.readHead(out.stored)) return BookStatus::ReadFailed;
+    out.head = out.stored;
+    out.head.activeCount = 0;
+    out.head.freeCount = 0;
+    CatEndRecord record;
+    for (int32_t code = 1; code <= kCatEndMaxRecords && file.readRecord(code, record); ++code) {
+        if (record.code != code) out.codesAgree = false;
+        if (record.inUse())
+            ++out.head.activeCount;
+        else
+            ++out.head.freeCount;
+        out.records.push_back(record);
+    }
+    return BookStatus::Ok;
+}
+
+bool sameEntry(const CatEndRecord& a, const CatEndRecord& b)
+{
+    return trimField(a.name) == trimField(b.name) && trimField(a.dataPhone) == trimField(b.dataPhone)
+        && a.port == b.port && trimField(a.host) == trimField(b.host);
+}
+
+} // namespace
+
+int bookStatusText(BookStatus status)
+{
+    switch (status) {
+    case BookStatus::Ok:
+        return 0;
+    case BookStatus::OpenFailed:
+        return 531;
+    case BookStatus::ReadFailed:
+        return 546;
+    case BookStatus::WriteFailed:
+        return 547;
+    }
+    return 0;
+}
+
+std::filesystem::path addressBookPath()
+{
+    return processPaths()->systemDir() / "RUDAV_CT.SYS";
+}
+
+BookContents loadAddressBook(const std::filesystem::path& path)
+{
+    BookContents contents;
+    BookFile file(path);
+    if (!file.isOpen()) {
+        contents.status = BookStatus::OpenFailed;
+        return contents;
+    }
+    Scan s;
+    contents.status = scan(file, s);
+    if (contents.status != BookStatus::Ok) return contents;
+
+    if (s.head != s.stored || !s.codesAgree) {
+        // A repair that cannot be written changes nothing: every operation counts again.
+        contents.repaired = true;
+        for (std::size_t i = 0; i < s.records.size(); ++i) {
+            CatEndRecord& r = s.records[i];
+            const auto code = static_cast<int32_t>(i + 1);
+            if (r.code == code) continue;
+            r.code = code;
+            if (!file.writeRecord(r)) contents.repaired = false;
+        }
+        if (!file.writeHead(s.head)) contents.repaired = false;
+    }
+    for (std::size_t i = 0; i < s.records.size(); ++i)
+        s.records[i].code = static_cast<int32_t>(i + 1);
+    contents.records = std::move(s.records);
+    contents.head = s.head;
+    gCatEndHeader = s.head;
+    return contents;
+}
+
+BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRecord& entry)
+{
+    BookWrite result;
+    BookFile file(path);
+    if (!file.isOpen()) {
+        result.status = BookStatus::OpenFailed;
+        return result;
+    }
+    Scan s;
+    result.status = scan(file, s);
+    if (result.status != BookStatus::Ok) return result;
+
+    CatEndHeader head = s.head;
+    int32_t code = 0;
+    for (std::size_t i = 0; i < s.records.size() && code == 0; ++i)
+        if (!s.records[i].inUse()) code = static_cast<int32_t>(i + 1);
+    if (code != 0) {
+        --head.freeCount;
+    } else if (s.records.size() < static_cast<std::size_t>(kCatEndMaxRecords)) {
+        code = static_cast<int32_t>(s.records.size() + 1);
+    } else {
+        result.status = BookStatus::WriteFailed;
+        return result;
+    }
+    ++head.activeCount;
+
+    result.record = entry;
+    result.record.code = code;
+    result.record.active = CatEndRecord::kInUse;
+    if (!file.writeRecord(result.record) || !file.writeHead(head)) {
+        result.status = BookStatus::WriteFailed;
+        return result;
+    }
+    gCatEndHeader = head;
+    result.written = true;
+    return result;
+}
+
+BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, const CatEndRecord& entry)
+{
+    BookWrite result;
+    BookFile file(path);
+    if (!file.isOpen()) {
+        result.status = BookStatus::OpenFailed;
+        return result;
+    }
+    Scan s;
+    result.status = scan(file, s);
+    if (result.status != BookStatus::Ok) return result;
+    gCatEndHeader = s.head;
+    if (code < 1 || static_cast<std::size_t>(code) > s.records.size() || !s.records[code - 1].inUse()) {
+        result.status = BookStatus::ReadFailed;
+        return result;
+    }
+    result.record = entry;
+    result.record.code = code;
+    result.record.active = CatEndRecord::kInUse;
+    if (sameEntry(s.records[code - 1], result.record)) return result;
+    if (!file.writeRecord(result.record)) {
+        result.status = BookStatus::WriteFailed;
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t code)
+{
+    BookFile file(path);
+    if (!file.isOpen()) return BookStatus::OpenFailed;
+    Scan s;
+    if (const BookStatus st = scan(file, s); st != BookStatus::Ok) return st;
+    gCatEndHeader = s.head;
+    if (code < 1 || static_cast<std::size_t>(code) > s.records.size()) return BookStatus::ReadFailed;
+
+    CatEndHeader head = s.head;
+    if (s.records[code - 1].inUse()) {
+        --head.activeCount;
+        ++head.freeCount;
+    }
+    if (!file.writeRecord(CatEndRecord::freed(code)) || !file.writeHead(head)) return BookStatus::WriteFailed;
+    gCatEndHeader = head;
+    return BookStatus::Ok;
+}
+
+void qzSyncAddressBook(const std::string& serverName1252)
+{
+    const std::string name = trimField(serverName1252);
+    if (name == trimField(gCatEndEntry.name)) return;
+
+    BookFile file(addressBookPath());
+    if (!file.isOpen()) return;
+    CatEndRecord onFile;
+    const int32_t code = gCatEndEntry.code;
+    if (code < 1 || code > kCatEndMaxRecords || !file.readRecord(code, onFile) || !onFile.inUse()) return;
+    // A code taken by another entry since the connection started is not this entry.
+    if (trimField(onFile.host) != trimField(gCatEndEntry.host)
+        || trimField(onFile.dataPhone) != trimField(gCatEndEntry.dataPhone))
+        return;
+    onFile.code = code;
+    onFile.name = name;
+    if (!file.writeRecord(onFile)) return;
+    gCatEndEntry.name = name;
+    logStationEvent(1685, {}, { { "|1", cp1252ToUtf8(name) } });
+}
+
+} // namespace qz

@@ -1,0 +1,77 @@
+// The operations on the address-book file. The file is opened for each operation and closed at
+// its end. The head is never trusted to seek: every operation reads the records and takes the
+// counts from them, and a record's place alone gives its code.
+#pragma once
+
+#include "station/core/addressbook/CatEndRecord.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace qz {
+
+// The most records an operation looks at; a longer file is read up to here.
+constexpr int32_t kCatEndMaxRecords = 30000;
+
+enum class BookStatus {
+    Ok,
+    OpenFailed, // text 531
+    ReadFailed, // text 546: the head cannot be read
+    WriteFailed, // text 547 (also: no room for another record)
+};
+
+// The message text of a failure: 531, 546 or 547; 0 for Ok.
+int bookStatusText(BookStatus status);
+
+// SYSTEM\RUDAV_CT.SYS of the process's program folder.
+std::filesystem::path addressBookPath();
+
+struct BookContents {
+    BookStatus status = BookStatus::Ok;
+    // Every whole record of the file in order, in use or free; record n at index n - 1 with
+    // code n.
+    std::vector<CatEndRecord> records;
+    CatEndHeader head; // the counts the records give
+    bool repaired = false; // the head or a code on file disagreed and was written anew
+};
+
+// Reads the head and the records. When the head's counts or a record's code disagree with the
+// records, the file is repaired: the head gets the counts of the records, each record the code
+// of its place.
+BookContents loadAddressBook(const std::filesystem::path& path);
+
+struct BookWrite {
+    BookStatus status = BookStatus::Ok;
+    CatEndRecord record; // as written, with its code and in use
+    bool written = false; // false: the entry was already as given
+};
+
+// Stores a new entry in the first freed record, or appends it; writes the record, then the head.
+BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRecord& entry);
+
+// Rewrites entry `code` with the entry's texts and port unless they equal the record on file
+// (trimmed texts, port). The head is not written. A code that names no record in use is a read
+// failure.
+BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, const CatEndRecord& entry);
+
+// Writes a freed record at `code`, then the head with one entry fewer in use.
+BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t code);
+
+// qzSyncAddressBook: when the connected server's name (trimmed) differs from the name of the
+// entry that was connected to, writes the new name into that entry, found by its code, and logs
+// text 1685. Nothing happens unless the record on file under that code is in use and holds the
+// entry's address and phone (not for a removed entry, nor one whose code another entry took);
+// nothing is reported.
+void qzSyncAddressBook(const std::string& serverName1252);
+
+// The head as the last operation found it.
+extern CatEndHeader gCatEndHeader;
+// The entry being connected to. Only a connection attempt sets it: the address book reads and
+// edits through buffers of its own.
+extern CatEndRecord gCatEndEntry;
+// -1: manage mode (in), connection attempt started (out); 0: connect mode (in), none (out).
+extern int16_t gCatEndConnecting;
+
+} // namespace qz

@@ -1,0 +1,99 @@
+#include "station/core/addressbook/EntryRules.h"
+
+#include "shared/TextField.h"
+
+#include <algorithm>
+#include <string>
+
+namespace qz {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDottedAddress(std::string_view host)
+{
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view part = host.substr(start, dot - start);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), isDigit)) return false;
+        if (std::stoi(std::string(part)) > 255) return false;
+        ++parts;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+bool isHostName(std::string_view host)
+{
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t start = 0;
+    std::string_view last;
+    while (start <= host.size()) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view label = host.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (char c : label)
+            if (!isLetter(c) && !isDigit(c) && c != '-') return false;
+        last = label;
+        start = dot + 1;
+    }
+    // A name of digits alone would be a dotted address, or a broken one.
+    return std::any_of(last.begin(), last.end(), isLetter);
+}
+
+} // namespace
+
+bool isValidPort(int32_t port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+bool isValidHost(std::string_view host)
+{
+    return isDottedAddress(host) || isHostName(host);
+}
+
+bool isValidDialString(std::string_view phone)
+{
+    static constexpr std::string_view kAllowed = " -()*#,W@!PTwpt";
+    return std::all_of(phone.begin(), phone.end(),
+        [](char c) { return isDigit(c) || kAllowed.find(c) != std::string_view::npos; });
+}
+
+EntryRefusal checkEntry(const CatEndRecord& entry)
+{
+    const std::string host = trimField(entry.host);
+    if (!host.empty()) {
+        if (!isValidHost(host)) return EntryRefusal::Host;
+        if (!isValidPort(entry.port)) return EntryRefusal::Port;
+    }
+    if (!isValidDialString(trimField(entry.dataPhone))) return EntryRefusal::Phone;
+    return EntryRefusal::None;
+}
+
+int entryRefusalText(EntryRefusal refusal)
+{
+    switch (refusal) {
+    case EntryRefusal::None:
+        return 0;
+    case EntryRefusal::Port:
+        return 611;
+    case EntryRefusal::Host:
+        return 612;
+    case EntryRefusal::Phone:
+        return 613;
+    }
+    return 0;
+}
+
+} // namespace qz

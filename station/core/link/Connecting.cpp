@@ -1,0 +1,272 @@
+#include "station/core/link/Connecting.h"
+
+#include "shared/Cp1252.h"
+#include "shared/TextField.h"
+#include "station/core/FrmMaster.h"
+#include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationHooks.h"
+#include "station/core/StationServices.h"
+#include "station/core/StationText.h"
+#include "station/core/accounts/AccountCheck.h"
+#include "station/core/addressbook/AddressBook.h"
+#include "station/core/link/ConnectionSlots.h"
+#include "station/core/link/LinkEngine.h"
+#include "station/core/link/LinkGlobals.h"
+#include "station/core/link/LinkHooks.h"
+#include "station/core/link/LinkLog.h"
+#include "station/core/link/TransportPorts.h"
+#include "station/core/messages/StationMessages.h"
+#include "station/core/postconnect/LinkWatch.h"
+#include "station/core/postconnect/LoginState.h"
+#include "station/core/snapshot/ServerTables.h"
+
+namespace qz {
+
+namespace {
+
+// The network transport was started and not finished since.
+bool gNetTransportStarted = false;
+
+template <class F, class... Args> void hook(const F& f, Args&&... args)
+{
+    if (f) f(std::forward<Args>(args)...);
+}
+
+int32_t notifyFlag()
+{
+    return debugMode() ? 1 : 0;
+}
+
+char dialModeLetter()
+{
+    const std::string& mode = gStationConfig.comm.dialMode;
+    return mode.empty() ? ' ' : mode.front();
+}
+
+// The duration of a connection that was up, and the disconnection sound.
+void logDisconnection(int entry)
+{
+    const ConnectionSlot& slot = connectionSlot(entry);
+    if (slot.seconds <= 0) return;
+    logStationEvent(1677, loggedOnUser(),
+        { { "|1", cp1252ToUtf8(trimField(slot.name)) }, { "|2", durationText(slot.seconds) } });
+    hook(gLinkHooks.playSound, std::string("NORV_SD4.SYS"));
+}
+
+// What both links undo when a server link ends: its windows, panels and idle server state.
+void closeServerSide()
+{
+    hook(gLinkHooks.closeServerWindows);
+    gServerState.adjustLock = ServerState::kAdjustIdle;
+    gServerState.panelState = 1;
+    gOutputsOnCount = 0;
+    hook(gLinkHooks.closeSlideBars);
+    setStatusPanelVisible("Connect", false);
+    hook(gLinkHooks.hideOutputsPanel);
+    gServerState.serviceFlags.fill(0);
+    gMotionSoundOn = -1;
+}
+
+void blankCameraNames()
+{
+    for (auto& name : gServerConfig.camera.cameraName)
+        name.clear();
+}
+
+void forgetUser()
+{
+    qzClearUser();
+    setStatusPanelText("User", "");
+}
+
+void disconnectNetwork(bool keepLogin)
+{
+    qzNoteLinkEnded();
+    hook(gStationHooks.stopRecording);
+    hook(gLinkHooks.clearAlerts);
+    networkPort().finish();
+    gNetTransportStarted = false;
+    gViewFileDue = -1;
+    if (!keepLogin) qzWipeLogin();
+
+    logLinkLine(StationLink::Network,
+        linkEventText(StationLink::Network, 7019) + " (Comp: " + connectionName(gNetConnection) + ")", 0, -1);
+    if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
+    if (gStationConfig.comm.modem != 0) qzStartModem(1);
+    if (gNetConnection < 1) return;
+
+    if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
+    closeServerSide();
+    logDisconnection(gNetConnection);
+
+    qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
+    gLastNetEvent = 0;
+    gNetConnection = 0;
+    gNetLinkUp = 0;
+    gOutputsOnCount = 0;
+    gServerState.adjustLock = ServerState::kAdjustIdle;
+    gServerState.panelState = 1;
+    gServerConfig.comm.computerName.clear();
+    hook(gLinkHooks.setMainCaption, stationText(94));
+    gInteractiveLogon = -1;
+    gAutoReconnect = 0;
+    hook(gLinkHooks.updateServerStatusPanels);
+
+    for (int camera = 1; camera <= kCameras; ++camera) {
+        gCameraOnNet[camera] = NetCameraState {};
+        hook(gLinkHooks.resetTile, camera - 1);
+        gCameraImageReady[camera] = 0;
+    }
+    blankCameraNames();
+    forgetUser();
+}
+
+} // namespace
+
+void clearMosaicAndModemState()
+{
+    hook(gStationHooks.clearMosaic);
+    gCameraOnModem.fill(0);
+    gModemConnected = 0;
+    gModemDropShown = 0;
+    gLastModemEvent = 0;
+}
+
+int16_t qzStartNetwork(std::string_view host, int32_t port)
+{
+    NetworkPort& net = networkPort();
+    // A transport whose connection failed (7000) still holds its worker's state: it is finished
+    // before it is started again.
+    if (gNetTransportStarted) {
+        net.finish();
+        gNetTransportStarted = false;
+    }
+    if (net.initiate(linkWindow(), trimField(host), port, 2, notifyFlag()) == 0) {
+        setStatusPanelText("Mensagem", stationText(542));
+        return 0;
+    }
+    gNetTransportStarted = true;
+    logLinkLine(StationLink::Network, stationText(550), 0, -1);
+    return -1;
+}
+
+void qzDisconnectNetwork()
+{
+    disconnectNetwork(false);
+}
+
+void disconnectNetworkKeepingLogin()
+{
+    disconnectNetwork(true);
+}
+
+void qzStartModem(uint8_t mode)
+{
+    qzFinishModem();
+    if (modemPort().initiate(linkWindow(), modemDevice(), gStationConfig.comm.rings, mode, notifyFlag())
+        == 0) {
+        setStatusPanelText("Mensagem", stationText(542));
+        return;
+    }
+    logLinkLine(StationLink::Modem, stationText(mode == 1 ? 545 : 550), 0, -1);
+    gModemState = mode;
+}
+
+void qzFinishModem()
+{
+    clearMosaicAndModemState();
+    while (modemPort().finish() == 0) { }
+    setStatusPanelText("Mensagem", "");
+}
+
+void qzHangupModem()
+{
+    ModemPort& modem = modemPort();
+    if (gModemState == 0 && modem.finish() == 1) {
+        qzStartModem(1);
+        return;
+    }
+    if (gModemConnected != 0) {
+        TmRedial().stop();
+        hook(gStationHooks.stopRecording);
+        // A refused hang-up leaves everything as it is; the link tick tries again.
+        if (modem.hangupCall(modemDevice()) != 1) return;
+        qzNoteLinkEnded();
+        if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
+        if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
+        closeServerSide();
+
+        const int entry = qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket);
+        logDisconnection(entry);
+        qzAccessConnectionSlot(ConnectionFree, {}, kModemSocket);
+        qzStartModem(1);
+        gModemConnected = 0;
+        hook(gLinkHooks.updateServerStatusPanels);
+        gViewFileDue = -1;
+
+        blankCameraNames();
+        for (int camera = 1; camera <= kCameras; ++camera)
+            gCameraImageReady[camera] = 0;
+        forgetUser();
+        qzWipeLogin();
+        return;
+    }
+    if (gRedialPending == -1) {
+        gRedialPending = 0;
+        hook(gLinkHooks.showRedialFrame, true);
+        gRedialAttempts = static_cast<int16_t>(gRedialAttempts + 1);
+        hook(gLinkHooks.setRedialAttempts, stationText(211, { { "|1", std::to_string(gRedialAttempts) } }));
+        if (gRedialAttempts < gStationConfig.comm.dialAttempts) {
+            gRedialSeconds = 0;
+            gRedialDeadline = static_cast<int64_t>(linkNowMs())
+                + int64_t { gStationConfig.comm.redialWait } * 1000 + 1000;
+            TmRedial().start(900);
+        } else {
+            hook(gLinkHooks.showRedialCountdown, stationText(213), true);
+            gModemState = 0;
+        }
+    }
+}
+
+void TmTimerComm_Timer()
+{
+    if (gModemState == 0 || gModemState == 9) qzHangupModem();
+    for (int i = 1; i <= kConnectionSlotCount; ++i)
+        if (gConnectionSlots[i].inUse != 0) ++gConnectionSlots[i].seconds;
+}
+
+void TmRedial_Timer()
+{
+    hook(gLinkHooks.showRedialCountdown,
+        stationText(212, { { "|1", std::to_string(gStationConfig.comm.redialWait - gRedialSeconds) } }),
+        false);
+    gRedialSeconds = static_cast<int16_t>(gRedialSeconds + 1);
+    if (static_cast<int64_t>(linkNowMs()) <= gRedialDeadline) return;
+
+    TmRedial().stop();
+    hook(gLinkHooks.hideRedialCountdown);
+    gModemState = 2;
+    // The data phone as stored, blanks included.
+    std::string phone = gCatEndEntry.dataPhone;
+    phone.resize(30, ' ');
+    modemPort().dialCall(modemDevice(), dialModeLetter(), phone);
+    logStationEvent(1708, {},
+        { { "|1", cp1252ToUtf8(trimField(gCatEndEntry.name)) },
+            { "|2", cp1252ToUtf8(trimField(gCatEndEntry.dataPhone)) } });
+}
+
+void qzFailLink(StationLink link, const std::string& lineUtf8)
+{
+    if (!lineUtf8.empty()) logLinkLine(link, lineUtf8, 0, -1);
+    if (link == StationLink::Network) {
+        qzDisconnectNetwork();
+    } else {
+        gModemConnected = -1;
+        gModemState = 9;
+    }
+}
+
+} // namespace qz

@@ -1,0 +1,224 @@
+#include "station/core/postconnect/PostConnect.h"
+
+#include "platform/sysutil/qzMSC32.h"
+#include "shared/Cp1252.h"
+#include "shared/TextField.h"
+#include "station/core/CommLog.h"
+#include "station/core/CommandLine.h"
+#include "station/core/FrameBuffers.h"
+#include "station/core/LinkState.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationHooks.h"
+#include "station/core/StationServices.h"
+#include "station/core/StationText.h"
+#include "station/core/accounts/AccountCheck.h"
+#include "station/core/addressbook/AddressBook.h"
+#include "station/core/messages/StationMessages.h"
+#include "station/core/postconnect/LinkWatch.h"
+#include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/ServerName.h"
+#include "station/core/snapshot/ConfigSnapshot.h"
+#include "station/core/snapshot/ServerTables.h"
+
+#include <array>
+#include <cstring>
+
+namespace qz {
+
+PostConnectHooks gPostConnectHooks;
+
+namespace {
+
+constexpr uint8_t kModemLink = 1;
+constexpr uint8_t kNetworkLink = 2;
+constexpr uint8_t kSnapshotStyle = 6;
+
+void setPanelText(const std::string& key, const std::string& text)
+{
+    if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelText(key, text);
+}
+
+void showPanel(const std::string& key)
+{
+    if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelVisible(key, true);
+}
+
+std::optional<std::string> systemComputerName()
+{
+    if (gPostConnectHooks.systemComputerName) return gPostConnectHooks.systemComputerName();
+    std::array<char, 65> buffer {};
+    if (_qzGetNameComputer_Msc(buffer.data()) != 1) return std::nullopt;
+    return std::string(buffer.data(), strnlen(buffer.data(), 64));
+}
+
+std::string userName()
+{
+    return cp1252ToUtf8(trimField(gUserAccount.name));
+}
+
+// The link cannot be used: the line (if any), then the link is ended (the network at once, the
+// modem by the next link tick).
+void failLink(uint8_t link, std::string line)
+{
+    if (!line.empty()) qzLogComm(line, 0, -1);
+    if (link == kNetworkLink) {
+        if (gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
+    } else {
+        gModemConnected = -1;
+        gModemState = 9;
+    }
+}
+
+void refuseLogon(uint8_t link, const std::string& server1252)
+{
+    logStationEvent(1687, {}, { { "|1", cp1252ToUtf8(server1252) } });
+    failLink(link, {});
+}
+
+std::string callReasonText(uint8_t reason)
+{
+    switch (reason) {
+    case 1:
+        return stationText(214);
+    case 2:
+        return stationText(215);
+    case 3:
+        return stationText(269);
+    default:
+        return {};
+    }
+}
+
+bool logOn(uint8_t link)
+{
+    if (link == kNetworkLink && gInteractiveLogon == 0) {
+        // Back after a lost keep-alive: the user who was logged on, without a window.
+        if (qzCheckKeptLogin(gLoginRight) != AccountAllowed) return false;
+        setPanelText("User", userName());
+        return true;
+    }
+    setPanelText("Mensagem", {});
+    gLoginCaption = 1;
+    gLoginRight = RightConnect;
+    gLoginAutoClose = -1;
+    gLoginOk = 0;
+    if (gPostConnectHooks.showLogin) gPostConnectHooks.showLogin();
+    return gLoginOk != 0;
+}
+
+} // namespace
+
+uint8_t defaultStyleFor(int cameraCount)
+{
+    if (cameraCount <= 1) return 1;
+    if (cameraCount <= 4) return 2;
+    if (cameraCount <= 8) return 3;
+    if (cameraCount <= 16) return 5;
+    return 6;
+}
+
+void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSender& sender)
+{
+    const PostConnectHooks& hooks = gPostConnectHooks;
+    const bool network = link == kNetworkLink;
+    if (!network) socket = 0;
+    const LinkTicket ticket = takeLinkTicket(link);
+    const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
+
+    // 1. The snapshot.
+    if (qzReceiveConfigSnapshot(phase(), link, socket, receiver, gSnapshotZipBuffer.span()) == 0)
+        return failLink(link, network ? "Network: fail #7063." : "Communication: fail #7063.");
+
+    // 2. The name becomes a recording folder: no separators, wildcards or an empty name.
+    std::string& server = gServerConfig.comm.computerName;
+    server = cleanServerName(server);
+    const std::string serverUtf8 = cp1252ToUtf8(server);
+
+    if (hooks.playSound) hooks.playSound(3);
+    if (gDebugComm == 0 && hooks.closeConnectionMonitor) hooks.closeConnectionMonitor();
+
+    // 5. Logon. Events keep arriving while the logon window is open: when the link ended
+    // meanwhile, whoever ended it has cleaned up, and nothing of this link is left to do.
+    const bool granted = logOn(link);
+    if (!linkStillUp(ticket)) return;
+    if (!granted) return refuseLogon(link, server);
+
+    if (phase() != kLinkPhaseIdentified) return failLink(link, {});
+
+    // 7. The station's identity.
+    std::string& computer = gStationConfig.comm.computerName;
+    if (trimField(computer).empty())
+        if (const auto name = systemComputerName()) computer = trimField(*name);
+    sender.send(network ? StationLink::Network : StationLink::Modem,
+        peerIdentMessage(computer, trimField(gUserAccount.name)), socket);
+
+    // 8. Only an entry the station connected to is renamed: not when a server called in.
+    if (network || gModemState == 2) qzSyncAddressBook(server);
+
+    // 9. The connection.
+    if (network) {
+        gNetConnection = hooks.takeConnectionSlot ? hooks.takeConnectionSlot(server, socket) : 0;
+    } else {
+        gModemConnected = -1;
+        if (hooks.takeConnectionSlot) hooks.takeConnectionSlot(server, kModemSocket);
+    }
+    if (hooks.setMasterCaption) hooks.setMasterCaption(stationText(94) + " (" + serverUtf8 + ")");
+    if (network) gNetLinkUp = 1;
+
+    if (hooks.prepareRecording) hooks.prepareRecording("\\ZARUZUDU\\" + server);
+
+    std::string line
+        = (hooks.eventText ? hooks.eventText(link, 7026) : std::string()) + " (Comp: " + serverUtf8 + ")";
+    qzLogComm(line, 0, -1);
+    showPanel("Connect");
+
+    const uint8_t reason = gServerState.callReason;
+    logStationEvent(1676, userName(),
+        { { "|1", serverUtf8 }, { "|2", network ? std::string() : callReasonText(reason) } });
+
+    // 15. Local recording.
+    const bool record = network
+        ? reason != 0 || (gAutoReconnect == -1 && hooks.recordingAtDrop && hooks.recordingAtDrop())
+        : reason != 0;
+    if (record) {
+        if (!network) gLinkKind = kModemLink;
+        if (hooks.startLocalRecording) hooks.startLocalRecording();
+        showPanel("Rec");
+        logStationEvent(1609, {}, { { "|1", serverUtf8 } });
+    }
+
+    // 16. The mosaic.
+    gStationConfig.mosaicStyle = kSnapshotStyle;
+    if (gStationHooks.layoutMosaic) gStationHooks.layoutMosaic(kSnapshotStyle, 1);
+    const uint8_t defaultStyle = defaultStyleFor(gServerState.cameraCount);
+    if (hooks.setDefaultStyle) hooks.setDefaultStyle(defaultStyle);
+    if (hooks.setImageQuality) hooks.setImageQuality(network ? kNetworkImageQuality : kModemImageQuality);
+
+    // 18. Every camera the server has and the user may see.
+    for (int camera = 1; camera <= kCameras; ++camera) {
+        const auto i = static_cast<std::size_t>(camera - 1);
+        if (gServerState.cameraEnabled[i] != 1 || !gUserAccount.mayView(camera)) continue;
+        if (network && gStationConfig.mosaicStyle != defaultStyle) {
+            // The first camera shown decides the page.
+            gStationConfig.selectedCamera = static_cast<uint8_t>(camera);
+            gStationConfig.mosaicStyle = defaultStyle;
+            if (gStationHooks.layoutMosaic)
+                gStationHooks.layoutMosaic(defaultStyle, static_cast<uint8_t>(camera));
+        }
+        if (hooks.startCameraStream) hooks.startCameraStream(camera);
+        if (reason == 2 || gServerState.inputAlarm[i] == -1) gCameraAlarmPending[camera] = -1;
+    }
+
+    // 19. The alerts the server reported.
+    if (!network && (reason == 3 || gServerState.alarmFlag == -1) && hooks.raiseAlarmBanner)
+        hooks.raiseAlarmBanner(gServerState.alarmDevice, gServerState.alarmInput);
+    if ((reason == 1 || gServerState.panicFlag == -1) && hooks.raisePanicBanner)
+        hooks.raisePanicBanner(gServerState.panicDevice, gServerState.panicInput);
+    if ((reason == 4 || gServerState.messageFlag == -1) && hooks.raiseMessageBanner)
+        hooks.raiseMessageBanner(gServerState.message);
+
+    if (hooks.updateServerStatusPanels) hooks.updateServerStatusPanels();
+}
+
+} // namespace qz

@@ -1,0 +1,129 @@
+#include "station/windows/login/FrmLoginWindow.h"
+
+#include "shared/qt/FormTexts.h"
+#include "shared/qt/KeyFilters.h"
+#include "shared/qt/VirtualKeyboard.h"
+#include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/PostConnect.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace qz {
+
+FrmLoginWindow::FrmLoginWindow(QWidget* parent)
+    : QDialog(parent)
+    , user_(new QLineEdit(this))
+    , password_(new QLineEdit(this))
+    , controller_(*this)
+{
+    setObjectName(QStringLiteral("FrmLogin"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* userLabel = new QLabel(this);
+    userLabel->setProperty(kTagProperty, QStringLiteral("366"));
+    auto* passwordLabel = new QLabel(this);
+    passwordLabel->setProperty(kTagProperty, QStringLiteral("22"));
+
+    user_->setMaxLength(static_cast<int>(kLoginUserChars));
+    password_->setMaxLength(static_cast<int>(kLoginPasswordChars));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("lineedit-password-character: 64")); // "@"
+    installKeyFilter(user_, KeyFilter::Upper); // Enter moves on to the password
+    for (QLineEdit* box : { user_, password_ }) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] { controller_.textChanged(); });
+    }
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(userLabel, 0, 0);
+    grid->addWidget(user_, 0, 1);
+    grid->addWidget(passwordLabel, 1, 0);
+    grid->addWidget(password_, 1, 1);
+    user_->setMinimumWidth(220);
+    setFixedSize(sizeHint());
+
+    qzLoadFormTexts(this, Program::Station);
+    controller_.Form_Load();
+}
+
+FrmLoginWindow::~FrmLoginWindow()
+{
+    controller_.Form_Unload();
+}
+
+bool FrmLoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == user_ || watched == password_))
+        qzSelectText(static_cast<QWidget*>(watched));
+    if (watched == password_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int code = keyAsciiOf(*key);
+        if (code == kKeyEnter) {
+            controller_.qzValidateLogin(user_->text().toStdString(), password_->text().toStdString());
+            return true;
+        }
+        if (code > 0) {
+            const int original = code;
+            qzKeyPressUpper(code, password_);
+            if (code != original) {
+                password_->insert(QString(QChar(code)));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmLoginWindow::setTitle(const std::string& title)
+{
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void FrmLoginWindow::focusUser()
+{
+    user_->setFocus(Qt::OtherFocusReason);
+    qzSelectText(user_);
+}
+
+void FrmLoginWindow::focusPassword()
+{
+    password_->setFocus(Qt::OtherFocusReason);
+    qzSelectText(password_);
+}
+
+void FrmLoginWindow::closeWindow()
+{
+    done(gLoginOk != 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void FrmLoginWindow::done(int result)
+{
+    controller_.Form_Unload();
+    QDialog::done(result);
+}
+
+bool FrmLoginWindow::openKeyboard()
+{
+    return qzOpenVirtualKeyboard();
+}
+
+void FrmLoginWindow::closeKeyboard()
+{
+    qzCloseVirtualKeyboard();
+}
+
+void installLoginWindow(QWidget* owner)
+{
+    QPointer<QWidget> guard(owner);
+    gPostConnectHooks.showLogin = [guard] {
+        FrmLoginWindow window(guard.data());
+        window.exec();
+    };
+}
+
+} // namespace qz

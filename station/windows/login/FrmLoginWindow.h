@@ -1,0 +1,46 @@
+// The logon window FrmLogin on Qt: a thin view over its logic in station/core/postconnect.
+#pragma once
+
+#include "station/core/postconnect/FrmLogin.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace qz {
+
+class FrmLoginWindow : public QDialog, public LoginView {
+    Q_OBJECT
+public:
+    // Loads at once: the caller has set gLoginCaption, gLoginRight and gLoginAutoClose.
+    explicit FrmLoginWindow(QWidget* parent = nullptr);
+    ~FrmLoginWindow() override;
+
+    FrmLogin& controller() { return controller_; }
+    QLineEdit* TxtUser() const { return user_; }
+    QLineEdit* TxtPassword() const { return password_; }
+
+    // LoginView
+    void setTitle(const std::string& title) override;
+    void focusUser() override;
+    void focusPassword() override;
+    void closeWindow() override;
+    bool openKeyboard() override;
+    void closeKeyboard() override;
+
+    void done(int result) override; // every way of closing unloads
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* user_;
+    QLineEdit* password_;
+    FrmLogin controller_;
+};
+
+// Makes the post-connect sequence show the logon window over `owner`.
+void installLoginWindow(QWidget* owner);
+
+} // namespace qz

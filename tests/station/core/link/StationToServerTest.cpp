@@ -1,0 +1,127 @@
+// The station's link engine with the post-connect sequence against the test recording server over
+// loopback: what a person sees when connecting to norv-demo-server, short of the windows.
+#include "peers/RecordingServer.h"
+#include "tests/station/core/link/LinkFixture.h"
+
+#include "station/core/EventLog.h"
+#include "station/core/messages/StationMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::test {
+namespace {
+
+using peers::Received;
+using peers::RecordingServer;
+using peers::ServerSetup;
+
+class StationToServerTest : public LinkTest {
+protected:
+    StationToServerTest()
+        : server(setupWithAccount())
+    {
+        typeAtLogin("OPERADOR", "NORV2000");
+        // A camera's stream on, as the mosaic's stream switch sends it.
+        gPostConnectHooks.startCameraStream = [](int camera) {
+            const int32_t socket = connectionSlot(gNetConnection).socket;
+            if (transportLinks().send(StationLink::Network, *imageRequestMessage(camera, 50), socket) == 1)
+                gCameraOnNet[static_cast<std::size_t>(camera)] = { -1, 1 };
+        };
+    }
+
+    static ServerSetup setupWithAccount()
+    {
+        ServerSetup setup = ServerSetup::withCameras(4);
+        setup.computerName = "CENTRAL";
+        setup.accounts.push_back(peers::fullAccount("OPERADOR", "NORV2000"));
+        return setup;
+    }
+
+    // The operator connects by IP from the address book and logs on.
+    void connect()
+    {
+        ASSERT_TRUE(server.start());
+        gCatEndEntry.name = "CENTRAL";
+        gCatEndEntry.port = server.port();
+        ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
+        gLinkKind = 2;
+        ASSERT_TRUE(pumpUntil([&] { return gLinkPhase == 3; }));
+        const auto ident = server.next(Received::Identification);
+        ASSERT_TRUE(ident);
+        EXPECT_TRUE(ident->ok);
+        ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    }
+
+    RecordingServer server;
+};
+
+TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
+{
+    setNetworkPort(nullptr); // libqzNTW32.so, bound by name
+    connect();
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_EQ(gServerState.cameraCount, 4);
+    EXPECT_EQ(connectionSlot(gNetConnection).name, "CENTRAL");
+    const auto identity = server.next(Received::StationIdentity);
+    ASSERT_TRUE(identity);
+    EXPECT_NE(
+        std::string(identity->data.begin(), identity->data.end()).find(" [OPERADOR]"), std::string::npos);
+    for (int camera = 1; camera <= 4; ++camera) {
+        const auto request = server.next(Received::ImageRequest);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->camera, camera);
+        EXPECT_EQ(request->value, 50);
+    }
+
+    const auto pushed = server.pushImage(2, peers::PictureSize::SeveralChunks);
+    ASSERT_EQ(pushed.result, 1);
+    ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 1"); }));
+    CameraFrame& frame = gCameraFrameBuffers[2];
+    EXPECT_EQ(frame.jpegSize, pushed.payload.size() - 60);
+    EXPECT_TRUE(std::equal(pushed.payload.begin(), pushed.payload.end(), frame.buffer.data()));
+
+    // The server closes: the link ends and nothing of the logon is kept.
+    ASSERT_TRUE(server.closeConnections());
+    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    EXPECT_FALSE(hasKeptLogin());
+    EXPECT_EQ(gCameraOnNet[2], NetCameraState {});
+}
+
+// A server gone silent: the keep-alive goes unanswered, the station connects again at once, logs
+// the operator on with the kept hash without the logon window, and recording resumes.
+TEST_F(StationToServerTest, SilentServerIsReconnectedWithTheKeptLogon)
+{
+    connect();
+    recording = 1;
+    TmTimerComm_Timer();
+    ASSERT_TRUE(server.silentUntilNextConnection());
+
+    engine.transport.runTicks(1501);
+    ASSERT_TRUE(pumpUntil([&] { return gAutoReconnect == -1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    ASSERT_TRUE(server.next(Received::Disconnected));
+    const auto again = server.next(Received::Identification);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->ok);
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_EQ(gUserAccount.name, "OPERADOR");
+    EXPECT_EQ(connectionSlot(gNetConnection).seconds, 0);
+    const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
+    EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\" dura\xe7\xe3o(00:00:01)"), std::string::npos);
+    EXPECT_NE(log.find("Inicio grava\xe7\xe3o por operador Servidor:\"CENTRAL\""), std::string::npos);
+}
+
+// An automatic reconnection that failed leaves the silent logon armed; a connection the operator
+// then starts from the address book still shows the logon window.
+TEST_F(StationToServerTest, ConnectionFromTheAddressBookAlwaysAsksForTheLogon)
+{
+    qzKeepLogin("OPERADOR", "NORV2000");
+    gInteractiveLogon = 0;
+    gAutoReconnect = -1;
+    connect();
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_EQ(gUserAccount.name, "OPERADOR");
+}
+
+} // namespace
+} // namespace qz::test

@@ -1,0 +1,103 @@
+#include "station/core/addressbook/AddressBookFixture.h"
+#include "station/windows/addressbook/FrmCatEndWindow.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace qz::test {
+namespace {
+
+class AddressBookWindowTest : public AddressBookTest {
+protected:
+    static QString cell(QTreeWidget* list, int row, int column)
+    {
+        return list->topLevelItem(row)->text(column);
+    }
+};
+
+// The window as the operator sees it: localised, the rows of the file, the mode's buttons; typing
+// into the real editor goes through its key filters into the file and the list.
+TEST_F(AddressBookWindowTest, ManageModeAddsAnEntryTypedIntoTheEditor)
+{
+    addAddressBookEntry(book(), entry("BETA", "555", ""));
+    addAddressBookEntry(book(), entry("ALFA", "", "10.0.0.1", 2001));
+    gCatEndConnecting = -1;
+    FrmCatEndWindow window;
+    window.show();
+    QTest::qWait(0);
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Catálogo de endereços"));
+    QTreeWidget* list = window.ListCatEnd();
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Nome do Computador"));
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("Endereço IP"));
+    EXPECT_TRUE(list->isColumnHidden(4));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(cell(list, 0, 2), QString()); // no address, no port
+    EXPECT_EQ(cell(list, 1, 2), QStringLiteral("2001"));
+    EXPECT_EQ(window.statusText()->text(), QStringLiteral("2 itens"));
+    EXPECT_TRUE(window.button(CatEndButton::Add)->isVisible());
+    EXPECT_FALSE(window.button(CatEndButton::Phone)->isVisible());
+    EXPECT_EQ(window.button(CatEndButton::Remove)->text(), QStringLiteral("Remover"));
+
+    // A header click sorts by that column.
+    list->header()->sectionClicked(0);
+    EXPECT_EQ(cell(list, 0, 0), QStringLiteral("ALFA"));
+
+    window.editorDriver = [](FrmCatEditWindow& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Catálogo de endereços  (Adicionar...)"));
+        EXPECT_EQ(editor.box(CatEditField::Port)->text(), QStringLiteral("2000"));
+        QTest::keyClicks(editor.box(CatEditField::Name), QStringLiteral("Gamma Ç"));
+        editor.box(CatEditField::Port)->clear();
+        QTest::keyClicks(editor.box(CatEditField::Port), QStringLiteral("3x1a0"));
+        EXPECT_EQ(editor.box(CatEditField::Port)->text(), QStringLiteral("310"));
+        QTest::keyClicks(editor.box(CatEditField::Host), QStringLiteral("gamma.example"));
+        editor.CmdOK()->click();
+    };
+    window.button(CatEndButton::Add)->click();
+
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const QTreeWidgetItem* added = list->topLevelItem(2);
+    EXPECT_EQ(added->text(0), QStringLiteral("Gamma Ç"));
+    EXPECT_EQ(added->text(2), QStringLiteral("310"));
+    EXPECT_EQ(added->text(4), QStringLiteral("3"));
+    EXPECT_EQ(window.statusText()->text(), QStringLiteral("3 itens"));
+    CatEndRecord expected = entry("Gamma \xC7", "", "gamma.example", 310);
+    expected.code = 3;
+    EXPECT_EQ(recordAt(bookFile(), 3), expected);
+    EXPECT_TRUE(window.isVisible());
+
+    window.button(CatEndButton::Close)->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// In connect mode Esc is Cancel; a file that cannot be opened closes the window on activation.
+TEST_F(AddressBookWindowTest, ConnectModeEscCancelsAndALoadFailureClosesOnActivation)
+{
+    addAddressBookEntry(book(), entry("ALFA", "", "10.0.0.1", 2001));
+    gCatEndConnecting = 0;
+    {
+        FrmCatEndWindow window;
+        window.show();
+        EXPECT_FALSE(window.button(CatEndButton::Add)->isVisible());
+        EXPECT_TRUE(window.button(CatEndButton::Cancel)->isVisible());
+        gCatEndConnecting = -1; // as a caller would leave it
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(gCatEndConnecting, 0);
+    }
+
+    std::filesystem::remove(book());
+    FrmCatEndWindow window;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    QTest::qWait(0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+} // namespace qz::test

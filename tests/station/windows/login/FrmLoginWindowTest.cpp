@@ -1,0 +1,57 @@
+#include "station/windows/login/FrmLoginWindow.h"
+#include "station/core/postconnect/PostConnectFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace qz::test {
+namespace {
+
+class FrmLoginWindowTest : public LogonTest {
+protected:
+    FrmLoginWindowTest() { writeAccounts({ serverAccount("ANA", "SENHA") }); }
+};
+
+// Typed letters become upper case in both boxes; Enter in the name moves to the password, Enter
+// in the password tries the logon; a refusal keeps the window, a grant closes it.
+TEST_F(FrmLoginWindowTest, TypingUpperCasesAndEnterValidates)
+{
+    FrmLoginWindow window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Logon"));
+    window.TxtUser()->setFocus();
+    QTest::keyClicks(window.TxtUser(), QStringLiteral("ana"));
+    EXPECT_EQ(window.TxtUser()->text(), QStringLiteral("ANA"));
+    QTest::keyClick(window.TxtUser(), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_TRUE(window.TxtPassword()->hasFocus());
+
+    QTest::keyClicks(window.TxtPassword(), QStringLiteral("senhx"));
+    EXPECT_EQ(window.TxtPassword()->text(), QStringLiteral("SENHX"));
+    EXPECT_EQ(window.TxtPassword()->echoMode(), QLineEdit::Password);
+    QTest::keyClick(window.TxtPassword(), Qt::Key_Return);
+    EXPECT_EQ(shownTexts(), std::vector<std::string> { "Senha inválida" });
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.TxtPassword()->text(), QStringLiteral("SENHX")); // Enter typed nothing
+
+    window.TxtPassword()->clear();
+    QTest::keyClicks(window.TxtPassword(), QStringLiteral("senha"));
+    QTest::keyClick(window.TxtPassword(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(gLoginOk, -1);
+    EXPECT_EQ(gLoginUser, "ANA");
+}
+
+TEST_F(FrmLoginWindowTest, TheLinkEndingClosesTheWindowAsRefused)
+{
+    FrmLoginWindow window;
+    window.show();
+    qzNoteLinkEnded();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(gLoginOk, 0);
+}
+
+} // namespace
+} // namespace qz::test
