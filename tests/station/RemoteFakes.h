@@ -12,6 +12,8 @@
 #include "station/core/commands/CommandRecordHandler.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
+#include "station/core/link/ConnectionSlots.h"
+#include "station/core/link/LinkGlobals.h"
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/messages/SendCommand.h"
 #include "station/core/snapshot/ServerTables.h"
@@ -160,7 +162,7 @@ public:
 };
 
 // Fresh station, server and stream state, the fakes above installed, the event logs created,
-// a network link to a server named "SRV" with user "ANA".
+// a network link to a server named "SRV" (socket 77) with user "ANA".
 class RemoteTest : public StationTest {
 public:
     RemoteTest()
@@ -189,6 +191,14 @@ public:
         gModemConnected = 0;
         gNetConnection = 1;
         gNetLinkUp = 1;
+        gConnectionSlots.fill(ConnectionSlot {});
+        gConnectionSlots[1] = { -1, 77, 0, "SRV" };
+        gNetStatusText.clear();
+        gModemStatusText.clear();
+        gLastNetEvent = 0;
+        gLastModemEvent = 0;
+        gModemDropShown = 0;
+        gNextDrawTime = 0;
         links.networkUp = true;
         gServerConfig.comm.computerName = "SRV";
         gUserAccount = UserAccount::cleared();
@@ -205,6 +215,7 @@ public:
         remotePorts() = RemotePorts {};
         setLinkSender(nullptr);
         gUserAccount = UserAccount::cleared();
+        gConnectionSlots.fill(ConnectionSlot {});
     }
 
     // The lines of today's event log, without their date and time, UTF-8.

@@ -1,9 +1,10 @@
 #include "station/core/commands/CameraStream.h"
 
-#include "station/core/CommLog.h"
 #include "station/core/LinkState.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
+#include "station/core/link/LinkGlobals.h"
+#include "station/core/link/LinkLog.h"
 #include "station/core/messages/SendCommand.h"
 #include "station/core/messages/StationMessages.h"
 
@@ -19,19 +20,14 @@ int16_t sendToServer(StationLink link, const std::optional<LinkMessage>& message
 {
     LinkSender* sender = linkSender();
     if (!sender || !message) return 0;
-    const int32_t socket = (link == StationLink::Network && remotePorts().serverSocket) ? remotePorts().serverSocket() : 0;
-    return sender->send(link, *message, socket);
+    return sender->send(link, *message, link == StationLink::Network ? serverSocket() : 0);
 }
 
+// The link's status line; its last event code starts again, so the next event adds a line.
 void reportRefused(StationLink link, bool on)
 {
-    std::string text = std::string(link == StationLink::Modem ? "Communication" : "Network") + ": fail #"
-        + (on ? "0004." : "0007.");
-    if (remotePorts().streamSendFailed) {
-        remotePorts().streamSendFailed(link, text);
-        return;
-    }
-    qzLogComm(text, 0, -1);
+    logLinkLine(link, linkFailLine(link, on ? "0004" : "0007"), 0, -1);
+    (link == StationLink::Modem ? gLastModemEvent : gLastNetEvent) = 0;
 }
 
 void enableTile(int camera)
@@ -57,7 +53,8 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     if (gLinkKind == 1) {
         const StationLink link = StationLink::Modem;
         if (on != 0) {
-            if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0) return reportRefused(link, true);
+            if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
+                return reportRefused(link, true);
             gCameraOnModem[n] = -1;
             enableTile(camera);
         } else {
@@ -77,7 +74,8 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
         state.sent = 1;
         enableTile(camera);
     } else {
-        if (state.sent == 1 && sendToServer(link, imageStopMessage(camera)) == 0) return reportRefused(link, false);
+        if (state.sent == 1 && sendToServer(link, imageStopMessage(camera)) == 0)
+            return reportRefused(link, false);
         state.sent = 0;
         if (clearTile != 0) clearAndDisableTile(camera);
         if (keepRequest == 0) state.requested = 0;

@@ -133,8 +133,9 @@ void motion(const CommandRecord& r)
     const int camera = r.value2;
     if (!isCameraNumber(camera)) return;
     const MosaicControl* mosaic = remotePorts().mosaic;
-    if (gCameraImageReady[static_cast<std::size_t>(camera)] == kTrue && mosaic && mosaic->tileVisible(camera - 1)
-        && gServerState.adjustLock == ServerState::kAdjustIdle && cameraStreamWanted(camera)) {
+    if (gCameraImageReady[static_cast<std::size_t>(camera)] == kTrue && mosaic
+        && mosaic->tileVisible(camera - 1) && gServerState.adjustLock == ServerState::kAdjustIdle
+        && cameraStreamWanted(camera)) {
         stationAlerts().qzShowMoveDetect(1, static_cast<int16_t>(camera));
         stationAlerts().startMoveDetectTimer();
     }

@@ -114,11 +114,6 @@ struct RemotePorts {
     std::function<void(int camera)> showPictureAdjust;
     // After a control-panel request: the hourglass on the panel and the main window, Tm_Wait.
     std::function<void()> panelRequestSent;
-    // The socket of the network connection's entry (gNetConnection); 0 = every connected peer.
-    std::function<int32_t()> serverSocket;
-    // A refused stream request: the link's status text becomes `text`, goes to the communication
-    // log, and the link's last event code becomes 0. Without a hook the line is logged alone.
-    std::function<void(StationLink link, const std::string& text)> streamSendFailed;
 };
 
 RemotePorts& remotePorts();

@@ -8,12 +8,11 @@
 #include "station/core/StationText.h"
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/commands/RemotePorts.h"
+#include "station/core/link/ConnectionSlots.h"
 #include "station/core/snapshot/ServerTables.h"
 
 namespace qz {
 
-PerCamera<NetCameraState> gCameraOnNet {};
-PerCamera<int16_t> gCameraOnModem {};
 uint8_t gImageQuality = 50;
 int16_t gPanelRequestBusy = 0;
 bool gSpeakerPanelShown = false;
@@ -23,6 +22,11 @@ bool cameraStreamWanted(int camera)
     if (!isCameraNumber(camera)) return false;
     const auto n = static_cast<std::size_t>(camera);
     return gLinkKind == 1 ? gCameraOnModem[n] == -1 : gCameraOnNet[n].requested == -1;
+}
+
+int32_t serverSocket()
+{
+    return connectionSlot(gNetConnection).socket;
 }
 
 std::string serverNameUtf8()

@@ -1,10 +1,11 @@
-// What the station keeps of the connected server's streams and requests: which cameras the
-// operator wants on each link, the image quality asked for, and the control panel's pending
-// request. The server's own state lives in the server tables (station/core/snapshot).
+// What the station keeps of the connected server's requests: the image quality asked for and the
+// control panel's pending request. Which cameras the operator wants on each link (gCameraOnNet,
+// gCameraOnModem) is the link engine's; the server's own state lives in the server tables.
 #pragma once
 
 #include "shared/ResText.h"
 #include "station/core/MosaicState.h"
+#include "station/core/link/LinkGlobals.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,17 +13,6 @@
 
 namespace qz {
 
-// A camera's stream on the network link.
-struct NetCameraState {
-    int16_t requested = 0; // -1: the operator wants the camera's images
-    uint8_t sent = 0; // 1: the start request was sent and not yet revoked
-
-    bool operator==(const NetCameraState&) const = default;
-};
-
-extern PerCamera<NetCameraState> gCameraOnNet;
-// The modem link: -1 = requested and running.
-extern PerCamera<int16_t> gCameraOnModem;
 // Quality sent with every image request: 20, 25, 50 or 75.
 extern uint8_t gImageQuality;
 // Set by the control panel while a configuration request waits for its answer.
@@ -33,6 +23,9 @@ extern bool gSpeakerPanelShown;
 // The operator wants the camera's stream on the current link (gCameraOnModem on the modem,
 // gCameraOnNet.requested otherwise); false outside 1..32.
 bool cameraStreamWanted(int camera);
+
+// The socket of the network link's connection-table entry (gNetConnection).
+int32_t serverSocket();
 
 // The connected server's trimmed computer name, UTF-8.
 std::string serverNameUtf8();

@@ -23,8 +23,7 @@ void qzSendPanelRequest(int16_t item)
         if (gLinkKind == 1) {
             (void)sender->send(StationLink::Modem, message, 0);
         } else {
-            const int32_t socket = remotePorts().serverSocket ? remotePorts().serverSocket() : 0;
-            (void)sender->send(StationLink::Network, message, socket);
+            (void)sender->send(StationLink::Network, message, serverSocket());
         }
     }
     if (remotePorts().panelRequestSent) remotePorts().panelRequestSent();
@@ -35,8 +34,8 @@ void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t stat
     if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return;
     const auto i = static_cast<std::size_t>(camera - 1);
     if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
-    qzSendCommand(2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0,
-        "0", 0);
+    qzSendCommand(
+        2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0, "0", 0);
 }
 
 } // namespace qz

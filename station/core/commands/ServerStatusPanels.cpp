@@ -15,7 +15,12 @@ namespace {
 
 // The left bar's panel of each service flag 1..6.
 constexpr std::array<const char*, 6> kServicePanels {
-    "Web_Serv", "Rec_Serv", "Input_Serv", "SeqDig_Serv", "SeqAnal_Serv", "FalanteDm_Serv",
+    "Web_Serv",
+    "Rec_Serv",
+    "Input_Serv",
+    "SeqDig_Serv",
+    "SeqAnal_Serv",
+    "FalanteDm_Serv",
 };
 
 // Boards whose analog sequencer the station does not drive.
@@ -37,12 +42,14 @@ void qzUpdateServerStatusPanels()
         if (cameras.seqAnalogEnabled == 1 && analogSequencerBoard(gServerState.boardModel[0])
             && cameras.seqAnalogOption != 0)
             bar.setButton("SeqAnl", true, flags[4] == 1);
-        if (gStationConfig.soundEnabled == -1) bar.setButton("AvisoSonoroDeteccao", true, gMotionSoundOn == -1);
+        if (gStationConfig.soundEnabled == -1)
+            bar.setButton("AvisoSonoroDeteccao", true, gMotionSoundOn == -1);
     }
 
     gSpeakerPanelShown = gMotionSoundOn == -1
         && (gModemConnected == -1 || (gNetConnection > 0 && gStationConfig.soundEnabled == -1));
-    if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);
+    if (StatusPanels* panels = stationServices().statusPanels)
+        panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);
 }
 
 } // namespace qz

@@ -3,6 +3,7 @@
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/FrmMaster.h"
+#include "station/core/LinkState.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
@@ -97,8 +98,14 @@ void installLinkEngine()
     gAddressBookLinks.dialCall = [](int32_t device, int32_t dialMode, const std::string& number) {
         return modemPort().dialCall(device, static_cast<char>(dialMode), number);
     };
-    gAddressBookLinks.startNetwork
-        = [](const std::string& host, int32_t port) { return qzStartNetwork(host, port) == -1; };
+    // A connection the operator starts is always logged on through the logon window: a logon
+    // kept from an automatic reconnection that failed must not carry over to another server.
+    gAddressBookLinks.startNetwork = [](const std::string& host, int32_t port) {
+        gInteractiveLogon = -1;
+        gAutoReconnect = 0;
+        qzWipeLogin();
+        return qzStartNetwork(host, port) == -1;
+    };
 
     // The post-connect sequence on the server's peer identification, with what it takes from the
     // link and the windows the link reaches.

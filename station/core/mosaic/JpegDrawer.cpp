@@ -11,8 +11,8 @@ public:
     int16_t drawJpeg(QZ_HWND dc, std::span<const uint8_t> jpeg, int32_t x, int32_t y, int32_t drawWidth,
         int32_t drawHeight, int32_t resizeFlag, int32_t resizeWidth, int32_t resizeHeight) override
     {
-        const auto result = draw_(dc, jpeg.data(), static_cast<int32_t>(jpeg.size()), x, y, drawWidth, drawHeight,
-            resizeFlag, nullptr, resizeWidth, resizeHeight);
+        const auto result = draw_(dc, jpeg.data(), static_cast<int32_t>(jpeg.size()), x, y, drawWidth,
+            drawHeight, resizeFlag, nullptr, resizeWidth, resizeHeight);
         return result.value_or(int16_t { -1 });
     }
 

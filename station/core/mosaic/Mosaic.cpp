@@ -1,6 +1,5 @@
 #include "station/core/mosaic/Mosaic.h"
 
-#include "station/core/CommandLine.h"
 #include "station/core/FrameBuffers.h"
 #include "station/core/LinkState.h"
 #include "station/core/MasterState.h"
@@ -10,6 +9,8 @@
 #include "station/core/commands/CameraStream.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
+#include "station/core/link/LinkGlobals.h"
+#include "station/core/messages/StationMessages.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/snapshot/ServerTables.h"
 
@@ -19,7 +20,6 @@ namespace qz {
 
 std::array<MosaicTile, kMosaicTiles> gMosaicTiles {};
 uint8_t gDefaultStyle = 6;
-int64_t gNextDrawTime = 0;
 
 namespace {
 
@@ -67,8 +67,8 @@ bool inputAlarmPending(int camera)
 void raiseInputAlarm(int camera)
 {
     const auto i = static_cast<std::size_t>(camera - 1);
-    stationAlerts().qzAlertInput(AlertRaise, static_cast<int16_t>(camera - 1), gServerState.inputAlarmDevice[i],
-        gServerState.inputAlarmInput[i]);
+    stationAlerts().qzAlertInput(AlertRaise, static_cast<int16_t>(camera - 1),
+        gServerState.inputAlarmDevice[i], gServerState.inputAlarmInput[i]);
 }
 
 // Returns to the default style, then raises the alarm unless the new layout's own drawing of
@@ -84,9 +84,9 @@ std::optional<std::span<const uint8_t>> receivedJpeg(int camera)
 {
     CameraFrame& frame = gCameraFrameBuffers[cam(camera)];
     const std::size_t size = frame.buffer.size();
-    if (size <= kImageHeaderSize || frame.jpegSize == 0 || frame.jpegSize > size - kImageHeaderSize)
+    if (size <= kImageHeaderBytes || frame.jpegSize == 0 || frame.jpegSize > size - kImageHeaderBytes)
         return std::nullopt;
-    return std::span<const uint8_t>(frame.buffer.data() + kImageHeaderSize, frame.jpegSize);
+    return std::span<const uint8_t>(frame.buffer.data() + kImageHeaderBytes, frame.jpegSize);
 }
 
 bool isLargeCellCamera(int camera)
@@ -159,7 +159,10 @@ public:
         return tile >= 0 && tile < kMosaicTiles && gMosaicTiles[static_cast<std::size_t>(tile)].visible;
     }
     void returnToDefaultStyle() override { qz::returnToDefaultStyle(); }
-    void qzShowCameraInputAlarm(int camera) override { qz::qzShowCameraInputAlarm(static_cast<int16_t>(camera)); }
+    void qzShowCameraInputAlarm(int camera) override
+    {
+        qz::qzShowCameraInputAlarm(static_cast<int16_t>(camera));
+    }
 };
 
 MosaicControlOfTiles gMosaicControl;
@@ -176,17 +179,6 @@ void attachMosaicView(MosaicView* view)
 {
     mosaicPorts().view = view;
     remotePorts().mosaic = view ? &gMosaicControl : nullptr;
-}
-
-int64_t mosaicNowMs()
-{
-    const Clock& clock = mosaicPorts().clock ? *mosaicPorts().clock : steadyClock();
-    return static_cast<int64_t>(clock.nowMs());
-}
-
-bool drawPacingPending()
-{
-    return mosaicNowMs() < gNextDrawTime;
 }
 
 void qzLayoutMosaic(uint8_t style, uint8_t selectedCamera)
@@ -234,7 +226,7 @@ int16_t qzDrawCameraImage(uint8_t camera)
 {
     if (!isCameraNumber(camera)) return 0;
     const int16_t status = drawCamera(camera);
-    if (gLinkKind == 2) gNextDrawTime = mosaicNowMs() + drawPacingOf(gStationConfig.mosaicStyle);
+    qzPaceNetworkDrawing();
     return status;
 }
 
@@ -301,7 +293,8 @@ void qzClearMosaic()
         alerts.qzAlertInput(AlertClear, static_cast<int16_t>(camera - 1), 0, 0);
     }
     gModemConnected = 0;
-    if (mosaicPorts().modemEventsCleared) mosaicPorts().modemEventsCleared();
+    gModemDropShown = 0;
+    gLastModemEvent = 0;
     gServerConfig.comm.computerName.assign(128, '\0');
     if (view) view->setCaption(stationText(94));
 }

@@ -1,6 +1,6 @@
 // The mosaic of the main window FrmMaster: laying the tiles out for a style and page, drawing a
 // received camera image into its tile (recorded first while local recording is on), style 4's
-// large cell, clearing, and the pacing of network images.
+// large cell and clearing.
 #pragma once
 
 #include "station/core/mosaic/MosaicGeometry.h"
@@ -22,16 +22,10 @@ extern std::array<MosaicTile, kMosaicTiles> gMosaicTiles;
 
 // Style chosen from the server's camera count at connection; alarms return to it.
 extern uint8_t gDefaultStyle;
-// Monotonic milliseconds before which network images are not drawn.
-extern int64_t gNextDrawTime;
 
 // Attaches the main window's tiles (nullptr detaches) and lets the command records reach the
 // mosaic.
 void attachMosaicView(MosaicView* view);
-
-int64_t mosaicNowMs();
-// A network image arriving now is dropped: the pacing of the last drawing has not passed.
-bool drawPacingPending();
 
 // Hides every tile and its indicators, places the style's tiles, stops the streams of wanted
 // cameras whose tiles leave the screen and starts those whose tiles come on it (the operator's
@@ -41,7 +35,8 @@ void qzLayoutMosaic(uint8_t style, uint8_t selectedCamera);
 
 // Draws the camera's last received image into its tile (or the picture-adjustment preview):
 // 0 when drawn or nothing to draw, else the image library's code. A picture is recorded once,
-// when first drawn; redrawing it after a new layout does not record it again.
+// when first drawn; redrawing it after a new layout does not record it again. On the network link
+// every call paces the next image (gNextDrawTime).
 int16_t qzDrawCameraImage(uint8_t camera);
 
 // The drawing step of the image reception: a new picture of the camera is in its frame buffer

@@ -84,7 +84,8 @@ int largeCellCamera(const std::array<uint8_t, 4>& largeCell, int page)
     if (page < 0 || page > 3) return 0;
     const int first = page * kLargeCellPage + 1;
     const int configured = largeCell[static_cast<std::size_t>(page)];
-    return configured >= first && configured < first + kLargeCellPage ? configured : first + kLargeCellPage - 1;
+    return configured >= first && configured < first + kLargeCellPage ? configured
+                                                                      : first + kLargeCellPage - 1;
 }
 
 } // namespace qz

@@ -68,7 +68,8 @@ bool rightBarOffered()
     if (!(gNetConnection > 0 || gModemConnected == -1)) return false;
     if (gIoModuleConfig[0].head.inUse != 1) return false;
     for (std::size_t m = 0; m < gIoModuleConfig.size(); ++m) {
-        if (gIoModuleConfig[m].head.enabled == -1 && gIoModuleState[m].present == -1 && gIoModuleState[m].kind != 8)
+        if (gIoModuleConfig[m].head.enabled == -1 && gIoModuleState[m].present == -1
+            && gIoModuleState[m].kind != 8)
             return true;
     }
     return false;
@@ -176,7 +177,8 @@ void PctImagem_MouseUp(int tile, int16_t button)
 
     TmTitle().stop();
     if (!stationAlerts().errorBannerBlinking()) {
-        if (MosaicView* view = mosaicPorts().view) view->showTitle(cameraNameUtf8(camera), tileState(tile).rect);
+        if (MosaicView* view = mosaicPorts().view)
+            view->showTitle(cameraNameUtf8(camera), tileState(tile).rect);
         TmTitle().start(kTitleMs);
     }
 

@@ -1,9 +1,8 @@
 // What the mosaic reaches outside itself: the main window's tiles and title strip, the image
-// library's drawing routine, the clock that paces network images, the slide-in tool bars and the
-// windows that tile clicks open. The program installs the real ones; tests install fakes.
+// library's drawing routine, the slide-in tool bars and the windows that tile clicks open. The program
+// installs the real ones; tests install fakes.
 #pragma once
 
-#include "platform/messaging/MessageLoop.h"
 #include "platform/messaging/qzmsg.h"
 #include "station/core/mosaic/MosaicGeometry.h"
 
@@ -38,8 +37,8 @@ public:
 class JpegDrawer {
 public:
     virtual ~JpegDrawer() = default;
-    virtual int16_t drawJpeg(QZ_HWND dc, std::span<const uint8_t> jpeg, int32_t x, int32_t y, int32_t drawWidth,
-        int32_t drawHeight, int32_t resizeFlag, int32_t resizeWidth, int32_t resizeHeight)
+    virtual int16_t drawJpeg(QZ_HWND dc, std::span<const uint8_t> jpeg, int32_t x, int32_t y,
+        int32_t drawWidth, int32_t drawHeight, int32_t resizeFlag, int32_t resizeWidth, int32_t resizeHeight)
         = 0;
 };
 
@@ -83,15 +82,11 @@ struct DrawSurface {
 struct MosaicPorts {
     MosaicView* view = nullptr;
     JpegDrawer* drawer = nullptr; // the image library when none is set
-    const Clock* clock = nullptr; // the monotonic clock when none is set
     ToolBarWindows* toolBars = nullptr;
     // FrmPTZOper for a camera.
     std::function<void(int camera)> showPtzWindow;
     // The preview of FrmSource while it is open.
     std::function<std::optional<DrawSurface>()> adjustPreview;
-    // What clearing the mosaic resets of the modem link's events: gModemDropShown and
-    // gLastModemEvent (the connection engine's).
-    std::function<void()> modemEventsCleared;
 };
 
 MosaicPorts& mosaicPorts();

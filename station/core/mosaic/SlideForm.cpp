@@ -45,7 +45,8 @@ Slide slideOf(uint8_t side, uint8_t direction, const SlideGeometry& g)
 std::vector<int> slidePositions(uint8_t side, uint8_t direction, const SlideGeometry& geometry)
 {
     std::vector<int> positions;
-    if (side < SlideLeft || side > SlideTop || (direction != SlideIn && direction != SlideOut)) return positions;
+    if (side < SlideLeft || side > SlideTop || (direction != SlideIn && direction != SlideOut))
+        return positions;
     const Slide s = slideOf(side, direction, geometry);
     for (int pos = s.start; s.step < 0 ? pos >= s.end : pos <= s.end; pos += s.step)
         positions.push_back(pos);

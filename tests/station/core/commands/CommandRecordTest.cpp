@@ -13,11 +13,17 @@ namespace {
 // The mosaic as the records reach it.
 class FakeMosaicControl : public MosaicControl {
 public:
-    void setTileEnabled(int tile, bool enabled) override { calls.push_back("enable " + std::to_string(tile) + " " + std::to_string(enabled)); }
+    void setTileEnabled(int tile, bool enabled) override
+    {
+        calls.push_back("enable " + std::to_string(tile) + " " + std::to_string(enabled));
+    }
     void clearTile(int tile) override { calls.push_back("clear " + std::to_string(tile)); }
     bool tileVisible(int tile) const override { return tile == visibleTile; }
     void returnToDefaultStyle() override { calls.push_back("default style"); }
-    void qzShowCameraInputAlarm(int camera) override { calls.push_back("input alarm " + std::to_string(camera)); }
+    void qzShowCameraInputAlarm(int camera) override
+    {
+        calls.push_back("input alarm " + std::to_string(camera));
+    }
 
     std::vector<std::string> calls;
     int visibleTile = -1;
@@ -43,7 +49,8 @@ struct RecordCase {
     std::function<void(CommandRecords&)> expect;
 };
 
-CommandRecord rec(int16_t kind, int16_t type, int16_t v1 = 0, int16_t v2 = 0, int16_t v3 = 0, std::string_view text = {})
+CommandRecord rec(
+    int16_t kind, int16_t type, int16_t v1 = 0, int16_t v2 = 0, int16_t v3 = 0, std::string_view text = {})
 {
     CommandRecord r;
     r.kind = kind;
@@ -53,6 +60,11 @@ CommandRecord rec(int16_t kind, int16_t type, int16_t v1 = 0, int16_t v2 = 0, in
     r.value3 = v3;
     r.setText(text);
     return r;
+}
+
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class RecordTable : public CommandRecords, public ::testing::WithParamInterface<RecordCase> { };
@@ -72,7 +84,8 @@ const RecordCase kRecordCases[] = {
             EXPECT_EQ(gIoModuleState[1].outputState[2], 1);
             EXPECT_EQ(gOutputsOnCount, 1);
             EXPECT_TRUE(t.links.sent.empty()); // the server's own change is not sent back
-            EXPECT_EQ(t.logLines(), std::vector<std::string> { "'ANA' Ligou \"Sirene\" dispositivo \"Mod2\", Servidor:\"SRV\"" });
+            EXPECT_EQ(t.logLines(),
+                std::vector<std::string> { "'ANA' Ligou \"Sirene\" dispositivo \"Mod2\", Servidor:\"SRV\"" });
         } },
     { "OutputAlreadyInThatState",
         [] {
@@ -94,7 +107,8 @@ const RecordCase kRecordCases[] = {
             EXPECT_EQ(gIoModuleState[1].outputState[2], 0);
             EXPECT_EQ(gOutputsOnCount, 0);
             EXPECT_EQ(t.logLines(),
-                std::vector<std::string> { "'ANA' Desligou \"Sirene\" por horário dispositivo \"Mod2\", Servidor:\"SRV\"" });
+                std::vector<std::string> {
+                    "'ANA' Desligou \"Sirene\" por horário dispositivo \"Mod2\", Servidor:\"SRV\"" });
         } },
     { "PtzAutoPanAndSpeed", nullptr, rec(2, 2, 1, 5, 7),
         [](CommandRecords&) {
@@ -129,8 +143,10 @@ const RecordCase kRecordCases[] = {
             EXPECT_EQ(t.mosaic.calls, (std::vector<std::string> { "enable 1 1", "enable 2 1" }));
         } },
     { "PanelState", nullptr, rec(4, 0), [](CommandRecords&) { EXPECT_EQ(gServerState.panelState, 0); } },
-    { "InputState", nullptr, rec(12, 3, 1, 16), [](CommandRecords&) { EXPECT_EQ(gIoModuleState[15].inputActive[2], 1); } },
-    { "ArmMask", nullptr, rec(13, 0x55, 1), [](CommandRecords&) { EXPECT_EQ(gIoModuleState[0].armMask, 0x55); } },
+    { "InputState", nullptr, rec(12, 3, 1, 16),
+        [](CommandRecords&) { EXPECT_EQ(gIoModuleState[15].inputActive[2], 1); } },
+    { "ArmMask", nullptr, rec(13, 0x55, 1),
+        [](CommandRecords&) { EXPECT_EQ(gIoModuleState[0].armMask, 0x55); } },
     { "ModulePresent", nullptr, rec(14, 2, 1, 4, 1, "PORTA1XY resto"),
         [](CommandRecords&) {
             const IoModuleState& m = gIoModuleState[1];
@@ -164,7 +180,8 @@ const RecordCase kRecordCases[] = {
         [](CommandRecords&) { EXPECT_EQ(gServerState.serviceFlags[1], 1); } },
     { "ServerAsksToDropTheNetwork", nullptr, rec(11, 3),
         [](CommandRecords& t) {
-            EXPECT_EQ(t.logLines(), std::vector<std::string> { "Desconexão solicitada pelo Servidor:\"SRV\"" });
+            EXPECT_EQ(
+                t.logLines(), std::vector<std::string> { "Desconexão solicitada pelo Servidor:\"SRV\"" });
         } },
     { "DropOfAModemThatIsNotConnected", nullptr, rec(11, 2),
         [](CommandRecords& t) { EXPECT_TRUE(t.logLines().empty()); } },
@@ -200,16 +217,46 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
     gCameraImageReady[4] = -1;
     mosaic.visibleTile = 3;
     const CommandRecord hostile[] = {
-        rec(1, 0, 1, 2), rec(1, 9, 1, 2), rec(1, 3, 1, 0), rec(1, 3, 1, 17), rec(1, 3, 256, 2), rec(1, -1, 1, -1),
-        rec(2, 2, 1, 0, 5), rec(2, 2, 1, 33, 5), rec(2, 2, 1, 5, 300), rec(2, 25, 1, -32768, 5),
-        rec(3, 2, 33), rec(3, 2, 0), rec(4, 256), rec(4, -1),
-        rec(5, 0, 1, 1, 2), rec(5, 33, 1, 1, 2), rec(5, -5, 1, 1, 2),
-        rec(10, 1, 256), rec(10, 7, -1), rec(10, 9, 0, 0), rec(10, 9, 0, 33), rec(10, 10, 0, 33), rec(10, 10, 1, -1),
-        rec(12, 0, 1, 2), rec(12, 9, 1, 2), rec(12, 3, 1, 17), rec(12, 3, 300, 2),
-        rec(13, 1, 0), rec(13, 1, 17), rec(13, 256, 1),
-        rec(14, 0, 1, 4, 1, "PORTA1XY"), rec(14, 17, 1, 4, 1, "PORTA1XY"), rec(14, 2, 1, 999, 1, "PORTA1XY"),
-        rec(16, 0), rec(16, 101), rec(16, -20),
-        rec(0, 1, 1, 1, 1), rec(9, 1, 1, 1, 1), rec(15, 5, 1), rec(99, 1, 1, 1, 1),
+        rec(1, 0, 1, 2),
+        rec(1, 9, 1, 2),
+        rec(1, 3, 1, 0),
+        rec(1, 3, 1, 17),
+        rec(1, 3, 256, 2),
+        rec(1, -1, 1, -1),
+        rec(2, 2, 1, 0, 5),
+        rec(2, 2, 1, 33, 5),
+        rec(2, 2, 1, 5, 300),
+        rec(2, 25, 1, -32768, 5),
+        rec(3, 2, 33),
+        rec(3, 2, 0),
+        rec(4, 256),
+        rec(4, -1),
+        rec(5, 0, 1, 1, 2),
+        rec(5, 33, 1, 1, 2),
+        rec(5, -5, 1, 1, 2),
+        rec(10, 1, 256),
+        rec(10, 7, -1),
+        rec(10, 9, 0, 0),
+        rec(10, 9, 0, 33),
+        rec(10, 10, 0, 33),
+        rec(10, 10, 1, -1),
+        rec(12, 0, 1, 2),
+        rec(12, 9, 1, 2),
+        rec(12, 3, 1, 17),
+        rec(12, 3, 300, 2),
+        rec(13, 1, 0),
+        rec(13, 1, 17),
+        rec(13, 256, 1),
+        rec(14, 0, 1, 4, 1, "PORTA1XY"),
+        rec(14, 17, 1, 4, 1, "PORTA1XY"),
+        rec(14, 2, 1, 999, 1, "PORTA1XY"),
+        rec(16, 0),
+        rec(16, 101),
+        rec(16, -20),
+        rec(0, 1, 1, 1, 1),
+        rec(9, 1, 1, 1, 1),
+        rec(15, 5, 1),
+        rec(99, 1, 1, 1, 1),
     };
 
     std::array<uint8_t, ServerState::kSize> state {};
@@ -342,7 +389,8 @@ TEST_F(CommandRecords, VideoSignalLostAndBack)
     receive(10, 10, 1, 6);
     EXPECT_EQ(gCameraSignalOk[6], -1);
     EXPECT_EQ(logLines(),
-        std::vector<std::string> { "'ANA' Reestabelecido o sinal de vídeo da câmera: Entrada, Servidor:\"SRV\"" });
+        std::vector<std::string> {
+            "'ANA' Reestabelecido o sinal de vídeo da câmera: Entrada, Servidor:\"SRV\"" });
 }
 
 TEST_F(CommandRecords, SpeakerPlaysOnlyWhileItsPanelIsShown)

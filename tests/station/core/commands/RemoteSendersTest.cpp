@@ -1,6 +1,7 @@
 // The station's senders towards the server: camera streams, outputs, control-panel requests and
 // PTZ commands, and the server status panels.
 #include "station/RemoteFakes.h"
+#include "station/core/MasterState.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/commands/OutputState.h"
 #include "station/core/commands/ServerRequests.h"
@@ -13,7 +14,10 @@ namespace {
 
 class TileLog : public MosaicControl {
 public:
-    void setTileEnabled(int tile, bool enabled) override { calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile)); }
+    void setTileEnabled(int tile, bool enabled) override
+    {
+        calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile));
+    }
     void clearTile(int tile) override { calls.push_back("clear " + std::to_string(tile)); }
     bool tileVisible(int) const override { return false; }
     void returnToDefaultStyle() override { }
@@ -26,13 +30,9 @@ protected:
     Senders()
     {
         remotePorts().mosaic = &tiles;
-        remotePorts().serverSocket = [] { return 77; };
-        remotePorts().streamSendFailed = [this](StationLink link, const std::string& text) {
-            failures.push_back(std::to_string(static_cast<int>(link)) + " " + text);
-        };
+        gAppState = 2; // status lines reach the panel "Mensagem"
     }
     TileLog tiles;
-    std::vector<std::string> failures;
 };
 
 struct StreamCase {
@@ -49,6 +49,11 @@ struct StreamCase {
     std::string failure;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StreamTable : public Senders, public ::testing::WithParamInterface<StreamCase> { };
 
 TEST_P(StreamTable, SwitchesTheStream)
@@ -59,6 +64,8 @@ TEST_P(StreamTable, SwitchesTheStream)
     gCameraOnModem[3] = c.modem;
     links.result = c.sendResult;
     gImageQuality = 75;
+    gLastNetEvent = 7098;
+    gLastModemEvent = 7098;
 
     qzSetCameraStream(3, c.on, c.clear, c.keep);
 
@@ -74,23 +81,36 @@ TEST_P(StreamTable, SwitchesTheStream)
     EXPECT_EQ(gCameraOnNet[3], c.netAfter);
     EXPECT_EQ(gCameraOnModem[3], c.modemAfter);
     EXPECT_EQ(tiles.calls, c.tileCalls);
-    EXPECT_EQ(failures, c.failure.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.failure });
+    // A refusal is the link's status line, and the link's next event starts a new monitor line.
+    const bool modem = c.linkKind == 1;
+    EXPECT_EQ(modem ? gModemStatusText : gNetStatusText, c.failure);
+    EXPECT_EQ(modem ? gLastModemEvent : gLastNetEvent, c.failure.empty() ? 7098 : 0);
+    if (!c.failure.empty()) {
+        EXPECT_EQ(panels.texts["Mensagem"], c.failure);
+    }
 }
 
 const StreamCase kStreamCases[] = {
     { "NetworkOn", 2, { 0, 0 }, 0, -1, 0, 0, 1, { "4/3" }, { -1, 1 }, 0, { "enable 2" }, "" },
-    { "NetworkOnAlreadySentSendsNothing", 2, { -1, 1 }, 0, -1, 0, 0, 1, {}, { -1, 1 }, 0, { "enable 2" }, "" },
-    { "NetworkOnKeepingTheRequest", 2, { 0, 0 }, 0, -1, 0, -1, 1, { "4/3" }, { 0, 1 }, 0, { "enable 2" }, "" },
-    { "NetworkOnRefused", 2, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "2 Network: fail #0004." },
-    { "NetworkOffClearingTheTile", 2, { -1, 1 }, 0, 0, -1, 0, 1, { "7/3" }, { 0, 0 }, 0, { "clear 2", "disable 2" }, "" },
+    { "NetworkOnAlreadySentSendsNothing", 2, { -1, 1 }, 0, -1, 0, 0, 1, {}, { -1, 1 }, 0, { "enable 2" },
+        "" },
+    { "NetworkOnKeepingTheRequest", 2, { 0, 0 }, 0, -1, 0, -1, 1, { "4/3" }, { 0, 1 }, 0, { "enable 2" },
+        "" },
+    { "NetworkOnRefused", 2, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "Network: fail #0004." },
+    { "NetworkOffClearingTheTile", 2, { -1, 1 }, 0, 0, -1, 0, 1, { "7/3" }, { 0, 0 }, 0,
+        { "clear 2", "disable 2" }, "" },
     { "NetworkOffKeepingTheRequest", 2, { -1, 1 }, 0, 0, 0, -1, 1, { "7/3" }, { -1, 0 }, 0, {}, "" },
     { "NetworkOffNotSentSendsNothing", 2, { -1, 0 }, 0, 0, 0, 0, 1, {}, { 0, 0 }, 0, {}, "" },
-    { "NetworkOffRefused", 2, { -1, 1 }, 0, 0, -1, 0, 0, { "7/3" }, { -1, 1 }, 0, {}, "2 Network: fail #0007." },
+    { "NetworkOffRefused", 2, { -1, 1 }, 0, 0, -1, 0, 0, { "7/3" }, { -1, 1 }, 0, {},
+        "Network: fail #0007." },
     { "ModemOn", 1, { 0, 0 }, 0, -1, 0, 0, 1, { "4/3" }, { 0, 0 }, -1, { "enable 2" }, "" },
-    { "ModemOnRefused", 1, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {}, "1 Communication: fail #0004." },
+    { "ModemOnRefused", 1, { 0, 0 }, 0, -1, 0, 0, 0, { "4/3" }, { 0, 0 }, 0, {},
+        "Communication: fail #0004." },
     { "ModemOffKeepsTheTile", 1, { 0, 0 }, -1, 0, 0, -1, 1, { "7/3" }, { 0, 0 }, 0, {}, "" },
-    { "ModemOffClearingTheTile", 1, { 0, 0 }, -1, 0, -1, -1, 1, { "7/3" }, { 0, 0 }, 0, { "clear 2", "disable 2" }, "" },
-    { "ModemOffRefused", 1, { 0, 0 }, -1, 0, -1, 0, 0, { "7/3" }, { 0, 0 }, -1, {}, "1 Communication: fail #0007." },
+    { "ModemOffClearingTheTile", 1, { 0, 0 }, -1, 0, -1, -1, 1, { "7/3" }, { 0, 0 }, 0,
+        { "clear 2", "disable 2" }, "" },
+    { "ModemOffRefused", 1, { 0, 0 }, -1, 0, -1, 0, 0, { "7/3" }, { 0, 0 }, -1, {},
+        "Communication: fail #0007." },
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, StreamTable, ::testing::ValuesIn(kStreamCases),
@@ -168,10 +188,11 @@ TEST_F(Senders, ServerStatusPanels)
 
     gToolBarVerticalLoaded = -1;
     qzUpdateServerStatusPanels();
-    EXPECT_EQ(bar.panels, (std::map<std::string, bool> { { "Web_Serv", true }, { "Rec_Serv", false },
-                              { "Input_Serv", true }, { "SeqDig_Serv", false }, { "SeqAnal_Serv", true },
-                              { "FalanteDm_Serv", false } }));
-    EXPECT_EQ(bar.buttons, (std::map<std::string, std::string> { { "SeqAnl", "11" }, { "AvisoSonoroDeteccao", "10" } }));
+    EXPECT_EQ(bar.panels,
+        (std::map<std::string, bool> { { "Web_Serv", true }, { "Rec_Serv", false }, { "Input_Serv", true },
+            { "SeqDig_Serv", false }, { "SeqAnal_Serv", true }, { "FalanteDm_Serv", false } }));
+    EXPECT_EQ(bar.buttons,
+        (std::map<std::string, std::string> { { "SeqAnl", "11" }, { "AvisoSonoroDeteccao", "10" } }));
     EXPECT_FALSE(panels.visible["FalanteDm"]);
 
     // A board whose sequencer the station does not drive leaves the button alone.
@@ -189,7 +210,10 @@ TEST_F(Senders, SpeakerPanelFollowsTheLinkAndTheSoundSwitch)
         bool shown;
     };
     const Case cases[] = {
-        { -1, -1, 0, 0, true }, { -1, 0, 1, -1, true }, { -1, 0, 1, 0, false }, { 0, -1, 1, -1, false },
+        { -1, -1, 0, 0, true },
+        { -1, 0, 1, -1, true },
+        { -1, 0, 1, 0, false },
+        { 0, -1, 1, -1, false },
         { -1, 0, 0, -1, false },
     };
     for (const Case& c : cases) {

@@ -111,5 +111,17 @@ TEST_F(StationToServerTest, SilentServerIsReconnectedWithTheKeptLogon)
     EXPECT_NE(log.find("Inicio grava\xe7\xe3o por operador Servidor:\"CENTRAL\""), std::string::npos);
 }
 
+// An automatic reconnection that failed leaves the silent logon armed; a connection the operator
+// then starts from the address book still shows the logon window.
+TEST_F(StationToServerTest, ConnectionFromTheAddressBookAlwaysAsksForTheLogon)
+{
+    qzKeepLogin("OPERADOR", "NORV2000");
+    gInteractiveLogon = 0;
+    gAutoReconnect = -1;
+    connect();
+    EXPECT_EQ(loginsShown, 1);
+    EXPECT_EQ(gUserAccount.name, "OPERADOR");
+}
+
 } // namespace
 } // namespace qz::test

@@ -1,10 +1,11 @@
 // A mosaic on fake tiles: the view keeps what the mosaic set, the drawer what it was asked to
-// draw, the clock is driven by the test.
+// draw, the link's clock is driven by the test.
 #pragma once
 
 #include "platform/imaging/Jpeg.h"
 #include "station/RemoteFakes.h"
 #include "station/core/FrameBuffers.h"
+#include "station/core/messages/StationMessages.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/mosaic/MosaicMouse.h"
 
@@ -108,10 +109,9 @@ public:
             view.handles[static_cast<std::size_t>(t)] = static_cast<QZ_HWND>(1000 + t);
         gMosaicTiles.fill(MosaicTile {});
         gDefaultStyle = 6;
-        gNextDrawTime = 0;
         mosaicPorts() = MosaicPorts {};
         mosaicPorts().drawer = &drawer;
-        mosaicPorts().clock = &clock;
+        setLinkClock(&clock);
         attachMosaicView(&view);
         resetMosaicMouse();
         gStationConfig.mosaicStyle = 6;
@@ -122,6 +122,7 @@ public:
     {
         attachMosaicView(nullptr);
         mosaicPorts() = MosaicPorts {};
+        setLinkClock(nullptr);
         resetMosaicMouse();
     }
 
@@ -130,8 +131,8 @@ public:
     {
         CameraFrame& frame = gCameraFrameBuffers[static_cast<std::size_t>(camera)];
         if (!frame.buffer.allocated()) frame.buffer.allocate(kFrameBufferSize);
-        std::fill_n(frame.buffer.data(), kImageHeaderSize, uint8_t { 0xAA });
-        std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + kImageHeaderSize);
+        std::fill_n(frame.buffer.data(), kImageHeaderBytes, uint8_t { 0xAA });
+        std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + kImageHeaderBytes);
         frame.jpegSize = static_cast<uint32_t>(jpeg.size());
         gCameraImageReady[static_cast<std::size_t>(camera)] = -1;
     }

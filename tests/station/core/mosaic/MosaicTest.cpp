@@ -3,7 +3,11 @@
 #include "station/core/mosaic/MosaicFixture.h"
 
 #include "station/core/CommandLine.h"
+#include "station/core/StationHooks.h"
 #include "station/core/commands/CameraStream.h"
+#include "station/core/link/LinkHooks.h"
+#include "station/core/mosaic/MosaicInstall.h"
+#include "station/core/postconnect/PostConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,8 @@ TEST_F(MosaicTest, QuadPageOfCameraSixStopsTheOtherPageAndKeepsItWanted)
     links.sent.clear();
     layOut(2, 1);
     EXPECT_EQ(view.shownTiles(), (std::vector<int> { 0, 1, 2, 3 }));
-    EXPECT_EQ(links.commands(), (std::vector<std::string> { "4/1", "4/2", "4/3", "4/4", "7/5", "7/6", "7/7", "7/8" }));
+    EXPECT_EQ(links.commands(),
+        (std::vector<std::string> { "4/1", "4/2", "4/3", "4/4", "7/5", "7/6", "7/7", "7/8" }));
     EXPECT_EQ(gCameraOnNet[5], (NetCameraState { -1, 0 }));
 }
 
@@ -265,11 +270,16 @@ TEST_F(MosaicTest, PacingUnderAnInjectedClock)
         int style;
         uint8_t link;
         bool slow;
-        int64_t pacing; // -1: the network pacing is not touched
+        int pacing; // -1: the network pacing is not touched
     };
     const Case cases[] = {
-        { 6, 2, false, 14 }, { 3, 2, false, 14 }, { 2, 2, false, 0 }, { 7, 2, false, 0 }, { 1, 2, false, 0 },
-        { 2, 2, true, 200 }, { 6, 1, false, -1 },
+        { 6, 2, false, 14 },
+        { 3, 2, false, 14 },
+        { 2, 2, false, 0 },
+        { 7, 2, false, 0 },
+        { 1, 2, false, 0 },
+        { 2, 2, true, 200 },
+        { 6, 1, false, -1 },
     };
     const std::vector<uint8_t> jpeg = twoColourJpeg();
     for (const Case& c : cases) {
@@ -282,32 +292,24 @@ TEST_F(MosaicTest, PacingUnderAnInjectedClock)
         gNextDrawTime = 0;
         drawReceivedImage(1);
         if (c.pacing < 0) {
-            EXPECT_EQ(gNextDrawTime, 0);
+            EXPECT_EQ(gNextDrawTime, 0u);
             continue;
         }
-        EXPECT_EQ(gNextDrawTime, 1000 + c.pacing) << "style " << c.style;
-        if (c.pacing > 0) {
-            clock.set(1000 + c.pacing - 1);
-            EXPECT_TRUE(drawPacingPending());
-        }
-        clock.set(1000 + c.pacing);
-        EXPECT_FALSE(drawPacingPending());
+        EXPECT_EQ(gNextDrawTime, 1000u + c.pacing) << "style " << c.style;
     }
     applyStationSwitch(StationSwitch::None);
 }
 
-TEST_F(MosaicTest, FiveMillisecondsApartInStyleSixTheSecondIsPacedOut)
+TEST_F(MosaicTest, RedrawsByALayoutPaceToo)
 {
     wantCameras(1, 32);
-    layOut(6, 1);
-    clock.set(5000);
     givePicture(3, twoColourJpeg());
-    ASSERT_FALSE(drawPacingPending());
-    drawReceivedImage(3);
-    clock.advance(5);
-    EXPECT_TRUE(drawPacingPending()); // the receiver drops the image of camera 4
-    clock.advance(9);
-    EXPECT_FALSE(drawPacingPending());
+    clock.set(5000);
+    layOut(6, 1);
+    EXPECT_EQ(gNextDrawTime, 5014u);
+    clock.set(6000);
+    layOut(2, 1); // nothing to draw on this page, and still every attempt paces
+    EXPECT_EQ(gNextDrawTime, 6000u);
 }
 
 TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
@@ -353,8 +355,8 @@ TEST_F(MosaicTest, ClearMosaic)
     gInputAlarmShown.fill(1);
     gServerConfig.camera.cameraName[4] = "Portao";
     gModemConnected = -1;
-    int modemEvents = 0;
-    mosaicPorts().modemEventsCleared = [&] { ++modemEvents; };
+    gModemDropShown = -1;
+    gLastModemEvent = 7018;
 
     qzClearMosaic();
 
@@ -370,7 +372,8 @@ TEST_F(MosaicTest, ClearMosaic)
     EXPECT_EQ(alerts.calls("input 0").size(), 32u);
     EXPECT_FALSE(alerts.calls("panic 0").empty());
     EXPECT_EQ(gModemConnected, 0);
-    EXPECT_EQ(modemEvents, 1);
+    EXPECT_EQ(gModemDropShown, 0);
+    EXPECT_EQ(gLastModemEvent, 0);
     EXPECT_EQ(gServerConfig.comm.computerName, std::string(128, '\0'));
     EXPECT_EQ(serverNameUtf8(), "");
     EXPECT_EQ(view.caption, "Norv Deradoz - Estação de monitoramento");
@@ -391,6 +394,59 @@ TEST_F(MosaicTest, CommandRecordsReachTheTiles)
     receive(10, 10, 0, 2);
     EXPECT_EQ(gStationConfig.mosaicStyle, 6);
     EXPECT_EQ(view.shownTiles().size(), 32u);
+}
+
+} // namespace
+} // namespace qz::test
+
+namespace qz::test {
+namespace {
+
+class InstalledMosaic : public MosaicTest {
+public:
+    InstalledMosaic() { installMosaic(); }
+    ~InstalledMosaic() override { uninstallMosaic(); }
+};
+
+TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
+{
+    // The post-connect sequence: default style, quality, a camera's stream, recording.
+    gPostConnectHooks.setDefaultStyle(5);
+    gPostConnectHooks.setImageQuality(20);
+    gPostConnectHooks.startCameraStream(9);
+    gPostConnectHooks.startLocalRecording();
+    EXPECT_EQ(gDefaultStyle, 5);
+    EXPECT_EQ(gImageQuality, 20);
+    ASSERT_EQ(links.commands(), std::vector<std::string> { "4/9" });
+    EXPECT_EQ(links.sent[0].message.quality, 20);
+    EXPECT_EQ(gCameraOnNet[9], (NetCameraState { -1, 1 }));
+    EXPECT_EQ(gLinkHooks.localRecording(), 1);
+
+    // The image reception's drawing step records and draws.
+    gStationHooks.layoutMosaic(5, 9);
+    givePicture(9, twoColourJpeg());
+    EXPECT_EQ(gLinkHooks.drawCameraImage(9), 0);
+    EXPECT_EQ(recording.stored.size(), 1u);
+    EXPECT_EQ(drawer.calls.back().dc, view.handles[8]);
+
+    // A received command record.
+    gCommandRecord.kind = 16;
+    gCommandRecord.type = 75;
+    gLinkHooks.handleCommandRecord();
+    EXPECT_EQ(gImageQuality, 75);
+
+    // The link ended: the tile is cleared and disabled.
+    gLinkHooks.resetTile(8);
+    EXPECT_EQ(view.cleared, std::vector<int> { 8 });
+    EXPECT_FALSE(view.enabled[8]);
+
+    gLinkHooks.setMainCaption("Norv (SRV)");
+    EXPECT_EQ(view.caption, "Norv (SRV)");
+
+    uninstallMosaic();
+    EXPECT_FALSE(gLinkHooks.drawCameraImage);
+    EXPECT_FALSE(gPostConnectHooks.startCameraStream);
+    EXPECT_FALSE(gStationHooks.clearMosaic);
 }
 
 } // namespace
