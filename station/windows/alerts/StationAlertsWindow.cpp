@@ -1,12 +1,11 @@
 #include "station/windows/alerts/StationAlertsWindow.h"
 
 #include "platform/sound/QtWaveAudio.h"
-#include "shared/Cp1252.h"
 #include "station/core/alerts/MasterAlerts.h"
 #include "station/core/alerts/StationSound.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/keys/KeyboardPtz.h"
-#include "station/core/postconnect/PostConnect.h"
+#include "station/core/link/LinkHooks.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/alerts/AlertIndicatorsView.h"
 #include "station/windows/keys/TileKeys.h"
@@ -35,25 +34,15 @@ public:
             installTileKeys(window->PctImagem(tile), tile);
 
         MasterAlerts* alerts = alerts_.get();
-        PostConnectHooks& hooks = gPostConnectHooks;
-        hooks.playSound
-            = [](int sound) { qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD" + std::to_string(sound) + ".SYS"); };
-        hooks.raiseAlarmBanner
-            = [alerts](int16_t device, int16_t input) { alerts->qzAlertAlarm(AlertRaise, device, input); };
-        hooks.raisePanicBanner
-            = [alerts](int16_t device, int16_t input) { alerts->qzAlertPanic(AlertRaise, device, input); };
-        hooks.raiseMessageBanner = [alerts](const std::string& message1252) {
-            alerts->qzAlertError(cp1252ToUtf8(message1252), 0);
-        };
+        // The sounds of the connection and of its end, and the end's clearing of the alerts.
+        gLinkHooks.playSound = [](const std::string& file) { qzPlaySound(1, 0, "\\SYSTEM\\" + file); };
+        gLinkHooks.clearAlerts = [alerts] { alerts->clearAllAlerts(); };
     }
 
     ~AlertsOfTheStation() override
     {
-        PostConnectHooks& hooks = gPostConnectHooks;
-        hooks.playSound = nullptr;
-        hooks.raiseAlarmBanner = nullptr;
-        hooks.raisePanicBanner = nullptr;
-        hooks.raiseMessageBanner = nullptr;
+        gLinkHooks.playSound = nullptr;
+        gLinkHooks.clearAlerts = nullptr;
         setStationSound(nullptr);
         if (remotePorts().alerts == alerts_.get()) remotePorts().alerts = nullptr;
         alerts_->setView(nullptr);
