@@ -126,7 +126,7 @@ QLabel* AlertIndicatorsView::makeLabel(const QString& name, bool takesClicks)
     return label;
 }
 
-AlertIndicatorsView::Parts& AlertIndicatorsView::parts(AlertIndicatorKind kind, int index)
+AlertIndicatorsView::Widgets& AlertIndicatorsView::widgets(AlertIndicatorKind kind, int index)
 {
     const auto i = static_cast<std::size_t>(index >= 0 && index < 32 ? index : 0);
     switch (kind) {
@@ -148,24 +148,24 @@ AlertIndicatorsView::Parts& AlertIndicatorsView::parts(AlertIndicatorKind kind, 
     return rec_[i];
 }
 
-const AlertIndicatorsView::Parts& AlertIndicatorsView::parts(AlertIndicatorKind kind, int index) const
+const AlertIndicatorsView::Widgets& AlertIndicatorsView::widgets(AlertIndicatorKind kind, int index) const
 {
-    return const_cast<AlertIndicatorsView*>(this)->parts(kind, index);
+    return const_cast<AlertIndicatorsView*>(this)->widgets(kind, index);
 }
 
 QLabel* AlertIndicatorsView::label(AlertIndicatorKind kind, int index) const
 {
-    return parts(kind, index).label;
+    return widgets(kind, index).label;
 }
 
 QWidget* AlertIndicatorsView::frame(AlertIndicatorKind kind, int index) const
 {
-    return parts(kind, index).frame;
+    return widgets(kind, index).frame;
 }
 
 void AlertIndicatorsView::updateIndicator(AlertIndicatorKind kind, int index, const AlertIndicator& indicator)
 {
-    Parts& p = parts(kind, index);
+    Widgets& p = widgets(kind, index);
     p.frame->setGeometry(pixels(indicator.frame));
     if (auto* frame = dynamic_cast<AlertFrame*>(p.frame)) frame->setColour(winColor(indicator.frameColour));
     p.frame->setVisible(indicator.frameShown);

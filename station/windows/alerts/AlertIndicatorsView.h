@@ -33,21 +33,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Parts {
+    struct Widgets {
         QWidget* frame = nullptr;
         QLabel* label = nullptr;
     };
-    Parts& parts(AlertIndicatorKind kind, int index);
-    const Parts& parts(AlertIndicatorKind kind, int index) const;
+    Widgets& widgets(AlertIndicatorKind kind, int index);
+    const Widgets& widgets(AlertIndicatorKind kind, int index) const;
     QLabel* makeLabel(const QString& name, bool takesClicks);
 
     QWidget* window_;
     MasterAlerts& alerts_;
-    std::array<Parts, 3> banners_;
-    std::array<Parts, 32> input_;
-    std::array<Parts, 32> signal_;
-    std::array<Parts, 32> motion_;
-    std::array<Parts, 32> rec_;
+    std::array<Widgets, 3> banners_;
+    std::array<Widgets, 32> input_;
+    std::array<Widgets, 32> signal_;
+    std::array<Widgets, 32> motion_;
+    std::array<Widgets, 32> rec_;
 };
 
 } // namespace qz
