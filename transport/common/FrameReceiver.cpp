@@ -263,6 +263,8 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
         return false;
     }
 
+    uint8_t* into = in.assembly();
+    if (into == nullptr) return false;
     events_.PostTransportEvent(7099, progress);
     const uint8_t* src = payload;
     uint32_t len = n;
@@ -277,17 +279,18 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
         }
         o.value = in.rxValue;
     }
-    if (len > 0) std::memcpy(in.assembly() + at, src, len);
+    if (len > 0) std::memcpy(into + at, src, len);
     in.rxActive = true;
     in.rxCommand = h.command;
     in.rxTotal = total;
     in.rxOffset = offset + n;
     slots_.markReceived(slot);
     if (in.rxOffset >= total) {
-        in.publish(h.command, stored);
+        // A message slot whose queue is full refuses the newest message (and counts it): no
+        // completion is announced for a message that cannot be fetched.
+        o.complete = in.publish(h.command, stored);
         in.rxActive = false;
         in.rxOffset = 0;
-        o.complete = true;
     }
     return true;
 }

@@ -35,9 +35,22 @@ bool plausibleBitmap(const uint8_t* bmp, uint32_t length)
 bool Inbox::allocate(uint32_t capacity)
 {
     capacity_ = capacity;
+    if (mode_ == Mode::Queue) {
+        // The entries get their buffers as messages arrive; they go round between the entries
+        // and the assembly buffer from then on.
+        assembly_ = allocateZeroed(capacity);
+        return assembly_ != nullptr;
+    }
     buffers_[0] = allocateZeroed(capacity);
     buffers_[1] = allocateZeroed(capacity);
     return buffers_[0] && buffers_[1];
+}
+
+uint8_t* Inbox::assembly()
+{
+    if (mode_ == Mode::NewestWins) return buffers_[front_ ^ 1].get();
+    if (!assembly_) assembly_ = allocateZeroed(capacity_);
+    return assembly_.get();
 }
 
 uint8_t Inbox::hold()
@@ -49,28 +62,60 @@ uint8_t Inbox::hold()
     }
 }
 
-void Inbox::publish(uint16_t command, uint32_t length)
+bool Inbox::publish(uint16_t command, uint32_t length)
 {
-    hold(); // waits only while the caller copies the previous message out
-    front_ ^= 1;
-    command_ = command;
-    length_ = length;
-    hold_.store(Published, std::memory_order_release);
+    if (mode_ == Mode::NewestWins) {
+        hold(); // waits only while the caller copies the previous picture out
+        front_ ^= 1;
+        command_ = command;
+        length_ = length;
+        hold_.store(Published, std::memory_order_release);
+        return true;
+    }
+    const uint32_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - head_.load(std::memory_order_acquire) >= kQueueDepth) {
+        refused_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    Entry& e = entries_[tail % kQueueDepth];
+    std::swap(e.buffer, assembly_); // the next message is assembled in what the entry held
+    e.command = command;
+    e.length = length;
+    e.taken = false;
+    tail_.store(tail + 1, std::memory_order_release);
+    return true;
 }
 
-void Inbox::clear()
+void Inbox::resetReassembly()
 {
-    hold();
-    command_ = 0;
-    length_ = 0;
     rxActive = false;
     rxOffset = 0;
     rxTotal = 0;
     rxCommand = 0;
+}
+
+void Inbox::clear()
+{
+    if (mode_ == Mode::Queue) {
+        resetReassembly();
+        clearTo_.store(tail_.load(std::memory_order_relaxed), std::memory_order_release);
+        clears_.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    hold();
+    command_ = 0;
+    length_ = 0;
+    resetReassembly();
     hold_.store(Empty, std::memory_order_release);
 }
 
 bool Inbox::fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
+{
+    return mode_ == Mode::Queue ? fetchQueued(command, compareCommand, out, length)
+                                : fetchNewest(command, compareCommand, out, length);
+}
+
+bool Inbox::fetchNewest(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
 {
     if (hold() != Published) {
         hold_.store(Empty, std::memory_order_release);
@@ -83,6 +128,44 @@ bool Inbox::fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t*
     }
     hold_.store(Published, std::memory_order_release);
     return ok;
+}
+
+bool Inbox::fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
+{
+    uint32_t head = head_.load(std::memory_order_relaxed);
+    const uint32_t clears = clears_.load(std::memory_order_acquire);
+    if (clears != clearsSeen_) {
+        clearsSeen_ = clears;
+        const uint32_t to = clearTo_.load(std::memory_order_acquire);
+        if (static_cast<int32_t>(to - head) > 0) head = to;
+        head_.store(head, std::memory_order_release);
+        lastValid_ = false;
+    }
+    const uint32_t tail = tail_.load(std::memory_order_acquire);
+    auto copyOut = [out, length](const Entry& e) {
+        if (e.length > *length) return false;
+        if (e.length > 0) std::memcpy(out, e.buffer.get(), e.length);
+        *length = e.length;
+        return true;
+    };
+    for (uint32_t i = head; i != tail; ++i) {
+        Entry& e = entries_[i % kQueueDepth];
+        if (e.taken || (compareCommand && e.command != command)) continue;
+        if (!copyOut(e)) return false;
+        // It becomes the message fetched last; its entry takes the buffer that one had.
+        e.taken = true;
+        std::swap(e.buffer, last_.buffer);
+        last_.command = e.command;
+        last_.length = e.length;
+        lastValid_ = true;
+        while (head != tail && entries_[head % kQueueDepth].taken) ++head;
+        head_.store(head, std::memory_order_release);
+        return true;
+    }
+    // Nothing of that command waits. As long as nothing newer came, the message fetched last is
+    // still the slot's message.
+    if (head != tail || !lastValid_ || (compareCommand && last_.command != command)) return false;
+    return copyOut(last_);
 }
 
 SlotTable::SlotTable(const TransportParams& params)
@@ -100,7 +183,7 @@ SlotTable::SlotTable(const TransportParams& params)
         s.buffer = allocateZeroed(s.capacity);
         ok = s.buffer != nullptr;
         if (ok && (camera || params.isMessageSlot(i))) {
-            s.inbox = std::make_unique<Inbox>();
+            s.inbox = std::make_unique<Inbox>(camera ? Inbox::Mode::NewestWins : Inbox::Mode::Queue);
             ok = s.inbox->allocate(s.capacity);
         }
     }

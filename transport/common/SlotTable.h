@@ -23,21 +23,44 @@ struct FreeDeleter {
 };
 using SlotBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
 
-// A received message of one slot. Chunks are assembled in one buffer while the last complete
-// message stays fetchable in the other; completing a message swaps them. A fetch therefore never
-// sees a half-written message, and the slot's state byte stays free to mark every chunk.
+// What a slot receives, until the caller fetches it.
+//
+// A camera slot keeps the newest picture: chunks are assembled in one buffer while the last
+// complete picture stays fetchable in the other, and completing a picture swaps them (a newer
+// picture replaces one that was not fetched). A message slot keeps every complete message that
+// was not fetched yet, in arrival order, in a bounded queue that the receiving thread fills and
+// the caller's thread empties; the hand-over is the queue's two indices. A fetch never sees a
+// half-written message either way, and the slot's state byte stays free to mark every chunk.
 class Inbox {
 public:
+    enum class Mode : uint8_t { NewestWins, Queue };
+    static constexpr uint32_t kQueueDepth = 16;
+
+    explicit Inbox(Mode mode = Mode::NewestWins)
+        : mode_(mode)
+    {
+    }
     bool allocate(uint32_t capacity);
     uint32_t capacity() const { return capacity_; }
+    Mode mode() const { return mode_; }
 
-    // Receiving thread.
-    uint8_t* assembly() { return buffers_[front_ ^ 1].get(); }
-    void publish(uint16_t command, uint32_t length);
+    // Receiving thread. assembly() is null only when no buffer could be had.
+    uint8_t* assembly();
+    // A message is whole. False when the queue is full: the message is refused and counted, and
+    // every message already waiting stays.
+    bool publish(uint16_t command, uint32_t length);
+    // Drops what waits and the message in progress (a new peer on the slot, or finishing).
     void clear();
 
     // Caller's thread. length carries the capacity of out in and the message length out.
+    // A camera slot hands over its newest picture, again and again until a newer one replaces
+    // it. A message slot hands over the oldest waiting message of the command asked for (of any
+    // command when compareCommand is false) and lets it go; with nothing waiting, the message
+    // fetched last can be fetched again. A message longer than length is left where it is.
     bool fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
+
+    // Messages refused because the queue was full.
+    uint64_t refused() const { return refused_.load(std::memory_order_relaxed); }
 
     // Reassembly of the message in progress (receiving thread only).
     uint16_t rxCommand = 0;
@@ -49,13 +72,41 @@ public:
 private:
     enum : uint8_t { Empty = 0, Published = 1, Held = 2 };
     uint8_t hold();
+    bool fetchNewest(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
+    bool fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
+    void resetReassembly();
 
-    SlotBuffer buffers_[2];
+    const Mode mode_;
     uint32_t capacity_ = 0;
+
+    // Newest-wins: buffers_[front_] holds the picture, the other one is being assembled.
+    SlotBuffer buffers_[2];
     std::atomic<uint8_t> hold_ { Empty };
     uint8_t front_ = 0;
     uint16_t command_ = 0;
     uint32_t length_ = 0;
+
+    // Queue: entries [head_, tail_) wait (counters run on; index = counter % depth). The
+    // receiving thread owns the entries outside that range and the assembly buffer; the caller's
+    // thread owns those inside it and the message fetched last.
+    struct Entry {
+        SlotBuffer buffer;
+        uint16_t command = 0;
+        uint32_t length = 0;
+        bool taken = false; // fetched ahead of an older message that still waits
+    };
+    Entry entries_[kQueueDepth];
+    SlotBuffer assembly_;
+    std::atomic<uint32_t> head_ { 0 };
+    std::atomic<uint32_t> tail_ { 0 };
+    // A clear lets go of every message before clearTo_; the caller's thread applies it at its
+    // next fetch, when it sees clears_ moved.
+    std::atomic<uint32_t> clearTo_ { 0 };
+    std::atomic<uint32_t> clears_ { 0 };
+    uint32_t clearsSeen_ = 0; // caller's thread
+    Entry last_; // caller's thread: the message fetched last
+    bool lastValid_ = false;
+    std::atomic<uint64_t> refused_ { 0 };
 };
 
 struct TransportSlot {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -121,6 +124,8 @@ TEST(FrameReceiver, ChecksumMismatchDropsOnlyThatFrame)
         r.feed(wire);
         if (pos != 5) {
             EXPECT_EQ(r.sink.with(7107), (std::vector<Event> { { 7107, CmdChat } })) << pos;
+        } else {
+            EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("abcd")); // the byte was put back: intact
         }
         EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("wxyz")) << pos;
     }
@@ -287,21 +292,113 @@ TEST(FrameReceiver, FetchHonoursCapacity)
     EXPECT_EQ(length, 10u);
 }
 
-// Message slots hold one message of any kind: a second chat replaces the first, and fetching
-// another kind from it fails. Camera slots are fetched whatever the command asked.
-TEST(FrameReceiver, MessageSlotKeepsTheLatestMessage)
+// Messages completed back to back wait in the message slot in arrival order: each is fetched
+// by its own command, also when the caller fetches them in another order than they came. A
+// snapshot and a configuration (its value stripped) queue like the others.
+TEST(FrameReceiver, MessagesCompletedBeforeAnyFetchAllWait)
+{
+    using Sent = std::pair<uint16_t, Bytes>;
+    const Bytes record(80, 0x40);
+    const Bytes record2(80, 0x41);
+    const Bytes snapshot = test::imagePayload(20000, 9);
+    struct Case {
+        const char* name;
+        std::vector<Sent> sent; // as they arrive
+        std::vector<Sent> fetched; // as the caller asks for them
+    };
+    const Case cases[] = {
+        { "record then chat", { { CmdDeviceCommand, record }, { CmdChat, bytesOf("oi") } },
+            { { CmdDeviceCommand, record }, { CmdChat, bytesOf("oi") } } },
+        { "two records", { { CmdDeviceCommand, record }, { CmdDeviceCommand, record2 } },
+            { { CmdDeviceCommand, record }, { CmdDeviceCommand, record2 } } },
+        { "three kinds",
+            { { CmdChat, bytesOf("a") }, { CmdPeerIdent, snapshot }, { CmdDeviceCommand, record } },
+            { { CmdChat, bytesOf("a") }, { CmdPeerIdent, snapshot }, { CmdDeviceCommand, record } } },
+        { "asked out of order",
+            { { CmdChat, bytesOf("a") }, { CmdDeviceCommand, record }, { CmdChat, bytesOf("b") },
+                { CmdConfigData, test::valued(0x0300, bytesOf("cfg")) } },
+            { { CmdDeviceCommand, record }, { CmdChat, bytesOf("a") }, { CmdConfigData, bytesOf("cfg") },
+                { CmdChat, bytesOf("b") } } },
+    };
+    for (const Case& c : cases) {
+        Receiver r;
+        Bytes wire;
+        for (const auto& [command, payload] : c.sent) test::append(wire, test::message(command, 0, payload));
+        r.feed(wire);
+        size_t completions = 0;
+        for (const Event& e : r.sink.events) completions += e.code != 7099;
+        EXPECT_EQ(completions, c.sent.size()) << c.name;
+        for (const auto& [command, payload] : c.fetched)
+            EXPECT_EQ(r.fetch(command, 33), payload) << c.name << " command " << command;
+    }
+}
+
+// A fetch that finds nothing of its command fails and takes nothing; a message longer than the
+// caller's buffer stays. Once all were fetched the last one can be fetched again, until a newer
+// message comes.
+TEST(FrameReceiver, FetchTakesOnlyWhatItAskedFor)
 {
     Receiver r;
     Bytes wire = test::frame(CmdChat, 3, 0, bytesOf("one"));
     test::append(wire, test::frame(CmdChat, 3, 0, bytesOf("two")));
     r.feed(wire);
-    EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
-    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two"));
     EXPECT_EQ(r.sink.with(7067).size(), 2u);
+    EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
+    EXPECT_TRUE(r.fetch(CmdChat, 33, 2).empty());
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("one"));
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two"));
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two")); // fetching does not free the slot
+    r.feed(test::frame(CmdAppIdent, 3, 0, bytesOf("srv")));
+    EXPECT_TRUE(r.fetch(CmdChat, 33).empty()); // the slot holds a newer message
+    EXPECT_EQ(r.fetch(CmdAppIdent, 33), bytesOf("srv"));
+
+    // Camera slots are fetched whatever the command asked; slot 0 and ring slots hold nothing.
     r.feed(test::message(CmdImage, 2, test::imagePayload(10)));
     EXPECT_FALSE(r.fetch(0, 2).empty());
     EXPECT_TRUE(r.fetch(CmdImage, 0).empty());
     EXPECT_TRUE(r.fetch(CmdChat, 65).empty());
+}
+
+// A full queue refuses the newest message: no completion for it, it is counted, and the ones
+// waiting stay whole. Fetching makes room again. Finishing drops what waits.
+TEST(FrameReceiver, FullMessageQueueRefusesTheNewest)
+{
+    Receiver r;
+    Inbox& inbox = *r.slots[33].inbox;
+    auto chat = [](size_t i) { return bytesOf("chat " + std::to_string(i)); };
+    Bytes wire;
+    for (size_t i = 0; i <= Inbox::kQueueDepth; ++i)
+        test::append(wire, test::message(CmdChat, 0, chat(i)));
+    r.feed(wire);
+    EXPECT_EQ(r.sink.with(7067).size(), Inbox::kQueueDepth);
+    EXPECT_EQ(inbox.refused(), 1u);
+    EXPECT_EQ(r.fetch(CmdChat, 33), chat(0));
+    r.feed(test::message(CmdDeviceCommand, 0, Bytes(80, 7)));
+    EXPECT_EQ(r.sink.with(7076).size(), 1u);
+    for (size_t i = 1; i < Inbox::kQueueDepth; ++i) EXPECT_EQ(r.fetch(CmdChat, 33), chat(i));
+    EXPECT_EQ(r.fetch(CmdDeviceCommand, 33), Bytes(80, 7));
+    EXPECT_EQ(inbox.refused(), 1u);
+
+    r.feed(test::message(CmdChat, 0, bytesOf("left")));
+    r.slots.reset();
+    EXPECT_TRUE(r.fetch(CmdChat, 33).empty());
+    EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
+    r.feed(test::message(CmdChat, 0, bytesOf("after")));
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("after"));
+}
+
+// A camera slot keeps the newest picture: a second one completed before the fetch replaces it.
+TEST(FrameReceiver, NewerPictureReplacesAnUnfetchedOne)
+{
+    Receiver r;
+    const Bytes first = test::imagePayload(100, 1);
+    const Bytes second = test::imagePayload(200, 2);
+    Bytes wire = test::message(CmdImage, 4, first);
+    test::append(wire, test::message(CmdImage, 4, second));
+    r.feed(wire);
+    EXPECT_EQ(r.sink.with(7059).size(), 2u);
+    EXPECT_EQ(r.fetch(CmdImage, 4), second);
+    EXPECT_EQ(r.fetch(CmdImage, 4), second);
 }
 
 // The events and actions of every command, with their details.
