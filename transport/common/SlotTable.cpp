@@ -151,8 +151,10 @@ bool Inbox::fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uin
     for (uint32_t i = head; i != tail; ++i) {
         Entry& e = entries_[i % kQueueDepth];
         if (e.taken || (compareCommand && e.command != command)) continue;
-        if (!copyOut(e)) return false;
-        // It becomes the message fetched last; its entry takes the buffer that one had.
+        // It becomes the message fetched last, also when it is longer than the caller's buffer:
+        // it then gives way to the next message of its command rather than hold them all back,
+        // and can be fetched again with a buffer that holds it while nothing newer came.
+        const bool copied = copyOut(e);
         e.taken = true;
         std::swap(e.buffer, last_.buffer);
         last_.command = e.command;
@@ -160,7 +162,7 @@ bool Inbox::fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uin
         lastValid_ = true;
         while (head != tail && entries_[head % kQueueDepth].taken) ++head;
         head_.store(head, std::memory_order_release);
-        return true;
+        return copied;
     }
     // Nothing of that command waits. As long as nothing newer came, the message fetched last is
     // still the slot's message.

@@ -56,7 +56,8 @@ public:
     // A camera slot hands over its newest picture, again and again until a newer one replaces
     // it. A message slot hands over the oldest waiting message of the command asked for (of any
     // command when compareCommand is false) and lets it go; with nothing waiting, the message
-    // fetched last can be fetched again. A message longer than length is left where it is.
+    // fetched last can be fetched again. A message longer than length is not copied; a camera
+    // slot keeps it, a message slot lets it go (it stays the message fetched last).
     bool fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
 
     // Messages refused because the queue was full.

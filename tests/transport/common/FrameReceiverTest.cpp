@@ -333,19 +333,21 @@ TEST(FrameReceiver, MessagesCompletedBeforeAnyFetchAllWait)
     }
 }
 
-// A fetch that finds nothing of its command fails and takes nothing; a message longer than the
-// caller's buffer stays. Once all were fetched the last one can be fetched again, until a newer
-// message comes.
+// A fetch that finds nothing of its command fails and takes nothing. A message longer than the
+// caller's buffer is not copied and gives way to the next one of its command, which it would
+// otherwise hold back for good. Once all were fetched the last one can be fetched again, until a
+// newer message comes.
 TEST(FrameReceiver, FetchTakesOnlyWhatItAskedFor)
 {
     Receiver r;
-    Bytes wire = test::frame(CmdChat, 3, 0, bytesOf("one"));
+    Bytes wire = test::frame(CmdChat, 6, 0, bytesOf("longer"));
+    test::append(wire, test::frame(CmdChat, 3, 0, bytesOf("one")));
     test::append(wire, test::frame(CmdChat, 3, 0, bytesOf("two")));
     r.feed(wire);
-    EXPECT_EQ(r.sink.with(7067).size(), 2u);
+    EXPECT_EQ(r.sink.with(7067).size(), 3u);
     EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
-    EXPECT_TRUE(r.fetch(CmdChat, 33, 2).empty());
-    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("one"));
+    EXPECT_TRUE(r.fetch(CmdChat, 33, 5).empty());
+    EXPECT_EQ(r.fetch(CmdChat, 33, 5), bytesOf("one"));
     EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two"));
     EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two")); // fetching does not free the slot
     r.feed(test::frame(CmdAppIdent, 3, 0, bytesOf("srv")));

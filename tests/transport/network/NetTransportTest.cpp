@@ -344,6 +344,25 @@ TEST(NetTransport, ChecksumErrorIsReported)
     EXPECT_TRUE(client.fetch(CmdChat, 33).empty());
 }
 
+// A command record and a chat written back to back both complete before the caller fetches;
+// each is fetched after its event, by its own command.
+TEST(NetTransport, MessagesBackToBackAreBothFetched)
+{
+    RawListener listener;
+    Side client;
+    ASSERT_EQ(client.net.initiate(client.events.handle(), "127.0.0.1", listener.port(), 2, 0), 1);
+    RawPeer server = listener.accept();
+    ASSERT_TRUE(client.events.waitFor(7026));
+    const Bytes record(80, 0x5A);
+    Bytes wire = test::frame(CmdDeviceCommand, 80, 0, record);
+    test::append(wire, test::frame(CmdChat, 6, 0, bytesOf("depois")));
+    server.write(wire);
+    ASSERT_TRUE(client.events.waitFor(7076));
+    ASSERT_TRUE(client.events.waitFor(7067));
+    EXPECT_EQ(client.fetch(CmdDeviceCommand, 33), record);
+    EXPECT_EQ(client.fetch(CmdChat, 33), bytesOf("depois"));
+}
+
 // A reader that takes its bytes slowly makes sends stop halfway through frames; each frame is
 // completed, so every image arrives whole and in order.
 TEST(NetTransport, PartlySentFramesAreCompleted)

@@ -116,11 +116,10 @@ TEST_F(AlertsToServerTest, ServerAlertsAreShownSoundedAndAcknowledged)
     EXPECT_EQ(audio.take(), std::vector<std::string>({ "Close", "Open NORV_SD1.SYS", "Play" }))
         << "the alert sound takes over from the connection's";
 
-    // One record at a time: a record's slot holds the last one received until it is fetched.
+    // Two records back to back: the second is as a rule received before the first is fetched.
     send(6, 2, { 3, 1, 1 }); // panic on camera 2, input 3 of module 1
-    ASSERT_TRUE(pumpUntil([&] { return master.TmAlertPanic().active(); }));
     send(8, 0, {}, "Disco cheio");
-    ASSERT_TRUE(pumpUntil([&] { return master.errorBannerBlinking(); }));
+    ASSERT_TRUE(pumpUntil([&] { return master.TmAlertPanic().active() && master.errorBannerBlinking(); }));
     send(10, 10, { 0, 4 }); // camera 4 has lost its video signal
     ASSERT_TRUE(pumpUntil([&] { return gSignalAlertCleared[4] == 0; }));
     EXPECT_TRUE(master.indicator(AlertIndicatorKind::VideoLoss, 3).frameShown);
