@@ -5,7 +5,9 @@
 #include "station/core/link/LinkEngine.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
@@ -65,8 +67,10 @@ int main(int argc, char** argv)
     // The connection engine takes the transports' events and the main window's link hooks.
     qz::installLinkEngine();
     qz::FrmMasterWindow window;
+    new qz::MosaicTiles(window); // owned by the window
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
+    qz::installStationAlerts(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

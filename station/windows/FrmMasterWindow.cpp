@@ -1,5 +1,6 @@
 #include "station/windows/FrmMasterWindow.h"
 
+#include "platform/draw/PictureBox.h"
 #include "platform/messaging/QtWindow.h"
 #include "shared/qt/FormTexts.h"
 #include "station/windows/FrmAbertura.h"
@@ -52,7 +53,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     setPalette(palette);
 
     for (int tile = 0; tile < 32; ++tile) {
-        auto* box = new QWidget(this);
+        auto* box = new PictureBox(this);
         box->setObjectName(QStringLiteral("PctImagem_%1").arg(tile));
         box->setAutoFillBackground(true);
         QPalette p = box->palette();

@@ -1,0 +1,41 @@
+#include "station/core/commands/ServerRequests.h"
+
+#include "station/core/LinkState.h"
+#include "station/core/commands/RemotePorts.h"
+#include "station/core/commands/RemoteState.h"
+#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationMessages.h"
+#include "station/core/snapshot/ServerTables.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int16_t kDateTimeItem = 2048;
+
+} // namespace
+
+void qzSendPanelRequest(int16_t item)
+{
+    if (item != kDateTimeItem && gPanelRequestBusy != 0) return;
+    if (LinkSender* sender = linkSender()) {
+        const LinkMessage message = configRequestMessage(static_cast<uint16_t>(item));
+        if (gLinkKind == 1) {
+            (void)sender->send(StationLink::Modem, message, 0);
+        } else {
+            (void)sender->send(StationLink::Network, message, serverSocket());
+        }
+    }
+    if (remotePorts().panelRequestSent) remotePorts().panelRequestSent();
+}
+
+void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t state)
+{
+    if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return;
+    const auto i = static_cast<std::size_t>(camera - 1);
+    if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
+    qzSendCommand(
+        2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0, "0", 0);
+}
+
+} // namespace qz

@@ -1,0 +1,19 @@
+// The station's small requests to the server: a control-panel configuration item and a PTZ
+// command.
+#pragma once
+
+#include <cstdint>
+
+namespace qz {
+
+// Sends command 48 with the item (a multiple of 256) over the current link; while
+// gPanelRequestBusy is set only the date-and-time item 2048 passes. Then the panel's wait begins
+// (remotePorts().panelRequestSent).
+void qzSendPanelRequest(int16_t item);
+
+// The command record kind 2 (type = code, value1 = state 1 start / 0 stop, value2 = camera,
+// value3 = the camera's PTZ speed, value4 = preset) for a camera 1..32 whose stream is wanted and
+// which the server has enabled and movable; nothing otherwise.
+void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t state);
+
+} // namespace qz
