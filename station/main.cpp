@@ -8,6 +8,7 @@
 #include "station/windows/QtServices.h"
 #include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     new qz::MosaicTiles(window); // owned by the window
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
+    qz::installStationAlerts(&window);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -1,0 +1,49 @@
+#include "station/windows/keys/TileKeys.h"
+
+#include "station/core/keys/KeyboardPtz.h"
+#include "station/windows/keys/VirtualKeys.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace qz {
+
+namespace {
+
+class TileKeyFilter final : public QObject {
+public:
+    TileKeyFilter(QWidget* tile, int index)
+        : QObject(tile)
+        , index_(index)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return true;
+        const VirtualKeyEvent vk = virtualKeyEvent(*key);
+        if (vk.keyCode == 0) return false;
+        if (event->type() == QEvent::KeyPress)
+            PctImagem_KeyDown(index_, vk.keyCode, vk.shift);
+        else
+            PctImagem_KeyUp(index_, vk.keyCode, vk.shift);
+        return true;
+    }
+
+private:
+    int index_;
+};
+
+} // namespace
+
+void installTileKeys(QWidget* tile, int index)
+{
+    tile->installEventFilter(new TileKeyFilter(tile, index));
+}
+
+} // namespace qz

@@ -1,0 +1,86 @@
+// The alert indicators as Qt widgets over the tiles: placed in pixels, coloured, stacked, and the
+// tile labels' clicks routed to their acknowledgements.
+#include "station/windows/alerts/AlertIndicatorsView.h"
+#include "station/core/alerts/AlertFakes.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+namespace qz::test {
+namespace {
+
+using K = AlertIndicatorKind;
+
+class AlertIndicatorsViewTest : public AlertsTest {
+public:
+    AlertIndicatorsViewTest()
+    {
+        surface.resize(1024, 768);
+        master.setView(&qtView);
+        surface.show();
+    }
+    ~AlertIndicatorsViewTest() override { master.setView(nullptr); }
+
+    QWidget surface;
+    AlertIndicatorsView qtView { &surface, master };
+};
+
+TEST_F(AlertIndicatorsViewTest, InputAlarmLabelAndFrameFollowTheModel)
+{
+    gMosaicTiles[3].rect = TwipsRect { 3000, 1500, 3600, 2700 };
+    master.qzAlertInput(AlertRaise, 3, 2, 3);
+
+    QLabel* label = qtView.label(K::InputAlarm, 3);
+    QWidget* frame = qtView.frame(K::InputAlarm, 3);
+    ASSERT_TRUE(label && frame);
+    EXPECT_EQ(label->objectName(), "TxtInput_3");
+    EXPECT_TRUE(label->isVisible() && frame->isVisible());
+    EXPECT_EQ(label->text(), "Sensor3");
+    EXPECT_EQ(label->geometry(), QRect(200, 100, 240, 13));
+    EXPECT_EQ(frame->geometry(), QRect(200, 100, 241, 180)); // width + 8 twips, rounded
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the tile";
+
+    fire(master.TmAlertIn());
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    master.qzAlertInput(AlertHide, 3, 0, 0);
+    EXPECT_FALSE(label->isVisible() || frame->isVisible());
+}
+
+TEST_F(AlertIndicatorsViewTest, BannersLieOverTheTilesAndLetClicksThrough)
+{
+    master.qzAlertPanic(AlertRaise, 2, 3);
+    QLabel* label = qtView.label(K::PanicBanner);
+    EXPECT_EQ(label->objectName(), "TxtPanic");
+    EXPECT_EQ(label->text(), "PÂNICO: (PORTA - Sensor3)");
+    EXPECT_EQ(label->geometry(), QRect(0, 1, 1024, 13));
+    EXPECT_EQ(qtView.frame(K::PanicBanner)->geometry(), QRect(0, 0, 1024, 751));
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(255, 128, 0));
+    EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    fire(master.TmAlertPanic());
+    EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(AlertIndicatorsViewTest, TileLabelsTakeBothButtons)
+{
+    gUserAccount.cameras[5] = 0; // camera 6 may not be viewed
+    master.qzAlertVideoSignal(AlertRaise, 5);
+    master.qzAlertInput(AlertRaise, 7, 2, 3);
+    QLabel* signal = qtView.label(K::VideoLoss, 5);
+    QLabel* input = qtView.label(K::InputAlarm, 7);
+    ASSERT_TRUE(signal->isVisible() && input->isVisible());
+
+    QTest::mouseClick(input, Qt::LeftButton); // camera 8 may be viewed: its tile acknowledges
+    EXPECT_TRUE(acks().empty());
+    QTest::mouseClick(input, Qt::RightButton);
+    QTest::mouseClick(signal, Qt::LeftButton);
+    EXPECT_EQ(acks(), std::vector<std::string>({ "5/7", "17/5" }));
+    EXPECT_FALSE(signal->isVisible() || input->isVisible());
+}
+
+} // namespace
+} // namespace qz::test
