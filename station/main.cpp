@@ -3,6 +3,7 @@
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
 #include "station/core/link/LinkEngine.h"
+#include "station/core/recording/wiring/StationRecorder.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/mosaic/MosaicTiles.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
 
     // The connection engine takes the transports' events and the main window's link hooks.
     qz::installLinkEngine();
+    // Local recording on the drives of the process's drive table.
+    qz::installRecorder();
     qz::FrmMasterWindow window;
     new qz::MosaicTiles(window); // owned by the window
     qz::installAddressBookWindow(&window);

@@ -45,9 +45,11 @@ FrmLoginWindow::FrmLoginWindow(QWidget* parent)
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(password_, 1, 1);
     user_->setMinimumWidth(220);
-    setFixedSize(sizeHint());
+    password_->setMinimumWidth(220);
 
     qzLoadFormTexts(this, Program::Station);
+    // Sized once the labels hold their texts, or the boxes are cut off.
+    setFixedSize(sizeHint());
     controller_.Form_Load();
 }
 

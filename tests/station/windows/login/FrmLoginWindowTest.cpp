@@ -19,6 +19,9 @@ TEST_F(FrmLoginWindowTest, TypingUpperCasesAndEnterValidates)
     FrmLoginWindow window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Logon"));
+    // The labels get their texts after the layout is built: the boxes must still fit.
+    for (QLineEdit* box : { window.TxtUser(), window.TxtPassword() })
+        EXPECT_TRUE(window.rect().contains(box->geometry())) << box->objectName().toStdString();
     window.TxtUser()->setFocus();
     QTest::keyClicks(window.TxtUser(), QStringLiteral("ana"));
     EXPECT_EQ(window.TxtUser()->text(), QStringLiteral("ANA"));

@@ -9,7 +9,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "station_windows_alerts_test";
+        static char name[] = "norv_qt_test";
         static char* argv[] = { name, nullptr };
         app_ = new QApplication(argc, argv);
     }

@@ -1,0 +1,151 @@
+#include "station/core/recording/wiring/StationRecorder.h"
+
+#include "station/core/FrameBuffers.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationConfig.h"
+#include "station/core/StationHooks.h"
+#include "station/core/StationServices.h"
+#include "station/core/StationText.h"
+#include "station/core/commands/CommandRecordHandler.h"
+#include "station/core/commands/RemotePorts.h"
+#include "station/core/commands/RemoteState.h"
+#include "station/core/postconnect/PostConnect.h"
+#include "station/core/recording/SystemRecordingPorts.h"
+#include "station/core/recording/WdmImageStamper.h"
+#include "station/core/snapshot/ServerTables.h"
+
+namespace qz {
+
+namespace {
+
+class StationRecordingSource final : public RecordingSource {
+public:
+    DiskUnitConfig diskUnits() const override { return gStationConfig.disk; }
+    std::string cameraName(int camera) const override
+    {
+        const auto& names = gServerConfig.camera.cameraName;
+        return isCameraNumber(camera) ? names[static_cast<std::size_t>(camera - 1)] : std::string();
+    }
+    std::array<uint8_t, 32> tileOrder() const override { return gTileOrder; }
+    uint8_t imageQuality() const override { return gImageQuality; }
+    DateTime now() const override { return stationNow(); }
+};
+
+class StationRecordingDisplay final : public RecordingDisplay {
+public:
+    void alertError(const std::string& text, bool stopRecording) override
+    {
+        stationAlerts().qzAlertError(text, stopRecording ? int16_t { -1 } : int16_t { 0 });
+    }
+    bool errorBannerBlinking() const override { return stationAlerts().errorBannerBlinking(); }
+    void setDiskPanelText(const std::string& text) override
+    {
+        if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelText("Disk", text);
+    }
+    void hideRecPanel() override
+    {
+        if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelVisible("Rec", false);
+    }
+    void hideCameraIndicators(int camera) override
+    {
+        const auto c = static_cast<int16_t>(camera);
+        stationAlerts().qzShowMoveDetect(0, c);
+        stationAlerts().qzShowRecFrame(0, c);
+    }
+};
+
+// The recorder as the drawing step, the command records and the alert routines reach it: its
+// own gLocalRecording is the station's flag.
+class StationRecorder final : public LocalRecording {
+public:
+    explicit StationRecorder(RecorderParts parts)
+        : paths_(parts.paths ? std::move(parts.paths) : processPaths())
+        , systemMeter_(*paths_)
+        , recorder_(RecordingPorts { paths_.get(), &source_, parts.meter ? parts.meter : &systemMeter_,
+              parts.files ? parts.files : &systemFiles_, parts.stamper ? parts.stamper : &libraryStamper_,
+              &display_, &gViewFileDue })
+    {
+    }
+
+    uint8_t recordingFlag() const override { return recorder_.state().gLocalRecording; }
+    void setRecordingFlag(uint8_t on) override { recorder_.state().gLocalRecording = on; }
+    int16_t qzRecordImage(uint8_t camera, std::span<const uint8_t> jpeg) override
+    {
+        // The stamping buffer comes with the main window's first activation.
+        recorder_.setStampBuffer(gStampBuffer.span());
+        return recorder_.qzRecordImage(camera, jpeg);
+    }
+    void qzStopRecording() override { recorder_.qzStopRecording(); }
+
+    ImageRecorder& recorder() { return recorder_; }
+
+private:
+    std::shared_ptr<const Paths> paths_;
+    StationRecordingSource source_;
+    StationRecordingDisplay display_;
+    SystemDiskMeter systemMeter_;
+    SystemImageFileIo systemFiles_;
+    WdmImageStamper libraryStamper_;
+    ImageRecorder recorder_;
+};
+
+std::unique_ptr<StationRecorder>& installed()
+{
+    static std::unique_ptr<StationRecorder> recorder;
+    return recorder;
+}
+
+} // namespace
+
+void installRecorder(RecorderParts parts)
+{
+    uninstallRecorder();
+    auto& recorder = installed();
+    recorder = std::make_unique<StationRecorder>(std::move(parts));
+    remotePorts().recording = recorder.get();
+
+    gStationHooks.stopRecording = [] { localRecording().qzStopRecording(); };
+    gStationHooks.diskUsagePercent
+        = [](const std::string& drive, uint8_t reservePercent) -> std::optional<double> {
+        ImageRecorder* r = stationRecorder();
+        if (!r) return std::nullopt;
+        return r->qzGetDiskUsagePercent(drive, reservePercent);
+    };
+    // After each connection: the server's folders scanned, and the first image measures the unit.
+    gPostConnectHooks.prepareRecording = [](const std::string& subPath1252) {
+        ImageRecorder* r = stationRecorder();
+        if (!r) return;
+        r->qzScanImageDisks(gStationConfig.disk, subPath1252);
+        r->state().gUnitUsed = FixedPoint4 {};
+        r->state().gUnitQuota = FixedPoint4 {};
+    };
+}
+
+void uninstallRecorder()
+{
+    auto& recorder = installed();
+    if (!recorder) return;
+    if (remotePorts().recording == recorder.get()) remotePorts().recording = nullptr;
+    gStationHooks.stopRecording = nullptr;
+    gStationHooks.diskUsagePercent = nullptr;
+    gPostConnectHooks.prepareRecording = nullptr;
+    recorder.reset();
+}
+
+ImageRecorder* stationRecorder()
+{
+    auto& recorder = installed();
+    return recorder ? &recorder->recorder() : nullptr;
+}
+
+void recordButtonClicked(bool pressed)
+{
+    if (pressed) {
+        startLocalRecordingForServer();
+        return;
+    }
+    localRecording().qzStopRecording();
+    logStationEvent(1640, loggedUserUtf8());
+}
+
+} // namespace qz
