@@ -1,5 +1,5 @@
-// Windows-1252 <-> UTF-8, through glibc's iconv. Records, files and the wire hold Windows-1252;
-// the user interface works in UTF-8. Both directions accept any input and never fail.
+// Windows-1252 <-> UTF-8 for texts, on the code page table in platform/paths. Records, files and the
+// wire hold Windows-1252; the user interface works in UTF-8. Both directions accept any input and never fail.
 #pragma once
 
 #include <string>

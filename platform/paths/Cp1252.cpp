@@ -43,20 +43,6 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x0178,
 };
 
-char32_t toCodePoint(unsigned char b)
-{
-    if (b >= 0x80 && b < 0xA0) return kHigh[b - 0x80];
-    return b;
-}
-
-std::optional<unsigned char> fromCodePoint(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
-}
-
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -82,38 +68,64 @@ std::string toUtf8(std::string_view text)
     return out;
 }
 
+char32_t toCodePoint(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> fromCodePoint(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+std::size_t decodeUtf8(std::string_view utf8, char32_t& cp)
+{
+    if (utf8.empty()) return 0;
+    const auto b0 = static_cast<unsigned char>(utf8[0]);
+    std::size_t n = 0;
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        n = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (utf8.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+        || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
 std::optional<std::string> fromUtf8(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
+    while (!utf8.empty()) {
         char32_t cp = 0;
-        std::size_t len = 0;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else {
-            return std::nullopt; // four-byte forms are outside Windows-1252 anyway
-        }
-        if (i + len > utf8.size()) return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto c = static_cast<unsigned char>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800)) return std::nullopt; // overlong
-        auto byte = fromCodePoint(cp);
+        const std::size_t n = decodeUtf8(utf8, cp);
+        if (n == 0) return std::nullopt;
+        const auto byte = fromCodePoint(cp);
         if (!byte) return std::nullopt;
         out += static_cast<char>(*byte);
-        i += len;
+        utf8.remove_prefix(n);
     }
     return out;
 }

@@ -100,4 +100,17 @@ TEST(Cp1252, ReplacesWhatItCannotHold)
     EXPECT_EQ(qz::utf8ToCp1252(qz::cp1252ToUtf8(all)), all);
 }
 
+TEST(Cp1252, ReplacesAWholeCharacterOnceAndEachBrokenByteOnce)
+{
+    EXPECT_EQ(qz::utf8ToCp1252("a\xF0\x9F\x98\x80"
+                               "b"),
+        "a?b"); // a character past the BMP
+    EXPECT_EQ(qz::utf8ToCp1252("a\xF0\x9F\x98"
+                               "b"),
+        "a???b"); // the same, cut short
+    EXPECT_EQ(qz::utf8ToCp1252("\xED\xA0\x80"), "???"); // a lone surrogate is not UTF-8
+    EXPECT_EQ(qz::utf8ToCp1252("\xE2\x82\xAC\x80\xC3\xA7"), "\x80?\xE7"); // stray byte between two
+    EXPECT_EQ(qz::utf8ToCp1252("ok\xF3\xA0\x80\x81!"), "ok!"); // a language tag is left out
+}
+
 } // namespace

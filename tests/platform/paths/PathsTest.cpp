@@ -181,6 +181,36 @@ TEST(Cp1252, EveryByteRoundTripsAndUpperCaseFollowsTheCodePage)
     EXPECT_EQ(cp1252::toUpper("a\xE7\xE3\xF7\xFF\x9Az"), "A\xC7\xC3\xF7\x9F\x8AZ");
 }
 
+TEST(Cp1252, DecodesOneWellFormedUtf8SequenceAtATime)
+{
+    struct Case {
+        std::string utf8;
+        std::size_t length;
+        char32_t cp;
+    };
+    const Case cases[] = {
+        { "a\xC3", 1, U'a' }, { "\xC3\xA7x", 2, U'ç' }, { "\xE2\x82\xAC", 3, U'€' },
+        { "\xF0\x9F\x98\x80", 4, 0x1F600 }, { "\xF4\x8F\xBF\xBF", 4, 0x10FFFF }, { "", 0, 0 },
+        { "\x80", 0, 0 }, // continuation byte without a lead
+        { "\xC1\xBF", 0, 0 }, // overlong two-byte form
+        { "\xE0\x9F\xBF", 0, 0 }, // overlong three-byte form
+        { "\xF0\x8F\xBF\xBF", 0, 0 }, // overlong four-byte form
+        { "\xED\xA0\x80", 0, 0 }, // surrogate
+        { "\xF4\x90\x80\x80", 0, 0 }, // past U+10FFFF
+        { "\xF5\x80\x80\x80", 0, 0 }, { "\xE2\x82", 0, 0 }, // cut short
+        { "\xE2\x28\xAC", 0, 0 }, // broken continuation
+    };
+    for (const auto& c : cases) {
+        char32_t cp = 0;
+        EXPECT_EQ(cp1252::decodeUtf8(c.utf8, cp), c.length) << testing::PrintToString(c.utf8);
+        if (c.length != 0) EXPECT_EQ(cp, c.cp) << testing::PrintToString(c.utf8);
+    }
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(cp1252::fromCodePoint(cp1252::toCodePoint(static_cast<unsigned char>(b))), b);
+    EXPECT_EQ(cp1252::fromCodePoint(0x20AC), 0x80);
+    EXPECT_EQ(cp1252::fromCodePoint(0x0100), std::nullopt);
+}
+
 TEST(ProcessPaths, ATableSetForTheProcessIsTheOneItSees)
 {
     auto mine = std::make_shared<const Paths>(PathSettings { "/p", "/w", { { 'C', "/c" } } });
