@@ -1,6 +1,7 @@
 #include "station/core/addressbook/AddressBook.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/sysutil/HandleIo.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/StationText.h"
@@ -8,8 +9,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace qz {
 
@@ -40,36 +39,10 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
 
-    // True only when the whole span was read.
-    bool readAt(uint64_t offset, std::span<uint8_t> data)
-    {
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n
-                = ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool writeAt(uint64_t offset, std::span<const uint8_t> data)
-    {
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n
-                = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
     bool readHead(CatEndHeader& head)
     {
         std::array<uint8_t, CatEndHeader::kSize> bytes {};
-        if (!readAt(0, bytes)) return false;
+        if (!readHandleAt(fd_, 0, bytes)) return false;
         head = CatEndHeader::decode(bytes);
         return true;
     }
@@ -77,12 +50,12 @@ public:
     {
         std::array<uint8_t, CatEndHeader::kSize> bytes {};
         head.encode(bytes);
-        return writeAt(0, bytes);
+        return writeHandleAt(fd_, 0, bytes);
     }
     bool readRecord(int32_t code, CatEndRecord& record)
     {
         std::array<uint8_t, CatEndRecord::kSize> bytes {};
-        if (code < 1 || !readAt(catEndRecordOffset(code), bytes)) return false;
+        if (code < 1 || !readHandleAt(fd_, catEndRecordOffset(code), bytes)) return false;
         record = CatEndRecord::decode(bytes);
         return true;
     }
@@ -92,7 +65,7 @@ public:
         if (record.code < 1) return false;
         std::array<uint8_t, CatEndRecord::kSize> bytes {};
         record.encode(bytes);
-        return writeAt(catEndRecordOffset(record.code), bytes);
+        return writeHandleAt(fd_, catEndRecordOffset(record.code), bytes);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "station/core/snapshot/RecordFileTable.h"
 
+#include "platform/sysutil/HandleIo.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,15 +76,7 @@ std::size_t RecordFileTable::readAt(int handle, uint64_t offset, std::span<uint8
 bool RecordFileTable::writeAt(int handle, uint64_t offset, std::span<const uint8_t> bytes)
 {
     const int f = fd(handle);
-    if (f < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n
-            = ::pwrite(f, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
+    if (f < 0 || !writeHandleAt(f, offset, bytes)) return false;
     ::lseek(f, 0, SEEK_SET);
     return true;
 }
