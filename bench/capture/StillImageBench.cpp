@@ -3,6 +3,7 @@
 // recorded picture (against a decode plus an encode). Prints each ratio beside its goal, from
 // the fastest repetition of each benchmark; on a busy machine run it with
 // --benchmark_repetitions=5 or more.
+#include "bench/support/FastestTimeReporter.h"
 #include "capture/qzWDM32.h"
 #include "platform/draw/DrawTarget.h"
 #include "platform/imaging/Jpeg.h"
@@ -76,23 +77,6 @@ struct Tile {
 constexpr Tile kTiles[]
     = { { 166, 121, false }, { 251, 183, false }, { 506, 370, false }, { 1016, 743, true } };
 
-// Real time per iteration of each benchmark, by name, the fastest of its repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const double t = r.real_accumulated_time / double(r.iterations);
-            const std::string name = r.run_name.function_name;
-            auto it = seconds.find(name);
-            if (it == seconds.end() || t < it->second) seconds[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,7 +133,7 @@ int main(int argc, char** argv)
             plainDecodeEncode(sources()[0].jpeg);
     });
 
-    RatioReporter reporter;
+    qz::bench::FastestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.seconds;

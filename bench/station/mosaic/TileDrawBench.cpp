@@ -2,6 +2,7 @@
 // (the image library bound by name, as the station binds it), for each style, against a plain
 // full-size TurboJPEG decode of the same JPEG. Prints each style's ratio from the fastest
 // repetition; on a busy machine run it with --benchmark_repetitions=5 or more.
+#include "bench/support/FastestTimeReporter.h"
 #include "platform/draw/DrawTarget.h"
 #include "station/core/FrameBuffers.h"
 #include "station/core/LinkState.h"
@@ -82,22 +83,6 @@ constexpr StyleCase kStyles[] = {
     { "7-single", 7, 1 },
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const double t = r.real_accumulated_time / double(r.iterations);
-            const std::string name = r.run_name.function_name;
-            auto it = seconds.find(name);
-            if (it == seconds.end() || t < it->second) seconds[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +122,7 @@ int main(int argc, char** argv)
         });
     }
 
-    RatioReporter reporter;
+    qz::bench::FastestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto& t = reporter.seconds;
