@@ -149,6 +149,38 @@ void answerModemIdentification()
     }
 }
 
+// The data-traffic events both links log alike; other codes pass untouched. A repeated event
+// takes the place of its last line.
+void logDataEvent(StationLink link, uint16_t code, intptr_t n, bool debug, int16_t repeat)
+{
+    auto text = [link](int32_t c) { return linkEventText(link, c); };
+    switch (code) {
+    case 7056:
+    case 7066:
+    case 7071:
+    case 7073:
+    case 7098:
+        logLinkLine(link, debug ? withDetail(text(code), "", n) : text(7098), repeat, 0);
+        break;
+    case 7099:
+        logLinkLine(link, debug ? withDetail(text(code), "", n) : text(code), repeat, 0);
+        break;
+    case 7058:
+    case 7060:
+    case 7062:
+    case 7064:
+    case 7069:
+    case 7075:
+        if (debug) logLinkLine(link, withDetail(text(code), "Tam: ", n), 0, 0);
+        break;
+    case 7074:
+        if (debug) logLinkLine(link, withDetail(text(code), "CFG: ", n), 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool qzReceiveCameraImage(StationLink link, intptr_t camera)
@@ -239,19 +271,6 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
     case 7051:
         if (debug) line(text(code), 0, 0);
         break;
-    case 7056:
-    case 7066:
-    case 7071:
-    case 7073:
-    case 7098:
-        line(debug ? withDetail(text(code), "", n) : text(7098), repeat, 0);
-        break;
-    case 7058:
-    case 7060:
-    case 7062:
-    case 7064:
-    case 7069:
-    case 7075:
     case 7077:
         if (debug) line(withDetail(text(code), "Tam: ", n), 0, 0);
         break;
@@ -274,19 +293,14 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
     case 7067:
         receiveChat(kNet, static_cast<int32_t>(n));
         break;
-    case 7074:
-        if (debug) line(withDetail(text(code), "CFG: ", n), 0, 0);
-        break;
     case 7076:
         receiveCommandRecord(kNet, static_cast<int32_t>(n));
-        break;
-    case 7099:
-        line(debug ? withDetail(text(code), "", n) : text(code), repeat, 0);
         break;
     case 7107:
         if (debug) line(withDetail(text(code), "Trans. #", n), 0, -1);
         break;
     default:
+        logDataEvent(kNet, code, n, debug, repeat);
         break;
     }
     gLastNetEvent = code;
@@ -381,24 +395,6 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
     case 7055:
         line(debug ? withDetail(text(code), "Tam: ", n) : text(7102), 0, 0);
         break;
-    case 7058:
-    case 7060:
-    case 7062:
-    case 7064:
-    case 7069:
-    case 7075:
-        if (debug) line(withDetail(text(code), "Tam: ", n), 0, 0);
-        break;
-    case 7056:
-    case 7066:
-    case 7071:
-    case 7073:
-    case 7098:
-        line(debug ? withDetail(text(code), "", n) : text(7098), repeat, 0);
-        break;
-    case 7099:
-        line(debug ? withDetail(text(code), "", n) : text(code), repeat, 0);
-        break;
     case 7059:
         qzReceiveCameraImage(kModem, n);
         break;
@@ -425,13 +421,11 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
     case 7067:
         receiveChat(kModem, kModemSocket);
         break;
-    case 7074:
-        if (debug) line(withDetail(text(code), "CFG: ", n), 0, 0);
-        break;
     case 7076:
         receiveCommandRecord(kModem, kModemSocket);
         break;
     default:
+        logDataEvent(kModem, code, n, debug, repeat);
         break;
     }
     gLastModemEvent = code;

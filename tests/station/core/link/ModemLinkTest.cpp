@@ -154,6 +154,49 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     EXPECT_EQ(fakeModem().count("hangup"), 3);
 }
 
+// The data-traffic lines on the modem: the same forms as on the network, in the modem's texts,
+// save 7077, which the modem does not log.
+TEST_F(ModemLinkTest, DataEventLines)
+{
+    struct Case {
+        const char* name;
+        bool debug;
+        uint16_t code;
+        intptr_t detail;
+        const char* line; // nullptr: no line
+    };
+    const Case cases[] = {
+        { "transmit, plain", false, 7066, 40, "Evento 7098." },
+        { "transmit, debug", true, 7066, 40, "Evento 7066. (40)" },
+        { "receiving", false, 7099, 300, "Evento 7099." },
+        { "receiving, debug", true, 7099, 300, "Evento 7099. (300)" },
+        { "size form", true, 7075, 18, "Evento 7075. (Tam: 18)" },
+        { "size form off debug", false, 7060, 18, nullptr },
+        { "configuration form", true, 7074, 512, "Evento 7074. (CFG: 512)" },
+        { "configuration form off debug", false, 7074, 512, nullptr },
+        { "not a modem event", true, 7077, 18, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDebugComm = c.debug ? -1 : 0;
+        gModemStatusText = "before";
+        gLastModemEvent = 0;
+        modemEvent(c.code, c.detail);
+        // Debug mode adds the time of day after the text.
+        const std::string expected = c.line ? c.line : "before";
+        EXPECT_EQ(gModemStatusText.substr(0, expected.size()), expected);
+        EXPECT_EQ(gLastModemEvent, c.code);
+    }
+    gDebugComm = 0;
+    monitor.lines.clear();
+    monitor.replaced = 0;
+    modemEvent(7098, 1);
+    modemEvent(7098, 2);
+    modemEvent(7099, 3);
+    EXPECT_EQ(monitor.lines, (std::vector<std::string> { "Evento 7098.", "Evento 7099." }));
+    EXPECT_EQ(monitor.replaced, 1);
+}
+
 // A failed identification on the modem leaves the line for the link tick to hang up, in every
 // direction: the station dialled (7026), or the server called (7061).
 TEST_F(ModemLinkTest, FailedIdentificationIsHungUpByTheLinkTick)
