@@ -81,8 +81,10 @@ struct Scan {
     bool codesAgree = true;
 };
 
+// OpenFailed for a file that did not open.
 BookStatus scan(BookFile& file, Scan& out)
 {
+    if (!file.isOpen()) return BookStatus::OpenFailed;
     if (!file.readHead(out.stored)) return BookStatus::ReadFailed;
     out.head = out.stored;
     out.head.activeCount = 0;
@@ -131,10 +133,6 @@ BookContents loadAddressBook(const std::filesystem::path& path)
 {
     BookContents contents;
     BookFile file(path);
-    if (!file.isOpen()) {
-        contents.status = BookStatus::OpenFailed;
-        return contents;
-    }
     Scan s;
     contents.status = scan(file, s);
     if (contents.status != BookStatus::Ok) return contents;
@@ -163,10 +161,6 @@ BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRec
 {
     BookWrite result;
     BookFile file(path);
-    if (!file.isOpen()) {
-        result.status = BookStatus::OpenFailed;
-        return result;
-    }
     Scan s;
     result.status = scan(file, s);
     if (result.status != BookStatus::Ok) return result;
@@ -201,10 +195,6 @@ BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, 
 {
     BookWrite result;
     BookFile file(path);
-    if (!file.isOpen()) {
-        result.status = BookStatus::OpenFailed;
-        return result;
-    }
     Scan s;
     result.status = scan(file, s);
     if (result.status != BookStatus::Ok) return result;
@@ -228,7 +218,6 @@ BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, 
 BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t code)
 {
     BookFile file(path);
-    if (!file.isOpen()) return BookStatus::OpenFailed;
     Scan s;
     if (const BookStatus st = scan(file, s); st != BookStatus::Ok) return st;
     gCatEndHeader = s.head;
