@@ -76,12 +76,7 @@ protected:
 
     void connect()
     {
-        ASSERT_TRUE(server.start());
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.port = server.port();
-        ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
-        gLinkKind = 2;
-        ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+        ASSERT_TRUE(connectFromAddressBook(server));
     }
 
     void send(int16_t kind, int16_t type, std::array<int16_t, 8> values, std::string text = {})

@@ -265,6 +265,17 @@ protected:
         }
         return true;
     }
+    // The operator connects by IP from the address book to a test recording server that calls
+    // itself "CENTRAL"; true once the link is up.
+    template <class Server> bool connectFromAddressBook(Server& server)
+    {
+        if (!server.start()) return false;
+        gCatEndEntry.name = "CENTRAL";
+        gCatEndEntry.port = server.port();
+        if (!gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port)) return false;
+        gLinkKind = 2;
+        return pumpUntil([] { return gNetLinkUp == 1; });
+    }
     // Dispatches what is waiting, without waiting for more.
     void pumpWaiting()
     {

@@ -102,12 +102,7 @@ protected:
 
     void connect()
     {
-        ASSERT_TRUE(server.start());
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.port = server.port();
-        ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
-        gLinkKind = 2;
-        ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+        ASSERT_TRUE(connectFromAddressBook(server));
     }
 
     // The 60-byte header and a JPEG whose left half is red and right half blue.

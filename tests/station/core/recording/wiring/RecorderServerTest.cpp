@@ -138,12 +138,7 @@ protected:
         ServerSetup s = server.setup();
         s.callReason = callReason;
         server.setSetup(s);
-        ASSERT_TRUE(server.start());
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.port = server.port();
-        ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
-        gLinkKind = 2;
-        ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+        ASSERT_TRUE(connectFromAddressBook(server));
         awaitStreams();
     }
     void awaitStreams()
