@@ -10,9 +10,12 @@
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
+#include "platform/messaging/StopSignals.h"
+#include "shared/DisplayCheck.h"
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -59,11 +62,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
+        return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
     qz::QtMessageBoxes boxes;
     services.msgBoxes = &boxes;
 
-    if (qz::Main(commandLine) == qz::MainResult::End) return 0;
+    // Ctrl+C, kill and the end of the desktop session end the station as closing its main window
+    // does. Taken from the start, so that a signal during start-up is not a crash either: before
+    // the main window exists the station simply does not go on.
+    QWidget* mainWindow = nullptr;
+    bool stopRequested = false;
+    qz::StopSignals stopSignals([&](int) {
+        stopRequested = true;
+        if (mainWindow) mainWindow->close();
+    });
+
+    if (qz::Main(commandLine) == qz::MainResult::End || stopRequested) return 0;
 
     // The connection engine takes the transports' events and the main window's link hooks.
     qz::installLinkEngine();
@@ -75,6 +90,7 @@ int main(int argc, char** argv)
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
     if (!window.initialize()) return 0;
+    mainWindow = &window;
     window.show();
     return app.exec();
 }

@@ -1,7 +1,10 @@
-// norv-demo-server [--port N] [--cameras K] [--host ADDRESS]
+// norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--book FILE]
 // A recording server to try the station against: K cameras with moving pictures and one account
-// that may connect at any hour, whose user name and password it prints when it starts.
+// that may connect at any hour, whose user name and password it prints when it starts. Port 0
+// takes any free port; --book adds the server to a station's address book when no entry has its
+// address and port.
 #include "peers/RecordingServer.h"
+#include "station/core/addressbook/AddressBook.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -18,8 +21,8 @@ constexpr const char* kPassword = "NORV2000";
 int usage()
 {
     std::fprintf(stderr,
-        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO]\n"
-        "  porta 2000, 4 cameras (1 a 32) e 127.0.0.1 se nada for dito\n");
+        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO] [--book RUDAV_CT.SYS]\n"
+        "  porta 2000 (0: qualquer porta livre), 4 cameras (1 a 32) e 127.0.0.1 se nada for dito\n");
     return 2;
 }
 
@@ -32,6 +35,21 @@ bool number(const char* text, long low, long high, long& out)
     return true;
 }
 
+// The station connects to the entry by address and port; the name is what it shows until the
+// server's own name replaces it after the logon.
+bool addToAddressBook(const std::string& file, const std::string& host, uint16_t port)
+{
+    const qz::BookContents book = qz::loadAddressBook(file);
+    if (book.status != qz::BookStatus::Ok) return false;
+    for (const qz::CatEndRecord& r : book.records)
+        if (r.inUse() && r.host == host && r.port == port) return true;
+    qz::CatEndRecord entry;
+    entry.name = "DEMO";
+    entry.host = host;
+    entry.port = port;
+    return qz::addAddressBookEntry(file, entry).status == qz::BookStatus::Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,16 +57,19 @@ int main(int argc, char** argv)
     long port = 2000;
     long cameras = 4;
     std::string host = "127.0.0.1";
+    std::string book;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {
-            if (!number(value, 1, 65535, port)) return usage();
+            if (!number(value, 0, 65535, port)) return usage();
         } else if (arg == "--cameras") {
             if (!number(value, 1, 32, cameras)) return usage();
         } else if (arg == "--host") {
             host = value;
+        } else if (arg == "--book") {
+            book = value;
         } else {
             return usage();
         }
@@ -77,6 +98,11 @@ int main(int argc, char** argv)
             .streamPeriodMs = 200 });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
+        return 1;
+    }
+    if (!book.empty() && !addToAddressBook(book, host, server.port())) {
+        std::fprintf(stderr, "norv-demo-server: a agenda %s nao pode ser escrita\n", book.c_str());
+        server.stop();
         return 1;
     }
     std::printf("norv-demo-server: %s:%u, %ld cameras\nusuario: %s\nsenha: %s\n", host.c_str(), server.port(),

@@ -78,6 +78,7 @@ public:
         , index_(index)
         , clicked_(std::move(clicked))
     {
+        setObjectName("LblDiaCal");
         setAlignment(Qt::AlignCenter);
         setAutoFillBackground(true);
     }
@@ -135,10 +136,12 @@ void FrmPrincipal::buildFolderBar()
     frmTop_->setGeometry(203, 4, 812, 30);
     auto* label = new QLabel(frmTop_);
     setTag(label, 2);
-    label->setGeometry(4, 6, 110, 18);
+    // Wider than the original's 110 pixels so that "Pasta das imagens" fits with room before the
+    // box, whose right edge stays where it was.
+    label->setGeometry(4, 6, 116, 18);
     cmbPastaImagem_ = new QComboBox(frmTop_);
     cmbPastaImagem_->setObjectName("CmbPastaImagem");
-    cmbPastaImagem_->setGeometry(118, 3, 650, 24);
+    cmbPastaImagem_->setGeometry(124, 3, 644, 24);
     mbPastaImagem_ = toolButton(frmTop_, "...", { 774, 3, 32, 24 });
     mbPastaImagem_->setObjectName("Mb_PastaImagem");
 }
@@ -437,6 +440,9 @@ void FrmPrincipal::showCalendar(const Calendar& calendar)
         l->setEnabled(day.enabled);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, windowsColour(day.chosen ? 0xFFFFFF : 0xD7C7BD));
+        // Greyed days stay readable: a dark grey at more than 3:1 against the day's back colour
+        // (the style's own light grey nearly vanishes on it).
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(90, 90, 90));
         l->setPalette(p);
     }
 }
