@@ -167,20 +167,25 @@ void ImageRecorder::measureUnit()
     const auto root = imageRoot(drive);
     state_.gUnitUsed = FixedPoint4::fromWhole(root ? ports_.meter->dirSpace(*root) : 0);
     free_.held = false;
+    if (driveLetter(drive)) measureFree(drive);
+}
+
+void ImageRecorder::measureFree(const std::string& drive)
+{
+    free_ = { true, drive, ports_.meter->diskSpace(drive, DriveMeasure::Free), 0 };
 }
 
 int64_t ImageRecorder::freeBytes(int u)
 {
     const std::string& drive = driveOf(u);
     if (!driveLetter(drive)) return 0;
-    if (!free_.held || free_.drive != drive)
-        free_ = { true, drive, ports_.meter->diskSpace(drive, DriveMeasure::Free), 0 };
+    if (!free_.held || free_.drive != drive) measureFree(drive);
     return free_.measured - free_.writtenSince;
 }
 
 void ImageRecorder::measureFreeSpace()
 {
-    if (free_.held) free_ = { true, free_.drive, ports_.meter->diskSpace(free_.drive, DriveMeasure::Free), 0 };
+    if (free_.held) measureFree(free_.drive);
 }
 
 bool ImageRecorder::roomOnUnit()

@@ -163,6 +163,7 @@ private:
     bool roomOnUnit();
     bool curableOn(int unit);
     int64_t freeBytes(int unit);
+    void measureFree(const std::string& drive);
     void wroteBytes(int64_t bytes) { free_.writtenSince += bytes; }
     bool writeIndex(int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head,
         int& failedText);
