@@ -370,8 +370,8 @@ bool ImageRecorder::readCurrentHead()
         indexPage_.assign(bytes.begin(), bytes.end());
         indexPage_.resize(known);
         if (known > bytes.size()
-            && !ports_.files->readAt(state_.gImageFileHandles[0], bytes.size(),
-                std::span(indexPage_).subspan(bytes.size())))
+            && !ports_.files->readAt(
+                state_.gImageFileHandles[0], bytes.size(), std::span(indexPage_).subspan(bytes.size())))
             indexPage_.clear();
     }
     return true;
@@ -380,8 +380,8 @@ bool ImageRecorder::readCurrentHead()
 // The new entry n and the head: in one write while the entry lies in the index's first page, else
 // the entry and then the head. A failed single write is tried again as two, which tells which
 // part cannot be written (text 528 for the entry, 529 for the head).
-bool ImageRecorder::writeIndex(int32_t fd, int16_t n, std::span<const uint8_t> entry,
-    std::span<const uint8_t> head, int& failedText)
+bool ImageRecorder::writeIndex(
+    int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head, int& failedText)
 {
     const std::size_t entryAt = imageEntryOffset(n);
     if (indexPage_.size() == entryAt && entryAt + entry.size() <= kIndexPageBytes) {
