@@ -186,25 +186,22 @@ void FrmPTZOper::CmdPTZ_MouseUp(int index)
 
 void FrmPTZOper::ChkPan_Click(bool ticked)
 {
-    const int camera = gCurrentCamera;
-    if (loaded_ && isCameraNumber(camera)) {
-        // A box already in the station's state was set by the station itself.
-        if (ticked != (gServerConfig.ptz.autoPan[at(camera)] != 0)) {
-            qzKeyDownPTZ(static_cast<uint8_t>(camera), VkP, 0, 0);
-            copyStateFromStation(camera);
-        }
-    }
-    view_.focusSlider();
+    modeBoxClicked(gServerConfig.ptz.autoPan, VkP, ticked);
 }
 
 void FrmPTZOper::ChkAutoPreset_Click(bool ticked)
 {
+    modeBoxClicked(gServerConfig.ptz.presetTour, VkT, ticked);
+}
+
+void FrmPTZOper::modeBoxClicked(const std::array<int16_t, kServerCameraCount>& mode, int16_t key, bool ticked)
+{
     const int camera = gCurrentCamera;
-    if (loaded_ && isCameraNumber(camera)) {
-        if (ticked != (gServerConfig.ptz.presetTour[at(camera)] != 0)) {
-            qzKeyDownPTZ(static_cast<uint8_t>(camera), VkT, 0, 0);
-            copyStateFromStation(camera);
-        }
+    // A box already in the station's state was set by the station itself. Otherwise the key
+    // toggles the mode, or is refused, and the box shows what came of it.
+    if (loaded_ && isCameraNumber(camera) && ticked != (mode[at(camera)] != 0)) {
+        qzKeyDownPTZ(static_cast<uint8_t>(camera), key, 0, 0);
+        copyStateFromStation(camera);
     }
     view_.focusSlider();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "station/core/Timer.h"
+#include "station/core/snapshot/ServerRecords.h"
 #include "station/windows/solocamera/SoloCameraSession.h"
 
 #include <array>
@@ -86,6 +87,7 @@ public:
     static int16_t keyCodeOf(int button); // the simulated key of CmdPTZ(button)
 
 private:
+    void modeBoxClicked(const std::array<int16_t, kServerCameraCount>& mode, int16_t key, bool ticked);
     void copyStateFromStation(int camera);
     void setSpeed(int value);
     void show() { view_.showControls(controls_); }

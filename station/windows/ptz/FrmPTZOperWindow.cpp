@@ -96,6 +96,7 @@ FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFa
         headings_[i] = new QLabel(this);
         headings_[i]->setProperty(kTagProperty, QString::number(headingTexts[i]));
         headings_[i]->setTextFormat(Qt::PlainText);
+        headings_[i]->setAutoFillBackground(true); // the line runs behind the text, not through it
     }
 
     for (int i = 0; i < kPtzButtons; ++i) {
@@ -313,6 +314,9 @@ void PtzWindowSlot::open()
         TimerFactory* timers = stationServices().timers;
         if (!timers) return;
         window_ = new FrmPTZOperWindow(owner_.data(), remotePorts().mosaic, *timers);
+        // Over the mosaic's right side, with room for the wide view, so the camera's tile stays in sight.
+        if (const QWidget* owner = owner_.data())
+            window_->move(owner->geometry().right() - twipsToPixels(kWideWidth) - 20, owner->geometry().top() + 40);
     } else {
         window_->controller().Form_Activate();
     }
