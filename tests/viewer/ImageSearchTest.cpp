@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::at;
@@ -250,9 +250,9 @@ TEST(ImageSearch, FileKindsFromTheName)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
@@ -300,4 +300,4 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer
