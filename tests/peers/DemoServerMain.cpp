@@ -3,6 +3,7 @@
 // that may connect at any hour, whose user name and password it prints when it starts. Port 0
 // takes any free port; --book adds the server to a station's address book when no entry has its
 // address and port.
+#include "peers/CameraControls.h"
 #include "peers/RecordingServer.h"
 #include "station/core/addressbook/AddressBook.h"
 
@@ -90,12 +91,14 @@ int main(int argc, char** argv)
     setup.passwordSalt = qz::passwordSaltFromEnvironment([](const char* name) { return std::getenv(name); });
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
+    addDemoPtzCamera(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
-            .streamPeriodMs = 200 });
+            .streamPeriodMs = 200,
+            .cameraControls = true });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;

@@ -13,9 +13,9 @@
 namespace qz::test {
 namespace {
 
-class NoBoxes : public MessageBoxes {
+class NoBoxes : public viewer::MessageBoxes {
 public:
-    void show(const std::string&, MessageIcon) override { }
+    void show(const std::string&, viewer::MessageIcon) override { }
 };
 
 double luminance(const QColor& c)
@@ -40,7 +40,7 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
     std::filesystem::create_directories(tmp.path() / "c");
     Paths paths(PathSettings { tmp.path() / "prog", tmp.path() / "win", { { 'C', tmp.path() / "c" } } });
     NoBoxes boxes;
-    FrmPrincipal window(paths, boxes, [] { return DateTime { 2010, 3, 4, 10, 0, 0 }; });
+    viewer::FrmPrincipal window(paths, boxes, [] { return DateTime { 2010, 3, 4, 10, 0, 0 }; });
     ASSERT_TRUE(window.initialize());
     window.load();
     window.show();
