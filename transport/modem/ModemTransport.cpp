@@ -1,6 +1,7 @@
 #include "transport/modem/ModemTransport.h"
 
 #include "platform/messaging/qzmsg.h"
+#include "platform/paths/Cp1252.h"
 #include "platform/registry/Registry.h"
 #include "transport/common/Frame.h"
 
@@ -32,6 +33,12 @@ uint16_t txEventOf(uint16_t command)
     case CmdDeviceCommand: return 7075;
     default: return 0;
     }
+}
+
+// Line names are found without regard to case, as the settings find them.
+bool sameLineName(const std::string& a, const std::string& b)
+{
+    return cp1252::toUpper(a) == cp1252::toUpper(b);
 }
 
 bool isFinal(HayesResult r)
@@ -179,6 +186,14 @@ bool ModemTransport::StartTapi()
 {
     if (tapiStarted_) return true;
     lineList_ = options_.lines->lines();
+    // Modems configured in the settings by hand are lines too, after those the system has.
+    for (const auto& value : registry().values(kLineConfigKey)) {
+        const auto saved = decodeLineConfig(value);
+        if (!saved || saved->name.empty() || saved->device.empty()) continue;
+        const bool listed = std::any_of(lineList_.begin(), lineList_.end(),
+            [&saved](const LineConfig& l) { return sameLineName(l.name, saved->name); });
+        if (!listed) lineList_.push_back(*saved);
+    }
     if (lineList_.empty()) {
         PostTransportEvent(7000, 0);
         return false;
@@ -230,6 +245,13 @@ void ModemTransport::finishRelease()
     callInProgress_.store(false);
     linkUp_.store(false);
     releaseAsked_.store(false);
+    clearLinkState();
+    slots_.reset();
+    CloseSerialPort();
+}
+
+void ModemTransport::clearLinkState()
+{
     sending_ = 0;
     moreChunks_ = false;
     chunkOffset_ = 0;
@@ -240,8 +262,6 @@ void ModemTransport::finishRelease()
     ackNeeded_ = false;
     rx_.reset();
     receiver_.resetReassembly();
-    slots_.reset();
-    CloseSerialPort();
 }
 
 void ModemTransport::reapWorker()
@@ -442,16 +462,7 @@ bool ModemTransport::OpenSerialPort(std::unique_ptr<SerialPort> port, int32_t mo
     if (worker_.joinable() || alive_.load()) return false;
     if (port) port_ = std::move(port);
     if (!port_) return false;
-    sending_ = 0;
-    moreChunks_ = false;
-    chunkOffset_ = 0;
-    deadline_ = 0;
-    enquiries_ = 0;
-    requested_ = 0;
-    heldSince_ = 0;
-    ackNeeded_ = false;
-    rx_.reset();
-    receiver_.resetReassembly();
+    clearLinkState();
     hayes_.clear();
     answered_ = false;
     status_ = 0;

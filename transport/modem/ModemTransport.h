@@ -97,6 +97,7 @@ private:
     // is reported as a failed operation (7003).
     HayesResult AwaitLineReply(SerialPort& port, const std::string& command);
     void finishRelease();
+    void clearLinkState();
     void reapWorker();
     void pumpCaller();
 

@@ -1,8 +1,8 @@
 // The exports of libqzCNX32.so over the one modem transport of the process.
 #include "transport/modem/qzCNX32.h"
 
-#include "capture/qzWDM32.h"
 #include "platform/telephony/LineDialogs.h"
+#include "transport/common/WdmImageCodec.h"
 #include "transport/modem/ModemTransport.h"
 
 #include <QCoreApplication>
@@ -15,20 +15,7 @@
 
 namespace {
 
-// Camera pictures are resized and turned into JPEG by the image library.
-class WdmImageCodec : public qz::ImageCodec {
-public:
-    int resizeBitmap(uint8_t* bmp, uint32_t* size, int32_t width, int32_t height) override
-    {
-        return _qzResizeBMP_WDM(bmp, size, width, height);
-    }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t quality) override
-    {
-        return _qzConvertBMPToJPG_WDM(bmp, bmp, size, quality);
-    }
-};
-
-WdmImageCodec gImageCodec;
+qz::WdmImageCodec gImageCodec;
 
 // An export that waits keeps the caller's window alive: on the program's UI thread its events
 // are handled meanwhile.

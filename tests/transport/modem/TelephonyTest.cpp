@@ -141,6 +141,24 @@ TEST_F(Telephony, NoLinesAtAllIsNoDevice)
     EXPECT_TRUE(side.events->waitFor(7000));
 }
 
+// A modem configured in the settings by hand is a line as well, once, after the system's lines.
+TEST_F(Telephony, ModemsConfiguredInTheSettingsAreLines)
+{
+    Registry settings(side.settings.path());
+    LineConfig manual;
+    manual.name = "Modem manual";
+    manual.device = sim.device(1);
+    ASSERT_TRUE(settings.write(kLineConfigKey, manual.name, encodeLineConfig(manual)));
+    LineConfig again = side.lines.list[1];
+    again.name = "SEGUNDO MODEM"; // a line the system lists already
+    ASSERT_TRUE(settings.write(kLineConfigKey, again.name, encodeLineConfig(again)));
+    ASSERT_EQ(side->initiate(side.events->handle(), 0, 0, ModemTransport::ModeTelephonyOnly, 0), 1);
+    char name[128];
+    ASSERT_EQ(side->getNameDevice(2, name), 1);
+    EXPECT_STREQ(name, "Modem manual");
+    EXPECT_EQ(side->getNameDevice(3, name), 0);
+}
+
 TEST_F(Telephony, RingCountsAndNumbersAreChecked)
 {
     for (int rings : { 0, 11, -1 })
@@ -189,6 +207,23 @@ TEST_F(Telephony, SavedConfigurationIsFoundAgainByLineName)
     EXPECT_EQ(dialogs.seenMode, 'P');
     EXPECT_EQ(mode, 'P');
     again.finish();
+}
+
+// A modem that never answers a command (here: told to stay quiet) fails the call after 30 s
+// instead of holding the caller's window for good.
+TEST_F(Telephony, UnansweredCommandFailsTheCallAfterThirtySeconds)
+{
+    side.lines.list[0].init = "ATE0Q1";
+    ModemTransport::Options o = options;
+    o.pump = [this] { clock.advance(1000); }; // every wait of the caller lets a second pass
+    ModemTransport quiet(o);
+    ASSERT_EQ(quiet.initiate(side.events->handle(), 0, 0, ModemTransport::ModeDial, 0), 1);
+    EXPECT_EQ(quiet.dialCall(0, 'T', "5551234"), 0);
+    EXPECT_TRUE(side.events->waitFor(7003));
+    EXPECT_GE(clock.nowMs(), 30000u);
+    EXPECT_FALSE(quiet.callInProgress());
+    EXPECT_TRUE(sim.dialled(0).empty());
+    quiet.finish();
 }
 
 } // namespace
