@@ -46,6 +46,8 @@ class SerialDevices;
 
 namespace qz::peers {
 
+class CameraControls;
+
 // What a station sends first, 18 bytes without a terminating zero.
 inline constexpr std::string_view kStationIdentification = "<Vespra 7.40.0110>";
 constexpr size_t kCommandRecordSize = 80;
@@ -101,6 +103,9 @@ struct ServerOptions {
     SerialDevices* modemDevices = nullptr;
     std::string modemDevice {};
     const Clock* modemClock = nullptr; // null: the steady clock
+    // Act on the stations' camera commands as CameraControls says, and answer control-panel
+    // requests with the item's configuration data (49).
+    bool cameraControls = false;
 };
 
 constexpr uint32_t kModemStation = 1;
@@ -184,6 +189,9 @@ private:
     uint32_t eventMessage() const;
     int16_t send(const OutgoingMessage& m);
     void settle();
+    // With cameraControls: a station's command record, and a station gone.
+    void onCameraCommand(uint32_t socket, const Bytes& record);
+    void onStationGone(uint32_t socket);
 
     ServerOptions options_;
     std::atomic<uint16_t> port_ { 0 };
@@ -196,6 +204,7 @@ private:
     std::unique_ptr<ModemTransport> modem_;
     std::unique_ptr<LineDirectory> modemLine_;
     std::array<bool, 33> requested_ {}; // modem: cameras the station asked for
+    std::unique_ptr<CameraControls> controls_;
     MessageLoop* loop_ = nullptr;
     std::atomic<uintptr_t> window_ { 0 };
     bool silent_ = false;
