@@ -2,14 +2,20 @@
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
+#include "station/core/accounts/AccountCheck.h"
+#include "station/core/alerts/StationSound.h"
+#include "station/core/link/Connecting.h"
 #include "station/core/link/LinkEngine.h"
+#include "station/core/link/TransportPorts.h"
 #include "station/core/recording/wiring/StationRecorder.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
-#include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
+#include "station/windows/chat/FrmChatWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
+#include "station/windows/monitor/FrmMonitorCommWindow.h"
+#include "station/windows/mosaic/MosaicTiles.h"
 
 #include <QApplication>
 
@@ -37,6 +43,13 @@ private:
     char** argv_;
     std::unique_ptr<QApplication> app_;
     qz::QtMessageBoxes boxes_;
+};
+
+// The monitor's Disconnect ends the link through the connection engine.
+class EngineMonitorLinks final : public qz::MonitorLinks {
+public:
+    void hangupModem() override { qz::qzHangupModem(); }
+    void disconnectNetwork() override { qz::qzDisconnectNetwork(); }
 };
 
 } // namespace
@@ -74,6 +87,17 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
+    EngineMonitorLinks monitorLinks;
+    qz::installMonitorWindow(&window, monitorLinks);
+    qz::installChatWindow(&window,
+        { .sender = &qz::transportLinks(),
+            .mayChat =
+                [] {
+                    return qz::qzCheckUserAccount(
+                               qz::AccountRightMode, qz::AccountMessageNone, qz::RightChat, {}, {})
+                        == qz::AccountAllowed;
+                },
+            .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -90,6 +90,7 @@ struct ServerOptions {
     uint32_t streamPeriodMs = 0; // not 0: a new picture of each asked-for camera every period
     PictureSize streamSize = PictureSize::OneChunk;
     bool imageOnRequest = false; // answer each image request with one picture
+    std::string chatReply; // not empty: answers each chat line received with this one
 };
 
 class RecordingServer {
