@@ -12,6 +12,7 @@
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
+#include "station/windows/camerawindows/CameraWindows.h"
 #include "station/windows/chat/FrmChatWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/monitor/FrmMonitorCommWindow.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
                         == qz::AccountAllowed;
                 },
             .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
+    qz::CameraWindows cameraWindows(&window, { {}, {}, [&window] { qz::showAddressBook(&window); }, {} });
+    qz::joinCameraWindows(cameraWindows);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();
