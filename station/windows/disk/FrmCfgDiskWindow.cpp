@@ -178,11 +178,10 @@ void FrmCfgDiskWindow::placeAlertBox()
     option.initFrom(alert_);
     const QRect textArea = alert_->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, alert_);
     const QFontMetrics metrics(alert_->font());
-    const int left = textArea.left() + metrics.horizontalAdvance(caption.left(blanks));
-    const int width = std::max(metrics.horizontalAdvance(caption.mid(blanks, end - blanks)),
-        metrics.horizontalAdvance(QStringLiteral("000")));
-    alertBox_->setGeometry(
-        left, (alert_->height() - alertBox_->sizeHint().height()) / 2, width, alertBox_->sizeHint().height());
+    const int left = textArea.left() + metrics.horizontalAdvance(caption.left(blanks)) + 3;
+    const int width = std::max(metrics.horizontalAdvance(caption.mid(blanks, end - blanks)) - 6,
+        metrics.horizontalAdvance(QStringLiteral("00")) + 8);
+    alertBox_->setGeometry(left, 0, width, alert_->height());
 }
 
 bool FrmCfgDiskWindow::eventFilter(QObject* watched, QEvent* event)
