@@ -1,5 +1,9 @@
 // norvmon, the monitoring station.
+#include "platform/net/Net.h"
+#include "platform/sysutil/DriveList.h"
+#include "platform/sysutil/qzMSC32.h"
 #include "station/core/CommandLine.h"
+#include "station/core/StationHooks.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
 #include "station/core/accounts/AccountCheck.h"
@@ -14,9 +18,12 @@
 #include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/camerawindows/CameraWindows.h"
 #include "station/windows/chat/FrmChatWindow.h"
+#include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
+#include "station/windows/disk/FrmCfgDiskWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/monitor/FrmMonitorCommWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
+#include "station/windows/system/FrmSystemWindow.h"
 
 #include <QApplication>
 
@@ -99,7 +106,42 @@ int main(int argc, char** argv)
                         == qz::AccountAllowed;
                 },
             .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
-    qz::CameraWindows cameraWindows(&window, { {}, {}, [&window] { qz::showAddressBook(&window); }, {} });
+    // The station's own settings, offered by the control panel while no link is up.
+    const std::unique_ptr<qz::ModemLines> modemLines = qz::modemLinesLibrary();
+    qz::LocalSettingsDialogs settings {
+        .disks =
+            [&window] {
+                qz::showDiskWindow(&window,
+                    { .drives = [] { return qz::driveList(*qz::processPaths()); },
+                        .capacity
+                        = [](const std::string& drive) { return _qzGetDiskSpace_Msc(drive.c_str(), 0); },
+                        .usage = qz::gStationHooks.diskUsagePercent,
+                        .setDiskPanel =
+                            [](const std::string& text) {
+                                if (auto* panels = qz::stationServices().statusPanels)
+                                    panels->setPanelText("Disk", text);
+                            } });
+            },
+        .communication =
+            [&window, &modemLines] {
+                qz::showCommWindow(&window,
+                    { .lines = modemLines.get(),
+                        .computerName = []() -> std::optional<std::string> {
+                            std::array<char, 65> name {};
+                            if (_qzGetNameComputer_Msc(name.data()) != 1) return std::nullopt;
+                            return std::string(name.data());
+                        },
+                        .ownIp = [] { return qz::net::localIpv4Address(); } });
+            },
+        .addressBook = [&window] { qz::showAddressBook(&window); },
+        .system =
+            [&window] {
+                qz::showSystemWindow(&window, { .shell = &qz::qzMsc32Shell(), .stopApplication = [&window] {
+                                                   window.master().qzStopApplication();
+                                               } });
+            },
+    };
+    qz::CameraWindows cameraWindows(&window, settings);
     qz::joinCameraWindows(cameraWindows);
     if (!window.initialize()) return 0;
     window.show();
