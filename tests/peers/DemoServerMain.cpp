@@ -1,8 +1,8 @@
 // norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--book FILE]
 // A recording server to try the station against: K cameras with moving pictures and one account
-// that may connect at any hour, whose user name and password it prints when it starts. Port 0
-// takes any free port; --book adds the server to a station's address book when no entry has its
-// address and port.
+// that may connect at any hour, whose user name and password it prints when it starts. It answers
+// each chat line with one of its own. Port 0 takes any free port; --book adds the server to a
+// station's address book when no entry has its address and port.
 #include "peers/CameraControls.h"
 #include "peers/RecordingServer.h"
 #include "station/core/addressbook/AddressBook.h"
@@ -98,7 +98,8 @@ int main(int argc, char** argv)
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
             .streamPeriodMs = 200,
-            .cameraControls = true });
+            .cameraControls = true,
+            .chatReply = "Mensagem recebida pelo operador do servidor." });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;
