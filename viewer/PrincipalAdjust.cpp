@@ -106,49 +106,26 @@ void PrincipalController::setFilterBit(uint8_t bit, bool on)
     mask = on ? static_cast<uint8_t>(mask | bit) : static_cast<uint8_t>(mask & ~bit);
 }
 
-void PrincipalController::SliderBrilho_Scroll(int value)
+void PrincipalController::filterSliderScrolled(FilterSlider slider, int value)
 {
     if (!validCamera(viewState_.selectedCamera)) return;
     CameraViewSettings& s = viewState_.cameras[static_cast<size_t>(viewState_.selectedCamera)];
-    view_.setFilterText(FilterSlider::Brightness, std::to_string(value));
-    s.brightness = value;
+    view_.setFilterText(slider, std::to_string(value));
+    (slider == FilterSlider::Brightness ? s.brightness
+            : slider == FilterSlider::Contrast ? s.contrast
+                                               : s.saturation)
+        = value;
     setFilterBit(kMaskBrightnessContrast, s.brightness != 0 || s.contrast != 0);
+    setFilterBit(kMaskSaturation, s.saturation != 0);
     redrawSelectedCamera();
 }
 
-void PrincipalController::SliderContraste_Scroll(int value)
+void PrincipalController::filterBoxClicked(bool sharpen, bool checked)
 {
     if (!validCamera(viewState_.selectedCamera)) return;
     CameraViewSettings& s = viewState_.cameras[static_cast<size_t>(viewState_.selectedCamera)];
-    view_.setFilterText(FilterSlider::Contrast, std::to_string(value));
-    s.contrast = value;
-    setFilterBit(kMaskBrightnessContrast, s.brightness != 0 || s.contrast != 0);
-    redrawSelectedCamera();
-}
-
-void PrincipalController::SliderSaturacao_Scroll(int value)
-{
-    if (!validCamera(viewState_.selectedCamera)) return;
-    CameraViewSettings& s = viewState_.cameras[static_cast<size_t>(viewState_.selectedCamera)];
-    view_.setFilterText(FilterSlider::Saturation, std::to_string(value));
-    s.saturation = value;
-    setFilterBit(kMaskSaturation, value != 0);
-    redrawSelectedCamera();
-}
-
-void PrincipalController::ChkSharpen_Click(bool checked)
-{
-    if (!validCamera(viewState_.selectedCamera)) return;
-    viewState_.cameras[static_cast<size_t>(viewState_.selectedCamera)].sharpen = checked ? 1 : 0;
-    setFilterBit(kMaskSharpen, checked);
-    redrawSelectedCamera();
-}
-
-void PrincipalController::ChkDespeckle_Click(bool checked)
-{
-    if (!validCamera(viewState_.selectedCamera)) return;
-    viewState_.cameras[static_cast<size_t>(viewState_.selectedCamera)].despeckle = checked ? 1 : 0;
-    setFilterBit(kMaskDespeckle, checked);
+    (sharpen ? s.sharpen : s.despeckle) = checked ? 1 : 0;
+    setFilterBit(sharpen ? kMaskSharpen : kMaskDespeckle, checked);
     redrawSelectedCamera();
 }
 

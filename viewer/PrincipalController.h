@@ -80,11 +80,11 @@ public:
     void PctImagem_DblClick(int index);
     void qzShowFilterSettings(bool status);
     void qzShowZoomSettings(bool status);
-    void SliderBrilho_Scroll(int value);
-    void SliderContraste_Scroll(int value);
-    void SliderSaturacao_Scroll(int value);
-    void ChkSharpen_Click(bool checked);
-    void ChkDespeckle_Click(bool checked);
+    void SliderBrilho_Scroll(int value) { filterSliderScrolled(FilterSlider::Brightness, value); }
+    void SliderContraste_Scroll(int value) { filterSliderScrolled(FilterSlider::Contrast, value); }
+    void SliderSaturacao_Scroll(int value) { filterSliderScrolled(FilterSlider::Saturation, value); }
+    void ChkSharpen_Click(bool checked) { filterBoxClicked(true, checked); }
+    void ChkDespeckle_Click(bool checked) { filterBoxClicked(false, checked); }
     void ChkZoom_Click(bool checked);
     void SliderZoom_Scroll(int value);
     void PctImagem_Zoom_MouseDown(double x, double y);
@@ -141,6 +141,9 @@ private:
     void redrawSelectedCamera();
     void frameSelectedBox(int index);
     void setFilterBit(uint8_t bit, bool on);
+    // Stores a slider's or a check box's value for the selected camera, keeps its mask bit, redraws.
+    void filterSliderScrolled(FilterSlider slider, int value);
+    void filterBoxClicked(bool sharpen, bool checked);
     bool aviFrameFromBuffer();
     std::filesystem::path folderPath() const;
     std::filesystem::path imageFilePath(const ResultRecord& r) const;
