@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                 },
             .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
     // The station's own settings, offered by the control panel while no link is up.
-    const std::unique_ptr<qz::ModemLines> modemLines = qz::modemLinesLibrary();
+    const std::unique_ptr<qz::ModemLineList> modemLines = qz::modemLinesLibrary();
     qz::LocalSettingsDialogs settings {
         .disks =
             [&window] {

@@ -131,7 +131,7 @@ private:
     LazyProc<int16_t(int32_t, int32_t, void*, uint32_t*)> getData_;
 };
 
-class ModemLinesLibrary final : public ModemLines {
+class ModemLinesLibrary final : public ModemLineList {
 public:
     explicit ModemLinesLibrary(const std::string& file)
         : initiate_(file, "_qzInitiate_Communication")
@@ -187,7 +187,7 @@ std::unique_ptr<ModemPort> modemLibrary(const std::string& fileName)
     return std::make_unique<ModemLibrary>(fileName);
 }
 
-std::unique_ptr<ModemLines> modemLinesLibrary(const std::string& fileName)
+std::unique_ptr<ModemLineList> modemLinesLibrary(const std::string& fileName)
 {
     return std::make_unique<ModemLinesLibrary>(fileName);
 }

@@ -48,9 +48,9 @@ public:
 
 // The modem transport started in its telephony-only mode (9) by the communication settings, to
 // list the telephony lines and open their property dialogs.
-class ModemLines {
+class ModemLineList {
 public:
-    virtual ~ModemLines() = default;
+    virtual ~ModemLineList() = default;
     // _qzInitiate_Communication(window, 0, 0, 9, 0): nonzero when telephony is ready.
     virtual int16_t initiate(QZ_HWND window) = 0;
     // _qzGetNameDevice_Communication: the line's name (Windows-1252) when the line exists.
@@ -65,7 +65,7 @@ public:
 // libqzNTW32.so and libqzCNX32.so (or a library of the same exports under another name).
 std::unique_ptr<NetworkPort> networkLibrary(const std::string& fileName = "libqzNTW32.so");
 std::unique_ptr<ModemPort> modemLibrary(const std::string& fileName = "libqzCNX32.so");
-std::unique_ptr<ModemLines> modemLinesLibrary(const std::string& fileName = "libqzCNX32.so");
+std::unique_ptr<ModemLineList> modemLinesLibrary(const std::string& fileName = "libqzCNX32.so");
 
 // The transports in use; the two libraries unless others are installed. Installing nullptr
 // brings the library back.

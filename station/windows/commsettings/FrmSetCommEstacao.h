@@ -16,7 +16,7 @@
 
 namespace qz {
 
-class ModemLines;
+class ModemLineList;
 
 enum CommPage : int { PageId = 1, PageModem = 2, PageNetwork = 3 };
 enum class CommNumberBox { Rings, Attempts, Wait };
@@ -38,7 +38,7 @@ public:
 };
 
 struct CommPorts {
-    ModemLines* lines = nullptr;
+    ModemLineList* lines = nullptr;
     // _qzGetNameComputer_Msc: the name before its zero character; nothing on failure.
     std::function<std::optional<std::string>()> computerName;
     std::function<std::string()> ownIp; // the computer's own IPv4 address

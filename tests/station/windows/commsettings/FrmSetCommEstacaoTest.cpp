@@ -33,7 +33,7 @@ public:
     bool modemFields = false, network = false, ipEnabled = false;
 };
 
-class FakeModemLines : public ModemLines {
+class FakeModemLines : public ModemLineList {
 public:
     int16_t initiate(QZ_HWND window) override
     {

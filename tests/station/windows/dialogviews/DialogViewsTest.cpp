@@ -161,7 +161,7 @@ TEST_F(DialogViewsTest, CommSettingsWithoutTheTransportClosesOnceShownAndFinishe
 
 TEST_F(DialogViewsTest, CommSettingsPagesFillFromTheWorkingCopy)
 {
-    class OneLine : public ModemLines {
+    class OneLine : public ModemLineList {
     public:
         int16_t initiate(QZ_HWND) override { return 1; }
         std::optional<std::string> deviceName(int32_t d) override
