@@ -422,6 +422,9 @@ void CaptureDriver::post(uintptr_t event, int camera)
 void CaptureDriver::processFrame(int slotIndex)
 {
     DeviceSlot& s = slots_[size_t(slotIndex)];
+    // Disconnection waits for a frame being completed, and a frame of a slot that has gone is
+    // only released.
+    std::lock_guard lock(s.m);
     const int g = s.grabbedChannel;
     ChannelRecord& r = s.channels[size_t(g)];
     if (!s.connected || s.paused) {
@@ -457,27 +460,23 @@ void CaptureDriver::processFrame(int slotIndex)
         r.pending = 0;
         return;
     }
-    uint32_t frameBytes = 0;
-    {
-        std::lock_guard lock(s.m);
-        uint8_t* frame = r.frame.load();
-        if (frame && r.capacity >= kPackedBitmapHeaderSize + imageSizeOf(s.frameHeader)) {
-            std::memcpy(frame, s.frameHeader.data(), s.frameHeader.size());
-            r.newFrame = 1;
-            if (r.drawFlag == 1) {
-                PackedBitmapInfo info;
-                if (readPackedBitmapInfo(frame, info))
-                    if (const auto target = findDrawTarget(r.displayDc))
-                        target->stretchDraw(packedBitmapPixels(frame, info),
-                            { r.displayX, r.displayY, r.displayWidth, r.displayHeight });
-            }
+    uint8_t* frame = r.frame.load();
+    if (frame && r.capacity >= kPackedBitmapHeaderSize + imageSizeOf(s.frameHeader)) {
+        std::memcpy(frame, s.frameHeader.data(), s.frameHeader.size());
+        r.newFrame = 1;
+        if (r.drawFlag == 1) {
+            PackedBitmapInfo info;
+            if (readPackedBitmapInfo(frame, info))
+                if (const auto target = findDrawTarget(r.displayDc))
+                    target->stretchDraw(packedBitmapPixels(frame, info),
+                        { r.displayX, r.displayY, r.displayWidth, r.displayHeight });
         }
-        frameBytes = r.frameBytes;
     }
     r.pending = 0;
-    updateStats(s, frameBytes);
+    updateStats(s, r.frameBytes);
 }
 
+// Under the slot's lock.
 void CaptureDriver::updateStats(DeviceSlot& s, uint32_t frameBytes)
 {
     const QZ_HWND w = s.statsWindow.load();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace qz {
 namespace {
@@ -165,6 +166,42 @@ TEST_F(Devices, StatisticsCaptionAndApplicationLetter)
     pump();
     EXPECT_EQ(captureDriver().statusLetter(), 'E');
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// As a server program runs it: the capture window on a thread of its own, frames from the
+// device's thread, the newest frame fetched on the caller's. A message sent to the capture
+// window returns after the frames posted before it were processed.
+TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
+{
+    test::TempDir dir;
+    auto backend = std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> { "Webcam" });
+    setCaptureEnvironment({ backend, std::make_shared<SimulatedDecoderRegisters>(), dir / "settings",
+        threadCaptureLoop(), &steadyClock(), dir / "didavod" });
+    const QZ_HWND notify = qzCreateQueueWindow();
+    QZ_HWND window = 0;
+    char name[100];
+    const auto table = test::boardTable(1, { { 1, 0, 1, 0 } });
+    ASSERT_EQ(_qzConnectDriver_WDM(0, notify, 0, 1, name, 0, &window, table.data()), 1);
+    _qzSetChannel_WDM(2, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::thread device([&] { backend->deliverFrame(0); });
+        device.join();
+        qzSendMessage(window, 0x0400, 0, 0);
+        EXPECT_EQ(_qzGetImage_WDM(2, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0) << round;
+    }
+    uint32_t msg;
+    uintptr_t code;
+    intptr_t camera;
+    ASSERT_TRUE(qzGetMessage(notify, &msg, &code, &camera, 0));
+    EXPECT_EQ(code, 7001u);
+    EXPECT_EQ(camera, 2);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    EXPECT_FALSE(windowExists(window));
+    setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
+        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(), dir.path() });
+    qzDestroyWindow(notify);
 }
 
 } // namespace

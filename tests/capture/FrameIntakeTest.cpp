@@ -1,6 +1,7 @@
 // Frames from intake to fetch: the multiplexer's rotation, video loss, pause, the synchronisation
 // filter and the newest frame as bitmap and JPEG.
 #include "capture/CaptureFixture.h"
+#include "platform/draw/DrawTarget.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/PackedBitmap.h"
 
@@ -87,6 +88,21 @@ TEST_F(Intake, MultiplexerBoardRotates)
     for (uint8_t v : registers->writesTo(0, reg::kIform))
         mux.push_back(v & 0x60);
     EXPECT_EQ(mux, std::vector<int>({ 0x20, 0x00, 0x40, 0x20 }));
+}
+
+// A channel with the draw flag shows each frame in its rectangle of the target.
+TEST_F(Intake, FramesAreDrawnIntoTheChannelsTarget)
+{
+    connectGpioBoard();
+    MemoryDrawTarget target(100, 80, 0xFFFFFF);
+    _qzSetChannel_WDM(4, 1, target.handle(), 1, 10, 20, 40, 60); // y, x, height, width
+    frame();
+    const RgbImage shown = target.target().snapshot();
+    const uint8_t expected = SyntheticCaptureBackend::picture(4, 320, 240)[0];
+    EXPECT_NEAR(shown.row(10)[20 * 3], expected, 2);
+    EXPECT_NEAR(shown.row(49)[79 * 3], expected, 2);
+    EXPECT_EQ(shown.row(9)[20 * 3], 255);
+    EXPECT_EQ(shown.row(50)[80 * 3], 255);
 }
 
 TEST_F(Intake, VideoLossOnEveryFrameAndReturnOnce)
