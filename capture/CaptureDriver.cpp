@@ -210,21 +210,26 @@ int16_t CaptureDriver::connect(QZ_HWND notifyWindow, int device, char* nameOut, 
     return int16_t(input);
 }
 
+void CaptureDriver::clearRecord(ChannelRecord& r)
+{
+    r.pending = 0;
+    r.signal = 0;
+    r.newFrame = 0;
+    r.frameBytes = 0;
+    r.displayDc = 0;
+    r.drawFlag = 0;
+    r.displayY = r.displayX = r.displayHeight = r.displayWidth = 0;
+}
+
 void CaptureDriver::resetSlot(DeviceSlot& s)
 {
     std::lock_guard lock(s.m);
     for (ChannelRecord& r : s.channels) {
         r.enabled = 0;
-        r.pending = 0;
-        r.signal = 0;
-        r.newFrame = 0;
+        clearRecord(r);
         r.frame.store(nullptr);
         r.frameStore.reset();
         r.capacity = 0;
-        r.frameBytes = 0;
-        r.displayDc = 0;
-        r.drawFlag = 0;
-        r.displayY = r.displayX = r.displayHeight = r.displayWidth = 0;
     }
     s.enabledCount = 0;
     s.currentChannel = 0;
@@ -345,13 +350,7 @@ void CaptureDriver::setChannel(int camera, int enable, QZ_HWND dc, int drawFlag,
                 if (registers)
                     select = deviceChannelToCamera(t.board, t.map, t.board.slotOf(dcn.device), s.currentChannel);
             }
-            r.pending = 0;
-            r.signal = 0;
-            r.newFrame = 0;
-            r.frameBytes = 0;
-            r.displayDc = 0;
-            r.drawFlag = 0;
-            r.displayY = r.displayX = r.displayHeight = r.displayWidth = 0;
+            clearRecord(r);
         }
     }
     if (select >= 0) decoder_.selectCamera(t.board, t.map, select, 0);

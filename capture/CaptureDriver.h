@@ -128,6 +128,8 @@ private:
 
     Tables tables() const;
     bool allocateFrame(DeviceSlot& s, ChannelRecord& r);
+    // Clears a record's flags, frame length and drawing target (not its buffer).
+    static void clearRecord(ChannelRecord& r);
     void resetSlot(DeviceSlot& s);
     bool passesSyncFilter(std::span<const uint8_t> frame, const uint8_t* stored) const;
     void processFrame(int slot);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,23 +35,20 @@ int xioctl(int fd, unsigned long request, void* arg)
     return r;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : fd_(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+// The card name of a video-capture device that streams; nullopt for any other node.
+std::optional<std::string> captureCardName(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    v4l2_capability cap {};
+    const bool queried = xioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
+    ::close(fd);
+    if (!queried) return std::nullopt;
+    const uint32_t caps = cap.capabilities & V4L2_CAP_DEVICE_CAPS ? cap.device_caps : cap.capabilities;
+    if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return std::nullopt;
+    const auto* card = reinterpret_cast<const char*>(cap.card);
+    return std::string(card, strnlen(card, sizeof cap.card));
+}
 
 struct Device {
     std::string path;
@@ -71,15 +69,8 @@ std::vector<Device> listDevices()
     }
     std::sort(nodes.begin(), nodes.end());
     std::vector<Device> devices;
-    for (const auto& [n, path] : nodes) {
-        Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-        v4l2_capability cap {};
-        if (fd.get() < 0 || xioctl(fd.get(), VIDIOC_QUERYCAP, &cap) < 0) continue;
-        const uint32_t caps = cap.capabilities & V4L2_CAP_DEVICE_CAPS ? cap.device_caps : cap.capabilities;
-        if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) continue;
-        const std::string card(reinterpret_cast<const char*>(cap.card), strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
-        devices.push_back({ path, cp1252::fromUtf8(card).value_or(card) });
-    }
+    for (const auto& [n, path] : nodes)
+        if (const auto card = captureCardName(path)) devices.push_back({ path, cp1252::fromUtf8(*card).value_or(*card) });
     return devices;
 }
 
