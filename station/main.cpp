@@ -9,6 +9,7 @@
 #include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
+#include "station/windows/camerawindows/CameraWindows.h"
 #include "station/windows/login/FrmLoginWindow.h"
 
 #include <QApplication>
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
+    qz::CameraWindows cameraWindows(&window, { {}, {}, [&window] { qz::showAddressBook(&window); }, {} });
+    qz::joinCameraWindows(cameraWindows);
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();
