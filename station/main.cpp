@@ -3,13 +3,15 @@
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
 #include "station/core/link/LinkEngine.h"
+#include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/recording/wiring/StationRecorder.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
-#include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
+#include "station/windows/mosaic/MosaicTiles.h"
+#include "station/windows/toolbars/SlideBars.h"
 
 #include <QApplication>
 
@@ -74,6 +76,12 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
+    // The slide-in bars at the screen's edges, and what their buttons open.
+    qz::VerticalBarLinks leftBar;
+    leftBar.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };
+    leftBar.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
+    // Still to be joined as their windows come: the connection monitor and the PTZ window.
+    qz::mosaicPorts().toolBars = new qz::SlideBars(window, std::move(leftBar)); // owned by the window
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();
