@@ -5,12 +5,14 @@
 #include "station/core/link/LinkEngine.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/recording/wiring/StationRecorder.h"
+#include "station/windows/FrmAboutN.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
+#include "station/windows/toolbars/QtViewerProcess.h"
 #include "station/windows/toolbars/SlideBars.h"
 
 #include <QApplication>
@@ -76,12 +78,22 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
-    // The slide-in bars at the screen's edges, and what their buttons open.
-    qz::VerticalBarLinks leftBar;
-    leftBar.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };
-    leftBar.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
-    // Still to be joined as their windows come: the connection monitor and the PTZ window.
-    qz::mosaicPorts().toolBars = new qz::SlideBars(window, std::move(leftBar)); // owned by the window
+    // The slide-in bars at the screen's edges, and what their buttons open. Still to be joined as
+    // their windows come: the connection monitor, the PTZ window, the control panel, the event-log
+    // viewer and the chat.
+    qz::QtViewerProcess viewer;
+    qz::SlideBarLinks bars;
+    bars.left.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };
+    bars.left.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
+    bars.top.closeBar = bars.left.closeBar;
+    bars.top.showAbout = [&window] {
+        qz::FrmAboutN about(&window);
+        about.exec();
+    };
+    bars.top.minimizeMain = [&window] { window.showMinimized(); };
+    bars.top.endStation = [&window] { window.close(); };
+    bars.top.viewer = &viewer;
+    qz::mosaicPorts().toolBars = new qz::SlideBars(window, std::move(bars)); // owned by the window
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();

@@ -1,13 +1,18 @@
-// norv-demo-server [--port N] [--cameras K] [--host ADDRESS]
-// A recording server to try the station against: K cameras with moving pictures and one account
-// that may connect at any hour, whose user name and password it prints when it starts.
+// norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--events]
+// A recording server to try the station against: K cameras with moving pictures, one
+// input/output module and one account that may connect at any hour, whose user name and password
+// it prints when it starts. --events adds an alarm, a motion report and a video loss and return
+// every half minute.
+#include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -18,8 +23,9 @@ constexpr const char* kPassword = "NORV2000";
 int usage()
 {
     std::fprintf(stderr,
-        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO]\n"
-        "  porta 2000, 4 cameras (1 a 32) e 127.0.0.1 se nada for dito\n");
+        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO] [--events]\n"
+        "  porta 2000, 4 cameras (1 a 32) e 127.0.0.1 se nada for dito;\n"
+        "  --events: alarme, movimento e perda de video a cada meio minuto\n");
     return 2;
 }
 
@@ -39,8 +45,13 @@ int main(int argc, char** argv)
     long port = 2000;
     long cameras = 4;
     std::string host = "127.0.0.1";
+    bool events = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--events") {
+            events = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {
@@ -69,6 +80,7 @@ int main(int argc, char** argv)
     setup.passwordSalt = qz::passwordSaltFromEnvironment([](const char* name) { return std::getenv(name); });
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
+    DemoActivity::addIoModule(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
@@ -83,8 +95,13 @@ int main(int argc, char** argv)
         cameras, kUser, kPassword);
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    DemoActivity activity(events);
+    const timespec step { 0, 200'000'000 };
+    while (sigtimedwait(&stopSignals, nullptr, &step) < 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        activity.step(server,
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    }
     server.stop();
     return 0;
 }

@@ -1,15 +1,17 @@
 #include "station/windows/toolbars/SlideBars.h"
 
+#include "station/windows/toolbars/FrmToolBarHorizontalWindow.h"
+#include "station/windows/toolbars/FrmToolBarVerticalRWindow.h"
 #include "station/windows/toolbars/FrmToolBarVerticalWindow.h"
 
 #include <QApplication>
 
 namespace qz {
 
-SlideBars::SlideBars(QWidget& mainWindow, VerticalBarLinks left)
+SlideBars::SlideBars(QWidget& mainWindow, SlideBarLinks links)
     : QObject(&mainWindow)
     , main_(mainWindow)
-    , left_(std::move(left))
+    , links_(std::move(links))
 {
 }
 
@@ -30,7 +32,13 @@ SlidingWindow* SlideBars::load(ToolBar bar)
     SlideInBar* window = nullptr;
     switch (bar) {
     case ToolBar::Left:
-        window = new FrmToolBarVerticalWindow(left_, &main_);
+        window = new FrmToolBarVerticalWindow(links_.left, &main_);
+        break;
+    case ToolBar::Right:
+        window = new FrmToolBarVerticalRWindow(&main_);
+        break;
+    case ToolBar::Top:
+        window = new FrmToolBarHorizontalWindow(links_.top, &main_);
         break;
     default:
         return nullptr;
@@ -52,7 +60,11 @@ void SlideBars::unload(ToolBar)
     window->deleteLater();
 }
 
-void SlideBars::stopRightBarUpdates() { }
+void SlideBars::stopRightBarUpdates()
+{
+    if (auto* right = qobject_cast<FrmToolBarVerticalRWindow*>(loaded_.data()))
+        right->controller().TmUpdate().stop();
+}
 
 void SlideBars::repaintMain()
 {

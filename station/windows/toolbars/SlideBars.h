@@ -4,6 +4,7 @@
 #pragma once
 
 #include "station/core/mosaic/MosaicPorts.h"
+#include "station/windows/toolbars/FrmToolBarHorizontal.h"
 #include "station/windows/toolbars/FrmToolBarVertical.h"
 #include "station/windows/toolbars/SlideInBar.h"
 
@@ -14,10 +15,16 @@ class QWidget;
 
 namespace qz {
 
+// What the three bars open and reach.
+struct SlideBarLinks {
+    VerticalBarLinks left;
+    HorizontalBarLinks top;
+};
+
 class SlideBars final : public QObject, public ToolBarWindows {
     Q_OBJECT
 public:
-    explicit SlideBars(QWidget& mainWindow, VerticalBarLinks left = {});
+    explicit SlideBars(QWidget& mainWindow, SlideBarLinks links = {});
     ~SlideBars() override;
 
     // The bar that is loaded, if any.
@@ -32,7 +39,7 @@ public:
 
 private:
     QWidget& main_;
-    VerticalBarLinks left_;
+    SlideBarLinks links_;
     QPointer<SlideInBar> loaded_;
 };
 

@@ -228,9 +228,10 @@ QIcon panel(const QString& key)
     });
 }
 
+// Inputs are shown on disabled buttons: their state must read as clearly as on enabled ones.
 QIcon point(const QString& key)
 {
-    return drawn(kSize, [&](QPainter& p) {
+    QIcon icon = drawn(kSize, [&](QPainter& p) {
         if (key != "On" && key != "Off" && key != "Off_PB") return;
         const QColor fill = key == "On" ? QColor(0, 220, 0)
             : key == "Off"              ? QColor(0, 90, 0)
@@ -244,6 +245,8 @@ QIcon point(const QString& key)
             p.drawEllipse(QRectF(7, 6, 6, 5));
         }
     });
+    icon.addPixmap(icon.pixmap(kSize, kSize), QIcon::Disabled);
+    return icon;
 }
 
 QIcon horizontal(int image)

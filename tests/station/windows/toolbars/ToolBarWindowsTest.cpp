@@ -23,10 +23,11 @@ public:
         main.setFixedSize(1024, 768);
         main.show();
         QApplication::processEvents();
-        VerticalBarLinks left;
-        left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
-        left.recordButton = [this](bool pressed) { events.push_back(pressed ? "rec on" : "rec off"); };
-        bars = new SlideBars(main, std::move(left));
+        SlideBarLinks links;
+        links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
+        links.left.recordButton = [this](bool pressed) { events.push_back(pressed ? "rec on" : "rec off"); };
+        links.top.closeBar = links.left.closeBar;
+        bars = new SlideBars(main, std::move(links));
         mosaicPorts().toolBars = bars;
     }
     ~ToolBarWindowsTest() override { mosaicPorts().toolBars = nullptr; }
