@@ -8,7 +8,7 @@
 namespace qz {
 
 QtViewerProcess::QtViewerProcess()
-    : QtViewerProcess(QString::fromStdString(viewerSocketName(*processPaths())))
+    : QtViewerProcess(QString::fromStdString(viewer::viewerSocketName(*processPaths())))
 {
 }
 
@@ -19,7 +19,7 @@ QtViewerProcess::QtViewerProcess(QString socketName)
 
 bool QtViewerProcess::bringToFront()
 {
-    return SingleInstance::requestRaise(socketName_);
+    return viewer::SingleInstance::requestRaise(socketName_);
 }
 
 int64_t QtViewerProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args)
