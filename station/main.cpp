@@ -10,6 +10,7 @@
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
+#include "station/windows/camerawindows/CameraWindows.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/toolbars/QtViewerProcess.h"
@@ -78,14 +79,18 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
+    qz::CameraWindows cameraWindows(&window, { {}, {}, [&window] { qz::showAddressBook(&window); }, {} });
+    qz::joinCameraWindows(cameraWindows);
     // The slide-in bars at the screen's edges, and what their buttons open. Still to be joined as
-    // their windows come: the connection monitor, the PTZ window, the control panel, the event-log
-    // viewer and the chat.
+    // their windows come: the connection monitor, the event-log viewer and the chat.
     qz::QtViewerProcess viewer;
     qz::SlideBarLinks bars;
     bars.left.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };
     bars.left.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
+    bars.left.showPtzWindow = [&cameraWindows](int) { cameraWindows.ptz.open(); };
+    bars.left.unloadPtzWindow = [&cameraWindows] { cameraWindows.ptz.close(); };
     bars.top.closeBar = bars.left.closeBar;
+    bars.top.showControlPanel = [&cameraWindows](bool linked) { cameraWindows.panel.open(linked); };
     bars.top.showAbout = [&window] {
         qz::FrmAboutN about(&window);
         about.exec();

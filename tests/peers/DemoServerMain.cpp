@@ -3,6 +3,7 @@
 // input/output module and one account that may connect at any hour, whose user name and password
 // it prints when it starts. --events adds an alarm, a motion report and a video loss and return
 // every half minute.
+#include "peers/CameraControls.h"
 #include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"
 
@@ -80,13 +81,15 @@ int main(int argc, char** argv)
     setup.passwordSalt = qz::passwordSaltFromEnvironment([](const char* name) { return std::getenv(name); });
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
+    addDemoPtzCamera(setup);
     DemoActivity::addIoModule(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
-            .streamPeriodMs = 200 });
+            .streamPeriodMs = 200,
+            .cameraControls = true });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;
