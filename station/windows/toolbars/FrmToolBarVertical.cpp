@@ -398,7 +398,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         const auto n = static_cast<std::size_t>(camera);
         if (gCameraOnModem[n] == -1 || (gCameraOnNet[n].requested == -1 && gUserAccount.mayView(camera))) {
             closeBar();
-            qzSendCommand(3, 2, 0, static_cast<int16_t>(camera), 0, 0, 0, 0, 0, 0, "0", 0);
+            if (links_.askPictureAdjust) links_.askPictureAdjust(camera);
         }
     } else if (key == "SeqAnl") {
         if (!rightGranted(RightCameraSelection)) {
