@@ -1,27 +1,14 @@
 // The exports of libqzNTW32.so over the one transport of the process.
 #include "transport/network/qzNTW32.h"
 
-#include "capture/qzWDM32.h"
+#include "transport/common/WdmImageCodec.h"
 #include "transport/network/NetTransport.h"
 
 #define QZ_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// Camera pictures are resized and turned into JPEG by the image library.
-class WdmImageCodec : public qz::ImageCodec {
-public:
-    int resizeBitmap(uint8_t* bmp, uint32_t* size, int32_t width, int32_t height) override
-    {
-        return _qzResizeBMP_WDM(bmp, size, width, height);
-    }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t quality) override
-    {
-        return _qzConvertBMPToJPG_WDM(bmp, bmp, size, quality);
-    }
-};
-
-WdmImageCodec gImageCodec;
+qz::WdmImageCodec gImageCodec;
 
 qz::NetTransport::Options options()
 {
