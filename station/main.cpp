@@ -89,7 +89,6 @@ int main(int argc, char** argv)
     bars.left.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
     bars.left.showPtzWindow = [&cameraWindows](int) { cameraWindows.ptz.open(); };
     bars.left.unloadPtzWindow = [&cameraWindows] { cameraWindows.ptz.close(); };
-    bars.left.askPictureAdjust = [&cameraWindows](int camera) { cameraWindows.adjust.ask(camera); };
     bars.top.closeBar = bars.left.closeBar;
     bars.top.showControlPanel = [&cameraWindows](bool linked) { cameraWindows.panel.open(linked); };
     bars.top.showAbout = [&window] {

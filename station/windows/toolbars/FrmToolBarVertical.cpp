@@ -10,6 +10,7 @@
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/commands/RemoteState.h"
+#include "station/core/commands/ServerRequests.h"
 #include "station/core/commands/ServerStatusPanels.h"
 #include "station/core/messages/SendCommand.h"
 #include "station/core/mosaic/Mosaic.h"
@@ -398,7 +399,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         const auto n = static_cast<std::size_t>(camera);
         if (gCameraOnModem[n] == -1 || (gCameraOnNet[n].requested == -1 && gUserAccount.mayView(camera))) {
             closeBar();
-            if (links_.askPictureAdjust) links_.askPictureAdjust(camera);
+            qzAskPictureAdjust(camera); // the server's answer opens the adjustment
         }
     } else if (key == "SeqAnl") {
         if (!rightGranted(RightCameraSelection)) {

@@ -22,8 +22,6 @@ struct VerticalBarLinks {
     std::function<void()> unloadConnectionMonitor;
     std::function<void(int camera)> showPtzWindow; // FrmPTZOper, modeless
     std::function<void()> unloadPtzWindow;
-    // The ask to adjust a camera's picture (record 3/2); the server's answer opens FrmSource.
-    std::function<void(int camera)> askPictureAdjust;
 };
 
 enum class VerticalToolbar : uint8_t { Estilo, SelCamera, Pagina, Diversos, VelComunication };

@@ -76,6 +76,16 @@ std::string itemOf(int module)
     return name + number;
 }
 
+// A point out of use: grey, released, disabled, its name hidden.
+void greyOut(IoPoint& p)
+{
+    if (p.image == kOffGrey) return;
+    p.image = kOffGrey;
+    p.pressed = false;
+    p.enabled = false;
+    p.nameVisible = false;
+}
+
 std::string pointName(const std::string& name1252)
 {
     return cp1252ToUtf8(trimField(name1252));
@@ -210,11 +220,8 @@ void FrmToolBarVerticalR::updateHalf(int h)
                     p.name = pointName(config->input.name[k]);
                     p.nameVisible = true;
                 }
-            } else if (p.image != kOffGrey) {
-                p.image = kOffGrey;
-                p.pressed = false;
-                p.enabled = false;
-                p.nameVisible = false;
+            } else {
+                greyOut(p);
             }
             setPoint(h, i, p);
         }
@@ -245,11 +252,8 @@ void FrmToolBarVerticalR::updateHalf(int h)
                     p.name = pointName(config->output.name[k]);
                     p.nameVisible = true;
                 }
-            } else if (p.image != kOffGrey) {
-                p.image = kOffGrey;
-                p.pressed = false;
-                p.enabled = false;
-                p.nameVisible = false;
+            } else {
+                greyOut(p);
             }
             setPoint(h, button, p);
         }

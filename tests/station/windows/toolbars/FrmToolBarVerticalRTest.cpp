@@ -48,7 +48,9 @@ public:
             c.output.inUse = 1;
             for (int i = 0; i < 8; ++i) {
                 c.output.enabled[static_cast<std::size_t>(i)] = 1;
-                c.output.name[static_cast<std::size_t>(i)] = "Sa\xED" "da " + std::to_string(i + 1);
+                c.output.name[static_cast<std::size_t>(i)] = "Sa\xED"
+                                                             "da "
+                    + std::to_string(i + 1);
             }
         }
         gIoModuleState[0].armMask = 0x0F;

@@ -26,7 +26,6 @@ public:
         links.unloadConnectionMonitor = [this] { events.push_back("unload monitor"); };
         links.showPtzWindow = [this](int camera) { events.push_back("ptz " + std::to_string(camera)); };
         links.unloadPtzWindow = [this] { events.push_back("unload ptz"); };
-        links.askPictureAdjust = [this](int camera) { events.push_back("adjust " + std::to_string(camera)); };
         return std::make_unique<FrmToolBarVertical>(std::move(links));
     }
 
@@ -387,13 +386,13 @@ TEST_F(VerticalBarTest, ActionsDoWhatTheirButtonsSay)
     EXPECT_EQ(
         events, (std::vector<std::string> { "rec on", "rec off", "close", "monitor", "close", "ptz 1" }));
 
-    events.clear();
     bar->ToolbarDiversos_ButtonClick(adjust);
-    EXPECT_EQ(events, (std::vector<std::string> { "close", "adjust 1" }));
     bar->ToolbarDiversos_ButtonClick(seq);
     const auto records = queued.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(std::tie(records[0].kind, records[0].type, records[0].value1),
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::tie(records[0].kind, records[0].type, records[0].value1, records[0].value2),
+        std::make_tuple(int16_t { 3 }, int16_t { 2 }, int16_t { 0 }, int16_t { 1 }));
+    EXPECT_EQ(std::tie(records[1].kind, records[1].type, records[1].value1),
         std::make_tuple(int16_t { 10 }, int16_t { 5 }, int16_t { 1 }));
 
     bar->ToolbarDiversos_ButtonClick(sound);
