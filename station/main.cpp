@@ -1,8 +1,16 @@
 // norvmon, the monitoring station.
+#include "platform/net/Net.h"
+#include "platform/sysutil/DriveList.h"
+#include "platform/sysutil/qzMSC32.h"
 #include "station/core/CommandLine.h"
+#include "station/core/StationHooks.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
+#include "station/core/accounts/AccountCheck.h"
+#include "station/core/alerts/StationSound.h"
+#include "station/core/link/Connecting.h"
 #include "station/core/link/LinkEngine.h"
+#include "station/core/link/TransportPorts.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/recording/wiring/StationRecorder.h"
 #include "station/windows/FrmAboutN.h"
@@ -11,8 +19,13 @@
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
 #include "station/windows/camerawindows/CameraWindows.h"
+#include "station/windows/chat/FrmChatWindow.h"
+#include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
+#include "station/windows/disk/FrmCfgDiskWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
+#include "station/windows/monitor/FrmMonitorCommWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
+#include "station/windows/system/FrmSystemWindow.h"
 #include "station/windows/toolbars/QtViewerProcess.h"
 #include "station/windows/toolbars/SlideBars.h"
 
@@ -42,6 +55,13 @@ private:
     char** argv_;
     std::unique_ptr<QApplication> app_;
     qz::QtMessageBoxes boxes_;
+};
+
+// The monitor's Disconnect ends the link through the connection engine.
+class EngineMonitorLinks final : public qz::MonitorLinks {
+public:
+    void hangupModem() override { qz::qzHangupModem(); }
+    void disconnectNetwork() override { qz::qzDisconnectNetwork(); }
 };
 
 } // namespace
@@ -79,10 +99,56 @@ int main(int argc, char** argv)
     qz::installAddressBookWindow(&window);
     qz::installLoginWindow(&window);
     qz::installStationAlerts(&window);
-    qz::CameraWindows cameraWindows(&window, { {}, {}, [&window] { qz::showAddressBook(&window); }, {} });
+    EngineMonitorLinks monitorLinks;
+    qz::installMonitorWindow(&window, monitorLinks);
+    qz::installChatWindow(&window,
+        { .sender = &qz::transportLinks(),
+            .mayChat =
+                [] {
+                    return qz::qzCheckUserAccount(
+                               qz::AccountRightMode, qz::AccountMessageNone, qz::RightChat, {}, {})
+                        == qz::AccountAllowed;
+                },
+            .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
+    // The station's own settings, offered by the control panel while no link is up.
+    const std::unique_ptr<qz::ModemLines> modemLines = qz::modemLinesLibrary();
+    qz::LocalSettingsDialogs settings {
+        .disks =
+            [&window] {
+                qz::showDiskWindow(&window,
+                    { .drives = [] { return qz::driveList(*qz::processPaths()); },
+                        .capacity
+                        = [](const std::string& drive) { return _qzGetDiskSpace_Msc(drive.c_str(), 0); },
+                        .usage = qz::gStationHooks.diskUsagePercent,
+                        .setDiskPanel =
+                            [](const std::string& text) {
+                                if (auto* panels = qz::stationServices().statusPanels)
+                                    panels->setPanelText("Disk", text);
+                            } });
+            },
+        .communication =
+            [&window, &modemLines] {
+                qz::showCommWindow(&window,
+                    { .lines = modemLines.get(),
+                        .computerName = []() -> std::optional<std::string> {
+                            std::array<char, 65> name {};
+                            if (_qzGetNameComputer_Msc(name.data()) != 1) return std::nullopt;
+                            return std::string(name.data());
+                        },
+                        .ownIp = [] { return qz::net::localIpv4Address(); } });
+            },
+        .addressBook = [&window] { qz::showAddressBook(&window); },
+        .system =
+            [&window] {
+                qz::showSystemWindow(&window, { .shell = &qz::qzMsc32Shell(), .stopApplication = [&window] {
+                                                   window.master().qzStopApplication();
+                                               } });
+            },
+    };
+    qz::CameraWindows cameraWindows(&window, settings);
     qz::joinCameraWindows(cameraWindows);
-    // The slide-in bars at the screen's edges, and what their buttons open. Still to be joined as
-    // their windows come: the connection monitor, the event-log viewer and the chat.
+    // The slide-in bars at the screen's edges, and what their buttons open. Still to be joined:
+    // the connection monitor, the event-log viewer and the chat.
     qz::QtViewerProcess viewer;
     qz::SlideBarLinks bars;
     bars.left.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };

@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz {
 
@@ -49,6 +52,11 @@ public:
         auto* init = new QLineEdit(fromAnsi(config.init));
         init->setMaxLength(static_cast<int>(kLineInitSize - 1));
         device->setMaxLength(static_cast<int>(kLineNameSize - 1));
+        // Device paths are long: the boxes show them whole.
+        const QFontMetrics fm = device->fontMetrics();
+        const int wide = std::max(fm.horizontalAdvance(device->text()), fm.horizontalAdvance(QLatin1Char('x')) * 40) + 16;
+        device->setMinimumWidth(wide);
+        init->setMinimumWidth(wide);
         form->addRow(QStringLiteral("Porta:"), device);
         form->addRow(QStringLiteral("Velocidade máxima:"), speed);
         form->addRow(QStringLiteral("Controle de fluxo:"), flow);

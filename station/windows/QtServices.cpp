@@ -32,8 +32,13 @@ private:
 
 int QtMessageBoxes::msgBox(const std::string& text, uint32_t style)
 {
+    return msgBoxTitled(text, style, "Norv");
+}
+
+int QtMessageBoxes::msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8)
+{
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Norv"));
+    box.setWindowTitle(QString::fromStdString(titleUtf8));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (style & 0x70) {

@@ -9,6 +9,7 @@ namespace qz {
 class QtMessageBoxes final : public MessageBoxes {
 public:
     int msgBox(const std::string& text, uint32_t style) override;
+    int msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8) override;
 };
 
 class QtTimers final : public TimerFactory {

@@ -1,8 +1,8 @@
 // norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--events]
 // A recording server to try the station against: K cameras with moving pictures, one
 // input/output module and one account that may connect at any hour, whose user name and password
-// it prints when it starts. --events adds an alarm, a motion report and a video loss and return
-// every half minute.
+// it prints when it starts. It answers each chat line with one of its own. --events adds an alarm,
+// a motion report and a video loss and return every half minute.
 #include "peers/CameraControls.h"
 #include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
             .streamPeriodMs = 200,
-            .cameraControls = true });
+            .cameraControls = true,
+            .chatReply = "Mensagem recebida pelo operador do servidor." });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;

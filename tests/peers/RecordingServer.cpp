@@ -429,6 +429,8 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         r.kind = Received::Chat;
         r.ok = fetch(CmdChat, socket, r.data);
         record(r);
+        if (r.ok && !options_.chatReply.empty())
+            placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
         return;
     case 7076: {
         r.kind = Received::CommandRecord;
