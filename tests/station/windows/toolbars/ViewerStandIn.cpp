@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     if (!name || !std::getenv("NORV_TEST_VIEWER_LOG")) return 2;
     qz::viewer::SingleInstance instance(QString::fromLocal8Bit(name));
     QObject::connect(&instance, &qz::viewer::SingleInstance::raiseRequested, [] { append("raise"); });
-    if (!instance.listen()) return 1;
+    // Written before the socket answers, so that whoever sees it answer finds the line.
     append("start " + app.arguments().mid(1).join(' '));
+    if (!instance.listen()) return 1;
     return app.exec();
 }
