@@ -11,7 +11,9 @@
 #include "station/core/link/Connecting.h"
 #include "station/core/link/LinkEngine.h"
 #include "station/core/link/TransportPorts.h"
+#include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/recording/wiring/StationRecorder.h"
+#include "station/windows/FrmAboutN.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
@@ -20,10 +22,13 @@
 #include "station/windows/chat/FrmChatWindow.h"
 #include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
 #include "station/windows/disk/FrmCfgDiskWindow.h"
+#include "station/windows/log/FrmLogWindow.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/monitor/FrmMonitorCommWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
 #include "station/windows/system/FrmSystemWindow.h"
+#include "station/windows/toolbars/QtViewerProcess.h"
+#include "station/windows/toolbars/SlideBars.h"
 #include "platform/messaging/StopSignals.h"
 #include "shared/DisplayCheck.h"
 
@@ -112,15 +117,15 @@ int main(int argc, char** argv)
     qz::installStationAlerts(&window);
     EngineMonitorLinks monitorLinks;
     qz::installMonitorWindow(&window, monitorLinks);
-    qz::installChatWindow(&window,
-        { .sender = &qz::transportLinks(),
-            .mayChat =
-                [] {
-                    return qz::qzCheckUserAccount(
-                               qz::AccountRightMode, qz::AccountMessageNone, qz::RightChat, {}, {})
-                        == qz::AccountAllowed;
-                },
-            .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } });
+    const qz::ChatPorts chatPorts { .sender = &qz::transportLinks(),
+        .mayChat =
+            [] {
+                return qz::qzCheckUserAccount(
+                           qz::AccountRightMode, qz::AccountMessageNone, qz::RightChat, {}, {})
+                    == qz::AccountAllowed;
+            },
+        .playChatSound = [] { qz::qzPlaySound(1, 0, qz::kChatSound); } };
+    qz::installChatWindow(&window, chatPorts);
     // The station's own settings, offered by the control panel while no link is up.
     const std::unique_ptr<qz::ModemLineList> modemLines = qz::modemLinesLibrary();
     qz::LocalSettingsDialogs settings {
@@ -158,6 +163,31 @@ int main(int argc, char** argv)
     };
     qz::CameraWindows cameraWindows(&window, settings);
     qz::joinCameraWindows(cameraWindows);
+    // The slide-in bars at the screen's edges, and what their buttons open.
+    qz::QtViewerProcess viewer;
+    qz::SlideBarLinks bars;
+    bars.left.closeBar = [] { qz::Form_MouseMove(0, 0, 1, 1); };
+    bars.left.recordButton = [](bool pressed) { qz::recordButtonClicked(pressed); };
+    bars.left.showPtzWindow = [&cameraWindows](int) { cameraWindows.ptz.open(); };
+    bars.left.unloadPtzWindow = [&cameraWindows] { cameraWindows.ptz.close(); };
+    bars.left.showConnectionMonitor
+        = [&window, &monitorLinks] { qz::showMonitorWindow(&window, monitorLinks); };
+    bars.left.unloadConnectionMonitor = [] { qz::closeMonitorWindow(); };
+    bars.top.showEventLog = [&window] {
+        qz::showLogWindow(&window,
+            [] { return qz::gStationHooks.userName ? qz::gStationHooks.userName() : std::string(); });
+    };
+    bars.top.showChat = [&window, &chatPorts] { qz::showChatWindow(&window, chatPorts); };
+    bars.top.closeBar = bars.left.closeBar;
+    bars.top.showControlPanel = [&cameraWindows](bool linked) { cameraWindows.panel.open(linked); };
+    bars.top.showAbout = [&window] {
+        qz::FrmAboutN about(&window);
+        about.exec();
+    };
+    bars.top.minimizeMain = [&window] { window.showMinimized(); };
+    bars.top.endStation = [&window] { window.close(); };
+    bars.top.viewer = &viewer;
+    qz::mosaicPorts().toolBars = new qz::SlideBars(window, std::move(bars)); // owned by the window
     if (!window.initialize()) return 0;
     mainWindow = &window;
     window.show();

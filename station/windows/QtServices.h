@@ -17,6 +17,9 @@ public:
     std::unique_ptr<Timer> createTimer() override;
 };
 
+// Starts the program at an absolute path, detached; its process id, 0 when it did not start.
+int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+
 class QtProgramStarter final : public ProgramStarter {
 public:
     bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args) override;

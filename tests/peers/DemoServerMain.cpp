@@ -1,17 +1,21 @@
-// norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--book FILE]
-// A recording server to try the station against: K cameras with moving pictures and one account
-// that may connect at any hour, whose user name and password it prints when it starts. It answers
-// each chat line with one of its own. Port 0 takes any free port; --book adds the server to a
-// station's address book when no entry has its address and port.
+// norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--events] [--book FILE]
+// A recording server to try the station against: K cameras with moving pictures, one
+// input/output module and one account that may connect at any hour, whose user name and password
+// it prints when it starts. It answers each chat line with one of its own. --events adds an alarm,
+// a motion report and a video loss and return every half minute. Port 0 takes any free port;
+// --book adds the server to a station's address book when no entry has its address and port.
 #include "peers/CameraControls.h"
+#include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"
 #include "station/core/addressbook/AddressBook.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -22,8 +26,9 @@ constexpr const char* kPassword = "NORV2000";
 int usage()
 {
     std::fprintf(stderr,
-        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO] [--book RUDAV_CT.SYS]\n"
-        "  porta 2000 (0: qualquer porta livre), 4 cameras (1 a 32) e 127.0.0.1 se nada for dito\n");
+        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO] [--events] [--book RUDAV_CT.SYS]\n"
+        "  porta 2000 (0: qualquer porta livre), 4 cameras (1 a 32) e 127.0.0.1 se nada for dito;\n"
+        "  --events: alarme, movimento e perda de video a cada meio minuto\n");
     return 2;
 }
 
@@ -59,8 +64,13 @@ int main(int argc, char** argv)
     long cameras = 4;
     std::string host = "127.0.0.1";
     std::string book;
+    bool events = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--events") {
+            events = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {
@@ -92,6 +102,7 @@ int main(int argc, char** argv)
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
     addDemoPtzCamera(setup);
+    DemoActivity::addIoModule(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
@@ -113,8 +124,13 @@ int main(int argc, char** argv)
         cameras, kUser, kPassword);
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    DemoActivity activity(events);
+    const timespec step { 0, 200'000'000 };
+    while (sigtimedwait(&stopSignals, nullptr, &step) < 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        activity.step(server,
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    }
     server.stop();
     return 0;
 }
