@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,13 +14,15 @@ namespace qz {
 namespace {
 
 constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
-int gWriteEnd = -1;
+// Read by the handler: a lock-free atomic is safe there.
+std::atomic<int> gWriteEnd { -1 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onSignal(int signal)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
-    if (gWriteEnd >= 0) (void)::write(gWriteEnd, &byte, 1);
+    if (const int fd = gWriteEnd.load(); fd >= 0) (void)::write(fd, &byte, 1);
     errno = saved;
 }
 

@@ -84,16 +84,7 @@ QZ_EXPORT int16_t _qzGetMessage_Communication(int32_t code, char* text)
 QZ_EXPORT int16_t _qzSendData_Communication(int32_t command, int32_t slot, const void* header, const void* data,
     uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue)
 {
-    qz::OutgoingMessage m;
-    m.command = static_cast<uint16_t>(command);
-    m.slot = static_cast<uint16_t>(slot);
-    m.header = static_cast<const uint8_t*>(header);
-    m.data = static_cast<const uint8_t*>(data);
-    m.length = length;
-    m.quality = static_cast<uint8_t>(quality);
-    m.width = static_cast<uint16_t>(width);
-    m.heightOrValue = static_cast<uint16_t>(heightOrValue);
-    return gModem.sendData(m);
+    return gModem.sendData(qz::outgoingMessage(command, slot, header, data, length, quality, width, heightOrValue));
 }
 
 QZ_EXPORT int16_t _qzGetData_Communication(int32_t command, int32_t slot, void* buffer, uint32_t* length)
