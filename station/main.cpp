@@ -95,16 +95,16 @@ int main(int argc, char** argv)
     services.msgBoxes = &boxes;
 
     // Ctrl+C, kill and the end of the desktop session end the station as closing its main window
-    // does. Taken from the start, so that a signal during start-up is not a crash either: before
-    // the main window exists the station simply does not go on.
+    // does. Taken from the start, so that a signal during start-up is not a crash either. A
+    // signal is only seen from an event loop: before the main window that is a start-up
+    // question waiting for its answer, with nothing begun yet, so the station ends there.
     QWidget* mainWindow = nullptr;
-    bool stopRequested = false;
-    qz::StopSignals stopSignals([&](int) {
-        stopRequested = true;
-        if (mainWindow) mainWindow->close();
+    qz::StopSignals stopSignals([&mainWindow](int) {
+        if (!mainWindow) std::exit(0);
+        mainWindow->close();
     });
 
-    if (qz::Main(commandLine) == qz::MainResult::End || stopRequested) return 0;
+    if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
     // The connection engine takes the transports' events and the main window's link hooks.
     qz::installLinkEngine();

@@ -168,5 +168,27 @@ TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
     EXPECT_EQ(count(log, "] Desligou o sistema"), 2u) << log; // two starts, two orderly ends
 }
 
+// A signal while a start-up question waits for its answer ends the station there, having begun
+// nothing: no log line, the record untouched.
+TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)
+{
+    ASSERT_TRUE(qzCreateSystemFiles(-1)); // an empty record...
+    fs::create_directories(backupDir());
+    writeFile(backupDir() / "RUDAV.SYS", readFile(systemDir() / "RUDAV.SYS")); // ...with a backup to offer
+    const std::string record = readFile(systemDir() / "RUDAV.SYS");
+
+    QProcess process;
+    start(process, {});
+    // The question is open once the process has had time to reach it; the signal waits in its
+    // pipe until then either way.
+    QThread::msleep(3000);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(readFile(systemDir() / "RUDAV.SYS"), record);
+    EXPECT_EQ(readFile(eventLogPath(1)), "");
+}
+
 } // namespace
 } // namespace qz::test
