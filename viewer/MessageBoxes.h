@@ -1,6 +1,9 @@
-// The viewer's message boxes, all titled "Vevazarozodi": one interface that the program answers
-// with real boxes and tests answer themselves.
+// The viewer's message boxes, all titled "Vevazarozodi" (text 34): the program's one interface of
+// boxes, and the two icons the viewer's messages carry.
 #pragma once
+
+#include "shared/MessageBoxes.h"
+#include "shared/ResText.h"
 
 #include <string>
 
@@ -8,12 +11,16 @@ namespace qz::viewer {
 
 enum class MessageIcon { Information, Stop };
 
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    // Shows the text and returns when the operator closed the box.
-    virtual void show(const std::string& text, MessageIcon icon) = 0;
-};
+constexpr uint32_t messageBoxStyle(MessageIcon icon)
+{
+    return icon == MessageIcon::Stop ? MsgCritical : MsgInformation;
+}
+
+// The title every box of the viewer carries.
+inline std::string viewerBoxTitle()
+{
+    return qzLoadResText(Program::Viewer, 34).value_or("Vevazarozodi");
+}
 
 // Keeps count of the boxes open, so that timer-driven work can stand still while one is.
 class ViewerMessages {
@@ -29,7 +36,7 @@ public:
             int& n;
             ~Closed() { --n; }
         } closed { open_ };
-        boxes_.show(text, icon);
+        boxes_.msgBox(text, messageBoxStyle(icon));
     }
     bool anyOpen() const { return open_ > 0; }
 

@@ -353,7 +353,7 @@ bool PrincipalController::qzViewImage(int32_t index, ViewMode mode)
 
     const int box = searchCameras_.cameraToPicture[camera];
     const TwipRect& rect = boxRects_[static_cast<size_t>(box)];
-    const int32_t width = twipsToPixels(rect.width), height = twipsToPixels(rect.height);
+    const int32_t width = twipsToPixelsTruncated(rect.width), height = twipsToPixelsTruncated(rect.height);
     const QZ_HWND dc = view_.pictureHandle(box);
     int16_t drawn = 0;
     if (s.zoomEnabled == 1) {

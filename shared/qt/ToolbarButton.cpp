@@ -1,5 +1,7 @@
 #include "shared/qt/ToolbarButton.h"
 
+#include "shared/Twips.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
@@ -43,7 +45,7 @@ QAction* qzAddToolbarButton(
         break;
     case ButtonPlaceholder: {
         auto* space = new QWidget(bar);
-        const double pixels = std::isfinite(widthTwips) ? std::nearbyint(widthTwips / 15.0) : 0.0;
+        const double pixels = std::isfinite(widthTwips) ? std::nearbyint(widthTwips / kTwipsPerPixel) : 0.0;
         space->setFixedWidth(static_cast<int>(std::clamp(pixels, 0.0, 10000.0)));
         action = bar->addWidget(space);
         break;

@@ -78,8 +78,8 @@ bool FrmMaster::Form_Initialize()
     SystemCalls& system = stationSystem();
     const int width = view_.screenWidthPixels();
     const int height = view_.screenHeightPixels();
-    gScreenWidth = kStationWidthPixels * kTwipsPerPixel;
-    gScreenHeight = kStationHeightPixels * kTwipsPerPixel;
+    gScreenWidth = pixelsToTwips(kStationWidthPixels);
+    gScreenHeight = pixelsToTwips(kStationHeightPixels);
     if (width != kStationWidthPixels || height != kStationHeightPixels) {
         gOldScreenWidth = static_cast<int16_t>(width);
         gOldScreenHeight = static_cast<int16_t>(height);

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "platform/messaging/MessageLoop.h"
+#include "shared/Twips.h"
 
 #include <cstdint>
 
 namespace qz {
-
-constexpr int kTwipsPerPixel = 15;
 
 // Screen size in twips: 1024 x 768 pixels at 15 twips per pixel.
 extern int16_t gScreenWidth;

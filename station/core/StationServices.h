@@ -3,6 +3,7 @@
 // message boxes, fire timers and set the date.
 #pragma once
 
+#include "shared/MessageBoxes.h"
 #include "shared/OleDate.h"
 #include "station/core/SystemCalls.h"
 #include "station/core/Timer.h"
@@ -13,30 +14,8 @@
 
 namespace qz {
 
-// Message box styles and answers, as the original's constants number them.
-enum MsgBoxStyle : uint32_t {
-    MsgOkOnly = 0,
-    MsgYesNo = 4,
-    MsgCritical = 16,
-    MsgQuestion = 32,
-    MsgExclamation = 48,
-    MsgInformation = 64,
-    MsgDefaultButton2 = 256,
-};
-enum MsgBoxAnswer : int { MsgAnswerOk = 1, MsgAnswerYes = 6, MsgAnswerNo = 7 };
-
-// Every message box of the station has the title "Norv".
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    // text is UTF-8; style is a sum of MsgBoxStyle values; returns a MsgBoxAnswer.
-    virtual int msgBox(const std::string& text, uint32_t style) = 0;
-    // The few boxes titled otherwise; without a form of its own a box keeps its usual title.
-    virtual int msgBoxTitled(const std::string& text, uint32_t style, const std::string& /*titleUtf8*/)
-    {
-        return msgBox(text, style);
-    }
-};
+// Every message box of the station has this title.
+constexpr char kStationBoxTitle[] = "Norv";
 
 class WallClock {
 public:

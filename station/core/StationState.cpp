@@ -5,8 +5,8 @@
 
 namespace qz {
 
-int16_t gScreenWidth = 1024 * kTwipsPerPixel;
-int16_t gScreenHeight = 768 * kTwipsPerPixel;
+int16_t gScreenWidth = pixelsToTwips(1024);
+int16_t gScreenHeight = pixelsToTwips(768);
 int16_t gResolutionChanged = 0;
 int16_t gOldScreenWidth = 0;
 int16_t gOldScreenHeight = 0;

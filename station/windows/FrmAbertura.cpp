@@ -1,9 +1,10 @@
 #include "station/windows/FrmAbertura.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationServices.h"
 #include "station/windows/StationVersion.h"
-#include "station/windows/WinUnits.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -21,7 +22,7 @@ FrmAbertura::FrmAbertura(QWidget* parent)
 {
     setObjectName("FrmAbertura");
     setModal(true);
-    setFixedSize(twipsToPixels(6750), twipsToPixels(4500));
+    setFixedSize(twipsToPixelsRounded(6750), twipsToPixelsRounded(4500));
 
     QFont big("Arial", 26);
     big.setBold(true);
@@ -39,7 +40,7 @@ FrmAbertura::FrmAbertura(QWidget* parent)
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    progress_->setFixedHeight(twipsToPixels(240));
+    progress_->setFixedHeight(twipsToPixelsRounded(240));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);

@@ -1,9 +1,10 @@
 #include "station/windows/FrmAboutN.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationServices.h"
 #include "station/windows/StationVersion.h"
-#include "station/windows/WinUnits.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,7 +25,7 @@ FrmAboutN::FrmAboutN(QWidget* parent)
     setProperty(kTagProperty, 70);
     setModal(true);
     // The inner area is exactly 6285 x 6825 twips, whatever the frame takes.
-    setFixedSize(twipsToPixels(6285), twipsToPixels(6825));
+    setFixedSize(twipsToPixelsRounded(6285), twipsToPixelsRounded(6825));
 
     auto* title = new QLabel(this);
     title->setProperty(kTagProperty, 149);

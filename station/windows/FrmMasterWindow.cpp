@@ -2,9 +2,10 @@
 
 #include "platform/draw/PictureBox.h"
 #include "platform/messaging/QtWindow.h"
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/windows/FrmAbertura.h"
-#include "station/windows/WinUnits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,7 +91,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         if (design.widthTwips > 0) {
-            label->setFixedWidth(twipsToPixels(design.widthTwips));
+            label->setFixedWidth(twipsToPixelsRounded(design.widthTwips));
             statusBar_->addPermanentWidget(label);
         } else {
             statusBar_->addWidget(label, 1);
@@ -124,7 +125,7 @@ int FrmMasterWindow::twipsPerPixel() const
 {
     const QScreen* s = screen();
     const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
-    return dpi > 0 ? static_cast<int>(std::lround(1440.0 / dpi)) : 0;
+    return dpi > 0 ? static_cast<int>(std::lround(static_cast<double>(kTwipsPerInch) / dpi)) : 0;
 }
 
 int FrmMasterWindow::screenWidthPixels() const
@@ -144,14 +145,14 @@ QZ_HWND FrmMasterWindow::handle()
 
 void FrmMasterWindow::placeWindow(int left, int top, int width, int height)
 {
-    move(twipsToPixels(left), twipsToPixels(top));
-    setFixedSize(twipsToPixels(width), twipsToPixels(height));
+    move(twipsToPixelsRounded(left), twipsToPixelsRounded(top));
+    setFixedSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
     layoutStatusBar();
 }
 
 void FrmMasterWindow::layoutStatusBar()
 {
-    const int barHeight = twipsToPixels(285);
+    const int barHeight = twipsToPixelsRounded(285);
     statusBar_->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 

@@ -1,8 +1,9 @@
 #include "station/windows/FrmMsgBox.h"
 
+#include "shared/Twips.h"
+#include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
-#include "station/windows/WinUnits.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,12 +26,13 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
     , timer_(createStationTimer())
 {
     setObjectName("FrmMsgBox");
-    setWindowTitle(QStringLiteral("Norv"));
-    setFixedSize(twipsToPixels(4005), twipsToPixels(1425));
+    setWindowTitle(QString::fromLatin1(kStationBoxTitle));
+    setFixedSize(twipsToPixelsRounded(4005), twipsToPixelsRounded(1425));
 
     auto* icon = new QLabel(this);
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
+    icon->setPixmap(
+        style()->standardIcon(messageBoxPixmap(MsgExclamation), nullptr, this).pixmap(side, side));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setText(QString::fromStdString(stationText(gMsgBoxTextId)));

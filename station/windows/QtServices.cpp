@@ -1,9 +1,7 @@
 #include "station/windows/QtServices.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QTimer>
 
 namespace qz {
@@ -29,46 +27,6 @@ private:
 };
 
 } // namespace
-
-int QtMessageBoxes::msgBox(const std::string& text, uint32_t style)
-{
-    return msgBoxTitled(text, style, "Norv");
-}
-
-int QtMessageBoxes::msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8)
-{
-    QMessageBox box;
-    box.setWindowTitle(QString::fromStdString(titleUtf8));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(text));
-    switch (style & 0x70) {
-    case MsgCritical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgQuestion:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgExclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    if ((style & 0xF) == MsgYesNo) {
-        QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
-        box.setDefaultButton((style & MsgDefaultButton2) ? no : yes);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? MsgAnswerYes : MsgAnswerNo;
-    }
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
-    return MsgAnswerOk;
-}
 
 std::unique_ptr<Timer> QtTimers::createTimer()
 {

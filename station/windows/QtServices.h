@@ -2,14 +2,17 @@
 // starting other programs.
 #pragma once
 
+#include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 
 namespace qz {
 
-class QtMessageBoxes final : public MessageBoxes {
+class QtMessageBoxes final : public TitledMessageBoxes {
 public:
-    int msgBox(const std::string& text, uint32_t style) override;
-    int msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8) override;
+    QtMessageBoxes()
+        : TitledMessageBoxes([] { return std::string(kStationBoxTitle); })
+    {
+    }
 };
 
 class QtTimers final : public TimerFactory {

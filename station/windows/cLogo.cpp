@@ -1,6 +1,6 @@
 #include "station/windows/cLogo.h"
 
-#include "station/windows/WinUnits.h"
+#include "shared/qt/WinColour.h"
 
 #include <QFont>
 #include <QImage>

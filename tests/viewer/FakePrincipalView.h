@@ -19,10 +19,12 @@ using namespace qz::viewer;
 
 class FakeMessages : public MessageBoxes {
 public:
-    void show(const std::string& text, MessageIcon icon) override
+    int msgBox(const std::string& text, uint32_t style) override
     {
-        shown.push_back({ text, icon });
+        shown.push_back({ text,
+            style == messageBoxStyle(MessageIcon::Stop) ? MessageIcon::Stop : MessageIcon::Information });
         if (whileOpen) whileOpen();
+        return MsgAnswerOk;
     }
     std::vector<std::pair<std::string, MessageIcon>> shown;
     std::function<void()> whileOpen;
@@ -78,7 +80,7 @@ public:
         b.enabled = enabled;
         b.background = background;
         b.target->target().setBackground(background);
-        b.target->target().resize(twipsToPixels(r.width), twipsToPixels(r.height));
+        b.target->target().resize(twipsToPixelsTruncated(r.width), twipsToPixelsTruncated(r.height));
     }
     void hidePictureBox(int i) override
     {

@@ -13,9 +13,9 @@
 namespace qz::test {
 namespace {
 
-class NoBoxes : public viewer::MessageBoxes {
+class NoBoxes : public MessageBoxes {
 public:
-    void show(const std::string&, viewer::MessageIcon) override { }
+    int msgBox(const std::string&, uint32_t) override { return MsgAnswerOk; }
 };
 
 double luminance(const QColor& c)
@@ -51,7 +51,8 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
         if (day->isEnabled() || day->text().isEmpty()) continue;
         ++greyed;
         const QPalette& p = day->palette();
-        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window)),
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText),
+                      p.color(QPalette::Disabled, QPalette::Window)),
             3.0)
             << day->text().toStdString();
     }

@@ -55,8 +55,8 @@ TEST(PictureLayout, CountsOutsideOneTo32HaveNoMosaic)
 {
     for (int cameras : { 0, -1, 33 })
         EXPECT_FALSE(mosaicLayout(cameras)) << cameras;
-    EXPECT_EQ(twipsToPixels(12180), 812);
-    EXPECT_EQ(twipsToPixels(9600), 640);
+    EXPECT_EQ(twipsToPixelsTruncated(12180), 812);
+    EXPECT_EQ(twipsToPixelsTruncated(9600), 640);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/draw/PictureBox.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
+#include "shared/qt/WinColour.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmSobre.h"
 #include "viewer/qt/TimeBoxFilter.h"
@@ -34,11 +35,6 @@ constexpr int kWindowHeight = 768;
 constexpr int kPanelLeft = 4; // 60 twips
 constexpr int kPanelWidth = 195;
 
-QColor windowsColour(uint32_t bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
 void setTag(QObject* o, int number)
 {
     o->setProperty(kTagProperty, QString::number(number));
@@ -60,7 +56,8 @@ QLabel* titleStrip(QWidget* parent, int textNumber, int y)
 
 QRect pixelRect(const TwipRect& r)
 {
-    return { twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width), twipsToPixels(r.height) };
+    return { twipsToPixelsTruncated(r.left), twipsToPixelsTruncated(r.top), twipsToPixelsTruncated(r.width),
+        twipsToPixelsTruncated(r.height) };
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& text, QRect geometry)
@@ -519,7 +516,7 @@ void FrmPrincipal::showCalendar(const Calendar& calendar)
         l->setText(QString::fromStdString(day.caption));
         l->setEnabled(day.enabled);
         QPalette p = l->palette();
-        p.setColor(QPalette::Window, windowsColour(day.chosen ? 0xFFFFFF : 0xD7C7BD));
+        p.setColor(QPalette::Window, winColor(day.chosen ? 0xFFFFFF : 0xD7C7BD));
         // Greyed days stay readable: a dark grey at more than 3:1 against the day's back colour
         // (the style's own light grey nearly vanishes on it).
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(90, 90, 90));
@@ -575,12 +572,7 @@ void FrmPrincipal::setPanel(Panel p, bool visible, bool enabled)
 
 void FrmPrincipal::setBusy(bool busy)
 {
-    if (busy == busy_) return;
-    busy_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busy_.set(busy);
 }
 
 void FrmPrincipal::setPictureBox(

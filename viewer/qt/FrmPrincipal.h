@@ -3,6 +3,7 @@
 // PrincipalController; this class is the widgets and hands their events over.
 #pragma once
 
+#include "shared/qt/BusyCursor.h"
 #include "viewer/PrincipalController.h"
 #include "viewer/PrincipalView.h"
 
@@ -105,7 +106,7 @@ private:
     bool zoomPreviewMouseEvent(QEvent* event);
 
     PrincipalController controller_;
-    bool busy_ = false;
+    BusyCursor busy_;
 
     // Folder bar
     QFrame* frmTop_ = nullptr;

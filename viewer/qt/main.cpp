@@ -3,10 +3,11 @@
 #include "platform/paths/Paths.h"
 #include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
+#include "shared/qt/QtMessageBox.h"
 #include "viewer/CommandLine.h"
+#include "viewer/MessageBoxes.h"
 #include "viewer/ViewerInstance.h"
 #include "viewer/qt/FrmPrincipal.h"
-#include "viewer/qt/QtMessageBoxes.h"
 #include "viewer/qt/SingleInstance.h"
 
 #include <QApplication>
@@ -23,10 +24,11 @@ int main(int argc, char** argv)
         return qz::reportNoDisplay("norvplay");
     QApplication app(argc, argv);
     const auto paths = qz::processPaths();
-    qz::viewer::QtMessageBoxes boxes;
+    qz::TitledMessageBoxes boxes(qz::viewer::viewerBoxTitle);
     qz::viewer::SingleInstance instance(QString::fromStdString(qz::viewer::viewerSocketName(*paths)));
     if (instance.otherInstanceRunning()) {
-        boxes.show(qz::qzLoadResText(qz::Program::Viewer, 504).value_or(""), qz::viewer::MessageIcon::Stop);
+        boxes.msgBox(qz::qzLoadResText(qz::Program::Viewer, 504).value_or(""),
+            qz::viewer::messageBoxStyle(qz::viewer::MessageIcon::Stop));
         return 0;
     }
 

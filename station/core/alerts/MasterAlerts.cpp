@@ -23,7 +23,7 @@ constexpr int kBannerLabelTop = 10;
 constexpr int kBannerBottomMargin = 260;
 constexpr int kFrameExtraWidth = 8;
 constexpr int kMotionIconSize = 360;
-constexpr int kMotionIconOffset = 2 * kTwipsPerPixel;
+constexpr int kMotionIconOffset = pixelsToTwips(2);
 
 bool validTile(int tile)
 {

@@ -100,8 +100,8 @@ bool isLargeCellCamera(int camera)
 int16_t drawInto(const DrawSurface& target, int camera, std::span<const uint8_t> jpeg)
 {
     JpegDrawer& drawer = mosaicPorts().drawer ? *mosaicPorts().drawer : imageLibraryDrawer();
-    const int32_t width = target.widthTwips / kTwipsPerPixel;
-    const int32_t height = target.heightTwips / kTwipsPerPixel;
+    const int32_t width = twipsToPixelsTruncated(target.widthTwips);
+    const int32_t height = twipsToPixelsTruncated(target.heightTwips);
     const int style = gStationConfig.mosaicStyle;
     if (style == 1) return drawer.drawJpeg(target.handle, jpeg, 0, 0, width, height, 1, 720, 576);
     if (style == 4 && isLargeCellCamera(camera))

@@ -1,11 +1,13 @@
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
+#include "shared/qt/QtMessageBox.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationHooks.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
-#include "station/windows/WinUnits.h"
 
 #include <algorithm>
 
@@ -15,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -85,7 +86,7 @@ FrmCatEditWindow::FrmCatEditWindow(uint8_t editStatus, std::optional<CatEndRecor
         connect(box, &QLineEdit::textChanged, this,
             [this, field](const QString& text) { controller_.textChanged(field, text.toStdString()); });
     }
-    boxes_[CatEditField::Name]->setMinimumWidth(twipsToPixels(4500));
+    boxes_[CatEditField::Name]->setMinimumWidth(twipsToPixelsRounded(4500));
 
     ok_ = makeButton(this, 16);
     cancel_ = makeButton(this, 23);
@@ -172,10 +173,10 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
     header->setText(kCodeColumn, QStringLiteral("Cod"));
     for (int c : { 1, 2 })
         header->setTextAlignment(c, Qt::AlignCenter);
-    list_->setColumnWidth(0, twipsToPixels(4000));
-    list_->setColumnWidth(1, twipsToPixels(1600));
-    list_->setColumnWidth(2, twipsToPixels(750));
-    list_->setColumnWidth(3, twipsToPixels(2800));
+    list_->setColumnWidth(0, twipsToPixelsRounded(4000));
+    list_->setColumnWidth(1, twipsToPixelsRounded(1600));
+    list_->setColumnWidth(2, twipsToPixelsRounded(750));
+    list_->setColumnWidth(3, twipsToPixelsRounded(2800));
     list_->setColumnHidden(kCodeColumn, true);
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(false);
@@ -184,7 +185,7 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
     QPalette palette = list_->palette();
     palette.setColor(QPalette::Text, winColor(0x800000));
     list_->setPalette(palette);
-    list_->setMinimumSize(twipsToPixels(9500), twipsToPixels(4500));
+    list_->setMinimumSize(twipsToPixelsRounded(9500), twipsToPixelsRounded(4500));
 
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
@@ -211,7 +212,7 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
         QPushButton* b = makeButton(this, t.text);
         if (t.text == 0) {
             b->setText(QStringLiteral("?"));
-            b->setFixedWidth(twipsToPixels(375));
+            b->setFixedWidth(twipsToPixelsRounded(375));
         }
         buttons_[t.button] = b;
         row->addWidget(b);
@@ -307,7 +308,7 @@ void FrmCatEndWindow::selectFirstRow()
 
 void FrmCatEndWindow::setHostColumnWidth(int twips)
 {
-    setColumnWidthShowingHeading(3, twipsToPixels(twips));
+    setColumnWidthShowingHeading(3, twipsToPixelsRounded(twips));
 }
 
 // A column is never narrower than its heading: the fonts here are wider than those the widths
@@ -337,17 +338,7 @@ void FrmCatEndWindow::focusList()
 bool FrmCatEndWindow::confirmRemoval(const std::string& text, const std::string& title)
 {
     if (removalAnswer) return removalAnswer(text, title);
-    QMessageBox box(this);
-    box.setWindowTitle(QString::fromStdString(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(text));
-    box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return execMessageBox(this, title, text, MsgYesNo | MsgQuestion | MsgDefaultButton2) == MsgAnswerYes;
 }
 
 std::optional<CatEditResult> FrmCatEndWindow::showEditor(

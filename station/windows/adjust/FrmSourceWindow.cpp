@@ -1,11 +1,12 @@
 #include "station/windows/adjust/FrmSourceWindow.h"
 
 #include "platform/draw/PictureBox.h"
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationServices.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/ServerRequests.h"
-#include "station/windows/WinUnits.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -30,7 +31,8 @@ constexpr uint32_t kValueBoxColour = 0xFF8080;
 
 QRect twips(int x, int y, int w, int h)
 {
-    return QRect(twipsToPixels(x), twipsToPixels(y), twipsToPixels(w), twipsToPixels(h));
+    return QRect(
+        twipsToPixelsRounded(x), twipsToPixelsRounded(y), twipsToPixelsRounded(w), twipsToPixelsRounded(h));
 }
 
 } // namespace
@@ -45,7 +47,7 @@ FrmSourceWindow::FrmSourceWindow(QWidget* owner, int camera, MosaicControl* tile
 {
     setObjectName(QStringLiteral("FrmSource"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twipsToPixels(kWidth), twipsToPixels(kHeight));
+    setFixedSize(twipsToPixelsRounded(kWidth), twipsToPixelsRounded(kHeight));
     preview_->setObjectName(QStringLiteral("PctControl"));
     preview_->setGeometry(twips(125, 125, kPreviewWidth, kPreviewHeight));
     preview_->setBackColor(0);
@@ -187,8 +189,8 @@ std::optional<DrawSurface> PictureAdjustSlot::preview() const
 {
     if (!window_) return std::nullopt;
     const QRect r = window_->PctControl()->geometry();
-    return DrawSurface { window_->PctControl()->handle(), r.width() * kScreenTwipsPerPixel,
-        r.height() * kScreenTwipsPerPixel };
+    return DrawSurface { window_->PctControl()->handle(), pixelsToTwips(r.width()),
+        pixelsToTwips(r.height()) };
 }
 
 void PictureAdjustSlot::repaintPreview()

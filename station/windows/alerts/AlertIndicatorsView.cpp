@@ -1,6 +1,7 @@
 #include "station/windows/alerts/AlertIndicatorsView.h"
 
-#include "station/windows/WinUnits.h"
+#include "shared/Twips.h"
+#include "shared/qt/WinColour.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,8 +14,8 @@ namespace {
 
 QRect pixels(const TwipsRect& r)
 {
-    return QRect(
-        twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width), twipsToPixels(r.height));
+    return QRect(twipsToPixelsRounded(r.left), twipsToPixelsRounded(r.top), twipsToPixelsRounded(r.width),
+        twipsToPixelsRounded(r.height));
 }
 
 // ShpError, ShpInput(n) ...: a rectangle outline in its colour.

@@ -1,8 +1,8 @@
 #include "station/windows/chat/FrmChatWindow.h"
 
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/link/LinkHooks.h"
-#include "station/windows/WinUnits.h"
 
 #include <QComboBox>
 #include <QFrame>

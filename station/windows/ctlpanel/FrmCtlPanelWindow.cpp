@@ -1,10 +1,10 @@
 #include "station/windows/ctlpanel/FrmCtlPanelWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/commands/RemotePorts.h"
-#include "station/windows/WinUnits.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -71,8 +71,8 @@ FrmCtlPanelWindow::FrmCtlPanelWindow(
     setObjectName(QStringLiteral("FrmCtlPanel"));
     setProperty(kTagProperty, QStringLiteral("5"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(twipsToPixels(6015), twipsToPixels(3720));
-    move(twipsToPixels(1200), twipsToPixels(1200));
+    setFixedSize(twipsToPixelsRounded(6015), twipsToPixelsRounded(3720));
+    move(twipsToPixelsRounded(1200), twipsToPixelsRounded(1200));
     list_->setObjectName(QStringLiteral("ListViewCtlPanel"));
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(kIconSide, kIconSide));

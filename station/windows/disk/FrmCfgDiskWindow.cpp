@@ -1,8 +1,9 @@
 #include "station/windows/disk/FrmCfgDiskWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
-#include "station/windows/WinUnits.h"
+#include "shared/qt/WinColour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,8 +79,8 @@ FrmCfgDiskWindow::FrmCfgDiskWindow(DiskPorts ports, QWidget* parent)
     for (int c = 0; c < 4; ++c) {
         list_->headerItem()->setData(c, kTagRole, QString::fromLatin1(kColumns[c].tag));
         list_->headerItem()->setTextAlignment(c, kColumns[c].alignment | Qt::AlignVCenter);
-        list_->setColumnWidth(c, twipsToPixels(kColumns[c].widthTwips));
-        listWidth += twipsToPixels(kColumns[c].widthTwips);
+        list_->setColumnWidth(c, twipsToPixelsRounded(kColumns[c].widthTwips));
+        listWidth += twipsToPixelsRounded(kColumns[c].widthTwips);
     }
     list_->setMinimumSize(listWidth + 24, 170);
 
@@ -195,12 +196,7 @@ bool FrmCfgDiskWindow::eventFilter(QObject* watched, QEvent* event)
 
 void FrmCfgDiskWindow::setBusy(bool busy)
 {
-    if (busy == busy_) return;
-    busy_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busy_.set(busy);
 }
 
 void FrmCfgDiskWindow::addRow(const DiskRowTexts& texts, bool checked)

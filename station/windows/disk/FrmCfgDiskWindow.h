@@ -1,6 +1,7 @@
 // The disk settings FrmCfgDisk on Qt: a thin view over its logic beside it, shown modally.
 #pragma once
 
+#include "shared/qt/BusyCursor.h"
 #include "station/windows/disk/FrmCfgDisk.h"
 
 #include <QDialog>
@@ -59,7 +60,7 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     FrmCfgDisk controller_;
-    bool busy_ = false;
+    BusyCursor busy_;
 };
 
 // The dialog over `owner`, modal; returns when it closes.

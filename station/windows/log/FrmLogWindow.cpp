@@ -1,7 +1,8 @@
 #include "station/windows/log/FrmLogWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
-#include "station/windows/WinUnits.h"
+#include "shared/qt/WinColour.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ FrmLogWindow::FrmLogWindow(std::function<std::string()> userName, QWidget* paren
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto* grid = new QGridLayout(this);
-    grid->setHorizontalSpacing(twipsToPixels(10) + 1);
+    grid->setHorizontalSpacing(twipsToPixelsRounded(10) + 1);
     grid->addWidget(heading_, 0, 0);
     grid->addWidget(list_, 1, 0);
     grid->addWidget(text_, 0, 1, 2, 1);

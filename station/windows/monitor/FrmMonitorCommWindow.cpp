@@ -1,9 +1,9 @@
 #include "station/windows/monitor/FrmMonitorCommWindow.h"
 
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationHooks.h"
 #include "station/core/link/LinkHooks.h"
-#include "station/windows/WinUnits.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 #include "station/windows/mosaic/MosaicTiles.h"
 
 #include "platform/draw/PictureBox.h"
+#include "shared/Twips.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/mosaic/MosaicInstall.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmMasterWindow.h"
-#include "station/windows/WinUnits.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -52,7 +52,8 @@ int16_t shiftOf(Qt::KeyboardModifiers modifiers)
 
 QRect pixelRect(const TwipsRect& r)
 {
-    return { twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width), twipsToPixels(r.height) };
+    return { twipsToPixelsRounded(r.left), twipsToPixelsRounded(r.top), twipsToPixelsRounded(r.width),
+        twipsToPixelsRounded(r.height) };
 }
 
 } // namespace
@@ -119,8 +120,8 @@ void MosaicTiles::focusTile(int t)
 void MosaicTiles::showTitle(const std::string& text, const TwipsRect& at)
 {
     title_->setText(QString::fromStdString(text));
-    title_->setGeometry(
-        twipsToPixels(at.left), twipsToPixels(at.top), twipsToPixels(at.width), title_->sizeHint().height());
+    title_->setGeometry(twipsToPixelsRounded(at.left), twipsToPixelsRounded(at.top),
+        twipsToPixelsRounded(at.width), title_->sizeHint().height());
     title_->show();
     title_->raise();
 }
@@ -158,8 +159,8 @@ bool MosaicTiles::eventFilter(QObject* watched, QEvent* event)
     if (watched == &window_) {
         if (type == QEvent::MouseMove) {
             const QPoint p = mouse->position().toPoint();
-            Form_MouseMove(buttonsOf(mouse->buttons()), shiftOf(mouse->modifiers()),
-                p.x() * kScreenTwipsPerPixel, p.y() * kScreenTwipsPerPixel);
+            Form_MouseMove(buttonsOf(mouse->buttons()), shiftOf(mouse->modifiers()), pixelsToTwips(p.x()),
+                pixelsToTwips(p.y()));
         }
         return false;
     }

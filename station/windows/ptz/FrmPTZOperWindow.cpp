@@ -1,10 +1,11 @@
 #include "station/windows/ptz/FrmPTZOperWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/commands/RemotePorts.h"
-#include "station/windows/WinUnits.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +39,7 @@ constexpr uint32_t kPresetOnColour = 0x80FFFF;
 
 QRect twips(int x, int y, int w, int h)
 {
-    return QRect(twipsToPixels(x), twipsToPixels(y), twipsToPixels(w), twipsToPixels(h));
+    return QRect(twipsToPixelsRounded(x), twipsToPixelsRounded(y), twipsToPixelsRounded(w), twipsToPixelsRounded(h));
 }
 
 void setBack(QWidget* w, const QColor& colour)
@@ -172,13 +173,13 @@ FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFa
         names_[static_cast<std::size_t>(n)] = name;
     }
     connect(nameScroll_, &QScrollBar::valueChanged, this, [this](int value) {
-        nameRows_->move(0, -twipsToPixels(value));
+        nameRows_->move(0, -twipsToPixelsRounded(value));
     });
 
     qzLoadFormTexts(this, Program::Station);
     for (QToolButton* button : move_)
         if (const auto number = textNumber(button->toolTip())) button->setToolTip(QString::fromStdString(stationText(*number)));
-    setFixedHeight(twipsToPixels(kInnerHeight));
+    setFixedHeight(twipsToPixelsRounded(kInnerHeight));
     controller_.Form_Load();
 }
 
@@ -190,11 +191,11 @@ FrmPTZOperWindow::~FrmPTZOperWindow()
 void FrmPTZOperWindow::placeHeading(int index, int lineY, int fromX, int toX)
 {
     const auto i = static_cast<std::size_t>(index);
-    lines_[i]->setGeometry(QRect(twipsToPixels(fromX), twipsToPixels(lineY), twipsToPixels(toX - fromX), 3));
+    lines_[i]->setGeometry(QRect(twipsToPixelsRounded(fromX), twipsToPixelsRounded(lineY), twipsToPixelsRounded(toX - fromX), 3));
     QLabel* label = headings_[i];
     label->adjustSize();
-    const int centre = twipsToPixels((fromX + toX) / 2);
-    label->move(centre - label->width() / 2, twipsToPixels(lineY) + 1 - label->height() / 2);
+    const int centre = twipsToPixelsRounded((fromX + toX) / 2);
+    label->move(centre - label->width() / 2, twipsToPixelsRounded(lineY) + 1 - label->height() / 2);
     label->raise();
 }
 
@@ -241,7 +242,7 @@ void FrmPTZOperWindow::showControls(const PtzControls& c)
     placeHeading(1, 1800, 120, 1890);
     placeHeading(2, 4000, 120, 1890);
     placeHeading(3, 180, kPresetLeft, c.wide ? 8560 : 3830);
-    setFixedWidth(twipsToPixels(width) - 2);
+    setFixedWidth(twipsToPixelsRounded(width) - 2);
     rendering_ = false;
 }
 
@@ -316,7 +317,7 @@ void PtzWindowSlot::open()
         window_ = new FrmPTZOperWindow(owner_.data(), remotePorts().mosaic, *timers);
         // Over the mosaic's right side, with room for the wide view, so the camera's tile stays in sight.
         if (const QWidget* owner = owner_.data())
-            window_->move(owner->geometry().right() - twipsToPixels(kWideWidth) - 20, owner->geometry().top() + 40);
+            window_->move(owner->geometry().right() - twipsToPixelsRounded(kWideWidth) - 20, owner->geometry().top() + 40);
     } else {
         window_->controller().Form_Activate();
     }

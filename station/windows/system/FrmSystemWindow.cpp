@@ -2,8 +2,8 @@
 
 #include "platform/sysutil/qzMSC32.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/StationText.h"
-#include "station/windows/WinUnits.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

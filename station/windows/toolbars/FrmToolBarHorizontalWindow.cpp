@@ -1,9 +1,9 @@
 #include "station/windows/toolbars/FrmToolBarHorizontalWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/ToolbarButton.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
-#include "station/windows/WinUnits.h"
 #include "station/windows/toolbars/ToolBarIcons.h"
 
 #include <QAction>
@@ -64,12 +64,12 @@ FrmToolBarHorizontalWindow::FrmToolBarHorizontalWindow(HorizontalBarLinks links,
         bar->adjustSize();
         bars_[b] = bar;
     }
-    bars_[0]->move(twipsToPixels(0), twipsToPixels(36));
+    bars_[0]->move(twipsToPixelsRounded(0), twipsToPixelsRounded(36));
     const int specialWidth = bars_[1]->sizeHint().width();
-    bars_[1]->move(twipsToPixels(gScreenWidth) - specialWidth - 8, twipsToPixels(30));
+    bars_[1]->move(twipsToPixelsRounded(gScreenWidth) - specialWidth - 8, twipsToPixelsRounded(30));
 
     // Height: the tool bar and 12 pixels; width: the screen's.
-    const int height = (bars_[0]->sizeHint().height() + 12) * kScreenTwipsPerPixel;
+    const int height = pixelsToTwips(bars_[0]->sizeHint().height() + 12);
     place(gMonitorNumber == 1 ? 0 : gScreenWidth, -height, gScreenWidth, height);
     controller_->setView(this);
     modelChanged();

@@ -2,9 +2,10 @@
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
+#include "shared/Twips.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
-#include "station/windows/WinUnits.h"
 #include "station/windows/toolbars/ToolBarIcons.h"
 
 #include <QComboBox>
@@ -165,12 +166,12 @@ void FrmToolBarVerticalRWindow::layOut()
 {
     // Each half takes half the height: heading line, selector, then the column of points.
     const int halfHeight = (rect().height() - 8) / 2;
-    const int x1 = twipsToPixels(kLineLeft);
-    const int x2 = twipsToPixels(kLineRight);
+    const int x1 = twipsToPixelsRounded(kLineLeft);
+    const int x2 = twipsToPixelsRounded(kLineRight);
     for (int h = 0; h < 2; ++h) {
         HalfWidgets& w = halves_[static_cast<std::size_t>(h)];
         const int top = 4 + h * halfHeight;
-        const int lineY = top + twipsToPixels(300) - 4;
+        const int lineY = top + twipsToPixelsRounded(300) - 4;
         w.line->setGeometry(x1, lineY, x2 - x1, 3);
         w.heading->adjustSize();
         w.heading->move(
@@ -183,7 +184,7 @@ void FrmToolBarVerticalRWindow::layOut()
             const auto i = static_cast<std::size_t>(b);
             w.buttons[i]->setGeometry(x1, pointsTop + b * size, size, size);
             w.names[i]->setGeometry(
-                x1 + size + 6, pointsTop + b * size, twipsToPixels(kNameWidth) - size, size);
+                x1 + size + 6, pointsTop + b * size, twipsToPixelsRounded(kNameWidth) - size, size);
         }
     }
 }

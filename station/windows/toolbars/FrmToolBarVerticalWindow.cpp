@@ -1,11 +1,12 @@
 #include "station/windows/toolbars/FrmToolBarVerticalWindow.h"
 
+#include "shared/Twips.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationText.h"
 #include "station/windows/StationVersion.h"
-#include "station/windows/WinUnits.h"
 #include "station/windows/toolbars/ToolBarIcons.h"
 
 #include <QFrame>
@@ -213,7 +214,7 @@ void FrmToolBarVerticalWindow::resizeEvent(QResizeEvent* event)
 void FrmToolBarVerticalWindow::layOut()
 {
     const int h = rect().height();
-    banner_->setGeometry(0, 0, twipsToPixels(kBannerWidth), h);
+    banner_->setGeometry(0, 0, twipsToPixelsRounded(kBannerWidth), h);
     logo_.Draw();
 
     // The sections share the height above the server heading; what is left goes between them.
@@ -224,7 +225,7 @@ void FrmToolBarVerticalWindow::layOut()
         content += kHeadingHeight + rows * g.height;
     }
     const int statusTop = h - kStatusBarHeight - 3;
-    const int room = statusTop - twipsToPixels(60) - twipsToPixels(150) - 8;
+    const int room = statusTop - twipsToPixelsRounded(60) - twipsToPixelsRounded(150) - 8;
     const int gap = std::clamp((room - content) / 5, kSectionGap, kMaxSectionGap);
 
     int y = 4;
@@ -242,12 +243,12 @@ void FrmToolBarVerticalWindow::layOut()
         y += rows * g.height + gap;
     }
 
-    statusBar_->setGeometry(twipsToPixels(kBannerWidth) + 3, statusTop,
-        rect().width() - twipsToPixels(kBannerWidth) - 6, kStatusBarHeight);
+    statusBar_->setGeometry(twipsToPixelsRounded(kBannerWidth) + 3, statusTop,
+        rect().width() - twipsToPixelsRounded(kBannerWidth) - 6, kStatusBarHeight);
     // The server heading 60 twips above the panels, its label 150 twips above the line.
-    const int lineY = statusTop - twipsToPixels(60);
+    const int lineY = statusTop - twipsToPixelsRounded(60);
     placeHeading(serverLabel_, serverLine_, lineY);
-    serverLabel_->move(serverLabel_->x(), lineY - twipsToPixels(150));
+    serverLabel_->move(serverLabel_->x(), lineY - twipsToPixelsRounded(150));
 }
 
 } // namespace qz

@@ -1,8 +1,9 @@
 #include "station/windows/toolbars/SlideInBar.h"
 
+#include "shared/Twips.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
-#include "station/windows/WinUnits.h"
 
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -62,8 +63,8 @@ void SlideInBar::place(int leftTwips, int topTwips, int widthTwips, int heightTw
 
 void SlideInBar::apply()
 {
-    setGeometry(twipsToPixels(left_ - mainWindowLeft()), twipsToPixels(top_), twipsToPixels(width_),
-        twipsToPixels(height_));
+    setGeometry(twipsToPixelsRounded(left_ - mainWindowLeft()), twipsToPixelsRounded(top_),
+        twipsToPixelsRounded(width_), twipsToPixelsRounded(height_));
 }
 
 void SlideInBar::paintEvent(QPaintEvent* event)

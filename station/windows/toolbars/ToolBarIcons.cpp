@@ -1,7 +1,8 @@
 #include "station/windows/toolbars/ToolBarIcons.h"
 
+#include "shared/Twips.h"
+#include "shared/qt/WinColour.h"
 #include "station/core/mosaic/MosaicGeometry.h"
-#include "station/windows/WinUnits.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -71,8 +72,8 @@ QIcon page(int n)
 QIcon style(int s)
 {
     return drawn(kSize, [&](QPainter& p) {
-        const double sx = 22.0 / (1024 * kScreenTwipsPerPixel);
-        const double sy = 17.0 / (768 * kScreenTwipsPerPixel);
+        const double sx = 22.0 / pixelsToTwips(1024);
+        const double sy = 17.0 / pixelsToTwips(768);
         p.setPen(Qt::NoPen);
         p.setBrush(kNavy);
         p.drawRect(QRectF(1, 3.5, 22, 17));

@@ -1,4 +1,4 @@
-#include "station/windows/WinUnits.h"
+#include "shared/qt/WinColour.h"
 #include "station/windows/cLogo.h"
 
 #include <QLabel>

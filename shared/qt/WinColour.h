@@ -1,6 +1,4 @@
-// The two conversions every window of the station makes from its designed values: twips to
-// pixels (15 twips a pixel, nearest pixel) and Windows colour values (&H00BBGGRR, or a system
-// colour &H800000nn) to Qt colours.
+// Windows colour values as the forms give them (&H00BBGGRR, or a system colour &H800000nn) in Qt.
 #pragma once
 
 #include <QColor>
@@ -8,10 +6,6 @@
 #include <cstdint>
 
 namespace qz {
-
-constexpr int kScreenTwipsPerPixel = 15;
-
-int twipsToPixels(int twips);
 
 // A plain colour 0x00BBGGRR, or a system colour 0x80000000 + index (button face &H8000000F ...)
 // translated into the current palette's colour.

@@ -1,16 +1,9 @@
-#include "station/windows/WinUnits.h"
+#include "shared/qt/WinColour.h"
 
 #include <QApplication>
 #include <QPalette>
 
-#include <cmath>
-
 namespace qz {
-
-int twipsToPixels(int twips)
-{
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) / kScreenTwipsPerPixel));
-}
 
 QColor winColor(uint32_t colour)
 {
