@@ -1,0 +1,184 @@
+#include "platform/files/File.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace qz {
+
+namespace {
+
+bool offsetFits(uint64_t offset, std::size_t size)
+{
+    constexpr auto max = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    return offset <= max && size <= max - offset;
+}
+
+int openFlags(FileOpen how)
+{
+    switch (how) {
+    case FileOpen::Read:
+        return O_RDONLY;
+    case FileOpen::ReadWrite:
+        return O_RDWR;
+    case FileOpen::Create:
+        return O_WRONLY | O_CREAT;
+    case FileOpen::CreateNew:
+        return O_WRONLY | O_CREAT | O_EXCL;
+    case FileOpen::Replace:
+        return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileOpen::Append:
+        return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY;
+}
+
+} // namespace
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+    , error_(std::exchange(other.error_, 0))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = std::exchange(other.error_, 0);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    close();
+}
+
+File File::open(const std::filesystem::path& path, FileOpen how, FileOptions options)
+{
+    File file;
+    const int flags = openFlags(how) | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW);
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(options.createMode));
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        file.error_ = errno;
+        return file;
+    }
+    file.fd_ = fd;
+    if (options.regularOnly) {
+        struct stat st { };
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            file.close();
+            file.error_ = EINVAL;
+        }
+    }
+    return file;
+}
+
+bool File::readAt(uint64_t offset, std::span<uint8_t> data) const
+{
+    return readHandleFully(fd_, offset, data);
+}
+
+std::size_t File::readSomeAt(uint64_t offset, std::span<uint8_t> data) const
+{
+    return readHandleSome(fd_, offset, data);
+}
+
+bool File::writeAt(uint64_t offset, std::span<const uint8_t> data)
+{
+    return writeHandleFully(fd_, offset, data);
+}
+
+bool File::append(std::span<const uint8_t> data)
+{
+    if (fd_ < 0) return false;
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data = data.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<uint64_t> File::size() const
+{
+    struct stat st { };
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool File::close()
+{
+    if (fd_ < 0) return false;
+    // Linux frees the descriptor even when close reports an error: it is never retried.
+    return ::close(std::exchange(fd_, -1)) == 0;
+}
+
+bool readHandleFully(int fd, uint64_t offset, std::span<uint8_t> data)
+{
+    if (fd < 0 || !offsetFits(offset, data.size())) return false;
+    return readHandleSome(fd, offset, data) == data.size();
+}
+
+std::size_t readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data)
+{
+    if (fd < 0 || !offsetFits(offset, data.size())) return 0;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // an error, or the file ends before the bytes asked for
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool writeHandleFully(int fd, uint64_t offset, std::span<const uint8_t> data)
+{
+    if (fd < 0 || !offsetFits(offset, data.size())) return false;
+    while (!data.empty()) {
+        const ssize_t n = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data = data.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, FileOptions options)
+{
+    const File file = File::open(path, FileOpen::Read, options);
+    if (!file.isOpen()) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    // The size is a first guess only: the file may grow or shrink while it is read.
+    bytes.resize(static_cast<std::size_t>(file.size().value_or(0)));
+    std::size_t got = file.readSomeAt(0, bytes);
+    if (got == bytes.size()) {
+        std::array<uint8_t, 4096> more {};
+        for (std::size_t n; (n = file.readSomeAt(got, more)) > 0; got += n)
+            bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+bool writeWholeFile(const std::filesystem::path& path, FileOpen how, std::span<const uint8_t> data, FileOptions options)
+{
+    File file = File::open(path, how, options);
+    if (!file.isOpen()) return false;
+    const bool written = how == FileOpen::Append ? file.append(data) : file.writeAt(0, data);
+    return file.close() && written;
+}
+
+} // namespace qz

@@ -1,0 +1,112 @@
+#include "platform/files/File.h"
+
+#include "platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace qz {
+namespace {
+
+std::vector<uint8_t> bytesOf(std::string_view s)
+{
+    return { s.begin(), s.end() };
+}
+
+void put(const std::filesystem::path& path, std::string_view text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What a caller that refuses links, or anything but a regular file, is refused; and a read that
+// asks for more than the file holds.
+TEST(File, RefusesLinksFoldersAndShortReads)
+{
+    test::TempDir dir;
+    put(dir / "plain", "0123456789");
+    std::filesystem::create_symlink(dir / "plain", dir / "link");
+    std::filesystem::create_directory(dir / "folder");
+    const FileOptions strict { .followLinks = false, .regularOnly = true };
+    const FileOptions noLinks { .followLinks = false };
+
+    struct Case {
+        const char* name;
+        FileOpen how;
+        FileOptions options;
+        bool opens;
+        int error;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "plain", FileOpen::ReadWrite, strict, true, 0 },
+             { "link", FileOpen::ReadWrite, strict, false, ELOOP },
+             { "link", FileOpen::Read, noLinks, false, ELOOP },
+             { "link", FileOpen::Create, noLinks, false, ELOOP },
+             { "link", FileOpen::CreateNew, {}, false, EEXIST }, // even when links are followed
+             { "link", FileOpen::Read, {}, true, 0 },
+             { "folder", FileOpen::Read, strict, false, EINVAL },
+             { "folder", FileOpen::ReadWrite, {}, false, EISDIR },
+             { "missing", FileOpen::Read, {}, false, ENOENT },
+         }) {
+        const File f = File::open(dir / c.name, c.how, c.options);
+        EXPECT_EQ(f.isOpen(), c.opens) << c.name << " " << static_cast<int>(c.how);
+        EXPECT_EQ(f.openError(), c.error) << c.name << " " << static_cast<int>(c.how);
+    }
+    // The link was not written through.
+    EXPECT_EQ(readWholeFile(dir / "plain"), bytesOf("0123456789"));
+
+    const File f = File::open(dir / "plain", FileOpen::Read, strict);
+    std::array<uint8_t, 4> four {};
+    EXPECT_TRUE(f.readAt(6, four));
+    EXPECT_EQ(std::string(four.begin(), four.end()), "6789");
+    EXPECT_FALSE(f.readAt(7, four)); // three bytes are left
+    EXPECT_EQ(f.readSomeAt(7, four), 3u);
+    EXPECT_EQ(f.readSomeAt(10, four), 0u);
+    EXPECT_EQ(f.size(), 10u);
+}
+
+TEST(File, WritesAtPositionsAndAsWholeFiles)
+{
+    test::TempDir dir;
+    const auto path = dir / "records";
+    {
+        File f = File::open(path, FileOpen::Create, { .createMode = 0600 });
+        ASSERT_TRUE(f.isOpen());
+        EXPECT_TRUE(f.writeAt(4, bytesOf("ab"))); // the gap reads as zeros
+        EXPECT_TRUE(f.writeAt(0, bytesOf("x")));
+        EXPECT_TRUE(f.close());
+        EXPECT_FALSE(f.close());
+    }
+    EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t> { 'x', 0, 0, 0, 'a', 'b' }));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Create keeps what is there; Replace empties it; Append adds at the end whatever the offset.
+    EXPECT_TRUE(File::open(path, FileOpen::Create).isOpen());
+    EXPECT_EQ(readWholeFile(path)->size(), 6u);
+    EXPECT_TRUE(writeWholeFile(path, FileOpen::Replace, bytesOf("new")));
+    EXPECT_TRUE(writeWholeFile(path, FileOpen::Append, bytesOf("+1")));
+    EXPECT_EQ(readWholeFile(path), bytesOf("new+1"));
+    EXPECT_FALSE(writeWholeFile(path, FileOpen::CreateNew, bytesOf("again")));
+    EXPECT_EQ(readWholeFile(path), bytesOf("new+1"));
+    EXPECT_FALSE(readWholeFile(dir / "missing"));
+
+    // A file larger than one read step comes back whole.
+    std::vector<uint8_t> big(10000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_TRUE(writeWholeFile(dir / "big", FileOpen::CreateNew, big));
+    EXPECT_EQ(readWholeFile(dir / "big"), big);
+
+    // Nothing is read or written through a file that is not open.
+    File closed;
+    std::array<uint8_t, 1> one {};
+    EXPECT_FALSE(closed.readAt(0, one));
+    EXPECT_FALSE(closed.writeAt(0, one));
+    EXPECT_FALSE(closed.append(one));
+    EXPECT_FALSE(closed.size());
+}
+
+} // namespace
+} // namespace qz
