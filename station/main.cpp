@@ -2,17 +2,14 @@
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
-#include "station/core/link/LinkEngine.h"
-#include "station/core/recording/wiring/StationRecorder.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/QtServices.h"
-#include "station/windows/mosaic/MosaicTiles.h"
-#include "station/windows/addressbook/FrmCatEndWindow.h"
-#include "station/windows/alerts/StationAlertsWindow.h"
-#include "station/windows/login/FrmLoginWindow.h"
+#include "station/wiring/StationWiring.h"
+#include "station/wiring/WiringCheck.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -49,10 +46,7 @@ int main(int argc, char** argv)
     StartMessageBoxes startBoxes(argc, argv);
     qz::QtTimers timers;
     qz::QtProgramStarter programs;
-    qz::StationServices& services = qz::stationServices();
-    services.msgBoxes = &startBoxes;
-    services.timers = &timers;
-    services.programs = &programs;
+    qz::installStationServices(&startBoxes, &timers, &programs);
 
     if (qz::parseStationSwitch(commandLine) == qz::StationSwitch::CreateSys) {
         qz::Main(commandLine);
@@ -61,19 +55,17 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     qz::QtMessageBoxes boxes;
-    services.msgBoxes = &boxes;
+    qz::installStationServices(&boxes, &timers, &programs);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
-    // The connection engine takes the transports' events and the main window's link hooks.
-    qz::installLinkEngine();
-    // Local recording on the drives of the process's drive table.
-    qz::installRecorder();
     qz::FrmMasterWindow window;
-    new qz::MosaicTiles(window); // owned by the window
-    qz::installAddressBookWindow(&window);
-    qz::installLoginWindow(&window);
-    qz::installStationAlerts(&window);
+    const qz::StationWiring wiring(window);
+#ifndef NDEBUG
+    // A connection point left empty is a button or an event that silently does nothing.
+    if (const std::string empty = qz::describeWiring(); !empty.empty())
+        std::fprintf(stderr, "norvmon: connection points left empty:\n%s", empty.c_str());
+#endif
     if (!window.initialize()) return 0;
     window.show();
     return app.exec();
