@@ -198,7 +198,7 @@ std::string describeWiring()
     std::string out;
     for (const std::string& point : emptyConnectionPoints()) {
         const UnbuiltWindow* w = waitingWindow(point);
-        out += point + ": " + (w ? std::string("empty until ") + w->window + " is built" : "not wired") + "\n";
+        out += point + ": " + (w ? std::string("waits for ") + w->window + ", not built yet" : "not wired") + "\n";
     }
     for (const std::string& point : checkWiring().listedButFilled)
         out += point + ": filled, but still listed as waiting for its window\n";
