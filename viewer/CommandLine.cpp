@@ -1,6 +1,6 @@
 #include "viewer/CommandLine.h"
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool isViewerCommandLine(std::string_view commandLine)
     return trimBlanks(commandLine) == kViewerCommandLine;
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::viewer {
 
 constexpr std::string_view kViewerCommandLine = "Hjcr_dl_O";
 
@@ -15,4 +15,4 @@ std::string joinCommandLine(int argc, const char* const* argv);
 // Exactly the word, case and all, once the blanks at both ends are removed.
 bool isViewerCommandLine(std::string_view commandLine);
 
-} // namespace qz
+} // namespace qz::viewer

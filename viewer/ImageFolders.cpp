@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace fs = std::filesystem;
 
@@ -105,4 +105,4 @@ CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)
     return list;
 }
 
-} // namespace qz
+} // namespace qz::viewer

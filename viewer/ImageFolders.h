@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 
 struct ImageFolder {
     std::string display; // "C:\ZARUZUDU\ESTACAO1": the drive form in upper case (UTF-8)
@@ -44,4 +44,4 @@ CameraList loadCameraList(const std::filesystem::path& folder);
 // The same from the bytes of a VIEW.SYS (those beyond 1,952 are not looked at).
 CameraList cameraListFromViewFile(std::span<const uint8_t> bytes);
 
-} // namespace qz
+} // namespace qz::viewer

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace qz {
+namespace qz::viewer {
 
 SearchCameras SearchCameras::fromRows(
     const std::array<uint8_t, 32>& order, const std::array<bool, 32>& ticked)
@@ -203,4 +203,4 @@ int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
     return outcome.added;
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 
 // The cameras of a search and where each is shown: pictures are given in the camera list's row
 // order.
@@ -89,4 +89,4 @@ private:
     int32_t filesOpened_ = 0;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qz {
+namespace qz::viewer {
 
 enum class MessageIcon { Information, Stop };
 
@@ -38,4 +38,4 @@ private:
     int open_ = 0;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -1,6 +1,6 @@
 #include "viewer/PictureLayout.h"
 
-namespace qz {
+namespace qz::viewer {
 
 std::optional<std::vector<TwipRect>> mosaicLayout(int cameras)
 {
@@ -32,4 +32,4 @@ std::optional<std::vector<TwipRect>> mosaicLayout(int cameras)
     return rects;
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 
 // Position and size of a picture box in twips.
 struct TwipRect {
@@ -36,4 +36,4 @@ inline int32_t twipsToPixels(int32_t twips)
     return twips / kTwipsPerPixel;
 }
 
-} // namespace qz
+} // namespace qz::viewer

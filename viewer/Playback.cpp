@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 constexpr int kGroupMax = 32;
@@ -152,4 +152,4 @@ void Playback::resetForResults()
     setSpeed(10);
 }
 
-} // namespace qz
+} // namespace qz::viewer

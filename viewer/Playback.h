@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::viewer {
 
 enum class StepMode : uint8_t { Next = 0, Previous = 1, First = 2 };
 enum class PlayerState : uint8_t { Loaded = 0, Play = 1, Stop = 2, Pause = 3 };
@@ -103,4 +103,4 @@ private:
     TransportButtons buttons_;
 };
 
-} // namespace qz
+} // namespace qz::viewer

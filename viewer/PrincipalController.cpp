@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <new>
 
-namespace qz {
+namespace qz::viewer {
 
 PrincipalController::PrincipalController(
     const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today, Options options)
@@ -376,4 +376,4 @@ void PrincipalController::clearCameraSelection()
     view_.showFilterSettings(nullptr);
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 
 // 768 x 576 x 3 + 1,024: the JPEG read from a file and the picture made from it.
 constexpr size_t kImageBufferSize = 1'328'128;
@@ -128,4 +128,4 @@ private:
     bool scrollEnabled_ = false;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 
 // The panels of the window.
 enum class Panel { FolderBar, Search, Result1, Result2, PlaybackBar };
@@ -74,4 +74,4 @@ public:
     virtual void showFilterSettings(const CameraViewSettings* settings) = 0;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::optional<RecordedImage> readRecordedImage(
     return RecordedImage { entry->camera, entry->size };
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace qz {
+namespace qz::viewer {
 
 struct RecordedImage {
     uint8_t camera = 0;
@@ -21,4 +21,4 @@ struct RecordedImage {
 std::optional<RecordedImage> readRecordedImage(
     const std::filesystem::path& file, int entryNumber, uint8_t camera, std::span<uint8_t> buffer);
 
-} // namespace qz
+} // namespace qz::viewer

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -54,4 +54,4 @@ ResultRecord ResultBlock::at(int32_t position) const
         &bytes_[static_cast<size_t>(position - 1) * ResultRecord::kSize], ResultRecord::kSize));
 }
 
-} // namespace qz
+} // namespace qz::viewer

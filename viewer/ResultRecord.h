@@ -9,7 +9,7 @@
 #include <span>
 #include <type_traits>
 
-namespace qz {
+namespace qz::viewer {
 
 // The extension kind of an image file name: the four characters after the dot.
 enum FileKind : uint8_t { KindHrr = 0, KindHrrMark = 1, KindSns = 2, KindSnsMark = 3 };
@@ -92,4 +92,4 @@ private:
     int32_t count_ = 0;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -72,4 +72,4 @@ TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii)
     return r;
 }
 
-} // namespace qz
+} // namespace qz::viewer

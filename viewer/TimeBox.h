@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qz {
+namespace qz::viewer {
 
 // Seconds since midnight of a time text "h:m" or "h:m:s" (one or two digits each, blanks around
 // the text allowed); nothing when the text is not a valid time of day.
@@ -28,4 +28,4 @@ constexpr int kTimeBoxMaxLength = 8;
 // qzKeyPressTimeHms for the box's current text and the typed character code.
 TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii);
 
-} // namespace qz
+} // namespace qz::viewer

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qz {
+namespace qz::viewer {
 
 struct ZoomRect {
     int16_t top = 46;
@@ -41,4 +41,4 @@ struct ViewState {
     bool zoomDragging = false;
 };
 
-} // namespace qz
+} // namespace qz::viewer

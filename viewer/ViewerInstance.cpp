@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace qz {
+namespace qz::viewer {
 
 std::string viewerSocketName(const Paths& paths)
 {
@@ -20,4 +20,4 @@ std::string viewerSocketName(const Paths& paths)
     return name;
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -9,11 +9,11 @@
 
 #include <string>
 
-namespace qz {
+namespace qz::viewer {
 
 // One name per user and program folder, so viewers of different installations do not meet.
 std::string viewerSocketName(const Paths& paths);
 
 constexpr const char* kViewerRaiseRequest = "raise\n";
 
-} // namespace qz
+} // namespace qz::viewer

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<DateTime> Calendar::chosenDate() const
     return DateTime { year_, month_, day, 0, 0, 0 };
 }
 
-} // namespace qz
+} // namespace qz::viewer

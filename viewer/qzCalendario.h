@@ -10,7 +10,7 @@
 
 #include "shared/OleDate.h"
 
-namespace qz {
+namespace qz::viewer {
 
 constexpr int kDayLabels = 42;
 constexpr int16_t kCalendarFirstYear = 2000;
@@ -70,4 +70,4 @@ private:
     std::array<DayLabel, kDayLabels> labels_;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -24,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace qz;
+using namespace qz::viewer;
 
 namespace {
 

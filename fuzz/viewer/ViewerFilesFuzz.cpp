@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace qz;
+using namespace qz::viewer;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

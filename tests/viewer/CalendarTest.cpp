@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::at;
@@ -164,4 +164,4 @@ TEST(Calendar, NavigationStopsAt2000And2099)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

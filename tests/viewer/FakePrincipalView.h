@@ -13,6 +13,9 @@
 
 namespace qz::test {
 
+// The fakes stand in for the viewer's own interfaces.
+using namespace qz::viewer;
+
 class FakeMessages : public MessageBoxes {
 public:
     void show(const std::string& text, MessageIcon icon) override

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::TempDir;
@@ -109,4 +109,4 @@ TEST(CameraList, DamagedViewFilesFallBackWhereTheyCannotBeUsed)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

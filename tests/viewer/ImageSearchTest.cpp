@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::at;
@@ -247,9 +247,9 @@ TEST(ImageSearch, FileKindsFromTheName)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
@@ -297,4 +297,4 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 TEST(PictureLayout, CountsChooseTheMosaic)
@@ -60,4 +60,4 @@ TEST(PictureLayout, CountsOutsideOneTo32HaveNoMosaic)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

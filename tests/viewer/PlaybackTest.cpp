@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 class FakeHost : public PlaybackHost {
@@ -243,4 +243,4 @@ TEST(Playback, SliderDrawsTheGroupStartingAtItsValue)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::at;
@@ -433,4 +433,4 @@ TEST_F(Viewer, ATickWaitsWhileAMessageBoxIsOpen)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

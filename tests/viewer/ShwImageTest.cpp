@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::near;
@@ -154,4 +154,4 @@ TEST(ShwImage, WritesJpegFiles)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

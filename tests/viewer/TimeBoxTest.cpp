@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 TEST(TimeBox, ValidTimes)
@@ -58,4 +58,4 @@ TEST(TimeBox, EnterAndBackspace)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

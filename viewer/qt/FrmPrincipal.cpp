@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 
@@ -655,4 +655,4 @@ void FrmPrincipal::showFilterSettings(const CameraViewSettings* settings)
     frmLeft1_->setEnabled(settings != nullptr);
 }
 
-} // namespace qz
+} // namespace qz::viewer

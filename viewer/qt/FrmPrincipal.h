@@ -25,8 +25,11 @@ class QCheckBox;
 class QPushButton;
 
 namespace qz {
-
 class PictureBox;
+}
+
+namespace qz::viewer {
+
 class DayLabelWidget;
 
 class FrmPrincipal : public QWidget, private PrincipalView {
@@ -149,4 +152,4 @@ private:
     QFrame* shpSelect_ = nullptr;
 };
 
-} // namespace qz
+} // namespace qz::viewer

@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-namespace qz {
+namespace qz::viewer {
 
 void QtMessageBoxes::show(const std::string& text, MessageIcon icon)
 {
@@ -15,4 +15,4 @@ void QtMessageBoxes::show(const std::string& text, MessageIcon icon)
     box.exec();
 }
 
-} // namespace qz
+} // namespace qz::viewer

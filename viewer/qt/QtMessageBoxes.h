@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace qz {
+namespace qz::viewer {
 
 class QtMessageBoxes : public MessageBoxes {
 public:
@@ -20,4 +20,4 @@ private:
     QWidget* parent_;
 };
 
-} // namespace qz
+} // namespace qz::viewer

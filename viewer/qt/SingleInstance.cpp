@@ -4,7 +4,7 @@
 
 #include <QLocalSocket>
 
-namespace qz {
+namespace qz::viewer {
 
 namespace {
 constexpr int kConnectWaitMs = 1000;
@@ -59,4 +59,4 @@ void SingleInstance::onConnection()
     }
 }
 
-} // namespace qz
+} // namespace qz::viewer

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-namespace qz {
+namespace qz::viewer {
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     QLocalServer server_;
 };
 
-} // namespace qz
+} // namespace qz::viewer

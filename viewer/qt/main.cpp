@@ -15,23 +15,23 @@
 int main(int argc, char** argv)
 {
     // Read before Qt takes the arguments it knows.
-    if (!qz::isViewerCommandLine(qz::joinCommandLine(argc, argv))) return 0;
+    if (!qz::viewer::isViewerCommandLine(qz::viewer::joinCommandLine(argc, argv))) return 0;
 
     QApplication app(argc, argv);
     const auto paths = qz::processPaths();
-    qz::QtMessageBoxes boxes;
-    qz::SingleInstance instance(QString::fromStdString(qz::viewerSocketName(*paths)));
+    qz::viewer::QtMessageBoxes boxes;
+    qz::viewer::SingleInstance instance(QString::fromStdString(qz::viewer::viewerSocketName(*paths)));
     if (instance.otherInstanceRunning()) {
-        boxes.show(qz::qzLoadResText(qz::Program::Viewer, 504).value_or(""), qz::MessageIcon::Stop);
+        boxes.show(qz::qzLoadResText(qz::Program::Viewer, 504).value_or(""), qz::viewer::MessageIcon::Stop);
         return 0;
     }
 
-    qz::FrmPrincipal window(
+    qz::viewer::FrmPrincipal window(
         *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
     boxes.setParent(&window);
     if (!window.initialize()) return 0;
     instance.listen();
-    QObject::connect(&instance, &qz::SingleInstance::raiseRequested, &window, [&window] {
+    QObject::connect(&instance, &qz::viewer::SingleInstance::raiseRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();

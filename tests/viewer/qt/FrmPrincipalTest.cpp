@@ -17,7 +17,7 @@
 #include <QSlider>
 #include <QTreeWidget>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 using test::at;
@@ -126,4 +126,4 @@ TEST_F(Window, SearchDrawsTheFoundGroupIntoThePictureBoxes)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer

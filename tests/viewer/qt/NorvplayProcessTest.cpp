@@ -11,7 +11,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 struct ViewerRun {
@@ -68,7 +68,7 @@ TEST(NorvplayProcess, TheStationsWordStartsTheViewer)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer
 
 int main(int argc, char** argv)
 {

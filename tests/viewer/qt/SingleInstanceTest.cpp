@@ -9,7 +9,7 @@
 #include <QLocalServer>
 #include <QUuid>
 
-namespace qz {
+namespace qz::viewer {
 namespace {
 
 QString uniqueName()
@@ -49,4 +49,4 @@ TEST(SingleInstance, NobodyToRaise)
 }
 
 } // namespace
-} // namespace qz
+} // namespace qz::viewer
