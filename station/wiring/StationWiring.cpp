@@ -38,6 +38,7 @@
 #include "station/windows/FrmMsgBox.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
+#include "station/windows/camerawindows/CameraWindows.h"
 #include "station/windows/keys/TileKeys.h"
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/windows/mosaic/MosaicTiles.h"
@@ -56,6 +57,8 @@ std::unique_ptr<StationRecorder>& installedRecorder()
     static std::unique_ptr<StationRecorder> recorder;
     return recorder;
 }
+
+const LocalSettingsDialogs* gJoinedDialogs = nullptr;
 
 } // namespace
 
@@ -340,6 +343,40 @@ void uninstallStationAlerts(StationAlertsWindow& alerts)
     if (remotePorts().alerts == &alerts.alerts()) remotePorts().alerts = nullptr;
 }
 
+void installCameraWindows(CameraWindows& windows)
+{
+    mosaicPorts().showPtzWindow = [&windows](int) { windows.ptz.open(); };
+    mosaicPorts().adjustPreview = [&windows] { return windows.adjust.preview(); };
+    keyboardPtzPorts().showPtzState = [&windows](uint8_t camera) { windows.ptz.showPtzState(camera); };
+    remotePorts().showPictureAdjust = [&windows](int camera) { windows.adjust.answer(camera); };
+    remotePorts().panelRequestSent = [&windows] { windows.panel.requestSent(); };
+
+    gLinkHooks.repaintAdjustPreview = [&windows] { windows.adjust.repaintPreview(); };
+    gLinkHooks.closeControlPanel = [&windows] { windows.panel.close(); };
+    // The chat closes here too once it is built.
+    gLinkHooks.closeServerWindows = [&windows] {
+        windows.ptz.close();
+        windows.adjust.close();
+    };
+}
+
+void uninstallCameraWindows()
+{
+    mosaicPorts().showPtzWindow = nullptr;
+    mosaicPorts().adjustPreview = nullptr;
+    keyboardPtzPorts().showPtzState = nullptr;
+    remotePorts().showPictureAdjust = nullptr;
+    remotePorts().panelRequestSent = nullptr;
+    gLinkHooks.repaintAdjustPreview = nullptr;
+    gLinkHooks.closeControlPanel = nullptr;
+    gLinkHooks.closeServerWindows = nullptr;
+}
+
+const LocalSettingsDialogs* controlPanelDialogs()
+{
+    return gJoinedDialogs;
+}
+
 // --- norvmon -------------------------------------------------------------------------------------
 
 StationWiring::StationWiring(FrmMasterWindow& window)
@@ -362,10 +399,19 @@ StationWiring::StationWiring(FrmMasterWindow& window)
     installLoginWindow(&window);
     installAccountMessages(&window);
     installStationAlerts(*alerts_, window);
+
+    // The control panel's settings dialogs: the address book; the others are not built yet.
+    dialogs_.addressBook = [&window] { showAddressBook(&window); };
+    gJoinedDialogs = &dialogs_;
+    cameras_ = std::make_unique<CameraWindows>(&window, dialogs_);
+    installCameraWindows(*cameras_);
 }
 
 StationWiring::~StationWiring()
 {
+    uninstallCameraWindows();
+    cameras_.reset();
+    gJoinedDialogs = nullptr;
     uninstallStationAlerts(*alerts_);
     setAccountMessageSink(nullptr);
     gPostConnectHooks.showLogin = nullptr;

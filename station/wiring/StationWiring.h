@@ -8,11 +8,15 @@
 #pragma once
 
 #include "station/core/recording/wiring/StationRecorder.h"
+#include "station/windows/ctlpanel/FrmCtlPanel.h"
+
+#include <memory>
 
 class QWidget;
 
 namespace qz {
 
+struct CameraWindows;
 class FrmMasterWindow;
 class MessageBoxes;
 class MosaicTiles;
@@ -63,6 +67,16 @@ void installAccountMessages(QWidget* owner);
 void installStationAlerts(StationAlertsWindow& alerts, FrmMasterWindow& window);
 void uninstallStationAlerts(StationAlertsWindow& alerts);
 
+// The windows that work on one camera (PTZ, picture adjustment, control panel): opened from the
+// mosaic, the keyboard camera control and the command records, refreshed by the image reception
+// and closed by the link engine.
+void installCameraWindows(CameraWindows& windows);
+void uninstallCameraWindows();
+
+// The control panel's local settings dialogs as the running station joined them; nullptr while
+// no StationWiring exists.
+const LocalSettingsDialogs* controlPanelDialogs();
+
 // norvmon's parts around its main window, joined in order; taken apart in reverse when destroyed
 // (before the window, which owns the Qt parts).
 class StationWiring {
@@ -78,6 +92,8 @@ private:
     FrmMasterWindow& window_;
     MosaicTiles* tiles_; // owned by the window
     StationAlertsWindow* alerts_; // owned by the window
+    LocalSettingsDialogs dialogs_;
+    std::unique_ptr<CameraWindows> cameras_;
 };
 
 } // namespace qz

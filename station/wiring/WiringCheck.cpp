@@ -11,6 +11,7 @@
 #include "station/core/messages/SendCommand.h"
 #include "station/core/mosaic/MosaicPorts.h"
 #include "station/core/postconnect/PostConnect.h"
+#include "station/wiring/StationWiring.h"
 
 #include <algorithm>
 
@@ -22,11 +23,9 @@ const std::vector<UnbuiltWindow> kWindowsNotBuiltYet = {
             "gLinkHooks.setRedialAttempts", "gLinkHooks.showRedialCountdown", "gLinkHooks.hideRedialCountdown",
             "stationServices().monitorList" } },
     { "FrmChat", { "gLinkHooks.showChat", "gLinkHooks.refreshChatDestinations" } },
-    { "FrmCtlPanel", { "gLinkHooks.closeControlPanel", "remotePorts().panelRequestSent" } },
-    { "FrmSource",
-        { "gLinkHooks.repaintAdjustPreview", "remotePorts().showPictureAdjust", "mosaicPorts().adjustPreview" } },
-    { "FrmPTZOper", { "mosaicPorts().showPtzWindow", "keyboardPtzPorts().showPtzState" } },
-    { "FrmChat, FrmPTZOper and FrmSource", { "gLinkHooks.closeServerWindows" } },
+    { "FrmCfgDisk", { "controlPanelDialogs().disks" } },
+    { "FrmSetCommEstacao", { "controlPanelDialogs().communication" } },
+    { "FrmSystem", { "controlPanelDialogs().system" } },
     { "FrmToolBarVertical, FrmToolBarVerticalR and FrmToolBarHorizontal",
         { "mosaicPorts().toolBars", "remotePorts().leftBar" } },
 };
@@ -51,6 +50,8 @@ std::vector<ConnectionPoint> connectionPoints()
     const MosaicPorts& m = mosaicPorts();
     const KeyboardPtzPorts& k = keyboardPtzPorts();
     const StationServices& v = stationServices();
+    const LocalSettingsDialogs none;
+    const LocalSettingsDialogs& d = controlPanelDialogs() ? *controlPanelDialogs() : none;
     // Named as a reader finds them in the code.
 #define QZ_S(member) ConnectionPoint { "gStationHooks." #member, static_cast<bool>(s.member) }
 #define QZ_L(member) ConnectionPoint { "gLinkHooks." #member, static_cast<bool>(l.member) }
@@ -60,6 +61,7 @@ std::vector<ConnectionPoint> connectionPoints()
 #define QZ_M(member) ConnectionPoint { "mosaicPorts()." #member, static_cast<bool>(m.member) }
 #define QZ_K(member) ConnectionPoint { "keyboardPtzPorts()." #member, static_cast<bool>(k.member) }
 #define QZ_V(member) ConnectionPoint { "stationServices()." #member, v.member != nullptr }
+#define QZ_D(member) ConnectionPoint { "controlPanelDialogs()." #member, static_cast<bool>(d.member) }
     return {
         QZ_S(resetOnLoad),
         QZ_S(clearMosaic),
@@ -140,6 +142,11 @@ std::vector<ConnectionPoint> connectionPoints()
         QZ_V(statusPanels),
         QZ_V(monitorList),
 
+        QZ_D(disks),
+        QZ_D(communication),
+        QZ_D(addressBook),
+        QZ_D(system),
+
         { "setLinkSender", linkSender() != nullptr },
         { "setStationSound", stationSound() != nullptr },
         { "setAccountMessageSink", accountMessageSinkSet() },
@@ -152,6 +159,7 @@ std::vector<ConnectionPoint> connectionPoints()
 #undef QZ_M
 #undef QZ_K
 #undef QZ_V
+#undef QZ_D
 }
 
 const UnbuiltWindow* waitingWindow(const std::string& point)

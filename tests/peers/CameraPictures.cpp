@@ -5,11 +5,39 @@
 #include "platform/imaging/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace qz::peers {
 
-RgbImage cameraScene(uint8_t camera, uint32_t frame, int width, int height)
+namespace {
+
+// The picture adjustment: brightness and contrast on every channel, hue as a turn of the colour
+// around the grey axis, saturation as the distance from grey. 5000 leaves a value as it is.
+void adjustPixel(uint8_t* p, const std::array<int, 4>& adjust)
+{
+    const double brightness = (adjust[0] - 5000) / 5000.0 * 100.0;
+    const double contrast = std::max(0.0, adjust[1] / 5000.0);
+    const double turn = (adjust[2] - 5000) / 5000.0 * 3.14159265358979;
+    const double saturation = std::max(0.0, adjust[3] / 5000.0);
+    double r = p[0], g = p[1], b = p[2];
+    const double grey = (r + g + b) / 3.0;
+    // Rodrigues' rotation about (1, 1, 1).
+    const double c = std::cos(turn), s = std::sin(turn), k = (1.0 - c) / 3.0, q = std::sqrt(1.0 / 3.0) * s;
+    const double rr = r * (c + k) + g * (k - q) + b * (k + q);
+    const double gg = r * (k + q) + g * (c + k) + b * (k - q);
+    const double bb = r * (k - q) + g * (k + q) + b * (c + k);
+    const double channels[3] = { rr, gg, bb };
+    for (int i = 0; i < 3; ++i) {
+        double v = grey + (channels[i] - grey) * saturation;
+        v = (v - 128.0) * contrast + 128.0 + brightness;
+        p[i] = static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
+    }
+}
+
+} // namespace
+
+RgbImage cameraScene(uint8_t camera, uint32_t frame, int width, int height, const CameraLook& look)
 {
     RgbImage img;
     if (!img.allocate(width, height)) return img;
@@ -20,9 +48,19 @@ RgbImage cameraScene(uint8_t camera, uint32_t frame, int width, int height)
     const int cx = static_cast<int>((frame % 64) * width / 64);
     const int cy = height / 2 + static_cast<int>((frame % 16) * height / 64);
     const int radius = height / 6;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* p = img.row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
+    const bool home = look.pan == 0 && look.tilt == 0 && look.zoom == 1;
+    const double zoom = std::clamp(look.zoom, 1.0, 4.0);
+    // Posts stand half a picture beyond the home view on either side: seen once the camera pans.
+    const int postWidth = std::max(2, width / 40);
+    for (int row = 0; row < height; ++row) {
+        uint8_t* p = img.row(row);
+        for (int col = 0; col < width; ++col, p += 3) {
+            // The point of the scene this pixel sees.
+            int x = col, y = row;
+            if (!home) {
+                x = static_cast<int>(std::floor((col - width / 2.0) / zoom + width / 2.0 + look.pan * width));
+                y = static_cast<int>(std::floor((row - height / 2.0) / zoom + height / 2.0 + look.tilt * height));
+            }
             int r, g, b;
             if (y < horizon) {
                 r = 80 + tint / 2 + 80 * y / horizon;
@@ -41,11 +79,18 @@ RgbImage cameraScene(uint8_t camera, uint32_t frame, int width, int height)
                 g = 60 + tint;
                 b = dx > 0 ? 40 : 140;
             }
+            const int fromPost = ((x - width / 2) % width + width) % width;
+            if ((x < 0 || x >= width) && fromPost < postWidth && y > horizon / 3) {
+                r = 200;
+                g = 40;
+                b = 40;
+            }
             seed = seed * 1664525u + 1013904223u;
             const int noise = static_cast<int>(seed >> 27) - 16;
             p[0] = static_cast<uint8_t>(std::clamp(r + noise, 0, 255));
             p[1] = static_cast<uint8_t>(std::clamp(g + noise, 0, 255));
             p[2] = static_cast<uint8_t>(std::clamp(b + noise, 0, 255));
+            if (look.adjust != CameraLook {}.adjust) adjustPixel(p, look.adjust);
         }
     }
     const int textHeight = std::max(12, height / 10);
@@ -55,13 +100,14 @@ RgbImage cameraScene(uint8_t camera, uint32_t frame, int width, int height)
     return img;
 }
 
-std::optional<CameraPicture> cameraPicture(uint8_t camera, uint32_t frame, PictureSize size, int quality)
+std::optional<CameraPicture> cameraPicture(
+    uint8_t camera, uint32_t frame, PictureSize size, int quality, const CameraLook& look)
 {
     const bool several = size == PictureSize::SeveralChunks;
     CameraPicture out;
     out.width = several ? 640 : 320;
     out.height = several ? 480 : 240;
-    const RgbImage img = cameraScene(camera, frame, out.width, out.height);
+    const RgbImage img = cameraScene(camera, frame, out.width, out.height, look);
     if (img.empty()) return std::nullopt;
     out.bitmap.resize(packedBitmapSize(out.width, out.height));
     writePackedBitmap(img.view(), out.bitmap.data());

@@ -1,6 +1,7 @@
 // norv-demo-server [--port N] [--cameras K] [--host ADDRESS]
 // A recording server to try the station against: K cameras with moving pictures and one account
 // that may connect at any hour, whose user name and password it prints when it starts.
+#include "peers/CameraControls.h"
 #include "peers/RecordingServer.h"
 
 #include <arpa/inet.h>
@@ -69,12 +70,14 @@ int main(int argc, char** argv)
     setup.passwordSalt = qz::passwordSaltFromEnvironment([](const char* name) { return std::getenv(name); });
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
+    addDemoPtzCamera(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
-            .streamPeriodMs = 200 });
+            .streamPeriodMs = 200,
+            .cameraControls = true });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;

@@ -1,5 +1,6 @@
 #include "peers/RecordingServer.h"
 
+#include "peers/CameraControls.h"
 #include "peers/FrameCheck.h"
 #include "peers/SnapshotZip.h"
 #include "platform/imaging/Jpeg.h"
@@ -148,6 +149,7 @@ void RecordingServer::run(std::promise<bool>* ready)
         .codec = codec_.get(),
         .lowPriority = false,
         .listenAddress = options_.listenAddress });
+    if (options_.cameraControls) controls_ = std::make_unique<CameraControls>(setup());
     const bool ok = w != 0 && listen(options_.port);
     if (ok) {
         std::lock_guard<std::mutex> hold(lock_);
@@ -324,6 +326,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         }
         r.kind = Received::Disconnected;
         record(r);
+        onStationGone(socket);
         return;
     }
     case 7061:
@@ -359,16 +362,24 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         r.ok = fetch(CmdChat, socket, r.data);
         record(r);
         return;
-    case 7076:
+    case 7076: {
         r.kind = Received::CommandRecord;
         r.ok = fetch(CmdDeviceCommand, socket, r.data);
+        const Bytes data = r.ok ? r.data : Bytes {};
         record(r);
+        if (!data.empty()) onCameraCommand(socket, data);
         return;
+    }
     case 7072:
         r.kind = Received::ConfigRequest;
         r.socket = 0;
         r.value = static_cast<uint16_t>(detail);
         record(r);
+        // The item's configuration data: here only its name.
+        if (controls_) {
+            const std::string text = "ITEM " + std::to_string(r.value);
+            placeRing(CmdConfigData, Bytes(text.begin(), text.end()), r.value, 0);
+        }
         return;
     case 7051:
         // The transport has placed the answer; it leaves with the next ticks.
@@ -568,7 +579,8 @@ RecordingServer::Pushed RecordingServer::pushPicture(uint8_t camera, PictureSize
 {
     if (camera < 1 || camera > 32) return {};
     const uint32_t frame = ++frames_[camera];
-    const auto picture = cameraPicture(camera, frame, size, quality_[camera]);
+    const auto picture
+        = cameraPicture(camera, frame, size, quality_[camera], controls_ ? controls_->look(camera) : CameraLook {});
     if (!picture) return {};
     return placeImage(camera, picture->bitmap,
         imageHeader(camera, frame, picture->width, picture->height, picture->quality), picture->jpeg, socket);
@@ -594,8 +606,23 @@ RecordingServer::Pushed RecordingServer::pushImagePayload(
     return out;
 }
 
+void RecordingServer::onCameraCommand(uint32_t socket, const Bytes& data)
+{
+    if (!controls_) return;
+    for (const CameraControls::Reply& reply : controls_->onCommandRecord(data, socket))
+        placeRing(CmdDeviceCommand, commandRecord(reply.record), 0, reply.socket);
+}
+
+void RecordingServer::onStationGone(uint32_t socket)
+{
+    if (!controls_) return;
+    for (const CameraControls::Reply& reply : controls_->onDisconnected(socket))
+        placeRing(CmdDeviceCommand, commandRecord(reply.record), 0, reply.socket);
+}
+
 void RecordingServer::streamPictures()
 {
+    if (controls_) controls_->tick();
     const ServerSetup setup = this->setup();
     for (uint8_t camera = 1; camera <= 32; ++camera)
         if (setup.cameras[camera - 1].enabled && transport_->clientTable().anySubscribed(camera))

@@ -40,6 +40,8 @@ class MessageLoop;
 
 namespace qz::peers {
 
+class CameraControls;
+
 // What a station sends first, 18 bytes without a terminating zero.
 inline constexpr std::string_view kStationIdentification = "<Vespra 7.40.0110>";
 constexpr size_t kCommandRecordSize = 80;
@@ -90,6 +92,9 @@ struct ServerOptions {
     uint32_t streamPeriodMs = 0; // not 0: a new picture of each asked-for camera every period
     PictureSize streamSize = PictureSize::OneChunk;
     bool imageOnRequest = false; // answer each image request with one picture
+    // Act on the stations' camera commands as CameraControls says, and answer control-panel
+    // requests with the item's configuration data (49).
+    bool cameraControls = false;
 };
 
 class RecordingServer {
@@ -167,6 +172,9 @@ private:
     Pushed pushPicture(uint8_t camera, PictureSize size, uint32_t socket);
     bool sendSnapshotNow(uint32_t socket);
     void streamPictures();
+    // With cameraControls: a station's command record, and a station gone.
+    void onCameraCommand(uint32_t socket, const Bytes& record);
+    void onStationGone(uint32_t socket);
 
     ServerOptions options_;
     std::atomic<uint16_t> port_ { 0 };
@@ -176,6 +184,7 @@ private:
     std::thread::id threadId_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<NetTransport> transport_;
+    std::unique_ptr<CameraControls> controls_;
     MessageLoop* loop_ = nullptr;
     std::atomic<uintptr_t> window_ { 0 };
     bool silent_ = false;

@@ -161,6 +161,20 @@ public:
     std::map<std::string, std::string> buttons; // "11": enabled, pressed
 };
 
+// The mosaic's tiles as calls written down ("enable 2", "disable 2", "clear 2").
+class TileLog : public MosaicControl {
+public:
+    void setTileEnabled(int tile, bool enabled) override
+    {
+        calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile));
+    }
+    void clearTile(int tile) override { calls.push_back("clear " + std::to_string(tile)); }
+    bool tileVisible(int) const override { return false; }
+    void returnToDefaultStyle() override { }
+    void qzShowCameraInputAlarm(int) override { }
+    std::vector<std::string> calls;
+};
+
 // Fresh station, server and stream state, the fakes above installed, the event logs created,
 // a network link to a server named "SRV" (socket 77) with user "ANA".
 class RemoteTest : public StationTest {

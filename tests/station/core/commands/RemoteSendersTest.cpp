@@ -12,19 +12,6 @@
 namespace qz::test {
 namespace {
 
-class TileLog : public MosaicControl {
-public:
-    void setTileEnabled(int tile, bool enabled) override
-    {
-        calls.push_back((enabled ? "enable " : "disable ") + std::to_string(tile));
-    }
-    void clearTile(int tile) override { calls.push_back("clear " + std::to_string(tile)); }
-    bool tileVisible(int) const override { return false; }
-    void returnToDefaultStyle() override { }
-    void qzShowCameraInputAlarm(int) override { }
-    std::vector<std::string> calls;
-};
-
 class Senders : public RemoteTest {
 protected:
     Senders()
