@@ -223,11 +223,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times[name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                const double t = r.GetAdjustedRealTime();
+                if (!fastest.count(name) || t < fastest[name]) fastest[name] = t;
+            }
+        }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times; // median of the repetitions
+    std::map<std::string, double> fastest;
 };
 
 } // namespace
@@ -247,8 +254,11 @@ int main(int argc, char** argv)
     const auto record = reporter.times.find("BM_RecordImage");
     const auto plain = reporter.times.find("BM_PlainAppend");
     if (record != reporter.times.end() && plain != reporter.times.end() && record->second > 0)
-        std::printf("recording / plain append throughput = %.2f (goal at least 0.8)\n",
-            plain->second / record->second);
+        std::printf("recording / plain append throughput = %.2f median, %.2f fastest (goal at least 0.85)\n",
+            plain->second / record->second,
+            reporter.fastest["BM_RecordImage"] > 0
+                ? reporter.fastest["BM_PlainAppend"] / reporter.fastest["BM_RecordImage"]
+                : 0.0);
     const auto indexed = reporter.times.find("BM_AppendWithIndexWrites");
     if (record != reporter.times.end() && indexed != reporter.times.end() && record->second > 0)
         std::printf(

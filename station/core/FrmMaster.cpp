@@ -54,6 +54,7 @@ FrmMaster::FrmMaster(MasterView& view)
 {
     tmTimerComm_->onTimeout = [] {
         if (gStationHooks.linkTick) gStationHooks.linkTick();
+        if (gStationHooks.recordingTick) gStationHooks.recordingTick();
     };
     gInstance = this;
 }

@@ -28,6 +28,7 @@ struct StationHooks {
     std::function<bool()> showAddressBook;
     std::function<void()> showConnectionMonitor; // FrmMonitorComm
     std::function<void()> linkTick; // FrmMaster.TmTimerComm_Timer, every second
+    std::function<void()> recordingTick; // every second: recording measures the free space
     std::function<std::string()> userName; // the logged-on user's name (gUserAccount)
     // An event of a transport reaching qzTransportWndProc: link 1 modem or 2 network, the event
     // code (wParam) and its detail (lParam).

@@ -258,6 +258,9 @@ void installRecorder(RecorderParts parts)
     remotePorts().recording = recorder.get();
 
     gStationHooks.stopRecording = [] { localRecording().qzStopRecording(); };
+    gStationHooks.recordingTick = [] {
+        if (ImageRecorder* r = stationRecorder()) r->measureFreeSpace();
+    };
     gStationHooks.diskUsagePercent
         = [](const std::string& drive, uint8_t reservePercent) -> std::optional<double> {
         ImageRecorder* r = stationRecorder();
@@ -280,6 +283,7 @@ void uninstallRecorder()
     if (!recorder) return;
     if (remotePorts().recording == recorder.get()) remotePorts().recording = nullptr;
     gStationHooks.stopRecording = nullptr;
+    gStationHooks.recordingTick = nullptr;
     gStationHooks.diskUsagePercent = nullptr;
     gPostConnectHooks.prepareRecording = nullptr;
     recorder.reset();

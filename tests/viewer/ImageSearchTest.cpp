@@ -72,6 +72,9 @@ TEST(ImageSearch, AnExactRangeFindsTheImagesOfThatSecond)
     setTime(1, tenOclock - 0.4 / 86400);
     setTime(2, tenOclock + 0.4 / 86400);
     test::writeBytes(dir.path() / fileName(1), bytes);
+    // Written again now: its last write must still be that of its last image, whatever the hour.
+    std::filesystem::last_write_time(
+        dir.path() / fileName(1), test::localFileTime(at(kYear, kMonth, kDay, 10, 0, 1)));
 
     ResultBlock results(100);
     const auto cameras = allCameras();

@@ -5,6 +5,7 @@
 #include "station/core/commands/RemoteState.h"
 #include "station/core/messages/SendCommand.h"
 #include "station/core/messages/StationMessages.h"
+#include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
 
 namespace qz {
@@ -12,6 +13,10 @@ namespace qz {
 namespace {
 
 constexpr int16_t kDateTimeItem = 2048;
+
+// The camera of the last picture-adjustment ask not yet answered (0 none), and its link.
+int gAdjustAskCamera = 0;
+LinkTicket gAdjustAskLink;
 
 } // namespace
 
@@ -36,6 +41,21 @@ void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t stat
     if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
     qzSendCommand(
         2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0, "0", 0);
+}
+
+void qzAskPictureAdjust(int camera)
+{
+    if (!isCameraNumber(camera)) return;
+    gAdjustAskCamera = camera;
+    gAdjustAskLink = takeLinkTicket(gLinkKind);
+    qzSendCommand(3, 2, 0, static_cast<int16_t>(camera), 0, 0, 0, 0, 0, 0, "0", 0);
+}
+
+bool takePictureAdjustAnswer(int camera)
+{
+    const bool asked = gAdjustAskCamera != 0 && camera == gAdjustAskCamera && linkStillUp(gAdjustAskLink);
+    if (asked) gAdjustAskCamera = 0;
+    return asked;
 }
 
 } // namespace qz

@@ -1,5 +1,5 @@
-// The station's small requests to the server: a control-panel configuration item and a PTZ
-// command.
+// The station's small requests to the server: a control-panel configuration item, a PTZ command
+// and the ask to adjust a camera's picture.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,12 @@ void qzSendPanelRequest(int16_t item);
 // value3 = the camera's PTZ speed, value4 = preset) for a camera 1..32 whose stream is wanted and
 // which the server has enabled and movable; nothing otherwise.
 void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t state);
+
+// The left tool bar's ask to adjust a camera 1..32's picture: the record 3/2 (value1 0, value2 the
+// camera). The server's answer opens the adjustment only when it answers this ask.
+void qzAskPictureAdjust(int camera);
+// True once for the camera of the last ask, while the link the ask went out on is up: the answer
+// of another station's ask, or of an ask on a link that has ended, opens nothing.
+bool takePictureAdjustAnswer(int camera);
 
 } // namespace qz

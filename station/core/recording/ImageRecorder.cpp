@@ -22,6 +22,9 @@ constexpr int kRecordedCameras = 32;
 constexpr uint32_t kOldStyleNumberMax = 99'999;
 // The working name of a new image file until its empty index is written.
 constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
+// The smallest block the kernel copies into a file at once: a write within it is never cut
+// short by a kill.
+constexpr std::size_t kIndexPageBytes = 4096;
 
 std::string digits(uint32_t value, int width)
 {
@@ -163,12 +166,26 @@ void ImageRecorder::measureUnit()
     state_.gUnitQuota = FixedPoint4::ratio(__int128 { std::max<int64_t>(total, 0) } * reserve, 100);
     const auto root = imageRoot(drive);
     state_.gUnitUsed = FixedPoint4::fromWhole(root ? ports_.meter->dirSpace(*root) : 0);
+    free_.held = false;
+    if (driveLetter(drive)) measureFree(drive);
+}
+
+void ImageRecorder::measureFree(const std::string& drive)
+{
+    free_ = { true, drive, ports_.meter->diskSpace(drive, DriveMeasure::Free), 0 };
 }
 
 int64_t ImageRecorder::freeBytes(int u)
 {
     const std::string& drive = driveOf(u);
-    return driveLetter(drive) ? ports_.meter->diskSpace(drive, DriveMeasure::Free) : 0;
+    if (!driveLetter(drive)) return 0;
+    if (!free_.held || free_.drive != drive) measureFree(drive);
+    return free_.measured - free_.writtenSince;
+}
+
+void ImageRecorder::measureFreeSpace()
+{
+    if (free_.held) measureFree(free_.drive);
 }
 
 bool ImageRecorder::roomOnUnit()
@@ -285,6 +302,7 @@ void ImageRecorder::closeSlot(uint8_t slot)
     int32_t& handle = state_.gImageFileHandles[slot];
     if (handle >= 0 && ports_.files) ports_.files->closeHandle(handle);
     handle = -1;
+    if (slot == 0) indexPage_.clear();
     state_.gImageFileOpen[slot] = 0;
 }
 
@@ -344,6 +362,42 @@ bool ImageRecorder::readCurrentHead()
         return false;
     }
     state_.gCurrentFileHead = *head;
+    // The entries in the index's first page are kept, so that a new one there goes out with the
+    // head; a file whose entries cannot be read gets its entry and head written apart.
+    indexPage_.clear();
+    const std::size_t known = imageEntryOffset(std::max<int16_t>(head->count, 0));
+    if (head->count >= 0 && known < kIndexPageBytes) {
+        indexPage_.assign(bytes.begin(), bytes.end());
+        indexPage_.resize(known);
+        if (known > bytes.size()
+            && !ports_.files->readAt(
+                state_.gImageFileHandles[0], bytes.size(), std::span(indexPage_).subspan(bytes.size())))
+            indexPage_.clear();
+    }
+    return true;
+}
+
+// The new entry n and the head: in one write while the entry lies in the index's first page, else
+// the entry and then the head. A failed single write is tried again as two, which tells which
+// part cannot be written (text 528 for the entry, 529 for the head).
+bool ImageRecorder::writeIndex(
+    int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head, int& failedText)
+{
+    const std::size_t entryAt = imageEntryOffset(n);
+    if (indexPage_.size() == entryAt && entryAt + entry.size() <= kIndexPageBytes) {
+        indexPage_.insert(indexPage_.end(), entry.begin(), entry.end());
+        std::copy(head.begin(), head.end(), indexPage_.begin());
+        if (ports_.files->writeAt(fd, 0, indexPage_)) return true;
+        indexPage_.clear();
+    }
+    if (!ports_.files->writeAt(fd, entryAt, entry)) {
+        failedText = 528;
+        return false;
+    }
+    if (!ports_.files->writeAt(fd, 0, head)) {
+        failedText = 529;
+        return false;
+    }
     return true;
 }
 
@@ -380,6 +434,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
 
     if (!ports_.files->writeAt(fd, offset, *stamped)) return fail(527);
     fileEnd_ = offset + length;
+    wroteBytes(length);
 
     ImageEntry entry;
     entry.camera = camera;
@@ -388,14 +443,13 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     entry.offset = static_cast<uint32_t>(offset);
     std::array<uint8_t, kImageEntrySize> entryBytes {};
     entry.encode(entryBytes);
-    if (!ports_.files->writeAt(fd, imageEntryOffset(n), entryBytes)) return fail(528);
-
     ImageFileHead head = state_.gCurrentFileHead;
     head.mark = static_cast<int16_t>((static_cast<uint16_t>(head.mark) & 0xFF00u) | kImageFileMark);
     head.count = static_cast<int16_t>(n + 1);
     std::array<uint8_t, kImageFileHeadSize> headBytes {};
     head.encode(headBytes);
-    if (!ports_.files->writeAt(fd, 0, headBytes)) return fail(529);
+    int failedText = 0;
+    if (!writeIndex(fd, n, entryBytes, headBytes, failedText)) return fail(failedText);
     state_.gCurrentFileHead = head;
 
     state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(length);
@@ -436,8 +490,10 @@ void ImageRecorder::writeViewFileOfUnit()
     if (!qzWriteViewFile(*folder)) return;
     const auto now = findEntryNoCase(*folder, "VIEW.SYS");
     const uint64_t after = now ? fs::file_size(*now, ec) : before;
-    if (!ec && after > before)
+    if (!ec && after > before) {
         state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(static_cast<int64_t>(after - before));
+        wroteBytes(static_cast<int64_t>(after - before));
+    }
 }
 
 int16_t ImageRecorder::qzOpenImageFile(int16_t imagesInCurrentFile)
@@ -522,6 +578,7 @@ ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
     }
     // The used bytes are kept as a running figure rather than measured again after each file.
     state_.gUnitUsed = state_.gUnitUsed - FixedPoint4::fromWhole(freed);
+    free_.held = false;
     stats.oldest = nextFileNumber(stats.oldest);
     auto& unitFiles = stats.unitFiles[static_cast<std::size_t>(u - 1)];
     if (unitFiles > 0) --unitFiles;
@@ -608,6 +665,7 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
         fs::remove(working, ec);
         return abort(529, windowsName);
     }
+    wroteBytes(static_cast<int64_t>(index.size()));
     return openExisting(*folder / name, windowsName);
 }
 
@@ -632,6 +690,7 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
     }
     // Only this slot appends to the file, so its end is followed from here on.
     fileEnd_ = *size;
+    indexPage_.clear();
     state_.gImageFileHandles[0] = fd;
     state_.gImageFileOpen[0] = -1;
     measureUnit();
@@ -642,6 +701,7 @@ void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_v
 {
     config_ = config;
     state_.recordingSuffix = std::string(suffix);
+    free_.held = false;
     auto& stats = state_.gImageDiskStats;
     stats = ImageDiskStats {};
     stats.newestDay = clockNow().today;
@@ -735,8 +795,10 @@ void ImageRecorder::qzAbortImageFile(
         for (const auto& f : recordingFiles(folder)) {
             if (!matchFileNamePattern(namePattern, f.name) || !holdsNoImage(f.path, f.size)) continue;
             std::error_code ec;
-            if (fs::remove(f.path, ec) && !ec)
+            if (fs::remove(f.path, ec) && !ec) {
                 state_.gUnitUsed = state_.gUnitUsed - FixedPoint4::fromWhole(static_cast<int64_t>(f.size));
+                free_.held = false;
+            }
         }
     }
     ports_.display->alertError(text, false);

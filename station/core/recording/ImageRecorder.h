@@ -6,7 +6,8 @@
 // are deleted when that one has no room either.
 //
 // Everything runs on the user-interface thread. The viewer may read the files meanwhile: an image
-// is written before its index entry, and the entry before the head's count, so whatever a head
+// is written before its index entry, and the entry with or before the head's count (with it only
+// in one write within the index's first page, which a kill cannot cut short), so whatever a head
 // counts is whole.
 #pragma once
 
@@ -112,6 +113,10 @@ public:
     // drive cannot be measured or the reserve is 0.
     double qzGetDiskUsagePercent(std::string_view drive, uint8_t reservePercent);
 
+    // Measures the recording drive's free space again; the station calls it every second, and
+    // between measures the free space is the last measure less the bytes written since.
+    void measureFreeSpace();
+
     RecordingState& state() { return state_; }
     int16_t& viewFileDue() { return ports_.viewFileDue ? *ports_.viewFileDue : state_.gViewFileDue; }
     const RecordingState& state() const { return state_; }
@@ -130,6 +135,13 @@ private:
         uint64_t size = 0;
     };
     enum class Deletion { Deleted, NotHere, Failed };
+    // The last measure of a drive's free space and what recording has written there since.
+    struct FreeSpace {
+        bool held = false;
+        std::string drive;
+        int64_t measured = 0;
+        int64_t writtenSince = 0;
+    };
 
     Clock clockNow() const;
     int16_t openImageFile(int16_t imagesInCurrentFile, const Clock& clock);
@@ -151,6 +163,10 @@ private:
     bool roomOnUnit();
     bool curableOn(int unit);
     int64_t freeBytes(int unit);
+    void measureFree(const std::string& drive);
+    void wroteBytes(int64_t bytes) { free_.writtenSince += bytes; }
+    bool writeIndex(int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head,
+        int& failedText);
     void closeSlot(uint8_t slot);
 
     std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
@@ -168,6 +184,10 @@ private:
     DiskUnitConfig config_; // as read for the image being stored or the scan
     std::span<uint8_t> stampBuffer_;
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
+    FreeSpace free_;
+    // The first page of the open file's index (head and entries), while its entries are known:
+    // a new entry that lies in it goes out with the head in one write, which a kill cannot split.
+    std::vector<uint8_t> indexPage_;
     std::vector<uint8_t> ownStampBuffer_;
 };
 

@@ -16,7 +16,6 @@ constexpr int16_t kAdjustKind = 3;
 // Steps of the exchange (the record's type).
 constexpr int16_t kSet = 0;
 constexpr int16_t kKeep = 1;
-constexpr int16_t kAsk = 2;
 constexpr int16_t kEndOfCamera = 3;
 constexpr int16_t kDefaults = 4;
 constexpr int16_t kEnd = 9;
@@ -29,21 +28,6 @@ void sendAdjust(int16_t type, int16_t value1, int16_t camera, int16_t value3)
 }
 
 } // namespace
-
-void AdjustAsk::ask(int camera)
-{
-    if (!isCameraNumber(camera)) return;
-    camera_ = camera;
-    ticket_ = takeLinkTicket(gLinkKind);
-    sendAdjust(kAsk, 0, static_cast<int16_t>(camera), 0);
-}
-
-bool AdjustAsk::takeAnswer(int camera)
-{
-    const bool mine = camera_ != 0 && camera == camera_ && linkStillUp(ticket_);
-    if (mine) camera_ = 0;
-    return mine;
-}
 
 FrmSource::FrmSource(AdjustView& view, int camera, MosaicControl* tiles, TimerFactory& timers)
     : view_(view)

@@ -1,10 +1,9 @@
 // The remote picture adjustment FrmSource: brightness, contrast, hue and saturation of one camera
 // of the server, changed on the server while the camera's live picture shows in the window. This
-// is its logic, with the station's ask that precedes it; the Qt view shows AdjustControls.
+// is its logic; the Qt view shows AdjustControls.
 #pragma once
 
 #include "station/core/Timer.h"
-#include "station/core/postconnect/LinkWatch.h"
 #include "station/windows/solocamera/SoloCameraSession.h"
 
 #include <array>
@@ -29,21 +28,6 @@ public:
     virtual void focusCancel() = 0;
     virtual bool bringForward() = 0; // false when the window could not be shown
     virtual void unloadWindow() = 0; // the window closes itself (Form_Unload follows)
-};
-
-// The ask that precedes the window (the left tool bar's "AdjustImage"): the server's answer opens
-// the window only when it answers this station's ask, for the camera asked about, on the link the
-// ask went out on.
-class AdjustAsk {
-public:
-    // Sends the record 3/2 with the camera.
-    void ask(int camera);
-    // The answer for a camera: true once, when it is the one asked about.
-    bool takeAnswer(int camera);
-
-private:
-    int camera_ = 0;
-    LinkTicket ticket_;
 };
 
 class FrmSource {

@@ -4,6 +4,7 @@
 #include "shared/qt/FormTexts.h"
 #include "station/core/StationServices.h"
 #include "station/core/commands/RemotePorts.h"
+#include "station/core/commands/ServerRequests.h"
 #include "station/windows/WinUnits.h"
 
 #include <QCloseEvent>
@@ -165,14 +166,9 @@ PictureAdjustSlot::PictureAdjustSlot(QWidget* owner)
 {
 }
 
-void PictureAdjustSlot::ask(int camera)
-{
-    ask_.ask(camera);
-}
-
 void PictureAdjustSlot::answer(int camera)
 {
-    if (!ask_.takeAnswer(camera) || window_) return;
+    if (!takePictureAdjustAnswer(camera) || window_) return;
     TimerFactory* timers = stationServices().timers;
     if (!timers) return;
     window_ = new FrmSourceWindow(owner_.data(), camera, remotePorts().mosaic, *timers);

@@ -61,9 +61,8 @@ private:
 class PictureAdjustSlot {
 public:
     explicit PictureAdjustSlot(QWidget* owner);
-    // The left tool bar's "AdjustImage" for the selected camera, after its checks.
-    void ask(int camera);
-    // The server's answer for a camera (the command record handler's showPictureAdjust).
+    // The server's answer for a camera (the command record handler's showPictureAdjust): the
+    // window opens when it answers this station's ask (qzAskPictureAdjust).
     void answer(int camera);
     void close();
     // The preview surface while the window is open (the mosaic's adjustPreview), and its repaint.
@@ -74,7 +73,6 @@ public:
 private:
     QPointer<QWidget> owner_;
     QPointer<FrmSourceWindow> window_;
-    AdjustAsk ask_;
 };
 
 } // namespace qz

@@ -16,8 +16,9 @@ namespace qz {
 
 namespace {
 
-// The image list's pictures, by icon number.
-QIcon panelIcon(int icon)
+constexpr int kIconSide = 32;
+
+QIcon styleIcon(int icon)
 {
     QStyle* style = QApplication::style();
     switch (icon) {
@@ -49,6 +50,15 @@ QIcon panelIcon(int icon)
     }
 }
 
+// The image list's pictures, by icon number, all large: a style may only have small ones.
+QIcon panelIcon(int icon)
+{
+    QPixmap picture = styleIcon(icon).pixmap(kIconSide, kIconSide);
+    if (picture.width() < kIconSide)
+        picture = picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(picture);
+}
+
 } // namespace
 
 FrmCtlPanelWindow::FrmCtlPanelWindow(
@@ -65,8 +75,9 @@ FrmCtlPanelWindow::FrmCtlPanelWindow(
     move(twipsToPixels(1200), twipsToPixels(1200));
     list_->setObjectName(QStringLiteral("ListViewCtlPanel"));
     list_->setViewMode(QListView::IconMode);
-    list_->setIconSize(QSize(32, 32));
-    list_->setGridSize(QSize(118, 72));
+    list_->setIconSize(QSize(kIconSide, kIconSide));
+    list_->setGridSize(QSize(96, 78)); // the eleven items of the linked form in one view
+    list_->setFocusPolicy(Qt::NoFocus); // no item stands out as selected
     list_->setResizeMode(QListView::Adjust);
     list_->setMovement(QListView::Static);
     list_->setWordWrap(true);

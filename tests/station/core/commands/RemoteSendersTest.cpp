@@ -6,6 +6,7 @@
 #include "station/core/commands/OutputState.h"
 #include "station/core/commands/ServerRequests.h"
 #include "station/core/commands/ServerStatusPanels.h"
+#include "station/core/postconnect/LinkWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,22 @@ TEST_F(Senders, PtzCommandOnlyForAWantedEnabledMovableCamera)
     gServerState.cameraEnabled[6] = 0;
     qzSendPTZCommand(7, 2, 0, 1);
     EXPECT_TRUE(links.sent.empty());
+}
+
+TEST_F(Senders, OnlyTheAnswerToThisStationsAdjustmentAskCounts)
+{
+    EXPECT_FALSE(takePictureAdjustAnswer(3)); // nothing asked: another station's answer
+    qzAskPictureAdjust(3);
+    ASSERT_EQ(links.records().size(), 1u);
+    const CommandRecord ask = links.records()[0];
+    EXPECT_EQ(std::vector<int>({ ask.kind, ask.type, ask.value1, ask.value2 }), std::vector<int>({ 3, 2, 0, 3 }));
+    EXPECT_FALSE(takePictureAdjustAnswer(4));
+    EXPECT_TRUE(takePictureAdjustAnswer(3));
+    EXPECT_FALSE(takePictureAdjustAnswer(3)); // once
+
+    qzAskPictureAdjust(3);
+    qzNoteLinkEnded();
+    EXPECT_FALSE(takePictureAdjustAnswer(3)); // asked on a link that has ended
 }
 
 } // namespace

@@ -221,6 +221,38 @@ TEST_F(RecordingTest, AFullUnitHandsOverToTheNextAndThenTheOldestFilesAreDeleted
         expectWholeIndex(p);
 }
 
+TEST_F(RecordingTest, FreeSpaceIsMeasuredEachSecondAndLessensByWhatIsWrittenBetween)
+{
+    stamper.addComment = false;
+    start();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(record(1, 1000), -1);
+    EXPECT_LE(meter.freeMeasures, 2); // when the file was opened, not for every picture
+
+    // The measure of the second tells; the pictures written since count against it.
+    const int before = meter.freeMeasures;
+    meter.drives['C'].free = kRecordingMinFreeBytes + 50'000;
+    recorder->measureFreeSpace();
+    const int measured = meter.freeMeasures;
+    EXPECT_EQ(measured, before + 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(record(1, 10'000), -1);
+    EXPECT_EQ(meter.freeMeasures, measured);
+    // The five pictures took the last measure's room: the next one measures the drive again.
+    ASSERT_EQ(record(1, 10'000), -1);
+    EXPECT_GT(meter.freeMeasures, measured);
+
+    // A drive filled by others is seen at the next measure.
+    meter.drives['C'].free = 1000;
+    ASSERT_EQ(record(1, 1000), -1);
+    recorder->measureFreeSpace();
+    EXPECT_EQ(record(1, 1000), 0);
+    EXPECT_EQ(bannerTexts(),
+        (std::vector<std::string> { "Não há unidade de disco com espaço disponível para gravação." }));
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 27);
+    expectWholeIndex(file('C', 1));
+}
+
 TEST_F(RecordingTest, AShortageThatDeletionCannotCureDeletesNothingAndStopsRecording)
 {
     struct Case {

@@ -62,9 +62,11 @@ public:
     }
     std::map<char, Drive> drives;
     int dirWalks = 0;
+    int freeMeasures = 0;
 
     int64_t diskSpace(std::string_view drive, DriveMeasure kind) override
     {
+        if (kind == DriveMeasure::Free) ++freeMeasures;
         if (drive.size() < 2) return 0;
         auto it = drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0]))));
         if (it == drives.end()) return 0;
@@ -145,7 +147,9 @@ public:
 };
 
 // The real file handles, with writes that fail on request: by region of the image file (the
-// head, the index, the pictures) or every write of a new file's empty index.
+// head, the index, the pictures) or every write of a new file's empty index. A write of the head
+// together with entries fails when either is asked to and leaves the failure armed, so the write
+// of that region alone fails next.
 class FailingFileIo : public SystemImageFileIo {
 public:
     enum class Region { None, Head, Entry, Picture, NewIndex };
@@ -166,6 +170,8 @@ public:
             : offset == 0                               ? Region::Head
             : offset < kImageIndexSize                  ? Region::Entry
                                                         : Region::Picture;
+        const bool headWithEntries = r == Region::Head && data.size() > kImageFileHeadSize;
+        if (headWithEntries && (failNext == Region::Head || failNext == Region::Entry)) return false;
         if (failNext != Region::None && r == failNext) {
             failNext = Region::None;
             return false;

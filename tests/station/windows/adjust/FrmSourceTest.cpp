@@ -1,5 +1,5 @@
 // The picture adjustment's logic: the sliders from the server's answer, the records each action
-// sends, the event-log line of OK, and the ask that the window answers.
+// sends and the event-log line of OK.
 #include "station/RemoteFakes.h"
 #include "station/windows/adjust/FrmSource.h"
 
@@ -168,21 +168,6 @@ TEST_F(AdjustTest, AfterTheLinkEndedNothingIsSent)
     EXPECT_EQ(view.unloads, 1);
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(gAdjustMode, 9);
-}
-
-TEST_F(AdjustTest, OnlyTheAnswerToThisStationsAskOpens)
-{
-    AdjustAsk ask;
-    EXPECT_FALSE(ask.takeAnswer(3)); // nothing asked: another station's answer
-    ask.ask(3);
-    EXPECT_EQ(records(), (std::vector<std::string> { "2/0/3/0" }));
-    EXPECT_FALSE(ask.takeAnswer(4));
-    EXPECT_TRUE(ask.takeAnswer(3));
-    EXPECT_FALSE(ask.takeAnswer(3)); // once
-
-    ask.ask(3);
-    qzNoteLinkEnded();
-    EXPECT_FALSE(ask.takeAnswer(3)); // asked on a link that has ended
 }
 
 } // namespace

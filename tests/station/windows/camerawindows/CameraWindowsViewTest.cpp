@@ -1,6 +1,7 @@
 // The camera windows on Qt: a move button acts on the left button's press and release only, the
 // windows' texts fit, and the joined windows open and close as the station asks.
 #include "station/core/keys/KeysFixture.h"
+#include "station/core/commands/ServerRequests.h"
 #include "station/core/link/LinkHooks.h"
 #include "station/core/mosaic/MosaicPorts.h"
 #include "station/windows/camerawindows/CameraWindows.h"
@@ -80,7 +81,7 @@ TEST_F(CameraWindowsTest, MoveButtonsActOnTheLeftButtonOnly)
 
 TEST_F(CameraWindowsTest, AdjustmentOpensOnItsAnswerAndPreviews)
 {
-    windows.adjust.ask(3);
+    qzAskPictureAdjust(3);
     windows.adjust.answer(4); // not the camera asked about
     EXPECT_FALSE(windows.adjust.window());
     gCommandRecord = CommandRecord {};

@@ -8,8 +8,8 @@
 #include "station/core/commands/CameraStream.h"
 #include "station/core/commands/CommandRecordHandler.h"
 #include "station/core/commands/RemotePorts.h"
+#include "station/core/commands/ServerRequests.h"
 #include "station/core/keys/KeyboardPtz.h"
-#include "station/windows/adjust/FrmSource.h"
 #include "station/windows/ptz/FrmPTZOper.h"
 
 #include <gtest/gtest.h>
@@ -116,17 +116,15 @@ TEST_F(CameraWindowsServerTest, TheAnswerToThisStationsAskOpensTheAdjustment)
 {
     connect();
     std::vector<int> opened;
-    AdjustAsk ask;
     remotePorts().showPictureAdjust = [&](int camera) {
-
-        if (ask.takeAnswer(camera)) opened.push_back(camera);
+        if (takePictureAdjustAnswer(camera)) opened.push_back(camera);
     };
     // An answer this station did not ask for opens nothing.
     server.sendCommandRecord({ 3, 2, { 1, 5000, 5000, 5000, 5000, 0, 0, 0 }, "0" });
     ASSERT_TRUE(pumpUntil([] { return gCommandRecord.kind == 3; }));
     EXPECT_TRUE(opened.empty());
     gCommandRecord = CommandRecord {};
-    ask.ask(1);
+    qzAskPictureAdjust(1);
     EXPECT_EQ(nextRecord(), record(3, 2, { 0, 1, 0, 0, 0, 0, 0, 0 }));
     ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<int> { 1 });
