@@ -6,10 +6,13 @@
 #include "station/windows/QtServices.h"
 #include "station/wiring/StationWiring.h"
 #include "station/wiring/WiringCheck.h"
+#include "platform/messaging/StopSignals.h"
+#include "shared/DisplayCheck.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -53,9 +56,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
+        return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
+
+    // Ctrl+C, kill and the end of the desktop session end the station as closing its main window
+    // does. Taken from the start, so that a signal during start-up is not a crash either. A
+    // signal is only seen from an event loop: before the main window that is a start-up
+    // question waiting for its answer, with nothing begun yet, so the station ends there.
+    QWidget* mainWindow = nullptr;
+    qz::StopSignals stopSignals([&mainWindow](int) {
+        if (!mainWindow) std::exit(0);
+        mainWindow->close();
+    });
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
@@ -67,6 +82,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "norvmon: connection points left empty:\n%s", empty.c_str());
 #endif
     if (!window.initialize()) return 0;
+    mainWindow = &window;
     window.show();
     return app.exec();
 }

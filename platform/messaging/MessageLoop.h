@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace qz {
 
@@ -30,6 +32,10 @@ WndProc windowProc(QZ_HWND w);
 // Sends a message straight to the window's procedure on the calling thread.
 intptr_t sendMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 bool windowExists(QZ_HWND w);
+
+// The window's text (its caption): kept with the window; false for an unknown window.
+bool setWindowText(QZ_HWND w, std::string_view text);
+std::string windowText(QZ_HWND w);
 
 // Milliseconds on a monotonic 64-bit clock; tests replace it with one they drive.
 class Clock {

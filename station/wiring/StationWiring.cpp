@@ -34,7 +34,19 @@
 #include "station/core/postconnect/LoginState.h"
 #include "station/core/postconnect/PostConnect.h"
 #include "station/core/snapshot/ServerTables.h"
+#include "platform/net/Net.h"
+#include "platform/sysutil/DriveList.h"
+#include "platform/sysutil/qzMSC32.h"
+#include "station/windows/FrmAboutN.h"
 #include "station/windows/FrmMasterWindow.h"
+#include "station/windows/chat/FrmChatWindow.h"
+#include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
+#include "station/windows/disk/FrmCfgDiskWindow.h"
+#include "station/windows/log/FrmLogWindow.h"
+#include "station/windows/monitor/FrmMonitorCommWindow.h"
+#include "station/windows/system/FrmSystemWindow.h"
+#include "station/windows/toolbars/QtViewerProcess.h"
+#include "station/windows/toolbars/SlideBars.h"
 #include "station/windows/FrmMsgBox.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
 #include "station/windows/alerts/StationAlertsWindow.h"
@@ -46,7 +58,9 @@
 
 #include <QPointer>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace qz {
 
@@ -357,8 +371,9 @@ void installCameraWindows(CameraWindows& windows)
 
     gLinkHooks.repaintAdjustPreview = [&windows] { windows.adjust.repaintPreview(); };
     gLinkHooks.closeControlPanel = [&windows] { windows.panel.close(); };
-    // The chat closes here too once it is built.
+    // Every window that works on the server's link closes with it: the chat too.
     gLinkHooks.closeServerWindows = [&windows] {
+        closeChatWindow();
         windows.ptz.close();
         windows.adjust.close();
     };
@@ -376,6 +391,53 @@ void uninstallCameraWindows()
     gLinkHooks.closeServerWindows = nullptr;
 }
 
+void installChatWindow(QWidget* owner, const ChatPorts& ports)
+{
+    QPointer<QWidget> guard(owner);
+    gLinkHooks.showChat = [guard, ports](int32_t socket) {
+        showChatWindow(guard.data(), ports).controller().qzAddChatRx(socket);
+    };
+    gLinkHooks.refreshChatDestinations = [] {
+        if (FrmChatWindow* w = openChatWindow()) w->controller().qzCmbConnection();
+    };
+}
+
+void uninstallChatWindow()
+{
+    gLinkHooks.showChat = nullptr;
+    gLinkHooks.refreshChatDestinations = nullptr;
+}
+
+void installMonitorWindow(QWidget* owner, MonitorLinks& links)
+{
+    QPointer<QWidget> guard(owner);
+    gStationHooks.showConnectionMonitor = [guard, &links] { showMonitorWindow(guard.data(), links); };
+    gLinkHooks.closeConnectionMonitor = [] { closeMonitorWindow(); };
+    // The redial lines are written only while the monitor is open.
+    gLinkHooks.showRedialFrame = [](bool visible) {
+        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->showRedialFrame(visible);
+    };
+    gLinkHooks.setRedialAttempts = [](const std::string& text) {
+        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->setRedialAttempts(text);
+    };
+    gLinkHooks.showRedialCountdown = [](const std::string& text, bool givenUp) {
+        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->showRedialCountdown(text, givenUp);
+    };
+    gLinkHooks.hideRedialCountdown = [] {
+        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->hideRedialCountdown();
+    };
+}
+
+void uninstallMonitorWindow()
+{
+    gStationHooks.showConnectionMonitor = nullptr;
+    gLinkHooks.closeConnectionMonitor = nullptr;
+    gLinkHooks.showRedialFrame = nullptr;
+    gLinkHooks.setRedialAttempts = nullptr;
+    gLinkHooks.showRedialCountdown = nullptr;
+    gLinkHooks.hideRedialCountdown = nullptr;
+}
+
 const LocalSettingsDialogs* controlPanelDialogs()
 {
     return gJoinedDialogs;
@@ -383,10 +445,110 @@ const LocalSettingsDialogs* controlPanelDialogs()
 
 // --- norvmon -------------------------------------------------------------------------------------
 
+namespace {
+
+// The monitor's Disconnect ends the link through the connection engine.
+class EngineMonitorLinks final : public MonitorLinks {
+public:
+    void hangupModem() override { qzHangupModem(); }
+    void disconnectNetwork() override { qzDisconnectNetwork(); }
+};
+
+} // namespace
+
+// The parts the root creates and keeps for as long as the station runs.
+struct StationWiring::Parts {
+    EngineMonitorLinks monitorLinks;
+    ChatPorts chatPorts;
+    std::unique_ptr<ModemLineList> modemLines;
+    LocalSettingsDialogs dialogs;
+    std::unique_ptr<CameraWindows> cameras;
+    QtViewerProcess viewer;
+};
+
+namespace {
+
+ChatPorts stationChatPorts()
+{
+    return { .sender = &transportLinks(),
+        .mayChat =
+            [] {
+                return qzCheckUserAccount(AccountRightMode, AccountMessageNone, RightChat, {}, {}) == AccountAllowed;
+            },
+        .playChatSound = [] { qzPlaySound(1, 0, kChatSound); } };
+}
+
+// The station's own settings, offered by the control panel while no link is up.
+LocalSettingsDialogs stationSettingsDialogs(FrmMasterWindow& window, ModemLineList* modemLines)
+{
+    return {
+        .disks =
+            [&window] {
+                showDiskWindow(&window,
+                    { .drives = [] { return driveList(*processPaths()); },
+                        .capacity = [](const std::string& drive) { return _qzGetDiskSpace_Msc(drive.c_str(), 0); },
+                        .usage = gStationHooks.diskUsagePercent,
+                        .setDiskPanel =
+                            [](const std::string& text) {
+                                if (auto* panels = stationServices().statusPanels) panels->setPanelText("Disk", text);
+                            } });
+            },
+        .communication =
+            [&window, modemLines] {
+                showCommWindow(&window,
+                    { .lines = modemLines,
+                        .computerName = []() -> std::optional<std::string> {
+                            std::array<char, 65> name {};
+                            if (_qzGetNameComputer_Msc(name.data()) != 1) return std::nullopt;
+                            return std::string(name.data());
+                        },
+                        .ownIp = [] { return net::localIpv4Address(); } });
+            },
+        .addressBook = [&window] { showAddressBook(&window); },
+        .system =
+            [&window] {
+                showSystemWindow(&window,
+                    { .shell = &qzMsc32Shell(), .stopApplication = [&window] { window.master().qzStopApplication(); } });
+            },
+    };
+}
+
+// What the slide-in bars' buttons open.
+SlideBarLinks stationBarLinks(FrmMasterWindow& window, StationWiring::Parts& parts)
+{
+    CameraWindows& cameras = *parts.cameras;
+    MonitorLinks& monitorLinks = parts.monitorLinks;
+    const ChatPorts& chatPorts = parts.chatPorts;
+    SlideBarLinks bars;
+    bars.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
+    bars.left.recordButton = [](bool pressed) { recordButtonClicked(pressed); };
+    bars.left.showPtzWindow = [&cameras](int) { cameras.ptz.open(); };
+    bars.left.unloadPtzWindow = [&cameras] { cameras.ptz.close(); };
+    bars.left.showConnectionMonitor = [&window, &monitorLinks] { showMonitorWindow(&window, monitorLinks); };
+    bars.left.unloadConnectionMonitor = [] { closeMonitorWindow(); };
+    bars.top.showEventLog = [&window] {
+        showLogWindow(&window, [] { return gStationHooks.userName ? gStationHooks.userName() : std::string(); });
+    };
+    bars.top.showChat = [&window, &chatPorts] { showChatWindow(&window, chatPorts); };
+    bars.top.closeBar = bars.left.closeBar;
+    bars.top.showControlPanel = [&cameras](bool linked) { cameras.panel.open(linked); };
+    bars.top.showAbout = [&window] {
+        FrmAboutN about(&window);
+        about.exec();
+    };
+    bars.top.minimizeMain = [&window] { window.showMinimized(); };
+    bars.top.endStation = [&window] { window.close(); };
+    bars.top.viewer = &parts.viewer;
+    return bars;
+}
+
+} // namespace
+
 StationWiring::StationWiring(FrmMasterWindow& window)
     : window_(window)
     , tiles_(new MosaicTiles(window))
     , alerts_(new StationAlertsWindow(window))
+    , parts_(std::make_unique<Parts>())
 {
     stationServices().statusPanels = &window;
     installLinkEngine();
@@ -403,19 +565,29 @@ StationWiring::StationWiring(FrmMasterWindow& window)
     installLoginWindow(&window);
     installAccountMessages(&window);
     installStationAlerts(*alerts_, window);
+    installMonitorWindow(&window, parts_->monitorLinks);
+    parts_->chatPorts = stationChatPorts();
+    installChatWindow(&window, parts_->chatPorts);
 
-    // The control panel's settings dialogs: the address book; the others are not built yet.
-    dialogs_.addressBook = [&window] { showAddressBook(&window); };
-    gJoinedDialogs = &dialogs_;
-    cameras_ = std::make_unique<CameraWindows>(&window, dialogs_);
-    installCameraWindows(*cameras_);
+    parts_->modemLines = modemLinesLibrary();
+    parts_->dialogs = stationSettingsDialogs(window, parts_->modemLines.get());
+    gJoinedDialogs = &parts_->dialogs;
+    parts_->cameras = std::make_unique<CameraWindows>(&window, parts_->dialogs);
+    installCameraWindows(*parts_->cameras);
+
+    bars_ = new SlideBars(window, stationBarLinks(window, *parts_)); // owned by the window
+    mosaicPorts().toolBars = bars_;
 }
 
 StationWiring::~StationWiring()
 {
+    if (mosaicPorts().toolBars == bars_) mosaicPorts().toolBars = nullptr;
+    delete bars_;
     uninstallCameraWindows();
-    cameras_.reset();
+    parts_->cameras.reset();
     gJoinedDialogs = nullptr;
+    uninstallChatWindow();
+    uninstallMonitorWindow();
     uninstallStationAlerts(*alerts_);
     setAccountMessageSink(nullptr);
     gPostConnectHooks.showLogin = nullptr;

@@ -17,6 +17,9 @@ class QWidget;
 namespace qz {
 
 struct CameraWindows;
+struct ChatPorts;
+class MonitorLinks;
+class SlideBars;
 class FrmMasterWindow;
 class MessageBoxes;
 class MosaicTiles;
@@ -73,6 +76,16 @@ void uninstallStationAlerts(StationAlertsWindow& alerts);
 void installCameraWindows(CameraWindows& windows);
 void uninstallCameraWindows();
 
+// The chat: shown over `owner` with each message received, its destinations refreshed and closed
+// by the link engine.
+void installChatWindow(QWidget* owner, const ChatPorts& ports);
+void uninstallChatWindow();
+
+// The connection monitor: opened by the station over `owner`; closed, and its redial lines
+// written, by the link engine.
+void installMonitorWindow(QWidget* owner, MonitorLinks& links);
+void uninstallMonitorWindow();
+
 // The control panel's local settings dialogs as the running station joined them; nullptr while
 // no StationWiring exists.
 const LocalSettingsDialogs* controlPanelDialogs();
@@ -88,12 +101,14 @@ public:
 
     MosaicTiles& tiles() { return *tiles_; }
 
+    struct Parts;
+
 private:
     FrmMasterWindow& window_;
     MosaicTiles* tiles_; // owned by the window
     StationAlertsWindow* alerts_; // owned by the window
-    LocalSettingsDialogs dialogs_;
-    std::unique_ptr<CameraWindows> cameras_;
+    SlideBars* bars_ = nullptr; // owned by the window
+    std::unique_ptr<Parts> parts_;
 };
 
 } // namespace qz

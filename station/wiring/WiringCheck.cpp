@@ -17,18 +17,12 @@
 
 namespace qz {
 
-const std::vector<UnbuiltWindow> kWindowsNotBuiltYet = {
-    { "FrmMonitorComm",
-        { "gStationHooks.showConnectionMonitor", "gLinkHooks.closeConnectionMonitor", "gLinkHooks.showRedialFrame",
-            "gLinkHooks.setRedialAttempts", "gLinkHooks.showRedialCountdown", "gLinkHooks.hideRedialCountdown",
-            "stationServices().monitorList" } },
-    { "FrmChat", { "gLinkHooks.showChat", "gLinkHooks.refreshChatDestinations" } },
-    { "FrmCfgDisk", { "controlPanelDialogs().disks" } },
-    { "FrmSetCommEstacao", { "controlPanelDialogs().communication" } },
-    { "FrmSystem", { "controlPanelDialogs().system" } },
-    { "FrmToolBarVertical, FrmToolBarVerticalR and FrmToolBarHorizontal",
-        { "mosaicPorts().toolBars", "remotePorts().leftBar" } },
-};
+// Every window is built.
+const std::vector<UnbuiltWindow> kWindowsNotBuiltYet = {};
+
+// Points a window fills itself while it is open, and which are empty while it is closed: the
+// loaded left bar's panels and the open monitor's list.
+const std::vector<std::string> kHeldWhileOpen = { "remotePorts().leftBar", "stationServices().monitorList" };
 
 namespace {
 
@@ -170,11 +164,16 @@ const UnbuiltWindow* waitingWindow(const std::string& point)
     return nullptr;
 }
 
+bool heldWhileOpen(const char* point)
+{
+    return std::find(kHeldWhileOpen.begin(), kHeldWhileOpen.end(), point) != kHeldWhileOpen.end();
+}
+
 std::vector<std::string> pointsWhere(bool filled)
 {
     std::vector<std::string> out;
     for (const ConnectionPoint& point : connectionPoints())
-        if (point.filled == filled) out.emplace_back(point.name);
+        if (point.filled == filled && (filled || !heldWhileOpen(point.name))) out.emplace_back(point.name);
     return out;
 }
 

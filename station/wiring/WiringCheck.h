@@ -17,8 +17,11 @@ struct UnbuiltWindow {
 // the composition root fills its points there and leaves this list.
 extern const std::vector<UnbuiltWindow> kWindowsNotBuiltYet;
 
-// The name of every connection point filled now, and of every one left empty, in the order of
-// the tables.
+// The points a window fills itself while it is open; never reported empty.
+extern const std::vector<std::string> kHeldWhileOpen;
+
+// The name of every connection point filled now, and of every one left empty (but for those of
+// kHeldWhileOpen), in the order of the tables.
 std::vector<std::string> filledConnectionPoints();
 std::vector<std::string> emptyConnectionPoints();
 

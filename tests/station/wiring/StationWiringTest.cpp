@@ -1,5 +1,5 @@
-// norvmon's composition root as the program runs it: the only connection points it leaves empty
-// are those of the windows not built yet, and taking it apart leaves no hook behind.
+// norvmon's composition root as the program runs it: it leaves no connection point empty (but
+// for those an open window holds), and taking it apart leaves no hook behind.
 #include "station/wiring/StationWiring.h"
 #include "station/StationFakes.h"
 #include "station/core/StationFile.h"
@@ -33,7 +33,7 @@ std::vector<std::string> waitingPoints()
     return out;
 }
 
-TEST_F(StationWiringTest, OnlyTheWindowsNotBuiltYetAreLeftEmpty)
+TEST_F(StationWiringTest, EveryConnectionPointIsFilled)
 {
     FrmMasterWindow window;
     {
