@@ -5,7 +5,6 @@
 #include "shared/qt/KeyFilters.h"
 #include "shared/qt/QtMessageBox.h"
 #include "shared/qt/WinColour.h"
-#include "station/core/StationHooks.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
 
@@ -369,16 +368,6 @@ void showAddressBook(QWidget* parent)
 {
     FrmCatEndWindow window(parent);
     window.exec();
-}
-
-void installAddressBookWindow(QWidget* owner)
-{
-    QPointer<QWidget> guard(owner);
-    gStationHooks.showAddressBook = [guard] {
-        gCatEndConnecting = 0;
-        showAddressBook(guard.data());
-        return gCatEndConnecting != 0;
-    };
 }
 
 } // namespace qz

@@ -3,7 +3,6 @@
 #include "platform/draw/PictureBox.h"
 #include "shared/Twips.h"
 #include "station/core/mosaic/Mosaic.h"
-#include "station/core/mosaic/MosaicInstall.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmMasterWindow.h"
 
@@ -75,17 +74,9 @@ MosaicTiles::MosaicTiles(FrmMasterWindow& window)
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(this);
     }
-    attachMosaicView(this);
-    installMosaic();
 }
 
-MosaicTiles::~MosaicTiles()
-{
-    if (mosaicPorts().view == this) {
-        attachMosaicView(nullptr);
-        uninstallMosaic();
-    }
-}
+MosaicTiles::~MosaicTiles() = default;
 
 QZ_HWND MosaicTiles::tileHandle(int t)
 {
