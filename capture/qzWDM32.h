@@ -64,6 +64,50 @@ int16_t _qzConvertJPGToBMP_WDM(const uint8_t* jpeg, uint8_t* bitmapOut, uint32_t
 int16_t _qzInsertTxtJPG_WDM(const uint8_t* jpegIn, uint8_t* jpegOut, uint32_t* size, int32_t quality,
     const char* topText, const char* bottomText);
 
+/* ---- Capture side. Cameras count from 0. Results: 0 done, -1 failed, -2 register access or
+ * device missing, -4 no device for the camera or no video signal, -5 channel off or no new frame.
+ * The board table is the caller's 92 bytes (flags, then per device number 1-16: board type,
+ * input number, device slot, video format byte, resolution index). */
+
+/* Connects device number 1-16 as the board table describes it; the matched input number. The
+ * device's name goes to nameOut (100 bytes); the first connection creates the capture window and
+ * stores its handle behind captureWindow. Video loss (7000) and return (7001) are posted to
+ * notifyWindow with the message "Message_qzWDM32", lParam the camera. A connected device is
+ * refused (-1): disconnect it first. */
+int16_t _qzConnectDriver_WDM(uintptr_t instance, QZ_HWND notifyWindow, QZ_HWND ownerWindow, int32_t device,
+    char* nameOut, QZ_HWND statsWindow, QZ_HWND* captureWindow, const uint8_t* boardTable);
+/* 1 when the device was connected and is now released, else 0. */
+int16_t _qzDisconnectDriver_WDM(uintptr_t instance, int32_t device);
+void _qzDigitalizerPause_WDM(void);
+void _qzDigitalizerRun_WDM(void);
+/* The name of the first device that is board input 1-16; 0 found, -1 not. */
+int16_t _qzGetNameDigitalizer_WDM(int32_t inputNumber, char* nameOut);
+/* Copies the board table; the number of cameras of the TRQ-524 boards it maps. */
+int16_t _qzUpdateTabBoard_WDM(const uint8_t* boardTable);
+/* Enable (1) or disable (0) a camera's channel; its frames are drawn into dc when drawFlag is 1. */
+void _qzSetChannel_WDM(int32_t camera, int32_t enable, QZ_HWND dc, int32_t drawFlag, uint32_t y, uint32_t x,
+    uint32_t height, uint32_t width);
+/* Mode 0 selects the camera on its board with its picture adjustments; mode 1 sets the GPIO
+ * pins only. */
+int16_t _qzChannel32_WDM(int32_t camera, int32_t mode);
+/* which: 0 brightness, 1 contrast, 2 hue, 3 saturation; value 0-10,000 (5,000 neutral);
+ * operation: 0 set, 1 save all, 2 get (the result), 3 load all. */
+int16_t _qzSetAdjust_WDM(int32_t camera, int32_t which, int32_t value, int32_t operation);
+/* The camera's newest frame as a packed bitmap and/or a JPEG (capacity in, length out); caption
+ * mode 1, 2, 3 puts the texts on the bitmap, the JPEG or both. */
+int16_t _qzGetImage_WDM(int32_t camera, uint8_t* bitmapOut, uint8_t* jpegOut, uint32_t* bitmapSize,
+    uint32_t* jpegSize, int32_t quality, int32_t captionMode, const char* topText, const char* bottomText);
+/* Bit z set: zone z (of the caller's 1,860-byte zone block) saw motion since the previous
+ * picture; 0x2000 no device, 0x1000 no memory. */
+int16_t _qzMoveDetect_WDM(int32_t camera, const uint8_t* bitmap, const uint8_t* zoneConfig);
+int16_t _qzReadStandardVideo_WDM(void);
+int16_t _qzWriteStandardVideo_WDM(int32_t standard);
+int16_t _qzReadResolutionVideo_WDM(int32_t device);
+int16_t _qzWriteResolutionVideo_WDM(int32_t device, int32_t index);
+int16_t _qzReadStatusFilterSync_WDM(void);
+/* Any nonzero value switches the filter on (stored as 1). */
+int16_t _qzWriteStatusFilterSync_WDM(int32_t sync);
+
 #ifdef __cplusplus
 }
 #endif

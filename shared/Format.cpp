@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qz {
 namespace {
@@ -82,6 +83,20 @@ std::string qzPtrToString(std::span<const uint8_t> buffer)
 {
     const auto end = std::find(buffer.begin(), buffer.end(), uint8_t(0));
     return std::string(buffer.begin(), end);
+}
+
+std::string versionText(int major, int minor, int revision)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d.%02d.%04d", major, minor, revision);
+    return text;
+}
+
+std::string versionText(int major, int minor)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", major, minor);
+    return text;
 }
 
 } // namespace qz

@@ -16,6 +16,11 @@ namespace qz {
 // A count of 0 is "0 bytes".
 std::string qzFormatBytes(double count, std::string_view decimalSeparator = ",");
 
+// A program version as its windows show it: "7.30.0110" (minor in two digits, revision in four)
+// and the short "7.30".
+std::string versionText(int major, int minor, int revision);
+std::string versionText(int major, int minor);
+
 // Bit n-1 of the word for n = 1..31 (1 or 0); 0 for any other n.
 int qzGetBit(uint32_t flags, int n);
 

@@ -1,6 +1,7 @@
 #include "viewer/PrincipalController.h"
 
 #include "shared/OleDate.h"
+#include "platform/imaging/PackedBitmap.h"
 #include "shared/ResText.h"
 #include "viewer/RecordedImage.h"
 #include "viewer/shw32/qzSHW32.h"
@@ -19,6 +20,7 @@ PrincipalController::PrincipalController(
     , calendar_(std::move(today))
     , options_(options)
     , playback_(results_, *this)
+    , avi_(options_.avi ? options_.avi : std::shared_ptr<AviWriter>(makeFfmpegAviWriter()))
 {
 }
 
@@ -29,9 +31,9 @@ std::string PrincipalController::text(int id) const
     return qzLoadResText(Program::Viewer, id).value_or("");
 }
 
-void PrincipalController::message(int id, MessageIcon icon)
+void PrincipalController::message(int id, MessageIcon icon, std::initializer_list<ResPair> values)
 {
-    messages_.show(text(id), icon);
+    messages_.show(qzLoadResText(Program::Viewer, id, values).value_or(""), icon);
 }
 
 bool PrincipalController::Form_Initialize()
@@ -305,21 +307,48 @@ bool PrincipalController::qzViewImage(int32_t index, ViewMode mode)
     if (!image) return false;
     const uint8_t camera = image->camera;
     if (!searchCameras_.searched[camera]) return false;
-    // The exports add the JPEG file and the AVI frame.
-    if (mode != ViewMode::Draw) return false;
 
     const CameraViewSettings& s = viewState_.cameras[camera];
     uint8_t* buffer = imageBuffer_.data();
     const int32_t length = static_cast<int32_t>(image->size);
     bool bitmap = false;
     if (s.filterMask != 0) {
-        if (_qzFilterImage_SHW(buffer, kShwSourceJpeg, length, buffer, s.brightness / 100, s.contrast / 100,
-                (s.saturation + 100) / 100, s.filterMask)
+        const FilterArguments f = filterArguments(s);
+        if (_qzFilterImage_SHW(buffer, kShwSourceJpeg, length, buffer, f.brightness, f.contrast, f.saturation,
+                s.filterMask)
             != 1) {
             message(507, MessageIcon::Information);
             return false;
         }
         bitmap = true;
+    }
+
+    if (mode != ViewMode::Draw) {
+        // The exports write images of the selected camera, with its zoom.
+        const CameraViewSettings& selected = viewState_.cameras[static_cast<size_t>(
+            viewState_.selectedCamera >= 1 && viewState_.selectedCamera <= 32 ? viewState_.selectedCamera : 0)];
+        const bool zoomed = camera == viewState_.selectedCamera && selected.zoomEnabled == 1;
+        if (zoomed) {
+            if (_qzZoomImage_SHW(buffer, bitmap ? kShwSourceBitmap : kShwSourceJpeg,
+                    static_cast<int32_t>(kImageBufferSize), buffer, selected.zoomRect.top, selected.zoomRect.left,
+                    selected.zoomRect.height, selected.zoomRect.width, 0, 0, 0, 0, 0, 0)
+                != 1) {
+                message(507, MessageIcon::Information);
+                return false;
+            }
+            bitmap = true;
+        }
+        if (mode == ViewMode::JpegFile) {
+            const int16_t written = _qzWriteFileImage_SHW(exportFileName_.c_str(), 1, buffer,
+                bitmap ? kShwSourceBitmap : kShwSourceJpeg, static_cast<int32_t>(kImageBufferSize), 100, "", 0, 0, 0);
+            message(written == 1 ? 509 : 508, MessageIcon::Information, { { "|1", exportFileName_ } });
+            return true;
+        }
+        if (!bitmap) {
+            int32_t converted = length;
+            if (_qzConvertJPGToBMP_SHW(buffer, buffer, &converted) != 1) return false;
+        }
+        return aviFrameFromBuffer();
     }
 
     const int box = searchCameras_.cameraToPicture[camera];
@@ -373,7 +402,17 @@ void PrincipalController::clearCameraSelection()
 {
     viewState_.selectedCamera = 0;
     view_.setSelectionFrame(nullptr);
-    view_.showFilterSettings(nullptr);
+    qzShowFilterSettings(false);
+}
+
+bool PrincipalController::aviFrameFromBuffer()
+{
+    PackedBitmapInfo info;
+    if (!readPackedBitmapInfo(imageBuffer_.data(), info)
+        || packedBitmapSize(info.width, info.height) > imageBuffer_.size())
+        return false;
+    // The MPEG-4 clip at quality 75, five frames a second.
+    return avi_->addFrameToFile(packedBitmapPixels(imageBuffer_.data(), info), 75, 5);
 }
 
 } // namespace qz::viewer

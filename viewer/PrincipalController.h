@@ -2,7 +2,9 @@
 // search, playback and the mosaic of pictures. The widgets sit behind PrincipalView.
 #pragma once
 
+#include "platform/avi/AviWriter.h"
 #include "platform/paths/Paths.h"
+#include "shared/ResText.h"
 #include "viewer/ImageFolders.h"
 #include "viewer/ImageSearch.h"
 #include "viewer/MessageBoxes.h"
@@ -11,6 +13,7 @@
 #include "viewer/ResultRecord.h"
 #include "viewer/TimeBox.h"
 #include "viewer/ViewSettings.h"
+#include "viewer/ZoomModel.h"
 #include "viewer/qzCalendario.h"
 
 #include <array>
@@ -33,6 +36,8 @@ class PrincipalController : private PlaybackHost {
 public:
     struct Options {
         int32_t resultCapacity = ResultBlock::kDefaultCapacity;
+        // The clip writer of the AVI export; the FFmpeg one when none is given.
+        std::shared_ptr<AviWriter> avi;
     };
 
     PrincipalController(const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today,
@@ -69,6 +74,39 @@ public:
     void qzSetupPctImage(bool status, int cameras);
     bool qzViewImage(int32_t index, ViewMode mode);
 
+    // Per-camera adjustment and zoom. Mouse positions on the zoom preview are in its pixels;
+    // button 1 is the left one.
+    void PctImagem_MouseUp(int index, int button);
+    void PctImagem_DblClick(int index);
+    void qzShowFilterSettings(bool status);
+    void qzShowZoomSettings(bool status);
+    void SliderBrilho_Scroll(int value) { filterSliderScrolled(FilterSlider::Brightness, value); }
+    void SliderContraste_Scroll(int value) { filterSliderScrolled(FilterSlider::Contrast, value); }
+    void SliderSaturacao_Scroll(int value) { filterSliderScrolled(FilterSlider::Saturation, value); }
+    void ChkSharpen_Click(bool checked) { filterBoxClicked(true, checked); }
+    void ChkDespeckle_Click(bool checked) { filterBoxClicked(false, checked); }
+    void ChkZoom_Click(bool checked);
+    void SliderZoom_Scroll(int value);
+    void PctImagem_Zoom_MouseDown(double x, double y);
+    void PctImagem_Zoom_MouseMove(double x, double y);
+    void PctImagem_Zoom_MouseUp();
+
+    // Export and about.
+    void MbJpg_Click();
+    void MbAvi_Click();
+    void MbSobre_Click() { view_.showAbout(); }
+    void MbSobre2_Click() { view_.showAbout(); }
+
+    // What the AVI export dialog works with: the writer, the file chosen in the save dialog, the
+    // chosen day and the search's range (seconds since midnight), and the viewer's messages.
+    AviWriter& avi() { return *avi_; }
+    const std::string& exportFileName() const { return exportFileName_; }
+    std::optional<DateTime> chosenDay() const { return calendar_.chosenDate(); }
+    std::optional<std::pair<int32_t, int32_t>> searchTimes() const;
+    std::string startTimeText() const { return view_.startTimeText(); }
+    std::string endTimeText() const { return view_.endTimeText(); }
+    void message(int id, MessageIcon icon, std::initializer_list<ResPair> values = {});
+
     // The folder that stands for the Windows system folder, where the AVI export looks for its codec.
     const std::filesystem::path& systemDirectory() const { return systemDirectory_; }
 
@@ -99,8 +137,14 @@ private:
     void clearCameraSelection() override;
     std::string text(int id) const override;
 
-    void message(int id, MessageIcon icon);
     void redrawCalendar();
+    void redrawSelectedCamera();
+    void frameSelectedBox(int index);
+    void setFilterBit(uint8_t bit, bool on);
+    // Stores a slider's or a check box's value for the selected camera, keeps its mask bit, redraws.
+    void filterSliderScrolled(FilterSlider slider, int value);
+    void filterBoxClicked(bool sharpen, bool checked);
+    bool aviFrameFromBuffer();
     std::filesystem::path folderPath() const;
     std::filesystem::path imageFilePath(const ResultRecord& r) const;
 
@@ -126,6 +170,11 @@ private:
     std::array<int32_t, kPictureBoxes> tags_ {};
     std::array<TwipRect, kPictureBoxes> boxRects_ {};
     bool scrollEnabled_ = false;
+
+    ZoomShape zoomShape_; // ShpZoom
+    int zoomSlider_ = 30; // SliderZoom
+    std::string exportFileName_; // the save dialog's file name
+    std::shared_ptr<AviWriter> avi_;
 };
 
 } // namespace qz::viewer

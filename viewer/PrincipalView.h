@@ -8,6 +8,7 @@
 #include "viewer/ViewSettings.h"
 #include "viewer/qzCalendario.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,38 @@ namespace qz::viewer {
 
 // The panels of the window.
 enum class Panel { FolderBar, Search, Result1, Result2, PlaybackBar };
+
+enum class FilterSlider { Brightness = 0, Contrast = 1, Saturation = 2 };
+
+struct FilterControls {
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    bool sharpen = false;
+    bool despeckle = false;
+    bool operator==(const FilterControls&) const = default;
+};
+
+// The zoom part of the panel: ChkZoom, PctImagem_Zoom (cleared when disabled), ShpZoom (hidden
+// without a frame), SliderZoom and TxtZoom.
+struct ZoomControls {
+    bool checked = false;
+    bool previewEnabled = false;
+    std::optional<ZoomRect> frame;
+    int sliderValue = 30;
+    bool sliderEnabled = false;
+    std::string text = "0";
+    bool operator==(const ZoomControls&) const = default;
+};
+
+// A save dialog: title, proposed file name, filter ("JPG (*.jpg)|*.jpg"), start folder; it asks
+// before replacing a file.
+struct SaveFileDialog {
+    std::string title;
+    std::string fileName;
+    std::string filter;
+    std::string startFolder;
+};
 
 class PrincipalView {
 public:
@@ -70,8 +103,22 @@ public:
     virtual void setSpeedCaption(const std::string& caption) = 0;
     virtual void setAccelerationText(const std::string& text) = 0;
 
-    // The adjustment panel: a camera's settings, or nothing to clear it.
-    virtual void showFilterSettings(const CameraViewSettings* settings) = 0;
+    // The adjustment panel FrmLeft1, its controls set from code (no handler runs).
+    virtual void setAdjustPanelEnabled(bool enabled) = 0;
+    virtual void setFilterControls(const FilterControls& controls) = 0;
+    // The text box beside a slider after the operator moved it.
+    virtual void setFilterText(FilterSlider slider, const std::string& text) = 0;
+    virtual void setZoomControls(const ZoomControls& controls) = 0;
+    // ShpZoom while the zoom is on, and TxtZoom.
+    virtual void setZoomFrame(const ZoomRect& rect) = 0;
+    virtual void setZoomText(const std::string& text) = 0;
+
+    // The export's save dialog: the chosen file, nothing when cancelled.
+    virtual std::optional<std::string> chooseSaveFile(const SaveFileDialog& dialog) = 0;
+    // FrmExportaAvi, modal over the window.
+    virtual void showExportAvi() = 0;
+    // FrmSobreNorv, modal.
+    virtual void showAbout() = 0;
 };
 
 } // namespace qz::viewer

@@ -28,6 +28,18 @@ struct CameraViewSettings {
     bool operator==(const CameraViewSettings&) const = default;
 };
 
+// What the image library receives for a camera's sliders: brightness and contrast from -1 to 1
+// (0 unchanged), saturation from 0 to 2 (1 unchanged).
+struct FilterArguments {
+    double brightness = 0;
+    double contrast = 0;
+    double saturation = 1;
+};
+inline FilterArguments filterArguments(const CameraViewSettings& s)
+{
+    return { s.brightness / 100, s.contrast / 100, (s.saturation + 100) / 100 };
+}
+
 // The zoom preview's inner size in pixels.
 constexpr int kZoomPreviewWidth = 176;
 constexpr int kZoomPreviewHeight = 132;

@@ -6,10 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -29,25 +31,63 @@ public:
     }
 };
 
+// A sent message's wait for its result.
+class SendCompletion {
+public:
+    void finish(intptr_t result)
+    {
+        {
+            std::lock_guard lock(m_);
+            if (done_) return;
+            done_ = true;
+            result_ = result;
+        }
+        cv_.notify_all();
+    }
+    intptr_t wait()
+    {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return done_; });
+        return result_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    intptr_t result_ = 0;
+};
+
+struct QueuedMessage {
+    PostedMessage m;
+    std::shared_ptr<SendCompletion> sent; // null for a posted message
+};
+
 // The posted messages of one loop's windows, and the eventfd that wakes the loop. Shared with
 // the windows' table entries, so a post racing with the loop's end still has a queue to reach.
 class LoopQueue : public MessageSink {
 public:
     LoopQueue()
         : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , owner_(std::this_thread::get_id())
     {
     }
     ~LoopQueue() override
     {
+        for (auto& q : queue_)
+            if (q.sent) q.sent->finish(0);
         if (wakeFd_ >= 0) close(wakeFd_);
     }
     int wakeFd() const { return wakeFd_; }
+
+    // The thread that pumps the loop: sent messages run there.
+    void setOwner(std::thread::id id) { owner_.store(id, std::memory_order_relaxed); }
 
     void post(const PostedMessage& m) override
     {
         {
             std::lock_guard lock(m_);
-            queue_.push_back(m);
+            queue_.push_back({ m, nullptr });
         }
         wake();
     }
@@ -55,23 +95,39 @@ public:
     {
         std::lock_guard lock(m_);
         for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
-            if (it->w != m.w) continue;
-            if (it->msg != m.msg || it->wParam != m.wParam) return false;
-            it->lParam = m.lParam;
+            if (it->m.w != m.w) continue;
+            // A sent message, or another message after the one to merge, keeps the order.
+            if (it->sent || it->m.msg != m.msg || it->m.wParam != m.wParam) return false;
+            it->m.lParam = m.lParam;
             return true;
         }
         return false;
+    }
+    intptr_t send(const PostedMessage& m) override
+    {
+        if (std::this_thread::get_id() == owner_.load(std::memory_order_relaxed)) return MessageSink::send(m);
+        auto sent = std::make_shared<SendCompletion>();
+        {
+            std::lock_guard lock(m_);
+            // A window that has gone (or is going) runs nothing more.
+            if (!windows_.count(m.w)) return 0;
+            queue_.push_back({ m, sent });
+        }
+        wake();
+        return sent->wait();
     }
     void windowDestroyed(QZ_HWND w) override
     {
         std::lock_guard lock(m_);
         windows_.erase(w);
+        for (auto& q : queue_)
+            if (q.sent && q.m.w == w) q.sent->finish(0);
     }
-    bool take(PostedMessage& out)
+    bool take(QueuedMessage& out)
     {
         std::lock_guard lock(m_);
         if (queue_.empty()) return false;
-        out = queue_.front();
+        out = std::move(queue_.front());
         queue_.pop_front();
         return true;
     }
@@ -99,8 +155,9 @@ public:
 
 private:
     const int wakeFd_;
+    std::atomic<std::thread::id> owner_;
     std::mutex m_;
-    std::deque<PostedMessage> queue_;
+    std::deque<QueuedMessage> queue_;
     std::set<QZ_HWND> windows_;
 };
 
@@ -195,8 +252,16 @@ struct MessageLoop::Impl {
 
     Outcome dispatchPosted()
     {
-        PostedMessage m;
-        while (queue->take(m)) {
+        QueuedMessage q;
+        while (queue->take(q)) {
+            const PostedMessage& m = q.m;
+            if (q.sent) {
+                intptr_t result = 0;
+                const bool delivered = deliverMessage(m, &result);
+                q.sent->finish(result);
+                if (delivered) return Outcome::Dispatched;
+                continue;
+            }
             if (m.msg == kMsgQuit && windowExists(m.w)) {
                 quit.store(true);
                 return Outcome::Quit;
@@ -370,6 +435,7 @@ bool MessageLoop::pumpOne(int timeoutMs)
 {
     using namespace std::chrono;
     auto& d = *impl_;
+    d.queue->setOwner(std::this_thread::get_id());
     const auto deadline = steady_clock::now() + milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         if (d.quit.load()) return false;

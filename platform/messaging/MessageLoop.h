@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace qz {
 
@@ -34,6 +36,10 @@ bool windowExists(QZ_HWND w);
 // same number and wParam: that one then carries the new lParam, so a stream of progress reports
 // keeps at most one waiting. 1 posted or merged, 0 no such window.
 int postCoalesced(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+// The window's text (its caption): kept with the window; false for an unknown window.
+bool setWindowText(QZ_HWND w, std::string_view text);
+std::string windowText(QZ_HWND w);
 
 // Milliseconds on a monotonic 64-bit clock; tests replace it with one they drive.
 class Clock {

@@ -1,6 +1,7 @@
 #include "platform/messaging/WindowTable.h"
 
 #include <mutex>
+#include <string>
 #include <shared_mutex>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,7 @@ struct Window {
     bool alive = true;
     const std::shared_ptr<MessageSink> sink;
     std::shared_ptr<const WndProc> proc;
+    std::string text;
 };
 
 class WindowTable {
@@ -81,7 +83,14 @@ std::shared_ptr<MessageSink> windowSink(QZ_HWND w)
     return win ? win->sink : nullptr;
 }
 
-bool deliverMessage(const PostedMessage& m)
+intptr_t MessageSink::send(const PostedMessage& m)
+{
+    intptr_t result = 0;
+    deliverMessage(m, &result);
+    return result;
+}
+
+bool deliverMessage(const PostedMessage& m, intptr_t* result)
 {
     auto win = table().find(m.w);
     if (!win) return false;
@@ -91,7 +100,8 @@ bool deliverMessage(const PostedMessage& m)
         if (!win->alive) return false;
         proc = win->proc;
     }
-    if (proc && *proc) (*proc)(m.w, m.msg, m.wParam, m.lParam);
+    const intptr_t r = proc && *proc ? (*proc)(m.w, m.msg, m.wParam, m.lParam) : 0;
+    if (result) *result = r;
     return true;
 }
 
@@ -126,6 +136,24 @@ bool windowExists(QZ_HWND w)
     return table().find(w) != nullptr;
 }
 
+bool setWindowText(QZ_HWND w, std::string_view text)
+{
+    auto win = table().find(w);
+    if (!win) return false;
+    std::lock_guard lock(win->m);
+    if (!win->alive) return false;
+    win->text = text;
+    return true;
+}
+
+std::string windowText(QZ_HWND w)
+{
+    auto win = table().find(w);
+    if (!win) return {};
+    std::lock_guard lock(win->m);
+    return win->text;
+}
+
 } // namespace qz
 
 using namespace qz;
@@ -149,6 +177,17 @@ int qz::postCoalesced(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam
     const PostedMessage m { w, msg, wParam, lParam };
     if (!win->sink->replaceLast(m)) win->sink->post(m);
     return 1;
+}
+
+extern "C" intptr_t qzSendMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    auto win = table().find(w);
+    if (!win) return 0;
+    {
+        std::lock_guard lock(win->m);
+        if (!win->alive) return 0;
+    }
+    return win->sink->send({ w, msg, wParam, lParam });
 }
 
 extern "C" void qzDestroyWindow(QZ_HWND w)

@@ -26,12 +26,16 @@ public:
     virtual bool replaceLast(const PostedMessage&) { return false; }
     // Runs once, after the window has left the table and no post can reach the sink any more.
     virtual void windowDestroyed(QZ_HWND) { }
+    // Runs the message's procedure where the sink's window lives and returns its result; by
+    // default at once on the calling thread. Called outside the window's lock.
+    virtual intptr_t send(const PostedMessage& m);
 };
 
 // A new window (never 0, never a value handed out before) whose posts go to sink.
 QZ_HWND createSinkWindow(std::shared_ptr<MessageSink> sink, WndProc proc);
 std::shared_ptr<MessageSink> windowSink(QZ_HWND w); // null for an unknown window
-// Hands a posted message to the window's procedure chain; false when the window is gone.
-bool deliverMessage(const PostedMessage& m);
+// Hands a posted message to the window's procedure chain; false when the window is gone. The
+// procedure's result goes to `result` when one is given.
+bool deliverMessage(const PostedMessage& m, intptr_t* result = nullptr);
 
 } // namespace qz

@@ -68,6 +68,10 @@ int connectTcp(Socket& s, const sockaddr_in& to, int timeoutMs, const std::funct
 // The local port a socket is bound to (0 when unknown).
 uint16_t localPort(const Socket& s);
 
+// The computer's own IPv4 address in dotted form: the first interface that is up and not the
+// loopback; "127.0.0.1" when there is none.
+std::string localIpv4Address();
+
 // Bytes sent or received; -1 with err set (kWouldBlock when nothing can move now). receive()
 // returns 0 when the peer closed the connection.
 long sendSome(int fd, const void* data, size_t size, int* err);

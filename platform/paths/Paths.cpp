@@ -167,13 +167,15 @@ PathSettings pathSettingsFromEnvironment(const EnvLookup& env)
     const fs::path norv = data / "norv";
     const char* home = env("NORV_HOME");
     s.programDir = (home && *home) ? absoluteFolder(home) : norv;
+    // A program folder given alone holds everything, so that a fresh NORV_HOME is a sandbox.
+    const fs::path& base = s.programDir;
     const char* windir = env("NORV_WINDIR");
-    s.windowsDir = (windir && *windir) ? absoluteFolder(windir) : norv / "WINDOWS";
+    s.windowsDir = (windir && *windir) ? absoluteFolder(windir) : base / "WINDOWS";
     const char* drives = env("NORV_DRIVES");
     if (drives && *drives)
         s.drives = parseDriveTable(drives);
     else
-        s.drives['C'] = norv / "drives" / "C";
+        s.drives['C'] = base / "drives" / "C";
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/paths/Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,24 @@ bool Registry::write(std::string_view key, std::string_view name, std::span<cons
     if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+std::vector<std::vector<uint8_t>> Registry::values(std::string_view key) const
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(keyFolder(key), ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() > 1 && n[0] == '@' && e.is_regular_file(ec)) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::vector<uint8_t> data { std::istreambuf_iterator<char>(in), {} };
+        if (in && !in.bad()) out.push_back(std::move(data));
+    }
+    return out;
 }
 
 bool Registry::remove(std::string_view key, std::string_view name)

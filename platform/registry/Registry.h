@@ -34,6 +34,9 @@ public:
     // Creates the key when missing; the value is replaced whole (a temporary file renamed over
     // it), so a reader never sees half of it.
     bool write(std::string_view key, std::string_view name, std::span<const uint8_t> data);
+    // The contents of every value of the key, in the order of their stored names; none for a
+    // missing key.
+    std::vector<std::vector<uint8_t>> values(std::string_view key) const;
     // false when there was no such value.
     bool remove(std::string_view key, std::string_view name);
 

@@ -15,6 +15,9 @@ namespace qz {
 struct SessionResult {
     bool done = false;
     std::string note; // what could not be done, and why
+    // The session simply does not offer it (no bus, no such service, not allowed to programs):
+    // worth a debug line, not a message at every start.
+    bool notOffered = false;
 };
 
 enum class ExitKind { ShutDown, Restart };

@@ -76,16 +76,21 @@ SessionResult LinuxDesktopSession::setScreenSaver(bool on)
     if (on && !inhibited_) return { true, {} };
     if (!on && inhibited_) return { true, {} };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return { false, "screen saver: no session bus, the desktop keeps its setting" };
+    if (!bus.isConnected())
+        return { false, "screen saver: no session bus, the desktop keeps its setting", true };
     const char* service = "org.freedesktop.ScreenSaver";
     const char* path = "/org/freedesktop/ScreenSaver";
     if (!on) {
         QDBusReply<uint> reply = callBus(bus, service, path, service, "Inhibit",
             { QStringLiteral("norvmon"), QStringLiteral("camera monitoring") });
-        if (!reply.isValid())
+        if (!reply.isValid()) {
+            const QDBusError::ErrorType kind = reply.error().type();
+            const bool absent = kind == QDBusError::ServiceUnknown || kind == QDBusError::UnknownObject
+                || kind == QDBusError::UnknownInterface || kind == QDBusError::UnknownMethod;
             return { false,
-                "screen saver: the session refused to hold it off: "
-                    + reply.error().message().toStdString() };
+                "screen saver: the session refused to hold it off: " + reply.error().message().toStdString(),
+                absent };
+        }
         inhibitCookie_ = reply.value();
         inhibited_ = true;
         return { true, {} };
@@ -101,13 +106,13 @@ SessionResult LinuxDesktopSession::setScreenSaver(bool on)
 SessionResult LinuxDesktopSession::lockCtrlAltDel(bool lock)
 {
     if (!lock) return { true, {} };
-    return { false, "Ctrl+Alt+Del: a desktop session lets no program lock it" };
+    return { false, "Ctrl+Alt+Del: a desktop session lets no program lock it", true };
 }
 
 SessionResult LinuxDesktopSession::lockSystemKeys(bool lock)
 {
     if (!lock) return { true, {} };
-    return { false, "system keys: a desktop session lets no program lock them" };
+    return { false, "system keys: a desktop session lets no program lock them", true };
 }
 
 fs::path LinuxDesktopSession::autostartEntry() const

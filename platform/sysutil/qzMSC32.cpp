@@ -4,6 +4,8 @@
 #include "platform/sysutil/DesktopSession.h"
 #include "platform/sysutil/SystemUtility.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 namespace qz {
 
 namespace {
+
+// Off unless QT_LOGGING_RULES="norv.session.debug=true".
+Q_LOGGING_CATEGORY(lcSession, "norv.session", QtInfoMsg)
 
 std::mutex gSessionMutex;
 std::shared_ptr<DesktopSession> gSession;
@@ -29,6 +34,8 @@ void report(const SessionResult& r)
     }
     if (reporter)
         reporter(r.note);
+    else if (r.notOffered)
+        qCDebug(lcSession, "%s", r.note.c_str());
     else
         std::fprintf(stderr, "norv: %s\n", r.note.c_str());
 }

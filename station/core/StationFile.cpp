@@ -17,6 +17,7 @@ namespace {
 struct OpenFile {
     fs::path path;
     std::uintmax_t position = 0;
+    bool writeFailed = false;
 };
 
 // The file numbers in use, as the open statement of the original kept them.
@@ -115,7 +116,7 @@ void qzAccessStationFile(uint8_t operation, int16_t fileNumber, const fs::path& 
         break;
     case StationFileWrite:
         if (fileNumber == 1 && it != files.end()) {
-            writeRecord(it->second);
+            it->second.writeFailed = !writeRecord(it->second);
             it->second.position = 0;
         }
         break;
@@ -152,6 +153,28 @@ void saveAndReloadStationConfig()
     qzAccessStationFile(StationFileWrite, 1, path);
     qzAccessStationFile(StationFileRead, 1, path);
     qzAccessStationFile(StationFileClose, 1, path);
+}
+
+bool saveSettingsRecord(const StationConfig& previous)
+{
+    const fs::path path = stationConfigPath();
+    qzAccessStationFile(StationFileOpen, 1, path);
+    const auto it = openFiles().find(1);
+    if (it == openFiles().end() || it->second.path != path) {
+        gStationConfig = previous;
+        return false;
+    }
+    qzAccessStationFile(StationFileWrite, 1, path);
+    const bool saved = !it->second.writeFailed;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    // After a failed write this reads back the record that is still on disk, when there is one.
+    if (saved || (!ec && size >= StationConfig::kSize))
+        qzAccessStationFile(StationFileRead, 1, path);
+    else
+        gStationConfig = previous;
+    qzAccessStationFile(StationFileClose, 1, path);
+    return saved;
 }
 
 } // namespace qz

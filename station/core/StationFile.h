@@ -7,6 +7,8 @@
 
 namespace qz {
 
+struct StationConfig;
+
 enum StationFileOp : uint8_t {
     StationFileTouch = 0, // open and close at once; creates an empty file when missing
     StationFileOpen = 1,
@@ -27,5 +29,10 @@ std::filesystem::path stationConfigPath();
 void loadStationConfig(); // 1, 3, 2
 void saveStationConfig(); // 1, 4, 2
 void saveAndReloadStationConfig(); // 1, 4, 3, 2
+
+// A settings dialog's OK: 1, 4, 3, 2 on gStationConfig, true when the record was written. When
+// it was not, gStationConfig goes back to the record on disk, or to `previous` when the file
+// cannot be opened at all.
+bool saveSettingsRecord(const StationConfig& previous);
 
 } // namespace qz

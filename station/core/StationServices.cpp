@@ -48,6 +48,12 @@ int stationMsgBox(const std::string& text, uint32_t style)
     return (style & 0xF) == MsgYesNo ? MsgAnswerNo : MsgAnswerOk;
 }
 
+int stationMsgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8)
+{
+    if (auto* boxes = stationServices().msgBoxes) return boxes->msgBoxTitled(text, style, titleUtf8);
+    return (style & 0xF) == MsgYesNo ? MsgAnswerNo : MsgAnswerOk;
+}
+
 DateTime stationNow()
 {
     const WallClock* clock = stationServices().clock;

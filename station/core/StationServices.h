@@ -31,6 +31,11 @@ public:
     virtual ~MessageBoxes() = default;
     // text is UTF-8; style is a sum of MsgBoxStyle values; returns a MsgBoxAnswer.
     virtual int msgBox(const std::string& text, uint32_t style) = 0;
+    // The few boxes titled otherwise; without a form of its own a box keeps its usual title.
+    virtual int msgBoxTitled(const std::string& text, uint32_t style, const std::string& /*titleUtf8*/)
+    {
+        return msgBox(text, style);
+    }
 };
 
 class WallClock {
@@ -83,6 +88,8 @@ StationServices& stationServices();
 
 // Shows a message box through the installed service; answers No/OK when none is installed.
 int stationMsgBox(const std::string& text, uint32_t style);
+// The same with a title of its own.
+int stationMsgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8);
 // The current local date and time.
 DateTime stationNow();
 std::unique_ptr<Timer> createStationTimer();

@@ -32,8 +32,13 @@ private:
 
 int QtMessageBoxes::msgBox(const std::string& text, uint32_t style)
 {
+    return msgBoxTitled(text, style, "Norv");
+}
+
+int QtMessageBoxes::msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8)
+{
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Norv"));
+    box.setWindowTitle(QString::fromStdString(titleUtf8));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (style & 0x70) {
@@ -70,14 +75,21 @@ std::unique_ptr<Timer> QtTimers::createTimer()
     return std::make_unique<QtTimer>();
 }
 
-bool QtProgramStarter::startDetached(
-    const std::filesystem::path& program, const std::vector<std::string>& args)
+int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args)
 {
-    if (!program.is_absolute()) return false;
+    if (!program.is_absolute()) return 0;
     QStringList list;
     for (const auto& a : args)
         list << QString::fromStdString(a);
-    return QProcess::startDetached(QString::fromStdString(program.string()), list);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QString::fromStdString(program.string()), list, QString(), &pid)) return 0;
+    return pid;
+}
+
+bool QtProgramStarter::startDetached(
+    const std::filesystem::path& program, const std::vector<std::string>& args)
+{
+    return startDetachedProgram(program, args) != 0;
 }
 
 } // namespace qz

@@ -17,7 +17,12 @@ TEST(LoadByName, LoadsFromBesideTheProgramWithEveryExport)
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name : { "_qzDrawBMPImage_WDM", "_qzDrawJPGImage_WDM", "_qzConvertBMPToJPG_WDM",
              "_qzWriteFileImage_WDM", "_qzResizeBMP_WDM", "_qzFilterImage_WDM", "_qzReadFileImage_WDM",
-             "_qzConvertJPGToBMP_WDM", "_qzInsertTxtJPG_WDM" })
+             "_qzConvertJPGToBMP_WDM", "_qzInsertTxtJPG_WDM", "_qzConnectDriver_WDM", "_qzDisconnectDriver_WDM",
+             "_qzChannel32_WDM", "_qzSetChannel_WDM", "_qzSetAdjust_WDM", "_qzGetImage_WDM", "_qzMoveDetect_WDM",
+             "_qzDigitalizerPause_WDM", "_qzDigitalizerRun_WDM", "_qzReadStandardVideo_WDM",
+             "_qzWriteStandardVideo_WDM", "_qzUpdateTabBoard_WDM", "_qzReadResolutionVideo_WDM",
+             "_qzWriteResolutionVideo_WDM", "_qzGetNameDigitalizer_WDM", "_qzReadStatusFilterSync_WDM",
+             "_qzWriteStatusFilterSync_WDM" })
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
 
     // An 8 x 8 grey packed bitmap, built by hand, to JPEG and back through the bound routines.

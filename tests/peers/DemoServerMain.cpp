@@ -1,14 +1,21 @@
-// norv-demo-server [--port N] [--cameras K] [--host ADDRESS]
-// A recording server to try the station against: K cameras with moving pictures and one account
-// that may connect at any hour, whose user name and password it prints when it starts.
+// norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--events] [--book FILE]
+// A recording server to try the station against: K cameras with moving pictures, one
+// input/output module and one account that may connect at any hour, whose user name and password
+// it prints when it starts. It answers each chat line with one of its own. --events adds an alarm,
+// a motion report and a video loss and return every half minute. Port 0 takes any free port;
+// --book adds the server to a station's address book when no entry has its address and port.
 #include "peers/CameraControls.h"
+#include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"
+#include "station/core/addressbook/AddressBook.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -19,8 +26,9 @@ constexpr const char* kPassword = "NORV2000";
 int usage()
 {
     std::fprintf(stderr,
-        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO]\n"
-        "  porta 2000, 4 cameras (1 a 32) e 127.0.0.1 se nada for dito\n");
+        "uso: norv-demo-server [--port N] [--cameras K] [--host ENDERECO] [--events] [--book RUDAV_CT.SYS]\n"
+        "  porta 2000 (0: qualquer porta livre), 4 cameras (1 a 32) e 127.0.0.1 se nada for dito;\n"
+        "  --events: alarme, movimento e perda de video a cada meio minuto\n");
     return 2;
 }
 
@@ -33,6 +41,21 @@ bool number(const char* text, long low, long high, long& out)
     return true;
 }
 
+// The station connects to the entry by address and port; the name is what it shows until the
+// server's own name replaces it after the logon.
+bool addToAddressBook(const std::string& file, const std::string& host, uint16_t port)
+{
+    const qz::BookContents book = qz::loadAddressBook(file);
+    if (book.status != qz::BookStatus::Ok) return false;
+    for (const qz::CatEndRecord& r : book.records)
+        if (r.inUse() && r.host == host && r.port == port) return true;
+    qz::CatEndRecord entry;
+    entry.name = "DEMO";
+    entry.host = host;
+    entry.port = port;
+    return qz::addAddressBookEntry(file, entry).status == qz::BookStatus::Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,16 +63,24 @@ int main(int argc, char** argv)
     long port = 2000;
     long cameras = 4;
     std::string host = "127.0.0.1";
+    std::string book;
+    bool events = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--events") {
+            events = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {
-            if (!number(value, 1, 65535, port)) return usage();
+            if (!number(value, 0, 65535, port)) return usage();
         } else if (arg == "--cameras") {
             if (!number(value, 1, 32, cameras)) return usage();
         } else if (arg == "--host") {
             host = value;
+        } else if (arg == "--book") {
+            book = value;
         } else {
             return usage();
         }
@@ -71,23 +102,35 @@ int main(int argc, char** argv)
     setup.accounts.push_back(fullAccount(kUser, kPassword));
     setup.accounts.back().longName = "Operador de demonstracao";
     addDemoPtzCamera(setup);
+    DemoActivity::addIoModule(setup);
 
     RecordingServer server(setup,
         { .port = static_cast<uint16_t>(port),
             .listenAddress = ntohl(address.s_addr),
             .tickMs = 40,
             .streamPeriodMs = 200,
-            .cameraControls = true });
+            .cameraControls = true,
+            .chatReply = "Mensagem recebida pelo operador do servidor." });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
+        return 1;
+    }
+    if (!book.empty() && !addToAddressBook(book, host, server.port())) {
+        std::fprintf(stderr, "norv-demo-server: a agenda %s nao pode ser escrita\n", book.c_str());
+        server.stop();
         return 1;
     }
     std::printf("norv-demo-server: %s:%u, %ld cameras\nusuario: %s\nsenha: %s\n", host.c_str(), server.port(),
         cameras, kUser, kPassword);
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    DemoActivity activity(events);
+    const timespec step { 0, 200'000'000 };
+    while (sigtimedwait(&stopSignals, nullptr, &step) < 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        activity.step(server,
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    }
     server.stop();
     return 0;
 }

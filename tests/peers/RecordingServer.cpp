@@ -8,6 +8,7 @@
 #include "platform/messaging/MessageLoop.h"
 #include "transport/common/Frame.h"
 #include "transport/common/ImageCodec.h"
+#include "transport/modem/ModemTransport.h"
 #include "transport/network/NetTransport.h"
 
 #include <algorithm>
@@ -54,6 +55,25 @@ Bytes carrierBitmap(size_t n)
     writePackedBitmap(black.view(), out.data());
     return out;
 }
+
+// The one line of a server that answers on a modem.
+class OneLine final : public LineDirectory {
+public:
+    explicit OneLine(std::string device)
+        : device_(std::move(device))
+    {
+    }
+    std::vector<LineConfig> lines() override
+    {
+        LineConfig line;
+        line.name = "Modem do servidor";
+        line.device = device_;
+        return { line };
+    }
+
+private:
+    std::string device_;
+};
 
 } // namespace
 
@@ -112,6 +132,7 @@ RecordingServer::RecordingServer(ServerSetup setup, ServerOptions options)
     , setup_(std::move(setup))
 {
     quality_.fill(50);
+    if (options_.modemDevices) modemLine_ = std::make_unique<OneLine>(options_.modemDevice);
 }
 
 RecordingServer::~RecordingServer()
@@ -145,10 +166,23 @@ void RecordingServer::run(std::promise<bool>* ready)
     const QZ_HWND w = loop.createWindow(
         [this](QZ_HWND, uint32_t msg, uintptr_t wp, intptr_t lp) { return windowProc(msg, wp, lp); });
     window_.store(w);
-    transport_ = std::make_unique<NetTransport>(NetTransport::Options { .tickMs = options_.tickMs,
-        .codec = codec_.get(),
-        .lowPriority = false,
-        .listenAddress = options_.listenAddress });
+    if (options_.modemDevices) {
+        ModemTransport::Options o;
+        if (options_.modemClock) o.clock = options_.modemClock;
+        o.devices = options_.modemDevices;
+        o.lines = modemLine_.get();
+        o.settingsFolder = fs::temp_directory_path() / "norv-test-server-modem";
+        o.codec = codec_.get();
+        o.pump = [&loop] { loop.pumpOne(1); };
+        o.turnMs = 5;
+        o.lowPriority = false;
+        modem_ = std::make_unique<ModemTransport>(o);
+    } else {
+        transport_ = std::make_unique<NetTransport>(NetTransport::Options { .tickMs = options_.tickMs,
+            .codec = codec_.get(),
+            .lowPriority = false,
+            .listenAddress = options_.listenAddress });
+    }
     if (options_.cameraControls) controls_ = std::make_unique<CameraControls>(setup());
     const bool ok = w != 0 && listen(options_.port);
     if (ok) {
@@ -167,8 +201,10 @@ void RecordingServer::run(std::promise<bool>* ready)
     }
     for (auto& task : left)
         task();
-    transport_->finish();
+    if (transport_) transport_->finish();
     transport_.reset();
+    if (modem_) modem_->finish();
+    modem_.reset();
     window_.store(0);
     loop_ = nullptr;
     port_.store(0);
@@ -176,6 +212,7 @@ void RecordingServer::run(std::promise<bool>* ready)
 
 bool RecordingServer::listen(uint16_t port)
 {
+    if (modem_) return modem_->initiate(window_.load(), 0, 1, ModemTransport::ModeAnswer, 0) == 1;
     if (transport_->initiate(window_.load(), "", port, 1, 0) != 1) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
     while (transport_->listeningPort() == 0) {
@@ -211,7 +248,7 @@ void RecordingServer::invoke(const std::function<void()>& f)
 
 intptr_t RecordingServer::windowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    if (transport_ && msg == transport_->eventMessage()) {
+    if (hasTransport() && msg == eventMessage()) {
         onEvent(static_cast<uint16_t>(wParam), lParam);
     } else if (msg == kMsgTask) {
         std::deque<std::function<void()>> now;
@@ -294,13 +331,44 @@ void RecordingServer::setIdentReply(IdentReply reply, uint16_t errorCode)
 bool RecordingServer::fetch(uint16_t command, uint32_t socket, Bytes& out)
 {
     uint32_t length = static_cast<uint32_t>(rx_.size());
-    if (transport_->getData(command, kFirstMessageSlot, socket, rx_.data(), &length) != 1) return false;
+    const int16_t got = modem_ ? modem_->getData(command, kFirstMessageSlot, rx_.data(), &length)
+                               : transport_->getData(command, kFirstMessageSlot, socket, rx_.data(), &length);
+    if (got != 1) return false;
     out.assign(rx_.begin(), rx_.begin() + length);
     return true;
 }
 
+bool RecordingServer::hasTransport() const
+{
+    return transport_ || modem_;
+}
+
+uint32_t RecordingServer::eventMessage() const
+{
+    return modem_ ? modem_->eventMessage() : transport_->eventMessage();
+}
+
+int16_t RecordingServer::send(const OutgoingMessage& m)
+{
+    return modem_ ? modem_->sendData(m) : transport_->sendData(m);
+}
+
+void RecordingServer::settle()
+{
+    if (transport_) transport_->settle();
+}
+
 void RecordingServer::onEvent(uint16_t code, intptr_t detail)
 {
+    if (modem_) {
+        // The modem's one station comes and goes with the carrier; its messages carry no socket.
+        if (code == 6003) code = detail != 0 ? 7026 : 7019;
+        else if (code == 7019) return;
+        if (code == 7026 || code == 7019 || code == 7061 || code == 7063 || code == 7067 || code == 7076)
+            detail = kModemStation;
+        if (code == 7057 && (detail >> 16) <= 32) requested_[detail >> 16] = true;
+        if (code == 7070 && detail >= 1 && detail <= 32) requested_[detail] = false;
+    }
     const auto socket = static_cast<uint32_t>(detail);
     Received r;
     r.socket = socket;
@@ -340,7 +408,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
     case 7057:
     case 7078: {
         // The event comes before the transport enters the subscription: let it finish first.
-        transport_->settle();
+        settle();
         r.kind = code == 7057 ? Received::ImageRequest : Received::ImageQuality;
         r.socket = 0;
         r.camera = static_cast<uint8_t>(detail >> 16);
@@ -351,7 +419,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         return;
     }
     case 7070:
-        transport_->settle();
+        settle();
         r.kind = Received::ImageStop;
         r.socket = 0;
         r.camera = static_cast<uint8_t>(detail);
@@ -361,6 +429,8 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         r.kind = Received::Chat;
         r.ok = fetch(CmdChat, socket, r.data);
         record(r);
+        if (r.ok && !options_.chatReply.empty())
+            placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
         return;
     case 7076: {
         r.kind = Received::CommandRecord;
@@ -434,7 +504,7 @@ void RecordingServer::onIdentification(uint32_t socket)
 // camera's slot is free for its next picture.
 void RecordingServer::flush()
 {
-    if (options_.tickMs != 0 || silent_ || !transport_) return;
+    if (options_.tickMs != 0 || silent_ || !transport_) return; // a modem's worker sends by itself
     const uint64_t target = transport_->ticksRun() + kFlushTicks;
     transport_->runTicks(kFlushTicks);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
@@ -445,12 +515,12 @@ void RecordingServer::flush()
 
 bool RecordingServer::placeRing(uint16_t command, const Bytes& data, uint16_t value, uint32_t socket)
 {
-    const bool hasValue = kNetworkParams.hasValue(command);
+    const bool hasValue = kModemParams.hasValue(command) || kNetworkParams.hasValue(command);
     Bytes line;
     if (hasValue) line = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
     line.insert(line.end(), data.begin(), data.end());
     if (line.size() > kRingSlotSize || !ringMessageClean(command, line)) return false;
-    const int16_t placed = transport_->sendData({ .command = command,
+    const int16_t placed = send({ .command = command,
         .slot = 0,
         .data = data.data(),
         .length = static_cast<uint32_t>(data.size()),
@@ -464,7 +534,7 @@ bool RecordingServer::sendMessage(uint16_t command, const Bytes& data, uint16_t 
 {
     if (isCameraCommand(command)) return false;
     bool ok = false;
-    invoke([&] { ok = transport_ && placeRing(command, data, value, socket); });
+    invoke([&] { ok = hasTransport() && placeRing(command, data, value, socket); });
     return ok;
 }
 
@@ -474,7 +544,7 @@ bool RecordingServer::sendChat(std::string_view text, uint32_t socket)
     Bytes data(text.begin(), text.end());
     bool ok = false;
     invoke([&] {
-        for (int extra = 0; transport_ && !ok && extra < 2; ++extra) {
+        for (int extra = 0; hasTransport() && !ok && extra < 2; ++extra) {
             ok = placeRing(CmdChat, data, 0, socket);
             data.push_back(' ');
         }
@@ -491,7 +561,7 @@ bool RecordingServer::sendErrorMessage(uint16_t code, uint32_t socket)
 {
     bool ok = false;
     invoke([&] {
-        ok = transport_ && placeRing(CmdErrorMessage, {}, code, socket);
+        ok = hasTransport() && placeRing(CmdErrorMessage, {}, code, socket);
         if (ok) {
             Received r;
             r.kind = Received::ErrorSent;
@@ -527,7 +597,7 @@ std::optional<Bytes> RecordingServer::snapshotArchive(const ServerSetup& setup)
 bool RecordingServer::sendSnapshot(uint32_t socket)
 {
     bool ok = false;
-    invoke([&] { ok = transport_ && sendSnapshotNow(socket); });
+    invoke([&] { ok = hasTransport() && sendSnapshotNow(socket); });
     return ok;
 }
 
@@ -559,7 +629,7 @@ RecordingServer::Pushed RecordingServer::placeImage(
     const std::optional<Bytes> picture = cleanPicture(header, jpeg, camera);
     if (!picture) return out;
     codec_->next = &*picture;
-    out.result = transport_->sendData({ .command = CmdImage,
+    out.result = send({ .command = CmdImage,
         .slot = camera,
         .header = header.empty() ? nullptr : header.data(),
         .data = bitmap.data(),
@@ -590,7 +660,7 @@ RecordingServer::Pushed RecordingServer::pushImage(uint8_t camera, PictureSize s
 {
     Pushed out;
     invoke([&] {
-        if (transport_) out = pushPicture(camera, size, socket);
+        if (hasTransport()) out = pushPicture(camera, size, socket);
     });
     return out;
 }
@@ -601,7 +671,7 @@ RecordingServer::Pushed RecordingServer::pushImagePayload(
     Pushed out;
     if (camera < 1 || camera > 32) return out;
     invoke([&] {
-        if (transport_) out = placeImage(camera, carrierBitmap(payload.size() + 16), {}, payload, socket);
+        if (hasTransport()) out = placeImage(camera, carrierBitmap(payload.size() + 16), {}, payload, socket);
     });
     return out;
 }
@@ -625,7 +695,8 @@ void RecordingServer::streamPictures()
     if (controls_) controls_->tick();
     const ServerSetup setup = this->setup();
     for (uint8_t camera = 1; camera <= 32; ++camera)
-        if (setup.cameras[camera - 1].enabled && transport_->clientTable().anySubscribed(camera))
+        if (setup.cameras[camera - 1].enabled
+            && (modem_ ? requested_[camera] : transport_->clientTable().anySubscribed(camera)))
             pushPicture(camera, options_.streamSize, 0);
 }
 
@@ -658,7 +729,7 @@ bool RecordingServer::closeConnections()
 {
     bool ok = false;
     invoke([&] {
-        if (!transport_) return;
+        if (!transport_) return; // TCP only
         const uint16_t port = port_.load();
         transport_->finish();
         // What the closed connections posted before they closed is handled now, not after the

@@ -1,5 +1,6 @@
 // A recording server for end-to-end tests of the station: the server's side of the station's
-// protocol over TCP, on the network transport in server mode. It accepts stations, checks their
+// protocol over TCP, on the network transport in server mode, or over a modem line, on the modem
+// transport in answer mode. It accepts stations, checks their
 // identification, answers with a zipped configuration snapshot built from a ServerSetup, pushes
 // camera pictures to the stations that asked for them, answers keep-alives, and sends chat,
 // command records and error messages on demand. It can go silent (the station's keep-alive then
@@ -17,6 +18,8 @@
 
 #include "peers/CameraPictures.h"
 #include "peers/ServerFiles.h"
+#include "platform/telephony/LineConfig.h"
+#include "transport/common/SlotTable.h"
 
 #include <netinet/in.h>
 
@@ -35,7 +38,10 @@
 
 namespace qz {
 class NetTransport;
+class ModemTransport;
 class MessageLoop;
+class Clock;
+class SerialDevices;
 } // namespace qz
 
 namespace qz::peers {
@@ -92,10 +98,18 @@ struct ServerOptions {
     uint32_t streamPeriodMs = 0; // not 0: a new picture of each asked-for camera every period
     PictureSize streamSize = PictureSize::OneChunk;
     bool imageOnRequest = false; // answer each image request with one picture
+    // Set: the server answers calls on this modem (after one ring) in place of listening on TCP.
+    // Its one station is socket kModemStation; the transport's worker sends by itself.
+    SerialDevices* modemDevices = nullptr;
+    std::string modemDevice {};
+    const Clock* modemClock = nullptr; // null: the steady clock
     // Act on the stations' camera commands as CameraControls says, and answer control-panel
     // requests with the item's configuration data (49).
     bool cameraControls = false;
+    std::string chatReply; // not empty: answers each chat line received with this one
 };
+
+constexpr uint32_t kModemStation = 1;
 
 class RecordingServer {
 public:
@@ -105,7 +119,7 @@ public:
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
 
-    // Listening once it returns true.
+    // Listening (or, on a modem, armed to answer) once it returns true.
     bool start();
     void stop();
     uint16_t port() const { return port_.load(); }
@@ -172,6 +186,10 @@ private:
     Pushed pushPicture(uint8_t camera, PictureSize size, uint32_t socket);
     bool sendSnapshotNow(uint32_t socket);
     void streamPictures();
+    bool hasTransport() const;
+    uint32_t eventMessage() const;
+    int16_t send(const OutgoingMessage& m);
+    void settle();
     // With cameraControls: a station's command record, and a station gone.
     void onCameraCommand(uint32_t socket, const Bytes& record);
     void onStationGone(uint32_t socket);
@@ -184,6 +202,9 @@ private:
     std::thread::id threadId_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<NetTransport> transport_;
+    std::unique_ptr<ModemTransport> modem_;
+    std::unique_ptr<LineDirectory> modemLine_;
+    std::array<bool, 33> requested_ {}; // modem: cameras the station asked for
     std::unique_ptr<CameraControls> controls_;
     MessageLoop* loop_ = nullptr;
     std::atomic<uintptr_t> window_ { 0 };

@@ -263,6 +263,21 @@ TEST(RecordingServer, PushesPicturesToSubscribedCameras)
     EXPECT_EQ(station.fetch(CmdImage, 3), tiny);
 }
 
+// A server told to answer chat lines answers each one on the connection it came from.
+TEST(RecordingServer, AnswersAChatLineWithItsOwn)
+{
+    RecordingServer server(ServerSetup::withCameras(1), { .chatReply = "Recebido" });
+    ASSERT_TRUE(server.start());
+    Station station;
+    ASSERT_TRUE(station.connect(server.port()));
+    ASSERT_TRUE(server.next(Received::Connected));
+
+    ASSERT_EQ(station.send(CmdChat, bytesOf("Ola")), 1);
+    ASSERT_TRUE(server.next(Received::Chat));
+    EXPECT_TRUE(station.events.waitFor(7067));
+    EXPECT_EQ(station.fetch(CmdChat, 33, 128), bytesOf("Recebido"));
+}
+
 // Chat, command records and error messages both ways.
 TEST(RecordingServer, ChatCommandRecordsAndErrors)
 {

@@ -41,8 +41,14 @@ public:
         }
         return (style & 0xF) == MsgYesNo ? MsgAnswerNo : MsgAnswerOk;
     }
+    int msgBoxTitled(const std::string& text, uint32_t style, const std::string& title) override
+    {
+        titles.push_back(title);
+        return msgBox(text, style);
+    }
     std::vector<ShownBox> shown;
     std::deque<int> answers;
+    std::vector<std::string> titles; // of the boxes titled otherwise than "Norv"
 };
 
 class FakeClock : public WallClock {

@@ -6,6 +6,7 @@
 #include "viewer/MessageBoxes.h"
 #include "viewer/PrincipalView.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,7 +105,30 @@ public:
     void setPlayTimer(bool e, uint32_t ms) override { timerOn = e, timerInterval = ms; }
     void setSpeedCaption(const std::string& c) override { speedCaption = c; }
     void setAccelerationText(const std::string& t) override { accelerationText = t; }
-    void showFilterSettings(const CameraViewSettings* s) override { filterPanelCleared += s == nullptr; }
+    void setAdjustPanelEnabled(bool e) override
+    {
+        adjustPanelEnabled = e;
+        filterPanelCleared += !e;
+    }
+    void setFilterControls(const FilterControls& c) override { filterControls = c; }
+    void setFilterText(FilterSlider s, const std::string& t) override
+    {
+        filterTexts[static_cast<size_t>(s)] = t;
+    }
+    void setZoomControls(const ZoomControls& z) override { zoom = z; }
+    void setZoomFrame(const ZoomRect& r) override { zoom.frame = r; }
+    void setZoomText(const std::string& t) override { zoom.text = t; }
+    std::optional<std::string> chooseSaveFile(const SaveFileDialog& d) override
+    {
+        saveDialogs.push_back(d);
+        return saveAnswer;
+    }
+    void showExportAvi() override
+    {
+        ++exportAviShown;
+        if (whileExportAvi) whileExportAvi();
+    }
+    void showAbout() override { ++aboutShown; }
 
     DrawTarget& box(int i) { return boxes[static_cast<size_t>(i)]->target->target(); }
 
@@ -134,6 +158,15 @@ public:
     uint32_t timerInterval = 0;
     std::string speedCaption, accelerationText;
     int filterPanelCleared = 0;
+    bool adjustPanelEnabled = false;
+    FilterControls filterControls;
+    std::array<std::string, 3> filterTexts;
+    ZoomControls zoom;
+    std::vector<SaveFileDialog> saveDialogs;
+    std::optional<std::string> saveAnswer;
+    int exportAviShown = 0;
+    std::function<void()> whileExportAvi;
+    int aboutShown = 0;
 };
 
 } // namespace qz::test

@@ -2,10 +2,7 @@
 // checks, the mosaic drawn from the found images, playback ticks and the way back.
 #include "viewer/PrincipalController.h"
 
-#include "FakePrincipalView.h"
-#include "JpegFixture.h"
-#include "RecordingFixture.h"
-#include "shared/ResText.h"
+#include "ViewerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,72 +13,10 @@ using test::at;
 using test::FixtureImage;
 using test::near;
 using test::pixelAt;
+using test::kDayNumber;
+using test::text;
+using Viewer = test::ViewerFixture;
 namespace fs = std::filesystem;
-
-constexpr int32_t kDayNumber = 40242; // 2010-03-05
-
-std::string text(int id)
-{
-    return *qzLoadResText(Program::Viewer, id);
-}
-
-class Viewer : public ::testing::Test {
-protected:
-    Viewer()
-        : folder(dir.path() / "c" / "ZARUZUDU" / "Estacao1")
-        , paths(PathSettings { dir.path(), dir.path(), { { 'C', dir.path() / "c" } } })
-    {
-        fs::create_directories(folder);
-    }
-
-    void start(int32_t capacity = 1000)
-    {
-        ctl = std::make_unique<PrincipalController>(
-            paths, view, boxes, [] { return at(2010, 3, 5, 12); }, PrincipalController::Options { capacity });
-        ASSERT_TRUE(ctl->Form_Initialize());
-        ctl->Form_Load();
-    }
-
-    // A file of the day whose images, one a second from `from`, are taken by the cameras in
-    // turn; each picture's colour tells its camera and its entry.
-    void record(uint32_t number, const std::vector<uint8_t>& cameras, int count, DateTime from,
-        const char* ext = ".HRR")
-    {
-        auto images = test::imagesEvery(from, count, 1, cameras);
-        for (size_t n = 0; n < images.size(); ++n)
-            images[n].jpeg = test::solidJpeg(test::colourOf(images[n].camera, static_cast<int>(n + 1)));
-        test::writeImageFile(folder / imageFileName(number, kDayNumber, ext), images);
-    }
-
-    void tickRows(std::initializer_list<int> rows)
-    {
-        for (int r : rows)
-            view.ticked[static_cast<size_t>(r)] = true;
-    }
-
-    // The colour in the middle of a picture box.
-    test::Rgb boxColour(int box)
-    {
-        DrawTarget& t = view.box(box);
-        return pixelAt(t, t.width() / 2, t.height() / 2);
-    }
-
-    std::vector<int> messageIds()
-    {
-        std::vector<int> ids;
-        for (const auto& [shownText, icon] : boxes.shown)
-            for (int id = 500; id <= 513; ++id)
-                if (shownText == text(id)) ids.push_back(id);
-        return ids;
-    }
-
-    test::TempDir dir;
-    fs::path folder;
-    Paths paths;
-    test::FakePrincipalView view;
-    test::FakeMessages boxes;
-    std::unique_ptr<PrincipalController> ctl;
-};
 
 TEST_F(Viewer, StartShowsTheFoldersTheirCamerasAndTodayOnTheCalendar)
 {

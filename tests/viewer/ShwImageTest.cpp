@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qz::viewer {
 namespace {
 
@@ -70,6 +72,64 @@ TEST(ShwImage, FiltersLeaveABitmapThatDraws)
         ASSERT_EQ(_qzDrawBMPImage_SHW(box.handle(), block.data(), 0, 0, 64, 48), 1);
         const Rgb got = pixelAt(box.target(), 32, 24);
         EXPECT_TRUE(near(got, c.expected, 8)) << c.mask << ": " << got.r << "," << got.g << "," << got.b;
+    }
+}
+
+// A bitmap in an image block: a ramp of colours with one white speck at (20, 10).
+std::vector<uint8_t> rampBitmap(int width, int height)
+{
+    RgbImage image;
+    image.allocate(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.row(y) + x * 3;
+            p[0] = uint8_t(40 + x * 2), p[1] = uint8_t(100 + y), p[2] = uint8_t(200 - x);
+        }
+    uint8_t* speck = image.row(10) + 20 * 3;
+    speck[0] = speck[1] = speck[2] = 255;
+    std::vector<uint8_t> block(kShwBitmapLimit, 0);
+    writePackedBitmap(image.view(), block.data());
+    return block;
+}
+
+TEST(ShwImage, FilterPropertiesOnAPicture)
+{
+    struct Case {
+        const char* what;
+        double brightness, contrast, saturation;
+        int32_t mask;
+        std::function<bool(const uint8_t* pixel, int x, int y)> holds;
+    };
+    const Case cases[] = {
+        { "saturation 0 gives grey", 0, 0, 0, kShwSaturation,
+            [](const uint8_t* p, int, int) { return p[0] == p[1] && p[1] == p[2]; } },
+        { "brightness +1 gives white", 1, 0, 1, kShwBrightnessContrast,
+            [](const uint8_t* p, int, int) { return p[0] == 255 && p[1] == 255 && p[2] == 255; } },
+        { "contrast -1 gives a flat picture", 0, -1, 1, kShwBrightnessContrast,
+            [](const uint8_t* p, int, int) { return p[0] == 128 && p[1] == 128 && p[2] == 128; } },
+        { "despeckle removes the speck", 0, 0, 1, kShwDespeckle,
+            [](const uint8_t* p, int x, int y) { return x != 20 || y != 10 || p[1] == 110; } },
+        { "all filters keep the size", 0.1, 0.1, 0.5, 15, [](const uint8_t*, int, int) { return true; } },
+    };
+    for (const auto& c : cases) {
+        auto block = rampBitmap(64, 48);
+        ASSERT_EQ(_qzFilterImage_SHW(
+                      block.data(), kShwSourceBitmap, 0, block.data(), c.brightness, c.contrast, c.saturation, c.mask),
+            1)
+            << c.what;
+        PackedBitmapInfo info;
+        ASSERT_TRUE(readPackedBitmapInfo(block.data(), info));
+        EXPECT_EQ(info.width, 64) << c.what;
+        EXPECT_EQ(info.height, 48) << c.what;
+        const PixelView pixels = packedBitmapPixels(block.data(), info);
+        int failures = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = pixels.row(y) + x * 3;
+                const uint8_t rgb[3] = { p[2], p[1], p[0] }; // the bitmap is BGR
+                failures += c.holds(rgb, x, y) ? 0 : 1;
+            }
+        EXPECT_EQ(failures, 0) << c.what;
     }
 }
 

@@ -134,6 +134,15 @@ struct OutgoingMessage {
     uint32_t socket = 0;
 };
 
+// The send exports' arguments as one message: each scalar gives its low bits.
+inline OutgoingMessage outgoingMessage(int32_t command, int32_t slot, const void* header, const void* data,
+    uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket = 0)
+{
+    return { static_cast<uint16_t>(command), static_cast<uint16_t>(slot), static_cast<const uint8_t*>(header),
+        static_cast<const uint8_t*>(data), length, static_cast<uint8_t>(quality), static_cast<uint16_t>(width),
+        static_cast<uint16_t>(heightOrValue), socket };
+}
+
 class SlotTable {
 public:
     explicit SlotTable(const TransportParams& params); // AllocateSlotBuffers

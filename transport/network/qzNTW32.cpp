@@ -1,27 +1,14 @@
 // The exports of libqzNTW32.so over the one transport of the process.
 #include "transport/network/qzNTW32.h"
 
-#include "capture/qzWDM32.h"
+#include "transport/common/WdmImageCodec.h"
 #include "transport/network/NetTransport.h"
 
 #define QZ_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// Camera pictures are resized and turned into JPEG by the image library.
-class WdmImageCodec : public qz::ImageCodec {
-public:
-    int resizeBitmap(uint8_t* bmp, uint32_t* size, int32_t width, int32_t height) override
-    {
-        return _qzResizeBMP_WDM(bmp, size, width, height);
-    }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t quality) override
-    {
-        return _qzConvertBMPToJPG_WDM(bmp, bmp, size, quality);
-    }
-};
-
-WdmImageCodec gImageCodec;
+qz::WdmImageCodec gImageCodec;
 
 qz::NetTransport::Options options()
 {
@@ -55,17 +42,8 @@ QZ_EXPORT int16_t _qzGetMessage_Network(int32_t code, char* text)
 QZ_EXPORT int16_t _qzSendData_Network(int32_t command, int32_t slot, const void* header, const void* data,
     uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket)
 {
-    qz::OutgoingMessage m;
-    m.command = static_cast<uint16_t>(command);
-    m.slot = static_cast<uint16_t>(slot);
-    m.header = static_cast<const uint8_t*>(header);
-    m.data = static_cast<const uint8_t*>(data);
-    m.length = length;
-    m.quality = static_cast<uint8_t>(quality);
-    m.width = static_cast<uint16_t>(width);
-    m.heightOrValue = static_cast<uint16_t>(heightOrValue);
-    m.socket = socket;
-    return gNetwork.sendData(m);
+    return gNetwork.sendData(
+        qz::outgoingMessage(command, slot, header, data, length, quality, width, heightOrValue, socket));
 }
 
 QZ_EXPORT int16_t _qzGetData_Network(

@@ -3,6 +3,9 @@
 #include "platform/draw/PictureBox.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
+#include "viewer/qt/FrmExportaAvi.h"
+#include "viewer/qt/FrmSobre.h"
+#include "viewer/qt/TimeBoxFilter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +15,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +82,7 @@ public:
         , index_(index)
         , clicked_(std::move(clicked))
     {
+        setObjectName("LblDiaCal");
         setAlignment(Qt::AlignCenter);
         setAutoFillBackground(true);
     }
@@ -135,10 +140,12 @@ void FrmPrincipal::buildFolderBar()
     frmTop_->setGeometry(203, 4, 812, 30);
     auto* label = new QLabel(frmTop_);
     setTag(label, 2);
-    label->setGeometry(4, 6, 110, 18);
+    // Wider than the original's 110 pixels so that "Pasta das imagens" fits with room before the
+    // box, whose right edge stays where it was.
+    label->setGeometry(4, 6, 116, 18);
     cmbPastaImagem_ = new QComboBox(frmTop_);
     cmbPastaImagem_->setObjectName("CmbPastaImagem");
-    cmbPastaImagem_->setGeometry(118, 3, 650, 24);
+    cmbPastaImagem_->setGeometry(124, 3, 644, 24);
     mbPastaImagem_ = toolButton(frmTop_, "...", { 774, 3, 32, 24 });
     mbPastaImagem_->setObjectName("Mb_PastaImagem");
 }
@@ -191,7 +198,9 @@ void FrmPrincipal::buildSearchPanel()
     txtHorarioATE_->setMaxLength(kTimeBoxMaxLength);
     txtHorarioATE_->setGeometry(112, 234, 76, 22);
     for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
-        box->installEventFilter(this);
+        installTimeBoxFilter(box, [this](const std::string& text, int key) {
+            return controller_.timeBoxKeyPress(text, key);
+        });
 
     titleStrip(frmLeft_, 7, 262);
     for (int i = 0; i < 2; ++i) {
@@ -226,6 +235,7 @@ void FrmPrincipal::buildResultPanels()
     frmLeft1_->setGeometry(kPanelLeft, 4, kPanelWidth, 610);
     titleStrip(frmLeft1_, 30, 0);
     chkZoom_ = new QCheckBox(frmLeft1_);
+    chkZoom_->setObjectName("ChkZoom");
     setTag(chkZoom_, 31);
     chkZoom_->setGeometry(6, 22, 180, 20);
     pctImagemZoom_ = new PictureBox(frmLeft1_);
@@ -234,37 +244,53 @@ void FrmPrincipal::buildResultPanels()
         (kPanelWidth - kZoomPreviewWidth) / 2, 44, kZoomPreviewWidth, kZoomPreviewHeight);
     pctImagemZoom_->setBackColor(kPictureBackground);
     pctImagemZoom_->clear();
+    pctImagemZoom_->installEventFilter(this);
+    shpZoom_ = new QFrame(pctImagemZoom_);
+    shpZoom_->setObjectName("ShpZoom");
+    shpZoom_->setStyleSheet("border: 2px solid yellow; background: transparent;");
+    shpZoom_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shpZoom_->hide();
     sliderZoom_ = new QSlider(Qt::Horizontal, frmLeft1_);
+    sliderZoom_->setObjectName("SliderZoom");
     sliderZoom_->setRange(10, 100);
     sliderZoom_->setValue(30);
     sliderZoom_->setGeometry(6, 182, 140, 22);
     txtZoom_ = new QLineEdit("0", frmLeft1_);
+    txtZoom_->setObjectName("TxtZoom");
     txtZoom_->setReadOnly(true);
     txtZoom_->setGeometry(150, 182, 38, 22);
 
     titleStrip(frmLeft1_, 16, 212);
+    static const char* const kSliderNames[3] = { "SliderBrilho", "SliderContraste", "SliderSaturacao" };
+    static const char* const kTextNames[3] = { "TxtBrilho", "TxtContraste", "TxtSaturacao" };
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(frmLeft1_);
         setTag(label, 17 + i);
         label->setGeometry(6, 234 + i * 48, 180, 18);
         filterSliders_[static_cast<size_t>(i)] = new QSlider(Qt::Horizontal, frmLeft1_);
+        filterSliders_[static_cast<size_t>(i)]->setObjectName(kSliderNames[i]);
         filterSliders_[static_cast<size_t>(i)]->setRange(-100, 100);
         filterSliders_[static_cast<size_t>(i)]->setGeometry(6, 254 + i * 48, 140, 22);
         filterTexts_[static_cast<size_t>(i)] = new QLineEdit("0", frmLeft1_);
+        filterTexts_[static_cast<size_t>(i)]->setObjectName(kTextNames[i]);
         filterTexts_[static_cast<size_t>(i)]->setReadOnly(true);
         filterTexts_[static_cast<size_t>(i)]->setGeometry(150, 254 + i * 48, 38, 22);
     }
     chkSharpen_ = new QCheckBox(frmLeft1_);
+    chkSharpen_->setObjectName("ChkSharpen");
     setTag(chkSharpen_, 20);
     chkSharpen_->setGeometry(6, 380, 180, 20);
     chkDespeckle_ = new QCheckBox(frmLeft1_);
+    chkDespeckle_->setObjectName("ChkDespeckle");
     setTag(chkDespeckle_, 21);
     chkDespeckle_->setGeometry(6, 402, 180, 20);
 
     titleStrip(frmLeft1_, 22, 430);
     mbJpg_ = new QPushButton("JPG", frmLeft1_);
+    mbJpg_->setObjectName("MbJpg");
     mbJpg_->setGeometry(6, 454, 88, 30);
     mbAvi_ = new QPushButton("AVI", frmLeft1_);
+    mbAvi_->setObjectName("MbAvi");
     mbAvi_->setGeometry(100, 454, 88, 30);
 
     frmLeft2_ = new QFrame(this);
@@ -276,6 +302,7 @@ void FrmPrincipal::buildResultPanels()
     setTag(mbVoltar_, 32);
     mbVoltar_->setGeometry(6, 24, 88, 30);
     mbSobre2_ = new QPushButton(frmLeft2_);
+    mbSobre2_->setObjectName("MbSobre2");
     setTag(mbSobre2_, 12);
     mbSobre2_->setGeometry(100, 24, 88, 30);
 }
@@ -327,6 +354,7 @@ void FrmPrincipal::buildMosaic()
         box->setObjectName(QString("PctImagem%1").arg(i));
         box->hide();
         box->setEnabled(false);
+        box->installEventFilter(this);
         pictures_[static_cast<size_t>(i)] = box;
     }
     shpSelect_ = new QFrame(this);
@@ -355,6 +383,24 @@ void FrmPrincipal::connectEvents()
     connect(mbPesquisar_, &QPushButton::clicked, this, [this] { controller_.MbPesquisar_Click(); });
     connect(mbVoltar_, &QPushButton::clicked, this, [this] { controller_.MbVoltar_Click(); });
 
+    // The adjustment panel: handlers run on the operator's changes only.
+    const auto onScroll = [this](QSlider* slider, auto handler) {
+        connect(slider, &QSlider::actionTriggered, this, [this, slider, handler](int action) {
+            if (action != QAbstractSlider::SliderNoAction) (controller_.*handler)(slider->sliderPosition());
+        });
+    };
+    onScroll(filterSliders_[0], &PrincipalController::SliderBrilho_Scroll);
+    onScroll(filterSliders_[1], &PrincipalController::SliderContraste_Scroll);
+    onScroll(filterSliders_[2], &PrincipalController::SliderSaturacao_Scroll);
+    onScroll(sliderZoom_, &PrincipalController::SliderZoom_Scroll);
+    connect(chkSharpen_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkSharpen_Click(on); });
+    connect(chkDespeckle_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkDespeckle_Click(on); });
+    connect(chkZoom_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkZoom_Click(on); });
+    connect(mbJpg_, &QPushButton::clicked, this, [this] { controller_.MbJpg_Click(); });
+    connect(mbAvi_, &QPushButton::clicked, this, [this] { controller_.MbAvi_Click(); });
+    connect(mbSobre_, &QPushButton::clicked, this, [this] { controller_.MbSobre_Click(); });
+    connect(mbSobre2_, &QPushButton::clicked, this, [this] { controller_.MbSobre2_Click(); });
+
     Playback& p = controller_.playback();
     connect(mbPlay_, &QToolButton::clicked, this, [&p] { p.MbPlay_Click(); });
     connect(mbPause_, &QToolButton::clicked, this, [&p] { p.MbPause_Click(); });
@@ -380,20 +426,57 @@ void FrmPrincipal::connectEvents()
 
 bool FrmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || (box != txtHorarioDE_ && box != txtHorarioATE_)) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
-        qzSelectText(box);
-        return false;
+    if (watched == pctImagemZoom_) return zoomPreviewMouseEvent(event);
+    for (int i = 0; i < kPictureBoxes; ++i)
+        if (watched == pictures_[static_cast<size_t>(i)]) return pictureMouseEvent(i, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The Windows button code of a mouse event: 1 left, 2 right, 4 middle.
+int buttonCode(const QMouseEvent& e)
+{
+    switch (e.button()) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = keyAsciiOf(*static_cast<QKeyEvent*>(event));
-    if (key < 0) return false;
-    const TimeKeyResult r = controller_.timeBoxKeyPress(box->text().toStdString(), key);
-    if (r.newText) box->setText(QString::fromStdString(*r.newText));
-    if (r.postEnd) box->end(false);
-    if (r.postTab) QApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    return r.swallow;
+}
+
+} // namespace
+
+bool FrmPrincipal::pictureMouseEvent(int index, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        controller_.PctImagem_MouseUp(index, buttonCode(*static_cast<QMouseEvent*>(event)));
+    else if (event->type() == QEvent::MouseButtonDblClick)
+        controller_.PctImagem_DblClick(index);
+    return false;
+}
+
+bool FrmPrincipal::zoomPreviewMouseEvent(QEvent* event)
+{
+    const auto position = [event] { return static_cast<QMouseEvent*>(event)->position(); };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        controller_.PctImagem_Zoom_MouseDown(position().x(), position().y());
+        break;
+    case QEvent::MouseMove:
+        controller_.PctImagem_Zoom_MouseMove(position().x(), position().y());
+        break;
+    case QEvent::MouseButtonRelease:
+        controller_.PctImagem_Zoom_MouseUp();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 QWidget* FrmPrincipal::panel(Panel p) const
@@ -437,6 +520,9 @@ void FrmPrincipal::showCalendar(const Calendar& calendar)
         l->setEnabled(day.enabled);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, windowsColour(day.chosen ? 0xFFFFFF : 0xD7C7BD));
+        // Greyed days stay readable: a dark grey at more than 3:1 against the day's back colour
+        // (the style's own light grey nearly vanishes on it).
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(90, 90, 90));
         l->setPalette(p);
     }
 }
@@ -631,28 +717,83 @@ void FrmPrincipal::setAccelerationText(const std::string& text)
     txtFatorAceleracao_->setText(QString::fromStdString(text));
 }
 
-void FrmPrincipal::showFilterSettings(const CameraViewSettings* settings)
+void FrmPrincipal::setAdjustPanelEnabled(bool enabled)
 {
-    const CameraViewSettings none;
-    const CameraViewSettings& s = settings ? *settings : none;
-    const double values[3] = { s.brightness, s.contrast, s.saturation };
+    frmLeft1_->setEnabled(enabled);
+}
+
+void FrmPrincipal::setFilterControls(const FilterControls& c)
+{
+    const int values[3] = { c.brightness, c.contrast, c.saturation };
     for (size_t i = 0; i < 3; ++i) {
         const QSignalBlocker block(filterSliders_[i]);
-        filterSliders_[i]->setValue(static_cast<int>(values[i]));
-        filterTexts_[i]->setText(QString::number(static_cast<int>(values[i])));
+        filterSliders_[i]->setValue(values[i]);
+        filterTexts_[i]->setText(QString::number(values[i]));
     }
-    chkSharpen_->setChecked(s.sharpen == 1);
-    chkDespeckle_->setChecked(s.despeckle == 1);
-    chkZoom_->setChecked(settings && s.zoomEnabled == 1);
-    if (!settings || s.zoomEnabled != 1) {
-        pctImagemZoom_->clear();
-        pctImagemZoom_->setEnabled(false);
+    chkSharpen_->setChecked(c.sharpen);
+    chkDespeckle_->setChecked(c.despeckle);
+}
+
+void FrmPrincipal::setFilterText(FilterSlider slider, const std::string& text)
+{
+    filterTexts_[static_cast<size_t>(slider)]->setText(QString::fromStdString(text));
+}
+
+void FrmPrincipal::setZoomControls(const ZoomControls& z)
+{
+    chkZoom_->setChecked(z.checked);
+    if (!z.previewEnabled) pctImagemZoom_->clear();
+    pctImagemZoom_->setEnabled(z.previewEnabled);
+    if (z.frame)
+        setZoomFrame(*z.frame);
+    else
+        shpZoom_->hide();
+    {
         const QSignalBlocker block(sliderZoom_);
-        sliderZoom_->setValue(30);
-        sliderZoom_->setEnabled(false);
-        txtZoom_->setText("0");
+        sliderZoom_->setValue(z.sliderValue);
     }
-    frmLeft1_->setEnabled(settings != nullptr);
+    sliderZoom_->setEnabled(z.sliderEnabled);
+    setZoomText(z.text);
+}
+
+void FrmPrincipal::setZoomFrame(const ZoomRect& r)
+{
+    shpZoom_->setGeometry(r.left, r.top, r.width, r.height);
+    shpZoom_->raise();
+    shpZoom_->show();
+}
+
+void FrmPrincipal::setZoomText(const std::string& text)
+{
+    txtZoom_->setText(QString::fromStdString(text));
+}
+
+std::optional<std::string> FrmPrincipal::chooseSaveFile(const SaveFileDialog& d)
+{
+    // "JPG (*.jpg)|*.jpg": the part before the bar is the filter Qt shows, the one after it the
+    // extension that a name without one gets.
+    const QString filter = QString::fromStdString(d.filter);
+    const QString shown = filter.section('|', 0, 0);
+    const QString suffix = filter.section('|', 1, 1).section('.', -1);
+    QFileDialog dialog(this, QString::fromStdString(d.title), QString::fromStdString(d.startFolder), shown);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(QString::fromStdString(d.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+void FrmPrincipal::showExportAvi()
+{
+    FrmExportaAvi dialog(controller_, this);
+    dialog.exec();
+}
+
+void FrmPrincipal::showAbout()
+{
+    FrmSobreNorv about(this);
+    about.exec();
 }
 
 } // namespace qz::viewer

@@ -92,7 +92,17 @@ private:
     void setPlayTimer(bool enabled, uint32_t intervalMs) override;
     void setSpeedCaption(const std::string& caption) override;
     void setAccelerationText(const std::string& text) override;
-    void showFilterSettings(const CameraViewSettings* settings) override;
+    void setAdjustPanelEnabled(bool enabled) override;
+    void setFilterControls(const FilterControls& controls) override;
+    void setFilterText(FilterSlider slider, const std::string& text) override;
+    void setZoomControls(const ZoomControls& controls) override;
+    void setZoomFrame(const ZoomRect& rect) override;
+    void setZoomText(const std::string& text) override;
+    std::optional<std::string> chooseSaveFile(const SaveFileDialog& dialog) override;
+    void showExportAvi() override;
+    void showAbout() override;
+    bool pictureMouseEvent(int index, QEvent* event);
+    bool zoomPreviewMouseEvent(QEvent* event);
 
     PrincipalController controller_;
     bool busy_ = false;
@@ -118,6 +128,7 @@ private:
     QFrame* frmLeft1_ = nullptr;
     QCheckBox* chkZoom_ = nullptr;
     PictureBox* pctImagemZoom_ = nullptr;
+    QFrame* shpZoom_ = nullptr;
     QSlider* sliderZoom_ = nullptr;
     QLineEdit* txtZoom_ = nullptr;
     std::array<QSlider*, 3> filterSliders_ {}; // brightness, contrast, saturation

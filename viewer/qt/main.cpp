@@ -1,6 +1,7 @@
 // norvplay: the recorded-image viewer. The station starts it with one fixed word; any other
 // command line ends it before a window opens.
 #include "platform/paths/Paths.h"
+#include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
 #include "viewer/CommandLine.h"
 #include "viewer/ViewerInstance.h"
@@ -11,12 +12,15 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     // Read before Qt takes the arguments it knows.
     if (!qz::viewer::isViewerCommandLine(qz::viewer::joinCommandLine(argc, argv))) return 0;
 
+    if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
+        return qz::reportNoDisplay("norvplay");
     QApplication app(argc, argv);
     const auto paths = qz::processPaths();
     qz::viewer::QtMessageBoxes boxes;

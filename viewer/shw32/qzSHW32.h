@@ -29,8 +29,17 @@ constexpr int32_t kShwDespeckle = 8;
 extern "C" {
 
 // Decodes the JPEG (kind 1, `length` bytes) or takes the bitmap (kind 0), applies the filters of
-// `mask` and leaves a bitmap in `dest` (which may be the source buffer). Brightness and contrast
-// run from -1 to 1 (0 unchanged), saturation from 0 to 2 (1 unchanged).
+// `mask` and leaves a bitmap of the same size in `dest` (which may be the source buffer).
+// Brightness b and contrast c run from -1 to 1 (0 unchanged), saturation s from 0 to 2 (1
+// unchanged); values beyond are taken as the nearest end. The filters run in this order, each on
+// the result of the one before, every channel value rounded and held within 0..255:
+//   1 brightness and contrast: v' = (v - 128) x (1 + c) + 128 + 255 x b, on each channel
+//     (c = -1 leaves a flat picture, b = 1 a white one);
+//   2 saturation: with grey = (77 R + 150 G + 29 B) / 256, v' = grey + (v - grey) x s
+//     (s = 0 leaves the grey picture);
+//   4 sharpen: unsharp masking, v' = v + (v - mean of its 3 x 3 neighbourhood);
+//   8 despeckle: the median of each channel's 3 x 3 neighbourhood (a lone speck disappears).
+// Border pixels see their nearest neighbours repeated.
 int16_t _qzFilterImage_SHW(const uint8_t* image, int32_t kind, int32_t length, uint8_t* dest,
     double brightness, double contrast, double saturation, int32_t mask);
 

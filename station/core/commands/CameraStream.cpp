@@ -82,4 +82,22 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     }
 }
 
+void qzResendImageQuality(uint8_t quality)
+{
+    for (int camera = 1; camera <= kCameras; ++camera) {
+        const auto n = static_cast<std::size_t>(camera);
+        if (gLinkKind == 1) {
+            if (gModemConnected != -1) break;
+            if (gCameraOnModem[n] != -1) continue;
+            if (sendToServer(StationLink::Modem, imageRequestMessage(camera, quality)) == 0)
+                reportRefused(StationLink::Modem, true);
+        } else if (gLinkKind == 2) {
+            if (gNetConnection <= 0) break;
+            if (gCameraOnNet[n].requested != -1) continue;
+            if (sendToServer(StationLink::Network, imageQualityMessage(camera, quality)) == 0)
+                reportRefused(StationLink::Network, true);
+        }
+    }
+}
+
 } // namespace qz

@@ -15,4 +15,10 @@ namespace qz {
 // status line ("Communication: fail #0004." ... "Network: fail #0007.").
 void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t keepRequest);
 
+// A new image quality for the streams already running on the current link: on the modem each
+// camera on (gCameraOnModem) is asked for again, on the network each requested camera gets the
+// image-quality message, while the link stays up. A refused send is reported as a refused start
+// and the rest are still sent.
+void qzResendImageQuality(uint8_t quality);
+
 } // namespace qz

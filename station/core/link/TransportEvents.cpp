@@ -316,6 +316,7 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
     };
 
     switch (code) {
+    case 7017: // busy: the library releases the call; redialled as a busy disconnection is
     case 7020:
     case 7021:
     case 7022:

@@ -131,6 +131,47 @@ private:
     LazyProc<int16_t(int32_t, int32_t, void*, uint32_t*)> getData_;
 };
 
+class ModemLinesLibrary final : public ModemLineList {
+public:
+    explicit ModemLinesLibrary(const std::string& file)
+        : initiate_(file, "_qzInitiate_Communication")
+        , finish_(file, "_qzFinish_Communication")
+        , getNameDevice_(file, "_qzGetNameDevice_Communication")
+        , configureDevice_(file, "_qzConfigureDevice_Communication")
+        , configureDial_(file, "_qzConfigureDial_Communication")
+    {
+    }
+
+    int16_t initiate(QZ_HWND window) override
+    {
+        return call(initiate_, 0, window, int32_t { 0 }, int32_t { 0 }, int32_t { 9 }, int32_t { 0 });
+    }
+    std::optional<std::string> deviceName(int32_t device) override
+    {
+        std::array<char, kDeviceNameCapacity> name {};
+        if (call(getNameDevice_, 0, device, name.data()) != 1) return std::nullopt;
+        name.back() = '\0';
+        return std::string(name.data());
+    }
+    int16_t configureDevice(QZ_HWND owner, int32_t device) override
+    {
+        return call(configureDevice_, 0, owner, device);
+    }
+    int16_t configureDial(QZ_HWND owner, int32_t device, char& dialMode) override
+    {
+        return call(configureDial_, 0, owner, device, "", &dialMode);
+    }
+    int16_t finish() override { return call(finish_, 1); }
+
+private:
+    static constexpr std::size_t kDeviceNameCapacity = 128;
+    LazyProc<int16_t(QZ_HWND, int32_t, int32_t, int32_t, int32_t)> initiate_;
+    LazyProc<int16_t()> finish_;
+    LazyProc<int16_t(int32_t, char*)> getNameDevice_;
+    LazyProc<int16_t(QZ_HWND, int32_t)> configureDevice_;
+    LazyProc<int16_t(QZ_HWND, int32_t, const char*, char*)> configureDial_;
+};
+
 NetworkPort* gNetworkPort = nullptr;
 ModemPort* gModemPort = nullptr;
 
@@ -144,6 +185,11 @@ std::unique_ptr<NetworkPort> networkLibrary(const std::string& fileName)
 std::unique_ptr<ModemPort> modemLibrary(const std::string& fileName)
 {
     return std::make_unique<ModemLibrary>(fileName);
+}
+
+std::unique_ptr<ModemLineList> modemLinesLibrary(const std::string& fileName)
+{
+    return std::make_unique<ModemLinesLibrary>(fileName);
 }
 
 NetworkPort& networkPort()

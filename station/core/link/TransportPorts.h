@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -45,9 +46,26 @@ public:
     virtual int16_t getData(uint16_t command, uint16_t slot, std::span<uint8_t> buffer, uint32_t& length) = 0;
 };
 
+// The modem transport started in its telephony-only mode (9) by the communication settings, to
+// list the telephony lines and open their property dialogs.
+class ModemLineList {
+public:
+    virtual ~ModemLineList() = default;
+    // _qzInitiate_Communication(window, 0, 0, 9, 0): nonzero when telephony is ready.
+    virtual int16_t initiate(QZ_HWND window) = 0;
+    // _qzGetNameDevice_Communication: the line's name (Windows-1252) when the line exists.
+    virtual std::optional<std::string> deviceName(int32_t device) = 0;
+    virtual int16_t configureDevice(QZ_HWND owner, int32_t device) = 0;
+    // _qzConfigureDial_Communication with an empty address; the dial-mode letter comes back in
+    // dialMode, which holds the current one going in.
+    virtual int16_t configureDial(QZ_HWND owner, int32_t device, char& dialMode) = 0;
+    virtual int16_t finish() = 0;
+};
+
 // libqzNTW32.so and libqzCNX32.so (or a library of the same exports under another name).
 std::unique_ptr<NetworkPort> networkLibrary(const std::string& fileName = "libqzNTW32.so");
 std::unique_ptr<ModemPort> modemLibrary(const std::string& fileName = "libqzCNX32.so");
+std::unique_ptr<ModemLineList> modemLinesLibrary(const std::string& fileName = "libqzCNX32.so");
 
 // The transports in use; the two libraries unless others are installed. Installing nullptr
 // brings the library back.

@@ -7,6 +7,8 @@
 #include "station/core/addressbook/AddressBook.h"
 #include "station/windows/WinUnits.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,6 +224,8 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
     layout->addLayout(row);
 
     qzLoadFormTexts(this, Program::Station);
+    for (int c = 0; c < kCodeColumn; ++c)
+        setColumnWidthShowingHeading(c, list_->columnWidth(c));
 
     controller_ = std::make_unique<FrmCatEnd>(*this);
     FrmCatEnd* c = controller_.get();
@@ -303,7 +307,14 @@ void FrmCatEndWindow::selectFirstRow()
 
 void FrmCatEndWindow::setHostColumnWidth(int twips)
 {
-    list_->setColumnWidth(3, twipsToPixels(twips));
+    setColumnWidthShowingHeading(3, twipsToPixels(twips));
+}
+
+// A column is never narrower than its heading: the fonts here are wider than those the widths
+// were chosen for.
+void FrmCatEndWindow::setColumnWidthShowingHeading(int column, int pixels)
+{
+    list_->setColumnWidth(column, std::max(pixels, list_->header()->sectionSizeHint(column)));
 }
 
 void FrmCatEndWindow::setButton(CatEndButton button, bool visible, bool enabled)

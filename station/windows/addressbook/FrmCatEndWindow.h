@@ -89,6 +89,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setColumnWidthShowingHeading(int column, int pixels);
     QTreeWidget* list_;
     QLabel* status_;
     std::map<CatEndButton, QPushButton*> buttons_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <future>
 #include <ostream>
 #include <thread>
 #include <unistd.h>
@@ -340,6 +341,47 @@ TEST(MessageLoopWait, TimeoutWithNothingToDo)
     MessageLoop loop;
     EXPECT_FALSE(loop.pumpOne(0));
     EXPECT_FALSE(loop.pumpOne(1));
+}
+
+// A sent message runs on the loop's thread while the sender waits, and the pointer it carries
+// stays valid for the call; sent on the loop's own thread it runs at once.
+TEST(SentMessages, RunOnTheLoopThreadWhileTheSenderWaits)
+{
+    std::thread::id ranOn;
+    auto proc = [&](QZ_HWND, uint32_t msg, uintptr_t, intptr_t lParam) -> intptr_t {
+        if (msg != kTestMsg) return 0;
+        ranOn = std::this_thread::get_id();
+        return *reinterpret_cast<const int*>(lParam) + 1;
+    };
+    std::promise<std::pair<MessageLoop*, QZ_HWND>> made;
+    std::thread owner([&] {
+        MessageLoop loop;
+        made.set_value({ &loop, loop.createWindow(proc) });
+        loop.run();
+    });
+    const auto [loop, w] = made.get_future().get();
+    const int value = 41;
+    EXPECT_EQ(qzSendMessage(w, kTestMsg, 0, reinterpret_cast<intptr_t>(&value)), 42);
+    EXPECT_EQ(ranOn, owner.get_id());
+    loop->quit();
+    owner.join();
+
+    MessageLoop here;
+    QZ_HWND mine = here.createWindow(proc);
+    EXPECT_EQ(qzSendMessage(mine, kTestMsg, 0, reinterpret_cast<intptr_t>(&value)), 42);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// A sender never hangs on a window that goes away before its loop handles the message: its
+// wait ends with 0 (whether the window went before or after the message was queued).
+TEST(SentMessages, EndWithZeroWhenTheWindowGoes)
+{
+    EXPECT_EQ(qzSendMessage(0x7FFFFFFF, kTestMsg, 0, 0), 0);
+    MessageLoop loop; // this thread owns it and does not pump
+    QZ_HWND w = loop.createWindow([](QZ_HWND, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 7; });
+    std::thread sender([&] { EXPECT_EQ(qzSendMessage(w, kTestMsg, 0, 0), 0); });
+    qzDestroyWindow(w);
+    sender.join();
 }
 
 } // namespace

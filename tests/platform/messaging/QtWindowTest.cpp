@@ -1,4 +1,5 @@
 #include "platform/messaging/QtWindow.h"
+#include "platform/messaging/StopSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -154,3 +156,24 @@ TEST(QtWindow, CoalescedPostsMergeIntoTheLastWaitingEventOnly)
 }
 
 } // namespace
+
+// A signal reaches the program as a call from its event loop, not from inside the handler; each
+// signal is one call, and the default action comes back afterwards.
+TEST(StopSignals, SignalsBecomeCallsOnTheEventLoop)
+{
+    app();
+    std::vector<int> seen;
+    {
+        qz::StopSignals stop([&seen](int signal) { seen.push_back(signal); });
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        EXPECT_TRUE(seen.empty()); // nothing runs inside the handler
+        EXPECT_TRUE(processUntil([&] { return seen.size() == 2; }));
+        ASSERT_EQ(::raise(SIGINT), 0);
+        EXPECT_TRUE(processUntil([&] { return seen.size() == 3; }));
+    }
+    EXPECT_EQ(seen, (std::vector<int> { SIGTERM, SIGHUP, SIGINT }));
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}

@@ -56,6 +56,11 @@ TEST(PathSettings, DefaultsLieUnderTheDataFolderAndTheEnvironmentOverrides)
     EXPECT_EQ(s.windowsDir, "/opt/win");
     // A table given by the environment is the whole table: no default C beside it.
     EXPECT_EQ(s.drives, (DriveTable { { 'D', "/mnt/d" } }));
+
+    // A program folder given alone is a sandbox: the Windows folder and drive C lie inside it.
+    s = pathSettingsFromEnvironment(envOf({ { "HOME", "/home/op" }, { "NORV_HOME", "/opt/norv" } }));
+    EXPECT_EQ(s.windowsDir, "/opt/norv/WINDOWS");
+    EXPECT_EQ(s.drives, (DriveTable { { 'C', "/opt/norv/drives/C" } }));
 }
 
 TEST(PathSettings, FreshInstallCreatesItsFoldersButNotTheOnesItIsGiven)

@@ -114,5 +114,81 @@ TEST_F(NorvmonProcess, AnyOtherCommandLineStartsTheStation)
     EXPECT_EQ(gStationConfig.runningFlag, -1);
 }
 
+// Without a display the station says so in one line and ends with a failure code, touching no
+// file.
+TEST_F(NorvmonProcess, WithoutADisplayItSaysSoAndFails)
+{
+    prepareFolder();
+    QProcess process;
+    process.setProcessEnvironment(environment(false));
+    process.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("no display")) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_EQ(readFile(eventLogPath(1)), "");
+}
+
+// Ended by SIGTERM (kill, a desktop logout), the station ends the way its own exit does: the
+// closing line logged and the running mark cleared, so that the next start is not told of a
+// crash.
+TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
+{
+    prepareFolder();
+    auto count = [](const std::string& log, const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    // Waits until the log holds the line `times` times.
+    auto waitForLog = [&](QProcess& process, const std::string& text, std::size_t times) {
+        QElapsedTimer waited;
+        waited.start();
+        while (count(readFile(eventLogPath(1)), text) < times && waited.elapsed() < 60000
+            && process.state() == QProcess::Running)
+            QThread::msleep(50); // the subprocess runs on its own clock
+        return count(readFile(eventLogPath(1)), text) >= times;
+    };
+    for (int run = 0; run < 2; ++run) {
+        QProcess process;
+        start(process, {});
+        ASSERT_TRUE(waitForLog(process, "] Carregou o sistema", run + 1)) << run;
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(60000)) << run;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << run;
+        EXPECT_EQ(process.exitCode(), 0) << run;
+        loadStationConfig();
+        EXPECT_EQ(gStationConfig.runningFlag, 0) << run;
+    }
+    const std::string log = readFile(eventLogPath(1));
+    EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
+    EXPECT_EQ(count(log, "] Desligou o sistema"), 2u) << log; // two starts, two orderly ends
+}
+
+// A signal while a start-up question waits for its answer ends the station there, having begun
+// nothing: no log line, the record untouched.
+TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)
+{
+    ASSERT_TRUE(qzCreateSystemFiles(-1)); // an empty record...
+    fs::create_directories(backupDir());
+    writeFile(backupDir() / "RUDAV.SYS", readFile(systemDir() / "RUDAV.SYS")); // ...with a backup to offer
+    const std::string record = readFile(systemDir() / "RUDAV.SYS");
+
+    QProcess process;
+    start(process, {});
+    // The question is open once the process has had time to reach it; the signal waits in its
+    // pipe until then either way.
+    QThread::msleep(3000);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(readFile(systemDir() / "RUDAV.SYS"), record);
+    EXPECT_EQ(readFile(eventLogPath(1)), "");
+}
+
 } // namespace
 } // namespace qz::test

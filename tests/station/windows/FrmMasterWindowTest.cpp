@@ -5,6 +5,7 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 #include "station/windows/FrmAbertura.h"
+#include "support/TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +71,14 @@ TEST_F(FrmMasterWindowTest, ComesUpAsTheStationsMainWindow)
     // Status lines reach the panel once running.
     stationServices().statusPanels->setPanelText("Mensagem", "Conectado");
     EXPECT_EQ(window.panel("Mensagem")->text(), "Conectado");
+}
+
+TEST_F(FrmMasterWindowTest, EveryTextShowsWhole)
+{
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    window.show();
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
 }
 
 TEST_F(FrmMasterWindowTest, SecondMonitorPutsTheWindowToTheRight)

@@ -3,6 +3,7 @@
 #include "station/windows/FrmAbertura.h"
 #include "station/windows/FrmAboutN.h"
 #include "station/windows/FrmMsgBox.h"
+#include "support/TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,22 @@ namespace qz::test {
 namespace {
 
 using SmallWindows = StationTest;
+
+TEST_F(SmallWindows, EveryTextShowsWhole)
+{
+    FrmAbertura splash;
+    splash.show();
+    EXPECT_EQ(clippedTexts(&splash), std::vector<std::string> {});
+    FrmAboutN about;
+    about.show();
+    EXPECT_EQ(clippedTexts(&about), std::vector<std::string> {});
+    for (int text : { 503, 540 }) {
+        gMsgBoxTextId = text;
+        FrmMsgBox box;
+        box.show();
+        EXPECT_EQ(clippedTexts(&box), std::vector<std::string> {}) << text;
+    }
+}
 
 TEST_F(SmallWindows, SplashClosesAfterAHundredTicks)
 {

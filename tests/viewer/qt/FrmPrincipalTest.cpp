@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,6 +124,47 @@ TEST_F(Window, SearchDrawsTheFoundGroupIntoThePictureBoxes)
 
     child<QPushButton>("MbVoltar")->click();
     EXPECT_TRUE(child<QWidget>("FrmLeft")->isVisible());
+    EXPECT_FALSE(window->pictureBox(0)->isVisible());
+}
+
+TEST_F(Window, AClickOnAPictureOpensItsAdjustmentAndZoom)
+{
+    auto* cameras = child<QTreeWidget>("LVCameras");
+    for (int r = 0; r < 3; ++r)
+        cameras->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    child<QPushButton>("MbPesquisar")->click();
+    window->controller().playback().MbPause_Click();
+    EXPECT_FALSE(child<QWidget>("FrmLeft1")->isEnabled());
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->pictureBox(1), &release);
+    EXPECT_EQ(window->controller().viewState().selectedCamera, 2);
+    EXPECT_TRUE(child<QWidget>("FrmLeft1")->isEnabled());
+    EXPECT_TRUE(child<QWidget>("ShpSelect")->isVisible());
+
+    // the operator's moves reach the handlers; values set by code do not
+    auto* brightness = child<QSlider>("SliderBrilho");
+    brightness->setValue(20);
+    EXPECT_EQ(window->controller().viewState().cameras[2].brightness, 0);
+    brightness->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(window->controller().viewState().cameras[2].brightness, 30);
+    EXPECT_EQ(child<QLineEdit>("TxtBrilho")->text(), "30");
+
+    child<QCheckBox>("ChkZoom")->click();
+    auto* frame = child<QWidget>("ShpZoom");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), QRect(66, 46, 53, 40));
+    EXPECT_EQ(child<QLineEdit>("TxtZoom")->text(), "30");
+    auto* zoom = child<QSlider>("SliderZoom");
+    zoom->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 176, 132));
+
+    // a double click shows the picture alone at 812 x 640
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->pictureBox(1), &twice);
+    EXPECT_EQ(window->pictureBox(1)->size(), QSize(812, 640));
     EXPECT_FALSE(window->pictureBox(0)->isVisible());
 }
 

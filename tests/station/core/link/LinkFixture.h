@@ -37,6 +37,21 @@
 
 namespace qz::test {
 
+// What the station hands a transport, as a transport engine takes it.
+inline OutgoingMessage outgoingOf(const LinkMessage& m, uint32_t socket = 0)
+{
+    OutgoingMessage out;
+    out.command = m.command;
+    out.slot = m.slot;
+    out.data = m.data.empty() ? nullptr : m.data.data();
+    out.length = m.length;
+    out.quality = m.quality;
+    out.width = m.width;
+    out.heightOrValue = m.value;
+    out.socket = socket;
+    return out;
+}
+
 // The network transport's engine in place of the library, so that a test can run its ticks (the
 // keep-alive counts 750 of them).
 class EngineNetworkPort : public NetworkPort {
@@ -64,16 +79,7 @@ public:
     }
     int16_t send(const LinkMessage& m, uint32_t socket) override
     {
-        OutgoingMessage out;
-        out.command = m.command;
-        out.slot = m.slot;
-        out.data = m.data.empty() ? nullptr : m.data.data();
-        out.length = m.length;
-        out.quality = m.quality;
-        out.width = m.width;
-        out.heightOrValue = m.value;
-        out.socket = socket;
-        return transport.sendData(out);
+        return transport.sendData(outgoingOf(m, socket));
     }
     int16_t getData(uint16_t command, uint16_t slot, uint32_t socket, std::span<uint8_t> buffer,
         uint32_t& length) override

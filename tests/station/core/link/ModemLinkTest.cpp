@@ -113,6 +113,23 @@ TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
     EXPECT_EQ(gModemStatusText, "Aguardando conexão...");
 }
 
+// The busy call state leads to the same redial as a disconnection for a busy line.
+TEST_F(ModemLinkTest, BusyCallStateIsRedialledAsABusyDisconnection)
+{
+    for (uint16_t code : { 7017, 7021 }) {
+        SCOPED_TRACE(code);
+        gRedialAttempts = 0;
+        ASSERT_EQ(dial(), 1);
+        calls.clear();
+        modemEvent(code, 0);
+        EXPECT_EQ(gModemState, 9);
+        TmTimerComm_Timer();
+        EXPECT_TRUE(called("attempts Tentativas de discagem: 1"));
+        EXPECT_TRUE(redialTimer().active());
+        redialTimer().stop();
+    }
+}
+
 // A dropped line is hung up by the link tick; a hang-up the library refuses changes nothing and is
 // tried again every second; the hang-up logs the duration and re-arms answer mode.
 TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)

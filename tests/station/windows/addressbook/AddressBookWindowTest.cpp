@@ -1,5 +1,6 @@
 #include "station/core/addressbook/AddressBookFixture.h"
 #include "station/windows/addressbook/FrmCatEndWindow.h"
+#include "support/TextFit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,22 @@ protected:
         return list->topLevelItem(row)->text(column);
     }
 };
+
+// Both modes and the editor, with entries that fill their columns.
+TEST_F(AddressBookWindowTest, EveryTextShowsWhole)
+{
+    addAddressBookEntry(book(), entry("CENTRAL DE MONITORAMENTO", "0,555W1234", "servidor.example", 2001));
+    for (int16_t mode : { int16_t(-1), int16_t(0) }) {
+        gCatEndConnecting = mode;
+        FrmCatEndWindow window;
+        window.show();
+        QTest::qWait(0);
+        EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {}) << mode;
+    }
+    FrmCatEditWindow editor(1, std::nullopt);
+    editor.show();
+    EXPECT_EQ(clippedTexts(&editor), std::vector<std::string> {});
+}
 
 // The window as the operator sees it: localised, the rows of the file, the mode's buttons; typing
 // into the real editor goes through its key filters into the file and the list.

@@ -1,5 +1,6 @@
 #include "station/windows/login/FrmLoginWindow.h"
 #include "station/core/postconnect/PostConnectFixture.h"
+#include "support/TextFit.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -11,6 +12,13 @@ class FrmLoginWindowTest : public LogonTest {
 protected:
     FrmLoginWindowTest() { writeAccounts({ serverAccount("ANA", "SENHA") }); }
 };
+
+TEST_F(FrmLoginWindowTest, EveryTextShowsWhole)
+{
+    FrmLoginWindow window;
+    window.show();
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
+}
 
 // Typed letters become upper case in both boxes; Enter in the name moves to the password, Enter
 // in the password tries the logon; a refusal keeps the window, a grant closes it.

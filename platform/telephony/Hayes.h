@@ -1,0 +1,50 @@
+// What a Hayes modem says in command mode, and what the telephony side makes of it: result
+// codes in their verbose and numeric forms, the checks on a number to dial, where dialling
+// stops for a control character the modem cannot dial itself, and the call events each result
+// leads to.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+enum class HayesResult { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
+
+// One line the modem sent (without its CR LF); None for anything that is not a result code.
+HayesResult parseHayesResult(std::string_view line);
+
+// Cuts what the modem sends into lines and finds its result codes.
+class HayesReader {
+public:
+    // Takes bytes; returns the result codes that ended in them, in order. After a CONNECT the
+    // bytes that follow it are data and are left in rest().
+    std::vector<HayesResult> feed(std::span<const uint8_t> bytes);
+    const std::vector<uint8_t>& rest() const { return rest_; }
+    void clear()
+    {
+        line_.clear();
+        rest_.clear();
+    }
+
+private:
+    std::string line_;
+    std::vector<uint8_t> rest_;
+};
+
+// A number holds only digits, blanks and the dial modifiers , W w @ $ ? ! * # P T.
+bool validDialNumber(std::string_view number);
+
+// The control characters that stop dialling on a line with these abilities (LineCaps): "?"
+// always, and "$", "W", "w", "@" where the modem cannot wait for that itself.
+std::string dialStopSet(uint8_t caps);
+
+// The call event of a final result code while a call is being set up: 7026 connected, 7017 busy,
+// 7022 no answer (also no carrier before the call connected), 7025 no dial tone, 7023 a number
+// the modem refused; 0 for the rest.
+uint16_t callEventOf(HayesResult result);
+
+} // namespace qz

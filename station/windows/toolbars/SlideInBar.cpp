@@ -1,0 +1,82 @@
+#include "station/windows/toolbars/SlideInBar.h"
+
+#include "station/core/CommandLine.h"
+#include "station/core/MasterState.h"
+#include "station/windows/WinUnits.h"
+
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace qz {
+
+namespace {
+
+// The main window's left edge in screen twips.
+int mainWindowLeft()
+{
+    return gMonitorNumber == 2 ? gScreenWidth : 0;
+}
+
+} // namespace
+
+SlideInBar::SlideInBar(QWidget* mainWindow, int widthTwips, int heightTwips)
+    : QWidget(mainWindow)
+    , width_(widthTwips)
+    , height_(heightTwips)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, winColor(kButtonFaceColour));
+    p.setColor(QPalette::WindowText, QPalette().color(QPalette::WindowText));
+    setPalette(p);
+    apply();
+}
+
+void SlideInBar::setLeft(int twips)
+{
+    left_ = twips;
+    apply();
+}
+
+void SlideInBar::setTop(int twips)
+{
+    top_ = twips;
+    apply();
+}
+
+void SlideInBar::repaint()
+{
+    QWidget::repaint();
+}
+
+void SlideInBar::place(int leftTwips, int topTwips, int widthTwips, int heightTwips)
+{
+    left_ = leftTwips;
+    top_ = topTwips;
+    width_ = widthTwips;
+    height_ = heightTwips;
+    apply();
+}
+
+void SlideInBar::apply()
+{
+    setGeometry(twipsToPixels(left_ - mainWindowLeft()), twipsToPixels(top_), twipsToPixels(width_),
+        twipsToPixels(height_));
+}
+
+void SlideInBar::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The fixed single border of the form.
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect();
+    frame.lineWidth = 2;
+    frame.state |= QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+}
+
+} // namespace qz

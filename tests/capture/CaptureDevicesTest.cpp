@@ -1,0 +1,208 @@
+// Connecting and disconnecting devices, device names, the capture window and its messages.
+#include "capture/CaptureFixture.h"
+#include "platform/imaging/FileBytes.h"
+#include "platform/imaging/Jpeg.h"
+#include "support/TestPictures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qz {
+namespace {
+
+class Devices : public test::CaptureFixture { };
+
+TEST_F(Devices, ConnectMatchesNameAndInputNumber)
+{
+    backend->setNames({ "Webcam", test::inputName("TRQ-508", 1), test::inputName("TRQ-508", 2) });
+    // Device 1 says it is input 2 of a TRQ-508: only "#2" is that.
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 1, 2, 0 } })), -2);
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 2, 2, 0 } })), 2);
+    EXPECT_STREQ(name, test::inputName("TRQ-508", 2).c_str());
+    EXPECT_TRUE(backend->running(2));
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    EXPECT_FALSE(backend->running(2));
+
+    // Board type 0 takes the first device enumerated.
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    EXPECT_STREQ(name, "Webcam");
+    EXPECT_FALSE(registers->isOpen());
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+TEST_F(Devices, RefusalsAndMissingPieces)
+{
+    // Board type 10 has no device: refused before any graph, the table taken all the same.
+    const auto trq524 = test::boardTable(0x1000F, { { 1, 10, 1, 0 }, { 5, 21, 1, 4 } });
+    EXPECT_EQ(connect(1, trq524), -1);
+    EXPECT_EQ(_qzUpdateTabBoard_WDM(trq524.data()), 0);
+    EXPECT_FALSE(registers->isOpen());
+
+    registers->setOpenFails(true);
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 4, 1, 0 } })), -2);
+    registers->setOpenFails(false);
+    backend->setNames({});
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 4, 1, 0 } })), -2);
+    EXPECT_FALSE(registers->isOpen()); // a failed first connection leaves the registers closed
+    EXPECT_EQ(connect(17, test::boardTable(1, { { 1, 4, 1, 0 } })), -1);
+    EXPECT_EQ(connect(1, test::boardTable(1, { { 1, 4, 1, 0, 0x59, 6 } })), -1); // no such resolution
+    EXPECT_EQ(captureDriver().connectedDevices(), 0);
+}
+
+// A connected slot is refused until disconnected; a slot never connected is not counted down;
+// the last disconnection ends the capture window and the registers, and the next connection
+// makes a new window.
+TEST_F(Devices, ConnectionCountAndCaptureWindow)
+{
+    backend->setNames({ test::inputName("TRQ-504/L", 1), test::inputName("TRQ-504/L", 2) });
+    const auto table = test::boardTable(3, { { 1, 5, 1, 0 }, { 2, 6, 2, 1 } });
+    ASSERT_EQ(connect(1, table), 1);
+    const QZ_HWND first = captureWindow;
+    EXPECT_TRUE(windowExists(first));
+    EXPECT_EQ(connect(1, table), -1);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 2), 0);
+    EXPECT_EQ(captureDriver().connectedDevices(), 1);
+    ASSERT_EQ(connect(2, table), 2);
+    EXPECT_EQ(captureWindow, first);
+    EXPECT_EQ(captureDriver().connectedDevices(), 2);
+
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    EXPECT_TRUE(windowExists(first));
+    EXPECT_TRUE(registers->isOpen());
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 2), 1);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 2), 0);
+    EXPECT_FALSE(windowExists(first));
+    EXPECT_FALSE(registers->isOpen());
+    EXPECT_EQ(captureDriver().connectedDevices(), 0);
+
+    ASSERT_EQ(connect(1, table), 1);
+    EXPECT_NE(captureWindow, first);
+    EXPECT_TRUE(windowExists(captureWindow));
+    EXPECT_EQ(registers->openCount(), 2);
+}
+
+TEST_F(Devices, NamesOfBoardInputs)
+{
+    backend->setNames({ "Webcam", test::inputName("TRQ-524/L3", 2), test::inputName("TRQ-434/L", 3),
+        test::inputName("TRQ-404/H", 2) });
+    char out[100];
+    struct Case {
+        int input;
+        const char* expected; // null: not found
+    };
+    const std::string l3 = test::inputName("TRQ-524/L3", 2), l434 = test::inputName("TRQ-434/L", 3),
+                      h2 = test::inputName("TRQ-404/H", 2);
+    const Case cases[] = { { 10, l3.c_str() }, { 3, l434.c_str() }, { 2, h2.c_str() }, { 1, nullptr },
+        { 17, nullptr }, { 0, nullptr } };
+    for (const Case& c : cases) {
+        std::memset(out, 'x', sizeof out);
+        if (c.expected) {
+            EXPECT_EQ(_qzGetNameDigitalizer_WDM(c.input, out), 0) << c.input;
+            EXPECT_STREQ(out, c.expected);
+            EXPECT_EQ(out[99], 0);
+        } else {
+            EXPECT_EQ(_qzGetNameDigitalizer_WDM(c.input, out), -1) << c.input;
+        }
+    }
+    // A name longer than the output is cut to 99 characters.
+    backend->setNames({ std::string(150, 'N') });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    EXPECT_EQ(std::string(name), std::string(99, 'N'));
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// Message 0x8032: camera in bits 8-15, quality in bits 0-7, a packed bitmap at lParam; the JPEG
+// goes to camera<n>.old and then replaces camera<n>.jpg.
+TEST_F(Devices, WebSnapshotThroughTheCaptureWindow)
+{
+    backend->setNames({ "Webcam" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    const auto bitmap = test::packedBitmapOf(test::flatPicture(640, 480, 200, 30, 30));
+    const auto folder = dir / "didavod";
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "camera3.jpg") << "the old picture"; }
+    EXPECT_EQ(qzSendMessage(captureWindow, 0x8032, 0x0332, reinterpret_cast<intptr_t>(bitmap.data())), 0);
+    std::vector<uint8_t> old, jpg;
+    ASSERT_TRUE(readFileBytes((folder / "camera3.old").c_str(), 1 << 20, old));
+    ASSERT_TRUE(readFileBytes((folder / "camera3.jpg").c_str(), 1 << 20, jpg));
+    EXPECT_EQ(old, jpg);
+    RgbImage decoded;
+    ASSERT_TRUE(decodeJpeg(jpg, decoded));
+    EXPECT_EQ(decoded.width(), 320);
+    EXPECT_EQ(decoded.height(), 240);
+    EXPECT_NEAR(decoded.data()[0], 200, 8);
+
+    // A bitmap that cannot be read leaves the picture in place.
+    const std::vector<uint8_t> garbage(40, 0xFF);
+    qzSendMessage(captureWindow, 0x8032, 0x0332, reinterpret_cast<intptr_t>(garbage.data()));
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(readFileBytes((folder / "camera3.jpg").c_str(), 1 << 20, after));
+    EXPECT_EQ(after, jpg);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// The caption of the statistics window every 30 frames (an NTSC or register-less device), with
+// the application's letter, the frames dropped, the frame rate and the frame's size.
+TEST_F(Devices, StatisticsCaptionAndApplicationLetter)
+{
+    backend->setNames({ "Webcam" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } }), stats), 1);
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 29; ++i) {
+        clock.advance(100);
+        frame();
+    }
+    EXPECT_EQ(windowText(stats), "");
+    clock.advance(100);
+    frame();
+    EXPECT_EQ(windowText(stats), "E - Dst:0 - Fps:10 - Sz:230400");
+
+    qzPostMessage(captureWindow, 0x001C, 0, 0);
+    for (int i = 0; i < 30; ++i)
+        frame(); // no time passes: the rate is capped, never divided by zero
+    EXPECT_EQ(windowText(stats), "D - Dst:0 - Fps:1000 - Sz:230400");
+    qzPostMessage(captureWindow, 0x001C, 1, 0);
+    pump();
+    EXPECT_EQ(captureDriver().statusLetter(), 'E');
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// As a server program runs it: the capture window on a thread of its own, frames from the
+// device's thread, the newest frame fetched on the caller's. A message sent to the capture
+// window returns after the frames posted before it were processed.
+TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
+{
+    test::TempDir dir;
+    auto backend = std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> { "Webcam" });
+    setCaptureEnvironment({ backend, std::make_shared<SimulatedDecoderRegisters>(), dir / "settings",
+        threadCaptureLoop(), &steadyClock(), dir / "didavod" });
+    const QZ_HWND notify = qzCreateQueueWindow();
+    QZ_HWND window = 0;
+    char name[100];
+    const auto table = test::boardTable(1, { { 1, 0, 1, 0 } });
+    ASSERT_EQ(_qzConnectDriver_WDM(0, notify, 0, 1, name, 0, &window, table.data()), 1);
+    _qzSetChannel_WDM(2, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::thread device([&] { backend->deliverFrame(0); });
+        device.join();
+        qzSendMessage(window, 0x0400, 0, 0);
+        EXPECT_EQ(_qzGetImage_WDM(2, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0) << round;
+    }
+    uint32_t msg;
+    uintptr_t code;
+    intptr_t camera;
+    ASSERT_TRUE(qzGetMessage(notify, &msg, &code, &camera, 0));
+    EXPECT_EQ(code, 7001u);
+    EXPECT_EQ(camera, 2);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    EXPECT_FALSE(windowExists(window));
+    setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
+        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(), dir.path() });
+    qzDestroyWindow(notify);
+}
+
+} // namespace
+} // namespace qz

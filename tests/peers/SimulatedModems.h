@@ -1,0 +1,148 @@
+// Two Hayes modems and the telephone line between them, over pseudo-terminals. Each modem's
+// device is the slave side of a pseudo-terminal that a library opens as its serial port; its
+// status lines and DTR are reached through devices(), as the port's ModemLines.
+//
+// Command mode knows E, V, Q, X, Z, &F, &C, &D, S0, S7, D, A, H and O. A modem dialling the
+// other one's number rings it: RING at the callee, then CONNECT on both sides after S0 rings or
+// the callee's ATA; the line then carries data both ways until a side hangs up (H, Z, DTR
+// dropped under &D2 or &D3, "+++" between a second of silence on either side and ATH) or
+// dropLine() is called, when the other side gets NO CARRIER and loses carrier. BUSY, NO ANSWER
+// and NO DIALTONE come on demand; a number that nobody has gives NO CARRIER.
+#pragma once
+
+#include "platform/serial/SerialPort.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qz::test {
+
+class SimulatedModems {
+public:
+    enum class Outcome { Normal, Busy, NoAnswer, NoDialtone };
+
+    SimulatedModems();
+    ~SimulatedModems();
+    SimulatedModems(const SimulatedModems&) = delete;
+    SimulatedModems& operator=(const SimulatedModems&) = delete;
+
+    bool ready() const { return ready_; }
+    // The serial device of modem m (0 or 1).
+    const std::string& device(int m) const { return modems_[m].path; }
+    // The telephone number that rings modem m (digits only).
+    void setNumber(int m, const std::string& digits);
+    // What the next dial of modem m leads to.
+    void setNextDialOutcome(int m, Outcome outcome);
+    // The line goes dead: both sides lose carrier.
+    void dropLine();
+
+    // Opens the two devices with their simulated status lines; any other path is refused.
+    SerialDevices& devices() { return devices_; }
+    ModemLines& lines(int m) { return lines_[m]; }
+
+    // Command lines modem m received, in order, as typed ("ATE0S0=2").
+    std::vector<std::string> commands(int m) const;
+    // Numbers modem m dialled, each whole (segments ending in ";" joined).
+    std::vector<std::string> dialled(int m) const;
+    bool connected() const;
+    uint32_t status(int m) const { return modems_[m].status.load(); }
+    bool dtr(int m) const;
+    int ringsSeen(int m) const;
+
+private:
+    enum class State { Command, Dialling, Ringing, Online, OnlineCommand };
+    struct Modem {
+        int master = -1;
+        int keep = -1; // our own hold on the slave, so the master never sees a hang-up
+        std::string path;
+        bool echo = true;
+        bool verbose = true;
+        bool quiet = false;
+        int x = 4;
+        int s0 = 0;
+        int s7 = 50;
+        int ampC = 1;
+        int ampD = 2;
+        bool dtr = true;
+        State state = State::Command;
+        std::string line;
+        std::string partialDial;
+        std::string number;
+        Outcome next = Outcome::Normal;
+        int rings = 0;
+        std::deque<uint8_t> out; // to the library
+        std::vector<std::string> commands;
+        std::vector<std::string> dialled;
+        uint64_t lastByteMs = 0;
+        uint64_t escapeAtMs = 0; // "+++" seen after a second of silence
+        std::atomic<uint32_t> status { 0 };
+    };
+    class Lines final : public ModemLines {
+    public:
+        Lines(SimulatedModems& sim, int m)
+            : sim_(sim)
+            , m_(m)
+        {
+        }
+        bool status(uint32_t& word) override
+        {
+            word = sim_.status(m_);
+            return true;
+        }
+        bool setDtr(bool on) override
+        {
+            sim_.setDtr(m_, on);
+            return true;
+        }
+
+    private:
+        SimulatedModems& sim_;
+        int m_;
+    };
+    class Devices final : public SerialDevices {
+    public:
+        explicit Devices(SimulatedModems& sim)
+            : sim_(sim)
+        {
+        }
+        std::unique_ptr<SerialPort> open(const std::string& path, const SerialSettings& settings, int* error) override;
+
+    private:
+        SimulatedModems& sim_;
+    };
+
+    void run();
+    void wake();
+    void onBytes(int m, const uint8_t* p, size_t n);
+    void onCommandLine(int m, const std::string& text);
+    bool dial(int m, const std::string& rest);
+    void connect();
+    void hangUp(int m, bool tellOther);
+    void reset(int m);
+    void result(int m, int code);
+    void say(int m, const std::string& text);
+    void updateStatus(int m);
+    void setDtr(int m, bool on);
+    void flush(int m);
+    static uint64_t nowMs();
+
+    std::array<Modem, 2> modems_;
+    bool callUp_ = false; // a call exists between the two (ringing or connected)
+    int caller_ = -1;
+    mutable std::mutex mutex_;
+    int wakeFd_ = -1;
+    std::atomic<bool> stop_ { false };
+    bool ready_ = false;
+    Lines lines_[2] { Lines(*this, 0), Lines(*this, 1) };
+    Devices devices_ { *this };
+    std::thread thread_;
+};
+
+} // namespace qz::test

@@ -1,0 +1,97 @@
+// The AVI writer: clips read back with libavformat, the size of the first frame kept, an empty
+// clip still a valid file, a name that cannot be created refused, the quality mapping.
+#include "platform/avi/AviWriter.h"
+#include "platform/TempDir.h"
+#include "support/AviProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qz {
+namespace {
+
+struct Picture {
+    std::vector<uint8_t> pixels;
+    PixelView view;
+};
+
+Picture gradient(int width, int height)
+{
+    Picture p;
+    p.pixels.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = &p.pixels[(size_t(y) * width + x) * 3];
+            px[0] = uint8_t(x * 255 / width), px[1] = uint8_t(y * 255 / height), px[2] = 90;
+        }
+    p.view = { p.pixels.data(), width, height, ptrdiff_t(width) * 3, ChannelOrder::Rgb };
+    return p;
+}
+
+TEST(AviWriter, FramesOfTheFirstFramesSizeReadBack)
+{
+    test::TempDir dir;
+    const std::string file = (dir / "Clip Name.avi").string();
+    auto avi = makeFfmpegAviWriter();
+    ASSERT_TRUE(avi->codecInstalled());
+    avi->initLibrary();
+    ASSERT_TRUE(avi->startFile(file));
+    const Picture first = gradient(176, 144), larger = gradient(352, 288), odd = gradient(51, 37);
+    EXPECT_TRUE(avi->addFrameToFile(first.view, 75, 5));
+    EXPECT_TRUE(avi->addFrameToFile(larger.view, 75, 5)); // scaled to the first
+    EXPECT_TRUE(avi->addFrameToFile(first.view, 75, 5));
+    avi->stopFile();
+    EXPECT_FALSE(avi->addFrameToFile(first.view, 75, 5)); // no clip open
+
+    const auto probe = test::probeAvi(file);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "avi");
+    EXPECT_EQ(probe.codec, "mpeg4");
+    EXPECT_EQ(probe.width, 176);
+    EXPECT_EQ(probe.height, 144);
+    EXPECT_EQ(probe.frames, 3);
+
+    // odd sides are rounded down to even ones
+    ASSERT_TRUE(avi->startFile(file));
+    EXPECT_TRUE(avi->addFrameToFile(odd.view, 100, 5));
+    avi->stopFile();
+    const auto oddProbe = test::probeAvi(file);
+    EXPECT_EQ(oddProbe.width, 50);
+    EXPECT_EQ(oddProbe.height, 36);
+    EXPECT_EQ(oddProbe.frames, 1);
+}
+
+TEST(AviWriter, AClipWithoutFramesIsAValidFile)
+{
+    test::TempDir dir;
+    const std::string file = (dir / "empty.avi").string();
+    auto avi = makeFfmpegAviWriter();
+    ASSERT_TRUE(avi->startFile(file));
+    avi->stopFile();
+    const auto probe = test::probeAvi(file);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.codec, "mpeg4");
+    EXPECT_EQ(probe.frames, 0);
+}
+
+TEST(AviWriter, ANameThatCannotBeCreatedIsRefused)
+{
+    test::TempDir dir;
+    auto avi = makeFfmpegAviWriter();
+    EXPECT_FALSE(avi->startFile(dir.path().string())); // a folder
+    EXPECT_FALSE(avi->startFile((dir / "missing" / "x.avi").string()));
+    EXPECT_FALSE(avi->startFile(""));
+    const Picture p = gradient(16, 16);
+    EXPECT_FALSE(avi->addFrameToFile(p.view, 75, 5));
+}
+
+TEST(AviWriter, QualityMapsToTheQuantiser)
+{
+    const std::pair<int, int> cases[] = { { 100, 2 }, { 75, 9 }, { 50, 16 }, { 0, 31 }, { -5, 31 }, { 120, 2 } };
+    for (auto [quality, q] : cases)
+        EXPECT_EQ(aviQuantiserFor(quality), q) << quality;
+}
+
+} // namespace
+} // namespace qz

@@ -1,0 +1,153 @@
+// The station's link engine dialling the test recording server over the simulated modems: the
+// call, the identification both ways, the logon and the cameras pulled chunk by chunk.
+#include "peers/RecordingServer.h"
+#include "peers/SimulatedModems.h"
+#include "tests/station/core/link/LinkFixture.h"
+#include "transport/modem/ModemKit.h"
+
+#include "station/core/messages/StationMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::test {
+namespace {
+
+using peers::Received;
+using peers::RecordingServer;
+using peers::ServerSetup;
+
+constexpr const char* kPhone = "5551234";
+
+// The modem transport's engine in place of the library, on the station's simulated modem.
+class EngineModemPort : public ModemPort {
+public:
+    explicit EngineModemPort(ModemTransport::Options o)
+        : transport(std::move(o))
+    {
+    }
+    int16_t initiate(QZ_HWND window, int32_t device, int32_t rings, int32_t mode, int32_t notify) override
+    {
+        return transport.initiate(window, device, rings, mode, notify);
+    }
+    int16_t finish() override { return transport.finish(); }
+    int16_t dialCall(int32_t device, char dialMode, const std::string& number) override
+    {
+        return transport.dialCall(device, dialMode, number.c_str());
+    }
+    int16_t hangupCall(int32_t device) override { return transport.hangupCall(device); }
+    std::string message(int32_t code) override
+    {
+        char text[kEventTextCapacity] {};
+        return copyEventText(kModemEventTexts, code, text) ? std::string(text) : std::string();
+    }
+    int16_t send(const LinkMessage& m) override { return transport.sendData(outgoingOf(m)); }
+    int16_t getData(uint16_t command, uint16_t slot, std::span<uint8_t> buffer, uint32_t& length) override
+    {
+        length = static_cast<uint32_t>(buffer.size());
+        return transport.getData(command, slot, buffer.data(), &length);
+    }
+
+    ModemTransport transport;
+};
+
+class StationOverModemTest : public LinkTest {
+protected:
+    StationOverModemTest()
+    {
+        sim.setNumber(1, kPhone);
+        LineConfig line;
+        line.name = "Modem da estacao";
+        line.device = sim.device(0);
+        lines.list.push_back(line);
+        setModemPort(&station);
+        gStationConfig.comm.modem = 1; // device 0
+        gStationConfig.comm.rings = 2;
+        gStationConfig.comm.dialMode = "T";
+        gStationConfig.comm.dialAttempts = 3;
+        gStationConfig.comm.redialWait = 5;
+        gCatEndEntry.name = "CENTRAL";
+        gCatEndEntry.dataPhone = kPhone;
+        typeAtLogin("OPERADOR", "NORV2000");
+        // A camera's stream on, as the mosaic's stream switch sends it on a modem link.
+        gPostConnectHooks.startCameraStream = [](int camera) {
+            if (transportLinks().send(StationLink::Modem, *imageRequestMessage(camera, 20), 0) == 1)
+                gCameraOnModem[static_cast<std::size_t>(camera)] = -1;
+        };
+    }
+    ~StationOverModemTest() override
+    {
+        station.transport.finish();
+        pumpWaiting();
+        setModemPort(modemPortHolder.get());
+    }
+
+    ModemTransport::Options stationOptions()
+    {
+        ModemTransport::Options o;
+        o.devices = &sim.devices();
+        o.lines = &lines;
+        o.settingsFolder = settings.path();
+        o.pump = [this] { loop.pumpOne(1); };
+        o.turnMs = 5;
+        o.lowPriority = false;
+        return o;
+    }
+    peers::ServerOptions serverOptions()
+    {
+        peers::ServerOptions o;
+        o.imageOnRequest = true;
+        o.modemDevices = &sim.devices();
+        o.modemDevice = sim.device(1);
+        o.modemClock = &serverClock;
+        return o;
+    }
+    static ServerSetup setupWithAccount()
+    {
+        ServerSetup setup = ServerSetup::withCameras(4);
+        setup.computerName = "CENTRAL";
+        setup.accounts.push_back(peers::fullAccount("OPERADOR", "NORV2000"));
+        return setup;
+    }
+    bool serverArmed() const
+    {
+        for (const auto& c : sim.commands(1))
+            if (c == "ATE0S0=1") return true;
+        return false;
+    }
+
+    SimulatedModems sim;
+    ManualClock serverClock;
+    TempDir settings;
+    FixedLines lines;
+    EngineModemPort station { stationOptions() };
+    RecordingServer server { setupWithAccount(), serverOptions() };
+};
+
+TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
+{
+    ASSERT_TRUE(sim.ready());
+    ASSERT_TRUE(server.start());
+    serverClock.advance(1000); // the server's modem is told to answer, a second after its port opened
+    ASSERT_TRUE(eventually([&] { return serverArmed(); }));
+
+    gStationHooks.startModem(2);
+    ASSERT_EQ(gAddressBookLinks.dialCall(0, 'T', gCatEndEntry.dataPhone), 1);
+    gLinkKind = 1;
+    // The station's window handles the call's events while the server answers.
+    std::optional<Received> ident;
+    ASSERT_TRUE(pumpUntil([&] { return (ident = server.next(Received::Identification, 0)).has_value(); }, 20000));
+    EXPECT_TRUE(ident->ok);
+    ASSERT_TRUE(pumpUntil([&] { return gModemConnected == -1 && gLinkPhase == 3; }));
+
+    // The cameras asked for after the logon come in, pulled chunk by chunk.
+    std::optional<Received> request;
+    ASSERT_TRUE(pumpUntil([&] { return (request = server.next(Received::ImageRequest, 0)).has_value(); }, 20000));
+    EXPECT_EQ(request->value, 20);
+    ASSERT_TRUE(pumpUntil([&] { return called("repaintTile " + std::to_string(request->camera - 1)); }, 20000));
+    EXPECT_GT(gCameraFrameBuffers[request->camera].jpegSize, 0u);
+    EXPECT_EQ(gServerState.cameraCount, 4);
+    EXPECT_EQ(sim.dialled(0), std::vector<std::string> { kPhone });
+}
+
+} // namespace
+} // namespace qz::test

@@ -1,0 +1,146 @@
+// The system options' logic with a fake system-utility library: what OK calls in what order,
+// what it logs and saves, and the confirmation that stops it.
+#include "station/windows/system/FrmSystem.h"
+#include "station/StationFakes.h"
+#include "station/core/LinkState.h"
+#include "station/core/MosaicState.h"
+#include "station/core/StationFile.h"
+
+namespace qz::test {
+namespace {
+
+class RecordingSystemView : public SystemOptionsView {
+public:
+    void addRows(bool d, bool s) override
+    {
+        rows = true;
+        dvr = d;
+        sound = s;
+    }
+    void setRowChecked(int row, bool checked) override { (row == RowDvr ? dvr : sound) = checked; }
+    void closeWindow() override { closed = true; }
+    bool rows = false, dvr = false, sound = false, closed = false;
+};
+
+class FakeShell : public SystemShell {
+public:
+    std::string appWin() override { return shell; }
+    void putAppWin(const std::string& program) override { calls.push_back("putAppWin " + program); }
+    void ctrlAltDel(int32_t lock) override { calls.push_back("ctrlAltDel " + std::to_string(lock)); }
+    void keys(int32_t lock) override { calls.push_back("keys " + std::to_string(lock)); }
+    int16_t isSoundCard() override { return soundCard; }
+    void exitWindows(int32_t how) override { calls.push_back("exitWindows " + std::to_string(how)); }
+    std::string shell = "Explorer.exe";
+    int16_t soundCard = 1;
+    std::vector<std::string> calls;
+};
+
+class SystemOptionsTest : public StationTest {
+protected:
+    SystemOptionsTest()
+    {
+        gStationConfig = defaultStationConfig();
+        gStationConfig.soundEnabled = -1;
+        saveStationConfig();
+        gCtlPanelDialog = 0;
+        gModemConnected = 0;
+        gNetConnection = 0;
+        gMotionSoundOn = -1;
+    }
+    ~SystemOptionsTest() override { gCtlPanelDialog = 0; }
+    SystemOptionsPorts ports()
+    {
+        return { .shell = &shell, .stopApplication = [this] { shell.calls.push_back("stopApplication"); } };
+    }
+    std::string log() const { return readFile(eventLogPath(gStationConfig.logIndex)); }
+    StationConfig onDisk() const
+    {
+        const std::string bytes = readFile(stationConfigPath());
+        return decodeStationConfig(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+
+    RecordingSystemView view;
+    FakeShell shell;
+};
+
+TEST_F(SystemOptionsTest, OkWithoutChangeAsksRewritesLogsNothingAndCloses)
+{
+    shell.shell = "/opt/norv/NORVMON.EXE";
+    FrmSystem dialog(view, ports());
+    dialog.Form_Load();
+    EXPECT_TRUE(view.dvr);
+    EXPECT_TRUE(view.sound);
+    EXPECT_EQ(gCtlPanelDialog, 1792);
+
+    boxes.answers = { MsgAnswerNo };
+    dialog.CmdOK_Click();
+    EXPECT_FALSE(view.closed); // declined: nothing happens
+    boxes.answers = { MsgAnswerYes };
+    dialog.CmdOK_Click();
+    EXPECT_TRUE(view.closed);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Tem certeza que deseja alterar as propriedades?");
+    EXPECT_EQ(boxes.shown[0].style, MsgYesNo | MsgQuestion | MsgDefaultButton2);
+    EXPECT_EQ(boxes.titles[0], "Confirmar propriedades");
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_EQ(log(), "");
+    dialog.Form_Unload();
+    EXPECT_EQ(gCtlPanelDialog, 0);
+}
+
+TEST_F(SystemOptionsTest, TurningTheDvrFunctionOnLocksSetsTheShellLogsSavesAndRestarts)
+{
+    FrmSystem dialog(view, ports());
+    dialog.Form_Load();
+    dialog.ListSystem_ItemCheck(RowDvr, true);
+    boxes.answers = { MsgAnswerYes };
+    dialog.CmdOK_Click();
+    EXPECT_EQ(shell.calls,
+        (std::vector<std::string> { "ctrlAltDel 1", "keys 1",
+            "putAppWin " + programDir().string() + "\\NORVMON.EXE", "stopApplication", "exitWindows 2" }));
+    EXPECT_NE(log().find("Ligou \"Fun\xE7\xE3o DVR (bloqueia o Windows).\""), std::string::npos) << log();
+    EXPECT_EQ(onDisk().dvrMode, -1);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Aten\u00E7\u00E3o: o computador ser\u00E1 reiniciado.");
+    EXPECT_FALSE(view.closed);
+}
+
+TEST_F(SystemOptionsTest, WithoutASoundCardTheSoundRowOpensClearedAndCannotBeChecked)
+{
+    shell.soundCard = 0;
+    panels.visible["FalanteDm"] = true;
+    FrmSystem dialog(view, ports());
+    dialog.Form_Load();
+    EXPECT_FALSE(view.sound);
+    view.sound = true;
+    dialog.ListSystem_ItemCheck(RowSound, true);
+    EXPECT_FALSE(view.sound);
+    EXPECT_FALSE(dialog.checked(RowSound));
+
+    boxes.answers = { MsgAnswerYes };
+    dialog.CmdOK_Click();
+    // The option stored on is now off: logged as turned off, and the speaker panel hides.
+    EXPECT_NE(log().find("Desligou \"Aviso sonoro.\""), std::string::npos) << log();
+    EXPECT_EQ(onDisk().soundEnabled, 0);
+    EXPECT_FALSE(panels.visible["FalanteDm"]);
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(SystemOptionsTest, AFailedSaveIsToldKeepsTheDialogOpenAndTheStoredOptions)
+{
+    FrmSystem dialog(view, ports());
+    dialog.Form_Load();
+    dialog.ListSystem_ItemCheck(RowSound, false);
+    // The temporary file the save writes cannot be made.
+    std::filesystem::create_directory(systemDir() / "RUDAV.SYS.tmp");
+    boxes.answers = { MsgAnswerYes };
+    dialog.CmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Erro na grava\u00E7\u00E3o do arquivo: RUDAV.SYS");
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(gStationConfig.soundEnabled, -1);
+}
+
+} // namespace
+} // namespace qz::test

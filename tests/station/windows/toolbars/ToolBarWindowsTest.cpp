@@ -1,0 +1,105 @@
+// The bars on real widgets, offscreen: the main window's edges load and unload them, the buttons
+// draw the controller's state, and a click that closes the bar leaves its widget alive until the
+// handler has returned.
+#include "station/windows/toolbars/FrmToolBarVerticalWindow.h"
+#include "station/windows/toolbars/SlideBars.h"
+
+#include "station/core/mosaic/MosaicMouse.h"
+#include "station/windows/toolbars/ToolBarFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace qz::test {
+namespace {
+
+class ToolBarWindowsTest : public ToolBarTest {
+public:
+    ToolBarWindowsTest()
+    {
+        main.setFixedSize(1024, 768);
+        main.show();
+        QApplication::processEvents();
+        SlideBarLinks links;
+        links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
+        links.left.recordButton = [this](bool pressed) { events.push_back(pressed ? "rec on" : "rec off"); };
+        links.top.closeBar = links.left.closeBar;
+        bars = new SlideBars(main, std::move(links));
+        mosaicPorts().toolBars = bars;
+    }
+    ~ToolBarWindowsTest() override { mosaicPorts().toolBars = nullptr; }
+
+    FrmToolBarVerticalWindow* leftBar() const
+    {
+        return qobject_cast<FrmToolBarVerticalWindow*>(bars->loaded());
+    }
+
+    QWidget main;
+    SlideBars* bars;
+};
+
+TEST_F(ToolBarWindowsTest, TheLeftEdgeSlidesTheBarInAndTheMosaicSlidesItOut)
+{
+    wantCameras(2, 2);
+    Form_MouseMove(0, 0, 0, 3000);
+    FrmToolBarVerticalWindow* bar = leftBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(gToolBarVerticalLoaded, -1);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 270, 768)); // slid in flush with the edge
+    EXPECT_EQ(bar->heading(VerticalToolbar::Estilo)->text(), QString::fromUtf8("  Tela  "));
+    EXPECT_TRUE(bar->button(VerticalToolbar::SelCamera, 2)->isChecked());
+    EXPECT_TRUE(bar->button(VerticalToolbar::SelCamera, 2)->isEnabled());
+    EXPECT_FALSE(bar->button(VerticalToolbar::SelCamera, 9)->isEnabled());
+    EXPECT_EQ(bar->button(VerticalToolbar::SelCamera, 3)->toolTip(), "CAM 3");
+    EXPECT_TRUE(bar->LblServidor()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->panel("Header")->isVisibleTo(bar));
+    EXPECT_FALSE(bar->panel("Web_Serv")->isVisibleTo(bar));
+
+    QPointer<FrmToolBarVerticalWindow> gone = bar;
+    Form_MouseMove(0, 0, 6000, 3000);
+    EXPECT_EQ(gToolBarVerticalLoaded, 0);
+    EXPECT_FALSE(bars->loaded());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+TEST_F(ToolBarWindowsTest, AStyleClickLaysOutAndClosesTheBarFromItsOwnHandler)
+{
+    Form_MouseMove(0, 0, 0, 3000);
+    FrmToolBarVerticalWindow* bar = leftBar();
+    ASSERT_TRUE(bar);
+    QPointer<FrmToolBarVerticalWindow> alive = bar;
+    bar->button(VerticalToolbar::Estilo, 2)->click();
+    EXPECT_EQ(gStationConfig.mosaicStyle, 2);
+    EXPECT_EQ(openToolBar(), ToolBar::None);
+    EXPECT_EQ(gToolBarVerticalLoaded, 0);
+    ASSERT_FALSE(alive.isNull()); // deleted once back in the event loop
+    EXPECT_FALSE(alive->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(ToolBarWindowsTest, AGroupButtonClickedAgainStaysPressed)
+{
+    wantCameras(1, 1);
+    Form_MouseMove(0, 0, 0, 3000);
+    FrmToolBarVerticalWindow* bar = leftBar();
+    ASSERT_TRUE(bar);
+    gUserAccount.rights.fill(1);
+    // The sound button is a check button; the quality buttons a group whose pressed one stays.
+    QToolButton* sound = bar->button(VerticalToolbar::Diversos, 6);
+    sound->click();
+    EXPECT_FALSE(sound->isChecked());
+    EXPECT_EQ(gMotionSoundOn, 0);
+    QToolButton* quality = bar->button(VerticalToolbar::VelComunication, 3); // 50, pressed
+    ASSERT_TRUE(quality->isChecked());
+    quality->click(); // closes the bar; the widget still draws the model
+    EXPECT_TRUE(quality->isChecked());
+}
+
+} // namespace
+} // namespace qz::test

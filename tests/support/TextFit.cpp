@@ -1,0 +1,182 @@
+#include "support/TextFit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace qz::test {
+
+namespace {
+
+// The text as drawn: a mnemonic '&' is not shown, "&&" is one '&'.
+QString shownText(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+QSize textSize(const QFontMetrics& fm, const QString& text)
+{
+    const QStringList lines = text.split('\n');
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return { width, static_cast<int>(lines.size()) * fm.height() };
+}
+
+std::string where(const QWidget* w, const QString& text)
+{
+    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString())
+        + " \"" + text.toStdString() + "\"";
+}
+
+bool shownWithWindow(const QWidget* w, const QWidget* window)
+{
+    return w->isVisibleTo(window) && w->width() > 0 && w->height() > 0;
+}
+
+// The part of the label's rectangle (in its parent's coordinates) that its text covers.
+QRect labelTextRect(const QLabel* label, QSize text)
+{
+    const QRect box = label->contentsRect();
+    const Qt::Alignment a = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int x = box.left();
+    if (a & Qt::AlignRight)
+        x = box.right() - text.width() + 1;
+    else if (a & Qt::AlignHCenter)
+        x = box.left() + (box.width() - text.width()) / 2;
+    QRect r(x, box.top(), text.width(), box.height());
+    return r.translated(label->pos());
+}
+
+void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& out)
+{
+    const QString text = shownText(label->text());
+    if (text.trimmed().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText)
+        return;
+    const QFontMetrics fm(label->font());
+    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height() + 1)
+            out.push_back("label too short for its wrapped text: " + where(label, text));
+        return;
+    }
+    const QSize need = textSize(fm, text);
+    if (need.width() > box.width() + 1 || fm.ascent() > box.height())
+        out.push_back("label cut off: " + where(label, text) + " needs " + std::to_string(need.width())
+            + " of " + std::to_string(box.width()));
+    // Text that runs into a control beside it: the label's drawn text may not cross another
+    // shown control of the same parent.
+    const QRect drawn = labelTextRect(label, need);
+    if (!label->parentWidget()) return;
+    for (QObject* o : label->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
+        if (qobject_cast<QLabel*>(sibling)) continue; // labels over labels are the windows' own design
+        const QRect other = sibling->geometry();
+        const QRect overlap = drawn.intersected(other);
+        // A label laid over a picture or frame it belongs to is fine; its text meeting a control
+        // at its side is not.
+        if (overlap.isEmpty() || other.contains(label->geometry())) continue;
+        if (label->geometry().contains(other)) continue;
+        out.push_back("label text runs into " + where(sibling, QString()) + ": " + where(label, text));
+    }
+}
+
+void checkButton(QAbstractButton* button, std::vector<std::string>& out)
+{
+    const QString text = shownText(button->text());
+    if (text.trimmed().isEmpty()) return;
+    if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    const QFontMetrics fm(button->font());
+    const QStyle* style = button->style();
+    int need = textSize(fm, text).width();
+    if (qobject_cast<QCheckBox*>(button)) {
+        need += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button)
+            + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+    } else if (qobject_cast<QRadioButton*>(button)) {
+        need += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button)
+            + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button);
+    } else {
+        need += style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+            + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    }
+    if (need > button->width())
+        out.push_back("button cut off: " + where(button, text) + " needs " + std::to_string(need) + " of "
+            + std::to_string(button->width()));
+    if (fm.ascent() > button->height())
+        out.push_back("button too low for its text: " + where(button, text));
+}
+
+void checkHeader(QHeaderView* header, std::vector<std::string>& out)
+{
+    QAbstractItemModel* model = header->model();
+    if (!model) return;
+    const QFontMetrics fm(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
+        const QString text = model->headerData(i, header->orientation()).toString();
+        if (text.trimmed().isEmpty()) continue;
+        const int need = fm.horizontalAdvance(text) + 2 * margin;
+        // The last section stretches to the view's edge when the header says so.
+        int have = header->sectionSize(i);
+        if (i == header->count() - 1 && header->stretchLastSection())
+            have = std::max(have, header->viewport()->width() - header->sectionViewportPosition(i));
+        if (need > have)
+            out.push_back("column header cut off: " + where(header->parentWidget(), text) + " needs "
+                + std::to_string(need) + " of " + std::to_string(have));
+    }
+}
+
+void checkTabs(QTabBar* bar, std::vector<std::string>& out)
+{
+    const QFontMetrics fm(bar->font());
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = shownText(bar->tabText(i));
+        const int need = fm.horizontalAdvance(text) + space;
+        const QRect r = bar->tabRect(i);
+        if (need > r.width() || r.right() >= bar->width())
+            out.push_back("tab cut off: " + where(bar, text));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> clippedTexts(QWidget* window)
+{
+    std::vector<std::string> out;
+    window->ensurePolished();
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!shownWithWindow(w, window)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            checkLabel(label, window, out);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            checkButton(button, out);
+        else if (auto* header = qobject_cast<QHeaderView*>(w))
+            checkHeader(header, out);
+        else if (auto* bar = qobject_cast<QTabBar*>(w))
+            checkTabs(bar, out);
+    }
+    return out;
+}
+
+} // namespace qz::test

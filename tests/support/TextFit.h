@@ -1,0 +1,16 @@
+// Finds the texts of a window that its controls do not show whole: labels, buttons, check boxes,
+// column headers and tabs, measured with the fonts the window really uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace qz::test {
+
+// One line per text that is cut off or runs into a neighbouring control: what and where. Only
+// controls that are shown when the window is shown count.
+std::vector<std::string> clippedTexts(QWidget* window);
+
+} // namespace qz::test

@@ -1,0 +1,62 @@
+// The viewer's window as the operator reads it: every text whole, greyed calendar days legible.
+#include "platform/TempDir.h"
+#include "platform/paths/Paths.h"
+#include "support/TextFit.h"
+#include "viewer/MessageBoxes.h"
+#include "viewer/qt/FrmPrincipal.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qz::test {
+namespace {
+
+class NoBoxes : public viewer::MessageBoxes {
+public:
+    void show(const std::string&, viewer::MessageIcon) override { }
+};
+
+double luminance(const QColor& c)
+{
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
+{
+    TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "prog/SYSTEM");
+    std::filesystem::create_directories(tmp.path() / "c");
+    Paths paths(PathSettings { tmp.path() / "prog", tmp.path() / "win", { { 'C', tmp.path() / "c" } } });
+    NoBoxes boxes;
+    viewer::FrmPrincipal window(paths, boxes, [] { return DateTime { 2010, 3, 4, 10, 0, 0 }; });
+    ASSERT_TRUE(window.initialize());
+    window.load();
+    window.show();
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
+
+    int greyed = 0;
+    for (QLabel* day : window.findChildren<QLabel*>("LblDiaCal")) {
+        if (day->isEnabled() || day->text().isEmpty()) continue;
+        ++greyed;
+        const QPalette& p = day->palette();
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window)),
+            3.0)
+            << day->text().toStdString();
+    }
+    EXPECT_GT(greyed, 0); // a month without recordings greys its days
+}
+
+} // namespace
+} // namespace qz::test
