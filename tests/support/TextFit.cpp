@@ -108,6 +108,7 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
         if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
         if (qobject_cast<QLabel*>(sibling)) continue; // labels over labels are the windows' own design
         if (ruleUnder(label, sibling)) continue;
+        if (sibling->testAttribute(Qt::WA_TransparentForMouseEvents)) continue; // a drawn outline, no control
         const QRect other = sibling->geometry();
         const QRect overlap = drawn.intersected(other);
         // A label laid over a picture or frame it belongs to is fine; its text meeting a control

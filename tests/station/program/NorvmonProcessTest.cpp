@@ -229,6 +229,9 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     QProcessEnvironment env = environment(true);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
+    // The X keyboard library copies its unterminated replies with strndup, which the strict
+    // string check of a sanitized build reports at every connection to a display.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
     station.setProcessEnvironment(env);
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
@@ -252,7 +255,7 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     })) << readFile(eventLogPath(1));
     // A link is logged as ended only once the station's 1 s link tick has counted it; the real
     // program's clock cannot be driven from here.
-    QThread::msleep(2000);
+    QThread::msleep(3000);
 
     station.terminate();
     ASSERT_TRUE(station.waitForFinished(60000));

@@ -275,6 +275,25 @@ const WindowCase kWindows[] = {
             }
             return out;
         } },
+    { "MessageBoxes",
+        [](WindowTextsTest& t) {
+            // Each box is checked and closed from inside its own modal loop.
+            std::vector<std::string> out;
+            QtMessageBoxes boxes;
+            for (const auto& [text, style] : { std::pair { 555, uint32_t { MsgInformation } }, std::pair { 541, uint32_t { MsgYesNo | MsgQuestion | MsgDefaultButton2 } },
+                     std::pair { 613, uint32_t { MsgCritical } } }) {
+                QTimer::singleShot(0, [&, text = text] {
+                    if (QWidget* box = QApplication::activeModalWidget()) {
+                        out = join(out, t.check(box, "MsgBox-" + std::to_string(text)));
+                        box->close();
+                    } else {
+                        out.push_back("no box for " + std::to_string(text));
+                    }
+                });
+                boxes.msgBox(stationText(text), style);
+            }
+            return out;
+        } },
 };
 
 class EveryWindow : public WindowTextsTest, public ::testing::WithParamInterface<WindowCase> { };
