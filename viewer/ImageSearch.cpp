@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qz::viewer {
 
@@ -44,13 +48,15 @@ std::vector<std::string> listDayImageFiles(
     std::snprintf(
         pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
     std::vector<std::string> names;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    if (ec) return names;
-    for (const auto& entry : it) {
-        const std::string_view name = fileNameOf(entry.path());
+    // Straight from the folder's entries: no path is built for a name that does not match.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
         if (matchFileNamePattern(pattern, name)) names.emplace_back(name);
     }
+    ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -104,12 +110,18 @@ namespace {
 // station may go on writing it; the number read, or nothing when the file cannot be opened or read.
 std::optional<size_t> readFileStart(const std::filesystem::path& path, std::span<uint8_t> out)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    const size_t got = std::fread(out.data(), 1, out.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    size_t got = 0;
+    bool failed = false;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     if (failed) return std::nullopt;
     return got;
 }
