@@ -84,26 +84,6 @@ uint8_t fileKindOfName(const std::string& fileName)
     return KindHrr;
 }
 
-int32_t ImageSearch::qzSearchImages()
-{
-    const std::vector<std::string> files
-        = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
-    fileCount_ = files.size();
-    filesOpened_ = 0;
-    int32_t count = 0;
-    // Files whose last image is older than the start hold nothing of the range: skip them
-    // without opening them.
-    searchFileIndex_ = 0;
-    while (searchFileIndex_ < fileCount_) {
-        const auto written = lastWriteTimeOfDay(range_.folder / files[searchFileIndex_]);
-        if (!written || *written >= range_.startTimeOfDay) break;
-        ++searchFileIndex_;
-    }
-    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
-        count += qzIndexImageFile(files[searchFileIndex_]);
-    return count;
-}
-
 namespace {
 
 // Reads up to `out.size()` bytes from the start of a file, opened for reading only, so that the
@@ -142,8 +122,47 @@ double loadDouble(const uint8_t* p)
 
 } // namespace
 
+class FolderFiles : public ResultSource {
+public:
+    explicit FolderFiles(std::filesystem::path folder)
+        : folder_(std::move(folder))
+    {
+    }
+    std::optional<size_t> readIndex(int32_t file, std::span<uint8_t> out) const override
+    {
+        if (file < 0 || static_cast<size_t>(file) >= names.size()) return std::nullopt;
+        return readFileStart(folder_ / names[static_cast<size_t>(file)], out);
+    }
+    std::vector<std::string> names;
+
+private:
+    const std::filesystem::path folder_;
+};
+
+int32_t ImageSearch::qzSearchImages()
+{
+    files_ = std::make_shared<FolderFiles>(range_.folder);
+    files_->names = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
+    const auto& files = files_->names;
+    fileCount_ = files.size();
+    filesOpened_ = 0;
+    int32_t count = 0;
+    // Files whose last image is older than the start hold nothing of the range: skip them
+    // without opening them.
+    searchFileIndex_ = 0;
+    while (searchFileIndex_ < fileCount_) {
+        const auto written = lastWriteTimeOfDay(range_.folder / files[searchFileIndex_]);
+        if (!written || *written >= range_.startTimeOfDay) break;
+        ++searchFileIndex_;
+    }
+    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
+        count += indexFile(static_cast<int32_t>(searchFileIndex_));
+    return count;
+}
+
 IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
-    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results,
+    const std::shared_ptr<const ResultSource>& source, int32_t file)
 {
     IndexOutcome outcome;
     if (results.full()) return outcome;
@@ -179,8 +198,10 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
     const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
     const uint8_t* entry = index.data() + kImageFileHeadSize;
-    uint8_t* out = results.tail();
     const int32_t room = results.room();
+    // The matches as a run: entry n (from 0) is bit n % 64 of word n / 64.
+    std::array<uint64_t, (kImageEntryCount + 63) / 64> matched {};
+    int firstMatch = -1, lastMatch = -1;
     int32_t added = 0;
     for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
         const uint8_t camera = entry[0];
@@ -192,24 +213,39 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
             if (!t || *t < range.start || *t > range.end) continue;
         }
         if (camera > 32) continue;
-        ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time }.encode(
-            std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
-        out += ResultRecord::kSize;
+        matched[static_cast<size_t>(n / 64)] |= uint64_t { 1 } << (n % 64);
+        if (firstMatch < 0) firstMatch = n;
+        lastMatch = n;
         if (++added == room) break;
     }
-    results.appended(added);
-    outcome.added = added;
+    if (added == 0) return outcome;
+    // Only a run with entries left out between its ends needs its bits.
+    std::span<const uint64_t> mask;
+    if (added != lastMatch - firstMatch + 1)
+        mask = std::span<const uint64_t>(matched).subspan(
+            static_cast<size_t>(firstMatch / 64), static_cast<size_t>(lastMatch / 64 - firstMatch / 64 + 1));
+    if (results.appendRun(source, file, fileNumber, kind, static_cast<int16_t>(firstMatch + 1),
+            static_cast<int16_t>(lastMatch + 1), mask, added))
+        outcome.added = added;
     return outcome;
 }
 
 int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
 {
+    if (!files_) files_ = std::make_shared<FolderFiles>(range_.folder);
+    files_->names.push_back(fileName);
+    return indexFile(static_cast<int32_t>(files_->names.size() - 1));
+}
+
+int32_t ImageSearch::indexFile(int32_t file)
+{
     if (results_.full()) return 0;
     ++filesOpened_;
+    const std::string& fileName = files_->names[static_cast<size_t>(file)];
     const auto got = readFileStart(range_.folder / fileName, index_);
     if (!got) return 0;
-    const IndexOutcome outcome = indexImageIndex(
-        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    const IndexOutcome outcome = indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName,
+        cameras_, range_, results_, files_, file);
     // A file that begins after the range ends the search: every later file begins later still.
     if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
     return outcome.added;
