@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qz::test {
 namespace {
@@ -65,6 +66,8 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
     viewer::FrmSobreOEM oem;
     for (QWidget* other : std::initializer_list<QWidget*> { &exportAvi, &about, &oem }) {
         other->show();
+        if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+            other->grab().save(QString::fromUtf8(dir) + "/" + other->metaObject()->className() + ".png");
         EXPECT_EQ(clippedTexts(other), std::vector<std::string> {}) << other->metaObject()->className();
     }
 }
