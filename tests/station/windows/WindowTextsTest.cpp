@@ -184,7 +184,10 @@ const WindowCase kWindows[] = {
         } },
     { "Ptz",
         [](WindowTextsTest& t) {
-            return t.check(keep<FrmPTZOperWindow>(t, nullptr, nullptr, t.windowTimers()), "FrmPTZOper");
+            auto* window = keep<FrmPTZOperWindow>(t, nullptr, nullptr, t.windowTimers());
+            std::vector<std::string> out = t.check(window, "FrmPTZOper");
+            window->controller().CmdShowIDPreset_Click(); // the wide view with the presets' names
+            return join(out, t.check(window, "FrmPTZOper-Wide"));
         } },
     { "PictureAdjust",
         [](WindowTextsTest& t) {
