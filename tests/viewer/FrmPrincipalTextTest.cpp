@@ -60,6 +60,17 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
     }
     EXPECT_GT(greyed, 0); // a month without recordings greys its days
 
+    // The panels that take the search's place once images are found: the adjustments, the result
+    // list and the playback bar.
+    for (const char* name : { "FrmLeft1", "FrmLeft2", "FrmBottom", "FrmVelocidade", "FrmRolagem" }) {
+        QWidget* frame = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(frame) << name;
+        frame->show();
+    }
+    window.findChild<QWidget*>("FrmLeft")->hide(); // the search gives way to the results
+    if (const char* dir = std::getenv("QZ_SHOT_DIR")) window.grab().save(QString::fromUtf8(dir) + "/FrmPrincipal.png");
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
+
     // The windows it opens.
     viewer::FrmExportaAvi exportAvi(window.controller());
     viewer::FrmSobreNorv about;
