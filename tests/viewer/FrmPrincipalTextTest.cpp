@@ -54,7 +54,8 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
         if (day->isEnabled() || day->text().isEmpty()) continue;
         ++greyed;
         const QPalette& p = day->palette();
-        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window)),
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText),
+                      p.color(QPalette::Disabled, QPalette::Window)),
             3.0)
             << day->text().toStdString();
     }
@@ -68,7 +69,8 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
         frame->show();
     }
     window.findChild<QWidget*>("FrmLeft")->hide(); // the search gives way to the results
-    if (const char* dir = std::getenv("QZ_SHOT_DIR")) window.grab().save(QString::fromUtf8(dir) + "/FrmPrincipal.png");
+    if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+        window.grab().save(QString::fromUtf8(dir) + "/FrmPrincipal.png");
     EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
 
     // The windows it opens.
