@@ -102,13 +102,13 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
 
 FrmMasterWindow::~FrmMasterWindow()
 {
+    // The composition root joins the window as the status panels; none may outlive it.
     if (stationServices().statusPanels == this) stationServices().statusPanels = nullptr;
 }
 
 bool FrmMasterWindow::initialize()
 {
     if (!master_.Form_Initialize()) return false;
-    stationServices().statusPanels = this;
     master_.Form_Load();
     qzLoadFormTexts(this, Program::Station);
     return true;

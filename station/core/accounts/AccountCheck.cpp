@@ -186,6 +186,10 @@ void setAccountMessageSink(std::function<void(int, uint8_t)> sink)
 {
     gMessageSink = std::move(sink);
 }
+bool accountMessageSinkSet()
+{
+    return static_cast<bool>(gMessageSink);
+}
 void setAccountClock(std::function<DateTime()> clock)
 {
     gClock = std::move(clock);

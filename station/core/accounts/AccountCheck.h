@@ -58,6 +58,7 @@ std::array<char, UserAccount::kPasswordHashWidth> qzHashPassword(std::string_vie
 // Where a refusal is shown when the caller asks for a message: the timed message window is given
 // the text number and shown modeless (0) or modal (1). Installed by the windows; none by default.
 void setAccountMessageSink(std::function<void(int textNumber, uint8_t messageMode)> sink);
+bool accountMessageSinkSet();
 // The local date and time the checks use; the system clock by default.
 void setAccountClock(std::function<DateTime()> clock);
 // The account file; TEMP\NORV_CTA.SYS of the process's program folder by default.

@@ -2,7 +2,6 @@
 
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
-#include "station/core/StationHooks.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
 #include "station/windows/WinUnits.h"
@@ -378,16 +377,6 @@ void showAddressBook(QWidget* parent)
 {
     FrmCatEndWindow window(parent);
     window.exec();
-}
-
-void installAddressBookWindow(QWidget* owner)
-{
-    QPointer<QWidget> guard(owner);
-    gStationHooks.showAddressBook = [guard] {
-        gCatEndConnecting = 0;
-        showAddressBook(guard.data());
-        return gCatEndConnecting != 0;
-    };
 }
 
 } // namespace qz

@@ -101,7 +101,4 @@ private:
 // gCatEndEntry tell the outcome.
 void showAddressBook(QWidget* parent);
 
-// Makes the main window's first activation open the address book in connect mode, over `owner`.
-void installAddressBookWindow(QWidget* owner);
-
 } // namespace qz

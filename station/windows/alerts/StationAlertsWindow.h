@@ -1,15 +1,32 @@
-// The alerts, sounds and keyboard camera control of the running station: the alert routines with
-// their indicators on the main window, the multimedia control on the default sound device, and
-// the key handlers of the tiles; installed where the link engine and the tiles reach them.
+// The alerts and sounds of the running station on the main window: the alert routines with their
+// indicators, and the multimedia control on the default sound device. Lives as long as the window
+// (its child); the composition root joins it to the station.
 #pragma once
 
-class QWidget;
+#include <QObject>
+
+#include <memory>
 
 namespace qz {
 
+class AlertIndicatorsView;
 class FrmMasterWindow;
+class MasterAlerts;
+class QtWaveAudio;
 
-// Lives as long as the window; everything it installed is removed with it.
-void installStationAlerts(FrmMasterWindow* window);
+class StationAlertsWindow final : public QObject {
+    Q_OBJECT
+public:
+    explicit StationAlertsWindow(FrmMasterWindow& window);
+    ~StationAlertsWindow() override;
+
+    MasterAlerts& alerts() { return *alerts_; }
+    QtWaveAudio& audio() { return *audio_; }
+
+private:
+    QtWaveAudio* audio_;
+    std::unique_ptr<MasterAlerts> alerts_;
+    AlertIndicatorsView* view_;
+};
 
 } // namespace qz

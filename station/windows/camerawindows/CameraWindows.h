@@ -1,7 +1,8 @@
 // The station's windows that work on one camera, over the main window, and what opens, refreshes
 // and closes them: the PTZ window (the left bar's "OperPTZ", a middle click on a tile), the
 // picture adjustment (the left bar's "AdjustImage", then the server's answer) and the control
-// panel (the top bar's "CtlPanel"); the link engine closes them when a link ends.
+// panel (the top bar's "CtlPanel"); the link engine closes them when a link ends. The composition
+// root joins them to the station.
 #pragma once
 
 #include "station/windows/adjust/FrmSourceWindow.h"
@@ -22,10 +23,5 @@ struct CameraWindows {
     PictureAdjustSlot adjust;
     ControlPanelSlot panel;
 };
-
-// Joins the windows to the mosaic, the keyboard camera control, the command records and the
-// link engine's hooks. Hooks that other windows share (closing the server's windows) keep what
-// was there and add these windows.
-void joinCameraWindows(CameraWindows& windows);
 
 } // namespace qz

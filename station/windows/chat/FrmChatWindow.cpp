@@ -179,20 +179,4 @@ void closeChatWindow()
     if (FrmChatWindow* window = openWindow().data()) window->close();
 }
 
-void installChatWindow(QWidget* owner, const ChatPorts& ports)
-{
-    QPointer<QWidget> guard(owner);
-    gLinkHooks.showChat = [guard, ports](int32_t socket) {
-        showChatWindow(guard.data(), ports).controller().qzAddChatRx(socket);
-    };
-    gLinkHooks.refreshChatDestinations = [] {
-        if (FrmChatWindow* w = openChatWindow()) w->controller().qzCmbConnection();
-    };
-    // The PTZ and picture-adjustment windows close there too.
-    gLinkHooks.closeServerWindows = [previous = gLinkHooks.closeServerWindows] {
-        closeChatWindow();
-        if (previous) previous();
-    };
-}
-
 } // namespace qz

@@ -50,8 +50,5 @@ FrmChatWindow* openChatWindow();
 FrmChatWindow& showChatWindow(QWidget* owner, const ChatPorts& ports);
 void closeChatWindow();
 
-// Makes the connection engine show the chat window over `owner` with each message received,
-// refresh its destinations and close it with the link.
-void installChatWindow(QWidget* owner, const ChatPorts& ports);
 
 } // namespace qz

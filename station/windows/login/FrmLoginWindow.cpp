@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace qz {
 
@@ -117,15 +116,6 @@ bool FrmLoginWindow::openKeyboard()
 void FrmLoginWindow::closeKeyboard()
 {
     qzCloseVirtualKeyboard();
-}
-
-void installLoginWindow(QWidget* owner)
-{
-    QPointer<QWidget> guard(owner);
-    gPostConnectHooks.showLogin = [guard] {
-        FrmLoginWindow window(guard.data());
-        window.exec();
-    };
 }
 
 } // namespace qz

@@ -40,7 +40,4 @@ private:
     FrmLogin controller_;
 };
 
-// Makes the post-connect sequence show the logon window over `owner`.
-void installLoginWindow(QWidget* owner);
-
 } // namespace qz

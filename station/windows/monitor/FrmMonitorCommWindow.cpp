@@ -222,24 +222,4 @@ void closeMonitorWindow()
     if (FrmMonitorCommWindow* window = openWindow().data()) window->close();
 }
 
-void installMonitorWindow(QWidget* owner, MonitorLinks& links)
-{
-    QPointer<QWidget> guard(owner);
-    gStationHooks.showConnectionMonitor = [guard, &links] { showMonitorWindow(guard.data(), links); };
-    gLinkHooks.closeConnectionMonitor = [] { closeMonitorWindow(); };
-    // The redial lines are written only while the monitor is open.
-    gLinkHooks.showRedialFrame = [](bool visible) {
-        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->showRedialFrame(visible);
-    };
-    gLinkHooks.setRedialAttempts = [](const std::string& text) {
-        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->setRedialAttempts(text);
-    };
-    gLinkHooks.showRedialCountdown = [](const std::string& text, bool givenUp) {
-        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->showRedialCountdown(text, givenUp);
-    };
-    gLinkHooks.hideRedialCountdown = [] {
-        if (FrmMonitorCommWindow* w = openMonitorWindow()) w->hideRedialCountdown();
-    };
-}
-
 } // namespace qz

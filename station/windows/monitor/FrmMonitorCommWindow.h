@@ -73,8 +73,5 @@ FrmMonitorCommWindow* openMonitorWindow();
 void showMonitorWindow(QWidget* owner, MonitorLinks& links);
 void closeMonitorWindow();
 
-// Makes the station open the monitor over `owner` and the connection engine close it and write
-// its redial lines.
-void installMonitorWindow(QWidget* owner, MonitorLinks& links);
 
 } // namespace qz

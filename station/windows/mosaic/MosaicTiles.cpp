@@ -2,7 +2,6 @@
 
 #include "platform/draw/PictureBox.h"
 #include "station/core/mosaic/Mosaic.h"
-#include "station/core/mosaic/MosaicInstall.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/WinUnits.h"
@@ -74,17 +73,9 @@ MosaicTiles::MosaicTiles(FrmMasterWindow& window)
         box->setFocusPolicy(Qt::ClickFocus);
         box->installEventFilter(this);
     }
-    attachMosaicView(this);
-    installMosaic();
 }
 
-MosaicTiles::~MosaicTiles()
-{
-    if (mosaicPorts().view == this) {
-        attachMosaicView(nullptr);
-        uninstallMosaic();
-    }
-}
+MosaicTiles::~MosaicTiles() = default;
 
 QZ_HWND MosaicTiles::tileHandle(int t)
 {

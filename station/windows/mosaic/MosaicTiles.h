@@ -20,8 +20,7 @@ class PictureBox;
 class MosaicTiles final : public QObject, public MosaicView {
     Q_OBJECT
 public:
-    // The window's tiles must be picture boxes. Attaches itself as the mosaic's view and installs
-    // the mosaic into the station (installMosaic); takes both back when destroyed.
+    // The window's tiles must be picture boxes.
     explicit MosaicTiles(FrmMasterWindow& window);
     ~MosaicTiles() override;
 

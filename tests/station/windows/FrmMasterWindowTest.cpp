@@ -52,6 +52,7 @@ protected:
 TEST_F(FrmMasterWindowTest, ComesUpAsTheStationsMainWindow)
 {
     FrmMasterWindow window;
+    stationServices().statusPanels = &window; // as the composition root joins it
     ASSERT_TRUE(window.initialize());
     EXPECT_EQ(window.windowTitle(), "Norv Deradoz");
     EXPECT_EQ(window.size(), QSize(1024, 768));

@@ -3,13 +3,11 @@
 #include "station/core/FrameBuffers.h"
 #include "station/core/MosaicState.h"
 #include "station/core/StationConfig.h"
-#include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/commands/CommandRecordHandler.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
-#include "station/core/postconnect/PostConnect.h"
 #include "station/core/recording/SystemRecordingPorts.h"
 #include "station/core/recording/WdmImageStamper.h"
 #include "station/core/snapshot/ServerTables.h"
@@ -54,11 +52,9 @@ public:
     }
 };
 
-// The recorder as the drawing step, the command records and the alert routines reach it: its
-// own gLocalRecording is the station's flag.
-class StationRecorder final : public LocalRecording {
+class RecorderOfTheStation final : public StationRecorder {
 public:
-    explicit StationRecorder(RecorderParts parts)
+    explicit RecorderOfTheStation(RecorderParts parts)
         : paths_(parts.paths ? std::move(parts.paths) : processPaths())
         , systemMeter_(*paths_)
         , recorder_(RecordingPorts { paths_.get(), &source_, parts.meter ? parts.meter : &systemMeter_,
@@ -77,7 +73,7 @@ public:
     }
     void qzStopRecording() override { recorder_.qzStopRecording(); }
 
-    ImageRecorder& recorder() { return recorder_; }
+    ImageRecorder& recorder() override { return recorder_; }
 
 private:
     std::shared_ptr<const Paths> paths_;
@@ -89,57 +85,11 @@ private:
     ImageRecorder recorder_;
 };
 
-std::unique_ptr<StationRecorder>& installed()
-{
-    static std::unique_ptr<StationRecorder> recorder;
-    return recorder;
-}
-
 } // namespace
 
-void installRecorder(RecorderParts parts)
+std::unique_ptr<StationRecorder> makeStationRecorder(RecorderParts parts)
 {
-    uninstallRecorder();
-    auto& recorder = installed();
-    recorder = std::make_unique<StationRecorder>(std::move(parts));
-    remotePorts().recording = recorder.get();
-
-    gStationHooks.stopRecording = [] { localRecording().qzStopRecording(); };
-    gStationHooks.recordingTick = [] {
-        if (ImageRecorder* r = stationRecorder()) r->measureFreeSpace();
-    };
-    gStationHooks.diskUsagePercent
-        = [](const std::string& drive, uint8_t reservePercent) -> std::optional<double> {
-        ImageRecorder* r = stationRecorder();
-        if (!r) return std::nullopt;
-        return r->qzGetDiskUsagePercent(drive, reservePercent);
-    };
-    // After each connection: the server's folders scanned, and the first image measures the unit.
-    gPostConnectHooks.prepareRecording = [](const std::string& subPath1252) {
-        ImageRecorder* r = stationRecorder();
-        if (!r) return;
-        r->qzScanImageDisks(gStationConfig.disk, subPath1252);
-        r->state().gUnitUsed = FixedPoint4 {};
-        r->state().gUnitQuota = FixedPoint4 {};
-    };
-}
-
-void uninstallRecorder()
-{
-    auto& recorder = installed();
-    if (!recorder) return;
-    if (remotePorts().recording == recorder.get()) remotePorts().recording = nullptr;
-    gStationHooks.stopRecording = nullptr;
-    gStationHooks.recordingTick = nullptr;
-    gStationHooks.diskUsagePercent = nullptr;
-    gPostConnectHooks.prepareRecording = nullptr;
-    recorder.reset();
-}
-
-ImageRecorder* stationRecorder()
-{
-    auto& recorder = installed();
-    return recorder ? &recorder->recorder() : nullptr;
+    return std::make_unique<RecorderOfTheStation>(std::move(parts));
 }
 
 void recordButtonClicked(bool pressed)

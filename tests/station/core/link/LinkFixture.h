@@ -21,6 +21,7 @@
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/LinkHooks.h"
 #include "station/core/link/TransportPorts.h"
+#include "station/wiring/StationWiring.h"
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/postconnect/FrmLogin.h"
 #include "station/core/postconnect/LoginState.h"

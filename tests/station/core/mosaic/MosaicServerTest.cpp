@@ -8,7 +8,7 @@
 #include "platform/draw/DrawTarget.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/mosaic/Mosaic.h"
-#include "station/core/mosaic/MosaicInstall.h"
+#include "station/wiring/StationWiring.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "tests/station/core/mosaic/MosaicFixture.h"
 
@@ -83,11 +83,13 @@ protected:
         attachMosaicView(&view);
         resetMosaicMouse();
         installMosaic();
+        installServerCommands();
     }
     ~MosaicServerTest() override
     {
         qzDisconnectNetwork();
         pumpWaiting();
+        uninstallServerCommands();
         uninstallMosaic();
         attachMosaicView(nullptr);
     }

@@ -6,7 +6,7 @@
 #include "station/core/StationHooks.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/link/LinkHooks.h"
-#include "station/core/mosaic/MosaicInstall.h"
+#include "station/wiring/StationWiring.h"
 #include "station/core/postconnect/PostConnect.h"
 
 #include <gtest/gtest.h>
@@ -404,8 +404,16 @@ namespace {
 
 class InstalledMosaic : public MosaicTest {
 public:
-    InstalledMosaic() { installMosaic(); }
-    ~InstalledMosaic() override { uninstallMosaic(); }
+    InstalledMosaic()
+    {
+        installMosaic();
+        installServerCommands();
+    }
+    ~InstalledMosaic() override
+    {
+        uninstallServerCommands();
+        uninstallMosaic();
+    }
 };
 
 TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
@@ -443,6 +451,7 @@ TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
     gLinkHooks.setMainCaption("Norv (SRV)");
     EXPECT_EQ(view.caption, "Norv (SRV)");
 
+    uninstallServerCommands();
     uninstallMosaic();
     EXPECT_FALSE(gLinkHooks.drawCameraImage);
     EXPECT_FALSE(gPostConnectHooks.startCameraStream);

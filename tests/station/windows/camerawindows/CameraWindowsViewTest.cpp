@@ -5,6 +5,7 @@
 #include "station/core/link/LinkHooks.h"
 #include "station/core/mosaic/MosaicPorts.h"
 #include "station/windows/camerawindows/CameraWindows.h"
+#include "station/wiring/StationWiring.h"
 
 #include "platform/draw/PictureBox.h"
 
@@ -30,7 +31,7 @@ protected:
         definePresets({ 1, 5 });
         gPtzPresets[2].name[4] = "Garagem";
         gServerConfig.camera.cameraName[2] = "Entrada";
-        joinCameraWindows(windows);
+        installCameraWindows(windows);
     }
     ~CameraWindowsTest() override
     {

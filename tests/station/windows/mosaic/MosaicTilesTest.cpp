@@ -8,6 +8,7 @@
 #include "station/core/commands/CameraStream.h"
 #include "station/core/mosaic/MosaicFixture.h"
 #include "station/windows/FrmMasterWindow.h"
+#include "station/wiring/StationWiring.h"
 #include "support/TestPictures.h"
 
 #include <QApplication>
@@ -40,8 +41,23 @@ public:
         QApplication::sendEvent(target, &event);
     }
 
+    ~MosaicTilesTest() override
+    {
+        uninstallMosaic();
+        attachMosaicView(nullptr);
+    }
+
     FrmMasterWindow window;
-    MosaicTiles* tiles = new MosaicTiles(window);
+    MosaicTiles* tiles = joined(new MosaicTiles(window));
+
+private:
+    // Joined to the station as the composition root joins it.
+    static MosaicTiles* joined(MosaicTiles* tiles)
+    {
+        attachMosaicView(tiles);
+        installMosaic();
+        return tiles;
+    }
 };
 
 QColor pixel(QWidget* widget, int x, int y)
@@ -49,7 +65,7 @@ QColor pixel(QWidget* widget, int x, int y)
     return widget->grab().toImage().pixelColor(x, y);
 }
 
-TEST_F(MosaicTilesTest, InstallsItselfAsTheMosaicOfTheWindow)
+TEST_F(MosaicTilesTest, JoinedAsTheMosaicOfTheWindow)
 {
     EXPECT_EQ(mosaicPorts().view, tiles);
     ASSERT_TRUE(gStationHooks.clearMosaic);

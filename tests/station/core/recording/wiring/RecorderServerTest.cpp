@@ -11,12 +11,11 @@
 #include "station/RemoteFakes.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/mosaic/Mosaic.h"
-#include "station/core/mosaic/MosaicInstall.h"
+#include "station/wiring/StationWiring.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/core/recording/RecordingFakes.h"
 #include "station/core/recording/RecordingFixture.h"
 #include "station/core/recording/TestJpeg.h"
-#include "station/core/recording/wiring/StationRecorder.h"
 #include "tests/station/core/mosaic/MosaicFixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +102,7 @@ protected:
         attachMosaicView(&view);
         resetMosaicMouse();
         installMosaic();
+        installServerCommands();
         RecorderParts parts;
         parts.meter = &meter;
         installRecorder(parts);
@@ -113,6 +113,7 @@ protected:
         qzDisconnectNetwork();
         pumpWaiting();
         uninstallRecorder();
+        uninstallServerCommands();
         uninstallMosaic();
         attachMosaicView(nullptr);
         mosaicPorts() = MosaicPorts {};
