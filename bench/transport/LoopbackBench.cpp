@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -139,14 +141,37 @@ void PlainSocketPair(benchmark::State& state)
 }
 BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The hand-overs of a picture through the transports, with plain calls: the caller wakes a
-// sending thread, which writes the picture's frames in one call; a receiving thread reads them in
-// reads of at most 24,576 bytes and tells the caller after each read, through a lock and a
-// condition as a window's queue does. The least that three threads handing a picture on can cost.
+// A TCP connection over loopback, as the transports have: data[0] the connecting end, data[1]
+// the accepted one; false when it could not be made.
+bool loopbackConnection(int data[2])
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    const bool ok = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0
+        && listen(listener, 1) == 0 && getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) == 0;
+    data[0] = ok ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    data[1] = data[0] >= 0 && connect(data[0], reinterpret_cast<sockaddr*>(&at), sizeof at) == 0
+        ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)
+        : -1;
+    if (listener >= 0) close(listener);
+    return data[1] >= 0;
+}
+
+// The hand-overs of a picture through the transports, with plain calls on the same kind of
+// connection: the caller wakes a sending thread, which writes the picture's frames in one call to
+// a TCP connection over loopback; a receiving thread reads them in reads of at most 24,576 bytes
+// and tells the caller after each read, through a lock and a condition as a window's queue does.
+// The least that three threads handing a picture on over TCP can cost.
 void PlainThreeThreads(benchmark::State& state)
 {
     int data[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, data);
+    if (!loopbackConnection(data)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
     const int wake = eventfd(0, EFD_CLOEXEC);
     const size_t bytes = 60 + kJpegBytes + 2 * 16;
     std::atomic<bool> stop { false };
