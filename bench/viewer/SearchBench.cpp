@@ -3,8 +3,9 @@
 //   against plain reads of the heads of the same 2,000 files (goal: at most 1.25);
 // - a calendar redraw over a folder of 60,000 files against one plain listing of that folder
 //   (goal: at most 1.2).
-// Each ratio is printed from the fastest and from the median repetition
+// Each ratio is printed from the fastest and from the median repetition; repetitions take turns
 // (--benchmark_repetitions=5 on a busy machine).
+#include "bench/support/FastestTimeReporter.h"
 #include "shared/OleDate.h"
 #include "shared/recfiles/ImageFile.h"
 #include "shared/recfiles/ImageFileName.h"
@@ -195,41 +196,21 @@ BENCHMARK(BM_PlainHeadReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListing)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's times per iteration, one per repetition, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    auto args = qz::bench::interleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     fixture();
-    RatioReporter reporter;
+    qz::bench::FastestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* a, const char* b, double goal) {
-        const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
-        if (ia == reporter.times.end() || ib == reporter.times.end()) return;
-        const double fastest = *std::min_element(ib->second.begin(), ib->second.end());
-        if (fastest <= 0) return;
+        const auto ia = reporter.seconds.find(a), ib = reporter.seconds.find(b);
+        if (ia == reporter.seconds.end() || ib == reporter.seconds.end() || ib->second <= 0) return;
         std::printf("%-20s / %-20s = %.2f fastest, %.2f median (goal at most %.2f)\n", a, b,
-            *std::min_element(ia->second.begin(), ia->second.end()) / fastest,
-            median(ia->second) / median(ib->second), goal);
+            ia->second / ib->second, reporter.median(a) / reporter.median(b), goal);
     };
     ratio("BM_WholeDaySearch", "BM_PlainHeadReads", 1.25);
     ratio("BM_LateHourSearch", "BM_PlainHeadReads", 1.25);

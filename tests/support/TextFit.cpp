@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace qz::test {
 
@@ -40,7 +43,8 @@ QSize textSize(const QFontMetrics& fm, const QString& text)
 
 std::string where(const QWidget* w, const QString& text)
 {
-    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString())
+    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className())
+                                      : w->objectName().toStdString())
         + " \"" + text.toStdString() + "\"";
 }
 
@@ -59,17 +63,34 @@ QRect labelTextRect(const QLabel* label, QSize text)
         x = box.right() - text.width() + 1;
     else if (a & Qt::AlignHCenter)
         x = box.left() + (box.width() - text.width()) / 2;
-    QRect r(x, box.top(), text.width(), box.height());
+    int y = box.top();
+    const int height = std::min(text.height(), box.height());
+    if (a & Qt::AlignBottom)
+        y = box.bottom() - height + 1;
+    else if (a & Qt::AlignVCenter)
+        y = box.top() + (box.height() - height) / 2;
+    QRect r(x, y, text.width(), height);
     return r.translated(label->pos());
+}
+
+// A plain frame drawn as a rule (a heading's line) that the label lies over on purpose: the
+// label paints its own background over it.
+bool ruleUnder(const QLabel* label, const QWidget* sibling)
+{
+    if (!label->autoFillBackground() || sibling->metaObject() != &QFrame::staticMetaObject) return false;
+    if (!sibling->findChildren<QWidget*>().isEmpty()) return false;
+    if (std::min(sibling->width(), sibling->height()) > 4) return false;
+    const QObjectList& order = label->parentWidget()->children();
+    return order.indexOf(sibling) < order.indexOf(label);
 }
 
 void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& out)
 {
     const QString text = shownText(label->text());
-    if (text.trimmed().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText)
-        return;
+    if (text.trimmed().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText) return;
     const QFontMetrics fm(label->font());
-    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const QRect box = label->contentsRect().adjusted(
+        label->margin(), label->margin(), -label->margin(), -label->margin());
     if (label->wordWrap()) {
         if (label->heightForWidth(label->width()) > label->height() + 1)
             out.push_back("label too short for its wrapped text: " + where(label, text));
@@ -85,8 +106,11 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
     if (!label->parentWidget()) return;
     for (QObject* o : label->parentWidget()->children()) {
         auto* sibling = qobject_cast<QWidget*>(o);
-        if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
+        if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow())
+            continue;
         if (qobject_cast<QLabel*>(sibling)) continue; // labels over labels are the windows' own design
+        if (ruleUnder(label, sibling)) continue;
+        if (sibling->testAttribute(Qt::WA_TransparentForMouseEvents)) continue; // a drawn outline, no control
         const QRect other = sibling->geometry();
         const QRect overlap = drawn.intersected(other);
         // A label laid over a picture or frame it belongs to is fine; its text meeting a control
@@ -97,11 +121,12 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
     }
 }
 
-void checkButton(QAbstractButton* button, std::vector<std::string>& out)
+void checkButton(QAbstractButton* button, const QWidget* window, std::vector<std::string>& out)
 {
     const QString text = shownText(button->text());
     if (text.trimmed().isEmpty()) return;
-    if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+    if (auto* tool = qobject_cast<QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return;
     const QFontMetrics fm(button->font());
     const QStyle* style = button->style();
@@ -120,8 +145,21 @@ void checkButton(QAbstractButton* button, std::vector<std::string>& out)
     if (need > button->width())
         out.push_back("button cut off: " + where(button, text) + " needs " + std::to_string(need) + " of "
             + std::to_string(button->width()));
-    if (fm.ascent() > button->height())
-        out.push_back("button too low for its text: " + where(button, text));
+    if (fm.ascent() > button->height()) out.push_back("button too low for its text: " + where(button, text));
+    // A button laid over part of another control: one of the two is not seen whole.
+    if (!button->parentWidget()) return;
+    for (QObject* o : button->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == button || !shownWithWindow(sibling, window) || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        const QRect overlap = button->geometry().intersected(other);
+        // Neighbours placed in twips may share a pixel's edge after rounding.
+        if (overlap.width() < 2 || overlap.height() < 2 || other.contains(button->geometry())
+            || button->geometry().contains(other))
+            continue;
+        out.push_back("button overlaps " + where(sibling, QString()) + ": " + where(button, text));
+    }
 }
 
 void checkHeader(QHeaderView* header, std::vector<std::string>& out)
@@ -153,8 +191,7 @@ void checkTabs(QTabBar* bar, std::vector<std::string>& out)
         const QString text = shownText(bar->tabText(i));
         const int need = fm.horizontalAdvance(text) + space;
         const QRect r = bar->tabRect(i);
-        if (need > r.width() || r.right() >= bar->width())
-            out.push_back("tab cut off: " + where(bar, text));
+        if (need > r.width() || r.right() >= bar->width()) out.push_back("tab cut off: " + where(bar, text));
     }
 }
 
@@ -170,7 +207,7 @@ std::vector<std::string> clippedTexts(QWidget* window)
         if (auto* label = qobject_cast<QLabel*>(w))
             checkLabel(label, window, out);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            checkButton(button, out);
+            checkButton(button, window, out);
         else if (auto* header = qobject_cast<QHeaderView*>(w))
             checkHeader(header, out);
         else if (auto* bar = qobject_cast<QTabBar*>(w))

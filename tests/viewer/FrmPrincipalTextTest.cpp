@@ -1,14 +1,17 @@
-// The viewer's window as the operator reads it: every text whole, greyed calendar days legible.
+// The viewer's windows as the operator reads them: every text whole, greyed calendar days legible.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
 #include "support/TextFit.h"
 #include "viewer/MessageBoxes.h"
+#include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmPrincipal.h"
+#include "viewer/qt/FrmSobre.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qz::test {
 namespace {
@@ -57,6 +60,29 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
             << day->text().toStdString();
     }
     EXPECT_GT(greyed, 0); // a month without recordings greys its days
+
+    // The panels that take the search's place once images are found: the adjustments, the result
+    // list and the playback bar.
+    for (const char* name : { "FrmLeft1", "FrmLeft2", "FrmBottom", "FrmVelocidade", "FrmRolagem" }) {
+        QWidget* frame = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(frame) << name;
+        frame->show();
+    }
+    window.findChild<QWidget*>("FrmLeft")->hide(); // the search gives way to the results
+    if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+        window.grab().save(QString::fromUtf8(dir) + "/FrmPrincipal.png");
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
+
+    // The windows it opens.
+    viewer::FrmExportaAvi exportAvi(window.controller());
+    viewer::FrmSobreNorv about;
+    viewer::FrmSobreOEM oem;
+    for (QWidget* other : std::initializer_list<QWidget*> { &exportAvi, &about, &oem }) {
+        other->show();
+        if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+            other->grab().save(QString::fromUtf8(dir) + "/" + other->metaObject()->className() + ".png");
+        EXPECT_EQ(clippedTexts(other), std::vector<std::string> {}) << other->metaObject()->className();
+    }
 }
 
 } // namespace
