@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz::viewer {
 
@@ -37,33 +42,63 @@ std::string_view fileNameOf(const std::filesystem::path& path)
     return slash == std::string_view::npos ? full : full.substr(slash + 1);
 }
 
-std::vector<std::string> listDayImageFiles(
-    const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType)
+namespace {
+
+// The folder's image files of the day, listed from its descriptor.
+std::vector<std::string> listDayImageFiles(int folderFd, int32_t dayNumber, uint8_t recordingType)
 {
     char pattern[40];
     std::snprintf(
         pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
     std::vector<std::string> names;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    if (ec) return names;
-    for (const auto& entry : it) {
-        const std::string_view name = fileNameOf(entry.path());
+    if (folderFd < 0) return names;
+    const int listed = ::dup(folderFd); // the listing closes its own
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return names;
+    }
+    ::rewinddir(dir);
+    // Straight from the folder's entries: no path is built for a name that does not match.
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
         if (matchFileNamePattern(pattern, name)) names.emplace_back(name);
     }
+    ::closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<int32_t> lastWriteTimeOfDay(int folderFd, const char* name)
+{
+    struct stat st { };
+    if (::fstatat(folderFd, name, &st, 0) != 0) return std::nullopt;
+    const auto sys = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const DateTime t = localDateTime(sys);
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+int openFolder(const std::filesystem::path& folder)
+{
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
+std::vector<std::string> listDayImageFiles(
+    const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType)
+{
+    const int fd = openFolder(folder);
+    auto names = listDayImageFiles(fd, dayNumber, recordingType);
+    if (fd >= 0) ::close(fd);
     return names;
 }
 
 std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    const auto ft = std::filesystem::last_write_time(file, ec);
-    if (ec) return std::nullopt;
-    const auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::chrono::file_clock::to_sys(ft));
-    const DateTime t = localDateTime(sys);
-    return t.hour * 3600 + t.minute * 60 + t.second;
+    return lastWriteTimeOfDay(AT_FDCWD, file.c_str());
 }
 
 uint8_t fileKindOfName(const std::string& fileName)
@@ -78,38 +113,26 @@ uint8_t fileKindOfName(const std::string& fileName)
     return KindHrr;
 }
 
-int32_t ImageSearch::qzSearchImages()
-{
-    const std::vector<std::string> files
-        = listDayImageFiles(range_.folder, range_.dayNumber, range_.recordingType);
-    fileCount_ = files.size();
-    filesOpened_ = 0;
-    int32_t count = 0;
-    // Files whose last image is older than the start hold nothing of the range: skip them
-    // without opening them.
-    searchFileIndex_ = 0;
-    while (searchFileIndex_ < fileCount_) {
-        const auto written = lastWriteTimeOfDay(range_.folder / files[searchFileIndex_]);
-        if (!written || *written >= range_.startTimeOfDay) break;
-        ++searchFileIndex_;
-    }
-    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
-        count += qzIndexImageFile(files[searchFileIndex_]);
-    return count;
-}
-
 namespace {
 
-// Reads up to `out.size()` bytes from the start of a file, opened for reading only, so that the
-// station may go on writing it; the number read, or nothing when the file cannot be opened or read.
-std::optional<size_t> readFileStart(const std::filesystem::path& path, std::span<uint8_t> out)
+// Reads up to `out.size()` bytes from the start of a file of the folder, opened for reading only,
+// so that the station may go on writing it; the number read, or nothing when the file cannot be
+// opened or read.
+std::optional<size_t> readFileStart(int folderFd, const char* name, std::span<uint8_t> out)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    const size_t got = std::fread(out.data(), 1, out.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    if (folderFd < 0) return std::nullopt;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    size_t got = 0;
+    bool failed = false;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     if (failed) return std::nullopt;
     return got;
 }
@@ -130,8 +153,52 @@ double loadDouble(const uint8_t* p)
 
 } // namespace
 
+// Files are opened relative to the folder, which is looked up once.
+class FolderFiles : public ResultSource {
+public:
+    explicit FolderFiles(const std::filesystem::path& folder)
+        : fd(openFolder(folder))
+    {
+    }
+    ~FolderFiles() override
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+    std::optional<size_t> readIndex(int32_t file, std::span<uint8_t> out) const override
+    {
+        if (file < 0 || static_cast<size_t>(file) >= names.size()) return std::nullopt;
+        return readFileStart(fd, names[static_cast<size_t>(file)].c_str(), out);
+    }
+    const int fd; // the folder, or -1 when it cannot be opened
+    std::vector<std::string> names;
+};
+
+int32_t ImageSearch::qzSearchImages()
+{
+    files_ = std::make_shared<FolderFiles>(range_.folder);
+    files_->names = listDayImageFiles(files_->fd, range_.dayNumber, range_.recordingType);
+    const auto& files = files_->names;
+    fileCount_ = files.size();
+    filesOpened_ = 0;
+    int32_t count = 0;
+    // Files whose last image is older than the start hold nothing of the range: skip them
+    // without opening them.
+    searchFileIndex_ = 0;
+    while (searchFileIndex_ < fileCount_) {
+        const auto written = lastWriteTimeOfDay(files_->fd, files[searchFileIndex_].c_str());
+        if (!written || *written >= range_.startTimeOfDay) break;
+        ++searchFileIndex_;
+    }
+    for (; searchFileIndex_ < fileCount_; ++searchFileIndex_)
+        count += indexFile(static_cast<int32_t>(searchFileIndex_));
+    return count;
+}
+
 IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
-    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results,
+    const std::shared_ptr<const ResultSource>& source, int32_t file)
 {
     IndexOutcome outcome;
     if (results.full()) return outcome;
@@ -167,8 +234,10 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
     const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
     const uint8_t* entry = index.data() + kImageFileHeadSize;
-    uint8_t* out = results.tail();
     const int32_t room = results.room();
+    // The matches as a run: entry n (from 0) is bit n % 64 of word n / 64.
+    std::array<uint64_t, (kImageEntryCount + 63) / 64> matched {};
+    int firstMatch = -1, lastMatch = -1;
     int32_t added = 0;
     for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
         const uint8_t camera = entry[0];
@@ -180,24 +249,39 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
             if (!t || *t < range.start || *t > range.end) continue;
         }
         if (camera > 32) continue;
-        ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time }.encode(
-            std::span<uint8_t, ResultRecord::kSize>(out, ResultRecord::kSize));
-        out += ResultRecord::kSize;
+        matched[static_cast<size_t>(n / 64)] |= uint64_t { 1 } << (n % 64);
+        if (firstMatch < 0) firstMatch = n;
+        lastMatch = n;
         if (++added == room) break;
     }
-    results.appended(added);
-    outcome.added = added;
+    if (added == 0) return outcome;
+    // Only a run with entries left out between its ends needs its bits.
+    std::span<const uint64_t> mask;
+    if (added != lastMatch - firstMatch + 1)
+        mask = std::span<const uint64_t>(matched).subspan(
+            static_cast<size_t>(firstMatch / 64), static_cast<size_t>(lastMatch / 64 - firstMatch / 64 + 1));
+    if (results.appendRun(source, file, fileNumber, kind, static_cast<int16_t>(firstMatch + 1),
+            static_cast<int16_t>(lastMatch + 1), mask, added))
+        outcome.added = added;
     return outcome;
 }
 
 int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
 {
+    if (!files_) files_ = std::make_shared<FolderFiles>(range_.folder);
+    files_->names.push_back(fileName);
+    return indexFile(static_cast<int32_t>(files_->names.size() - 1));
+}
+
+int32_t ImageSearch::indexFile(int32_t file)
+{
     if (results_.full()) return 0;
     ++filesOpened_;
-    const auto got = readFileStart(range_.folder / fileName, index_);
+    const std::string& fileName = files_->names[static_cast<size_t>(file)];
+    const auto got = readFileStart(files_->fd, fileName.c_str(), index_);
     if (!got) return 0;
-    const IndexOutcome outcome = indexImageIndex(
-        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
+    const IndexOutcome outcome = indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName,
+        cameras_, range_, results_, files_, file);
     // A file that begins after the range ends the search: every later file begins later still.
     if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
     return outcome.added;

@@ -1,6 +1,9 @@
 // Images per second from a server-mode transport to a client-mode transport over loopback (one
 // camera, 30 KB JPEGs, each placed, sent on a tick, received, announced and fetched), and the same
-// bytes through a plain socket pair for comparison.
+// bytes through a plain socket pair for comparison. The ratio of the two throughputs is printed
+// from the fastest and from the median repetition (goal: at least 0.5); repetitions take turns
+// (--benchmark_repetitions=5 on a busy machine).
+#include "bench/support/FastestTimeReporter.h"
 #include "platform/messaging/qzmsg.h"
 #include "transport/network/NetTransport.h"
 
@@ -9,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -131,4 +135,18 @@ BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    auto args = qz::bench::interleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    qz::bench::FastestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto transport = reporter.seconds.find("TransportLoopback");
+    const auto plain = reporter.seconds.find("PlainSocketPair");
+    if (transport != reporter.seconds.end() && plain != reporter.seconds.end() && transport->second > 0)
+        std::printf("transports / plain socket pair throughput = %.2f fastest, %.2f median (goal at least 0.50)\n",
+            plain->second / transport->second, reporter.median("PlainSocketPair") / reporter.median("TransportLoopback"));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,11 @@
 // The viewer's search and calendar against the plain file-system work they cannot avoid:
 // - a whole-day search of 2,000 files of 500 images, and a one-hour search late in the day,
-//   against plain reads of the heads of the same 2,000 files (goal: at most 1.5);
-// - a calendar redraw over a folder of 60,000 files against one plain listing of that folder.
+//   against plain reads of the heads of the same 2,000 files (goal: at most 1.25);
+// - a calendar redraw over a folder of 60,000 files against one plain listing of that folder
+//   (goal: at most 1.2).
+// Each ratio is printed from the fastest and from the median repetition; repetitions take turns
+// (--benchmark_repetitions=5 on a busy machine).
+#include "bench/support/FastestTimeReporter.h"
 #include "shared/OleDate.h"
 #include "shared/recfiles/ImageFile.h"
 #include "shared/recfiles/ImageFileName.h"
@@ -10,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -190,34 +196,25 @@ BENCHMARK(BM_PlainHeadReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListing)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    auto args = qz::bench::interleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     fixture();
-    RatioReporter reporter;
+    qz::bench::FastestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        const auto ia = reporter.times.find(a), ib = reporter.times.find(b);
-        if (ia == reporter.times.end() || ib == reporter.times.end() || ib->second <= 0) return;
-        std::printf("%-20s / %-20s = %.2f (goal at most 1.5)\n", a, b, ia->second / ib->second);
+    auto ratio = [&](const char* a, const char* b, double goal) {
+        const auto ia = reporter.seconds.find(a), ib = reporter.seconds.find(b);
+        if (ia == reporter.seconds.end() || ib == reporter.seconds.end() || ib->second <= 0) return;
+        std::printf("%-20s / %-20s = %.2f fastest, %.2f median (goal at most %.2f)\n", a, b,
+            ia->second / ib->second, reporter.median(a) / reporter.median(b), goal);
     };
-    ratio("BM_WholeDaySearch", "BM_PlainHeadReads");
-    ratio("BM_LateHourSearch", "BM_PlainHeadReads");
-    ratio("BM_CalendarRedraw", "BM_PlainListing");
+    ratio("BM_WholeDaySearch", "BM_PlainHeadReads", 1.25);
+    ratio("BM_LateHourSearch", "BM_PlainHeadReads", 1.25);
+    ratio("BM_CalendarRedraw", "BM_PlainListing", 1.2);
     benchmark::Shutdown();
     return 0;
 }

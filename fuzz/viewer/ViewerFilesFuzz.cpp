@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,14 +35,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SearchRange range;
         range.start = *oleDateSeconds(40242.0);
         range.end = range.start + 86399;
+        // The records are read back from the same bytes.
+        class Bytes : public ResultSource {
+        public:
+            explicit Bytes(std::span<const uint8_t> b)
+                : bytes(b)
+            {
+            }
+            std::optional<size_t> readIndex(int32_t, std::span<uint8_t> out) const override
+            {
+                const size_t n = std::min(out.size(), bytes.size());
+                if (n) std::memcpy(out.data(), bytes.data(), n);
+                return n;
+            }
+            std::span<const uint8_t> bytes;
+        };
         ResultBlock results(600);
         const auto index = bytes.first(std::min(bytes.size(), kImageIndexSize));
-        const auto outcome = indexImageIndex(index, "IMG_000000007_40242.HRR", cameras, range, results);
+        const auto outcome = indexImageIndex(index, "IMG_000000007_40242.HRR", cameras, range, results,
+            std::make_shared<Bytes>(index), 0);
         if (outcome.added != results.count() || results.count() > 500) __builtin_trap();
+        int previousEntry = 0;
         for (int32_t i = 1; i <= results.count(); ++i) {
             const ResultRecord r = results.at(i);
-            if (r.camera < 1 || r.camera > 32 || !cameras.searched[r.camera] || r.fileNumber != 7)
+            if (r.camera < 1 || r.camera > 32 || !cameras.searched[r.camera] || r.fileNumber != 7
+                || r.entryNumber <= previousEntry)
                 __builtin_trap();
+            previousEntry = r.entryNumber;
         }
         for (int n = 0; n < kImageEntryCount; ++n)
             if (const auto e = imageEntryAt(index, n)) (void)e->dataWithin(size);

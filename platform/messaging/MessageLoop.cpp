@@ -3,6 +3,7 @@
 #include "platform/messaging/WindowTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -89,6 +90,18 @@ public:
             queue_.push_back({ m, nullptr });
         }
         wake();
+    }
+    bool replaceLast(const PostedMessage& m) override
+    {
+        std::lock_guard lock(m_);
+        for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+            if (it->m.w != m.w) continue;
+            // A sent message, or another message after the one to merge, keeps the order.
+            if (it->sent || it->m.msg != m.msg || it->m.wParam != m.wParam) return false;
+            it->m.lParam = m.lParam;
+            return true;
+        }
+        return false;
     }
     intptr_t send(const PostedMessage& m) override
     {
@@ -285,22 +298,31 @@ struct MessageLoop::Impl {
     Outcome dispatchFd()
     {
         for (int tries = 0; tries < 8; ++tries) {
-            epoll_event ev {};
-            if (epoll_wait(fdEpoll, &ev, 1, 0) != 1) return Outcome::Nothing;
-            int fd = ev.data.fd;
             FdWatch watch {};
+            epoll_event ev {};
             {
                 std::lock_guard lock(m);
-                auto it = fds.find(fd);
+                // One wait takes every fd ready now; they are dispatched one per pump, in turn with
+                // the other sources. Watching or unwatching an fd drops what was taken for it.
+                if (readyAt == readyCount) {
+                    readyAt = 0;
+                    readyCount
+                        = std::max(epoll_wait(fdEpoll, ready.data(), static_cast<int>(ready.size()), 0), 0);
+                    if (readyCount == 0) return Outcome::Nothing;
+                }
+                ev = ready[static_cast<size_t>(readyAt++)];
+                if (ev.data.fd < 0) continue;
+                auto it = fds.find(ev.data.fd);
                 if (it == fds.end()) {
-                    epoll_ctl(fdEpoll, EPOLL_CTL_DEL, fd, nullptr);
+                    epoll_ctl(fdEpoll, EPOLL_CTL_DEL, ev.data.fd, nullptr);
                     continue;
                 }
                 watch = it->second;
             }
-            PostedMessage ready { watch.w, watch.msg, static_cast<uintptr_t>(fd),
+            const int fd = ev.data.fd;
+            PostedMessage message { watch.w, watch.msg, static_cast<uintptr_t>(fd),
                 static_cast<intptr_t>(fromEpoll(ev.events)) };
-            if (deliverMessage(ready)) return Outcome::Dispatched;
+            if (deliverMessage(message)) return Outcome::Dispatched;
             unwatch(fd);
         }
         return Outcome::Nothing;
@@ -310,6 +332,14 @@ struct MessageLoop::Impl {
     {
         std::lock_guard lock(m);
         if (fds.erase(fd)) epoll_ctl(fdEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        forgetReady(fd);
+    }
+
+    // Called under m.
+    void forgetReady(int fd)
+    {
+        for (int i = readyAt; i < readyCount; ++i)
+            if (ready[static_cast<size_t>(i)].data.fd == fd) ready[static_cast<size_t>(i)].data.fd = -1;
     }
 
     // Milliseconds until the next timer falls due on a clock that moves by itself; -1 for none.
@@ -336,6 +366,10 @@ struct MessageLoop::Impl {
     std::mutex m;
     std::map<std::pair<QZ_HWND, uintptr_t>, Timer> timers;
     std::unordered_map<int, FdWatch> fds;
+    // Readiness taken by the last wait on fdEpoll and not yet dispatched: ready[readyAt..readyCount).
+    std::array<epoll_event, 16> ready {};
+    int readyAt = 0;
+    int readyCount = 0;
 };
 
 MessageLoop::MessageLoop(const Clock& clock)
@@ -389,6 +423,7 @@ void MessageLoop::watchFd(QZ_HWND w, int fd, uint32_t events, uint32_t msg)
         impl_->fds[fd] = { w, msg };
     else
         impl_->fds.erase(fd);
+    impl_->forgetReady(fd);
 }
 
 void MessageLoop::unwatchFd(int fd)

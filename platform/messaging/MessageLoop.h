@@ -32,6 +32,10 @@ WndProc windowProc(QZ_HWND w);
 // Sends a message straight to the window's procedure on the calling thread.
 intptr_t sendMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 bool windowExists(QZ_HWND w);
+// Posts as qzPostMessage does, unless the window's last posted message is still waiting with the
+// same number and wParam: that one then carries the new lParam, so a stream of progress reports
+// keeps at most one waiting. 1 posted or merged, 0 no such window.
+int postCoalesced(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 // The window's text (its caption): kept with the window; false for an unknown window.
 bool setWindowText(QZ_HWND w, std::string_view text);

@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+#include <mutex>
+
 namespace qz {
 namespace {
 
@@ -26,7 +29,7 @@ public:
         , message(m)
     {
     }
-    const PostedMessage message;
+    PostedMessage message; // the lParam changes while the event waits, under the sink's lock
 };
 
 // Posts become events of the receiver, queued on its (the UI) thread in the order they came.
@@ -37,10 +40,35 @@ public:
         : receiver_(receiver)
     {
     }
-    void post(const PostedMessage& m) override { QCoreApplication::postEvent(receiver_, new PostedEvent(m)); }
+    void post(const PostedMessage& m) override
+    {
+        auto* e = new PostedEvent(m);
+        {
+            // Known before it can be delivered, so delivery always finds it.
+            std::lock_guard lock(m_);
+            last_ = e;
+        }
+        QCoreApplication::postEvent(receiver_, e);
+    }
+    bool replaceLast(const PostedMessage& m) override
+    {
+        std::lock_guard lock(m_);
+        if (!last_ || last_->message.msg != m.msg || last_->message.wParam != m.wParam) return false;
+        last_->message.lParam = m.lParam;
+        return true;
+    }
+    // The message of an event being delivered, which no later post may change any more.
+    PostedMessage take(PostedEvent* e)
+    {
+        std::lock_guard lock(m_);
+        if (last_ == e) last_ = nullptr;
+        return e->message;
+    }
 
 private:
     QObject* const receiver_;
+    std::mutex m_;
+    PostedEvent* last_ = nullptr; // the last event posted while it waits
 };
 
 // A child of the widget, so it ends with the widget and takes the handle with it; Qt drops
@@ -49,18 +77,23 @@ class WindowBinding : public QObject {
 public:
     explicit WindowBinding(QWidget* widget)
         : QObject(widget)
-        , handle(createSinkWindow(std::make_shared<QtSink>(this), {}))
+        , sink_(std::make_shared<QtSink>(this))
+        , handle(createSinkWindow(sink_, {}))
     {
     }
     ~WindowBinding() override { qzDestroyWindow(handle); }
 
+private:
+    const std::shared_ptr<QtSink> sink_;
+
+public:
     const QZ_HWND handle;
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() != postedEventType()) return QObject::event(e);
-        deliverMessage(static_cast<PostedEvent*>(e)->message);
+        deliverMessage(sink_->take(static_cast<PostedEvent*>(e)));
         return true;
     }
 };

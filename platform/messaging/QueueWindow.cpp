@@ -19,6 +19,13 @@ public:
         }
         ready_.notify_one();
     }
+    bool replaceLast(const PostedMessage& m) override
+    {
+        std::lock_guard lock(m_);
+        if (queue_.empty() || queue_.back().msg != m.msg || queue_.back().wParam != m.wParam) return false;
+        queue_.back().lParam = m.lParam;
+        return true;
+    }
     void windowDestroyed(QZ_HWND) override
     {
         {

@@ -168,6 +168,17 @@ extern "C" int qzPostMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t
     return 1;
 }
 
+int qz::postCoalesced(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    auto win = table().find(w);
+    if (!win) return 0;
+    std::lock_guard lock(win->m);
+    if (!win->alive) return 0;
+    const PostedMessage m { w, msg, wParam, lParam };
+    if (!win->sink->replaceLast(m)) win->sink->post(m);
+    return 1;
+}
+
 extern "C" intptr_t qzSendMessage(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
     auto win = table().find(w);

@@ -21,6 +21,9 @@ public:
     // Runs under the window's lock, so it never runs once qzDestroyWindow has returned. It must
     // neither block nor call back into the window table.
     virtual void post(const PostedMessage& m) = 0;
+    // The same rules: when the last message posted to m.w is still waiting and has m's number
+    // and wParam, it takes m's lParam and true is returned; false, and nothing done, otherwise.
+    virtual bool replaceLast(const PostedMessage&) { return false; }
     // Runs once, after the window has left the table and no post can reach the sink any more.
     virtual void windowDestroyed(QZ_HWND) { }
     // Runs the message's procedure where the sink's window lives and returns its result; by

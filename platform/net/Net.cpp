@@ -265,6 +265,20 @@ long sendSome(int fd, const void* data, size_t size, int* err)
     }
 }
 
+long sendParts(int fd, const struct iovec* parts, int count, int* err)
+{
+    msghdr m {};
+    m.msg_iov = const_cast<iovec*>(parts);
+    m.msg_iovlen = static_cast<size_t>(count);
+    for (;;) {
+        const ssize_t n = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        *err = lastError();
+        return -1;
+    }
+}
+
 long receiveSome(int fd, void* data, size_t size, int* err)
 {
     for (;;) {

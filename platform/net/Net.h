@@ -4,6 +4,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,8 @@ std::string localIpv4Address();
 // Bytes sent or received; -1 with err set (kWouldBlock when nothing can move now). receive()
 // returns 0 when the peer closed the connection.
 long sendSome(int fd, const void* data, size_t size, int* err);
+// The parts in one call, in order, as one stream of bytes.
+long sendParts(int fd, const struct iovec* parts, int count, int* err);
 long receiveSome(int fd, void* data, size_t size, int* err);
 
 } // namespace qz::net

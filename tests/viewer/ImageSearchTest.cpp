@@ -3,9 +3,14 @@
 #include "viewer/ImageSearch.h"
 
 #include "RecordingFixture.h"
+#include "shared/recfiles/ImageFileName.h"
+#include "viewer/Playback.h"
 #include "viewer/qzCalendario.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace qz::viewer {
 namespace {
@@ -297,6 +302,128 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
     for (size_t n = 0; n < std::size(cases); ++n)
         if (cases[n].second) expected.push_back(static_cast<int>(n + 1));
     EXPECT_EQ(found, expected);
+}
+
+} // namespace
+} // namespace qz::viewer
+
+namespace qz::viewer {
+namespace {
+
+// Every record of a search as the plain reading of each listed file, entry by entry, gives it.
+std::vector<ResultRecord> everyMatchInOrder(
+    const std::filesystem::path& folder, const SearchCameras& cameras, const SearchRange& range)
+{
+    std::vector<ResultRecord> out;
+    for (const auto& name : listDayImageFiles(folder, range.dayNumber, range.recordingType)) {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        const auto head = ImageFileHead::decode(bytes);
+        for (int n = 0; head && n < head->count; ++n) {
+            const auto e = *imageEntryAt(bytes, n);
+            const auto t = oleDateSeconds(e.time);
+            if (e.camera >= 1 && e.camera <= 32 && cameras.searched[e.camera] && t && *t >= range.start
+                && *t <= range.end)
+                out.push_back({ static_cast<int32_t>(parseImageFileName(name)->number),
+                    static_cast<int16_t>(n + 1), e.camera, KindHrr, e.time });
+        }
+    }
+    return out;
+}
+
+// What playback draws, in order: the position and the record it read there.
+class DrawnRecords : public PlaybackHost {
+public:
+    explicit DrawnRecords(const ResultBlock& results)
+        : results_(results)
+    {
+    }
+    bool drawResult(int32_t position) override
+    {
+        drawn.emplace_back(position, results_.at(position));
+        return true;
+    }
+    void preparePlaybackBar() override { }
+    void showTransportButtons(const TransportButtons&) override { }
+    void setPlayTimer(bool, uint32_t) override { }
+    void setSpeedCaption(const std::string&) override { }
+    void setAccelerationText(const std::string&) override { }
+    void setScrollSelection(int32_t) override { }
+    void clearCameraSelection() override { }
+    bool messageBoxOpen() const override { return false; }
+    std::string text(int) const override { return {}; }
+
+    std::vector<std::pair<int32_t, ResultRecord>> drawn;
+
+private:
+    const ResultBlock& results_;
+};
+
+std::vector<std::pair<int32_t, ResultRecord>> playedThrough(const ResultBlock& results)
+{
+    DrawnRecords host(results);
+    Playback playback(results, host);
+    playback.qzStepFrames(StepMode::First, false);
+    for (int i = 0; i < 5; ++i)
+        playback.qzStepFrames(StepMode::Next, true);
+    playback.MbAceleracaoFrame_Click(1);
+    for (int i = 0; i < 4; ++i)
+        playback.qzStepFrames(StepMode::Next, true);
+    playback.qzStepFrames(StepMode::Previous, true);
+    playback.qzStepFrames(StepMode::Previous, true);
+    for (int32_t value : { 2, 37, 64, 65, 130, results.count() })
+        playback.SliderRolagem_Scroll(value);
+    playback.SliderRolagem_MouseUp(100);
+    playback.MbAceleracaoFrame_Click(0);
+    while (playback.resultPosition() < results.count())
+        playback.TmPlay_Timer();
+    return host.drawn;
+}
+
+TEST(ImageSearch, RecordsComeInFileAndEntryOrderWithEveryGapKept)
+{
+    TempDir dir;
+    // Cameras 1, 3 and 4 ticked: files of mixed cameras leave gaps, one file of camera 1 none,
+    // one file of camera 2 nothing; the range starts and ends inside files.
+    writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 9, 59, 0), 100, 1, { 1, 2, 3, 4 }));
+    writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 10, 0, 40), 200, 1, { 2, 3 }));
+    writeImageFile(dir.path() / fileName(3), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 0), 30, 1, { 1 }));
+    writeImageFile(dir.path() / fileName(4), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 30), 20, 1, { 2 }));
+    writeImageFile(dir.path() / fileName(5), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 50), 300, 1, { 4, 1, 3, 2 }));
+    writeImageFile(dir.path() / fileName(6), imagesEvery(at(kYear, kMonth, kDay, 10, 10), 10, 1, { 1 }));
+    std::array<uint8_t, 32> order {};
+    std::array<bool, 32> ticked {};
+    for (int i = 0; i < 32; ++i)
+        order[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    ticked[0] = ticked[2] = ticked[3] = true;
+    const auto cameras = SearchCameras::fromRows(order, ticked);
+    const auto range = rangeOf(dir.path(), 9, 59, 30, 10, 5, 0);
+
+    const auto expected = everyMatchInOrder(dir.path(), cameras, range);
+    ASSERT_EQ(expected.size(), 53u + 100u + 30u + 9u);
+    ResultBlock results(1000);
+    ImageSearch search(results, cameras, range);
+    ASSERT_EQ(search.qzSearchImages(), static_cast<int32_t>(expected.size()));
+    ASSERT_EQ(results.count(), static_cast<int32_t>(expected.size()));
+    // In order, and backwards, which reads the files in the other order.
+    for (int32_t p = 1; p <= results.count(); ++p)
+        ASSERT_EQ(results.at(p), expected[static_cast<size_t>(p - 1)]) << "position " << p;
+    for (int32_t p = results.count(); p >= 1; --p)
+        ASSERT_EQ(results.at(p), expected[static_cast<size_t>(p - 1)]) << "position " << p;
+
+    // Playback, stepping and the slider meet the same records in the same places as with every
+    // record held whole.
+    ResultBlock whole(results.count());
+    for (const auto& r : expected)
+        whole.append(r);
+    EXPECT_EQ(playedThrough(results), playedThrough(whole));
+
+    // A file gone since the search still names its records but no longer gives their cameras.
+    std::filesystem::remove(dir.path() / fileName(3));
+    const int32_t ofThirdFile = 53 + 100 + 1;
+    results.at(1);
+    results.at(results.count());
+    EXPECT_EQ(results.at(ofThirdFile), (ResultRecord { 3, 1, 0, KindHrr, 0 }));
 }
 
 } // namespace

@@ -23,12 +23,10 @@ uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command)
     return static_cast<uint16_t>(sum);
 }
 
-size_t buildFrame(
-    std::span<uint8_t> out, const FrameHeader& h, std::span<const uint8_t> chunk, bool withChecksum)
+FrameEnvelope frameEnvelope(const FrameHeader& h, std::span<const uint8_t> chunk, bool withChecksum)
 {
-    const size_t size = kHeaderEnd + chunk.size() + (withChecksum ? 4 : 2);
-    if (size > out.size()) return 0;
-    uint8_t* p = out.data();
+    FrameEnvelope e {};
+    uint8_t* p = e.head;
     std::memcpy(p, kStartMarker, kStartMarkerSize);
     p[5] = static_cast<uint8_t>(h.command);
     p[6] = static_cast<uint8_t>(h.command >> 8);
@@ -37,16 +35,30 @@ size_t buildFrame(
     p[9] = static_cast<uint8_t>(h.totalLength >> 16);
     p[10] = static_cast<uint8_t>(h.totalLength >> 24);
     p[11] = h.slot;
-    if (!chunk.empty()) std::memcpy(p + kHeaderEnd, chunk.data(), chunk.size());
-    size_t at = kHeaderEnd + chunk.size();
+    size_t at = 0;
     if (withChecksum) {
-        const uint16_t sum = FrameChecksum({ p, at }, h.command);
-        p[at++] = static_cast<uint8_t>(sum);
-        p[at++] = static_cast<uint8_t>(sum >> 8);
+        // The sum of the header and the chunk, taken apart.
+        const auto sum = static_cast<uint16_t>(FrameChecksum(e.head, h.command) + FrameChecksum(chunk, h.command));
+        e.tail[at++] = static_cast<uint8_t>(sum);
+        e.tail[at++] = static_cast<uint8_t>(sum >> 8);
     }
-    p[at++] = kEndMarker[0];
-    p[at++] = kEndMarker[1];
-    return at;
+    e.tail[at++] = kEndMarker[0];
+    e.tail[at++] = kEndMarker[1];
+    e.tailSize = static_cast<uint8_t>(at);
+    return e;
+}
+
+size_t buildFrame(
+    std::span<uint8_t> out, const FrameHeader& h, std::span<const uint8_t> chunk, bool withChecksum)
+{
+    const size_t size = kHeaderEnd + chunk.size() + (withChecksum ? 4 : 2);
+    if (size > out.size()) return 0;
+    const FrameEnvelope e = frameEnvelope(h, chunk, withChecksum);
+    uint8_t* p = out.data();
+    std::memcpy(p, e.head, kHeaderEnd);
+    if (!chunk.empty()) std::memcpy(p + kHeaderEnd, chunk.data(), chunk.size());
+    std::memcpy(p + kHeaderEnd + chunk.size(), e.tail, e.tailSize);
+    return size;
 }
 
 void escapeJpeg(std::span<uint8_t> jpeg)

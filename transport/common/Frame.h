@@ -57,6 +57,15 @@ uint16_t FrameChecksum(std::span<const uint8_t> bytes, uint16_t command);
 size_t buildFrame(
     std::span<uint8_t> out, const FrameHeader& header, std::span<const uint8_t> chunk, bool withChecksum);
 
+// What goes before and after a chunk that is sent from where it lies: the marker and header, and
+// the check sum (when asked for) and end marker.
+struct FrameEnvelope {
+    uint8_t head[kHeaderEnd];
+    uint8_t tail[4];
+    uint8_t tailSize;
+};
+FrameEnvelope frameEnvelope(const FrameHeader& header, std::span<const uint8_t> chunk, bool withChecksum);
+
 // Turns every "-" that a "~" follows into ",", so that JPEG data never holds the end marker.
 void escapeJpeg(std::span<uint8_t> jpeg);
 

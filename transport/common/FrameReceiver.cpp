@@ -218,7 +218,7 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
     }
     switch (r) {
     case FindResult::Partial:
-        events_.PostTransportEvent(7099, static_cast<intptr_t>(rb.fill()));
+        events_.PostProgressEvent(7099, static_cast<intptr_t>(rb.fill()));
         rb.keepFrom(scan + spot.start);
         rb.searched = spot.searched;
         return r;
@@ -265,7 +265,7 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
 
     uint8_t* into = in.assembly();
     if (into == nullptr) return false;
-    events_.PostTransportEvent(7099, progress);
+    events_.PostProgressEvent(7099, progress);
     const uint8_t* src = payload;
     uint32_t len = n;
     uint32_t at = offset;
@@ -324,7 +324,7 @@ FrameOutcome FrameReceiver::handle(
     case CmdImageQuality:
         if (h.command == CmdImageQuality && !params_.hasQualityCommand) break;
         if (!cameraOk || n < 1) return refuse(o);
-        events_.PostTransportEvent(7099, progress);
+        events_.PostProgressEvent(7099, progress);
         slots_[s].parameter.store(payload[0], std::memory_order_relaxed);
         o.lateEvent = h.command == CmdImageRequest ? 7057 : 7078;
         o.lateDetail = static_cast<intptr_t>(s) * 65536 + payload[0];
@@ -337,7 +337,7 @@ FrameOutcome FrameReceiver::handle(
         return o;
     case CmdImageStop:
         if (!cameraOk || n < 1) return refuse(o);
-        events_.PostTransportEvent(7099, progress);
+        events_.PostProgressEvent(7099, progress);
         if (payload[0] == kStopPayload) {
             slots_.clearCameraSlot(s);
             o.lateEvent = 7070;

@@ -75,6 +75,11 @@ void NetTransport::PostTransportEvent(uint16_t code, intptr_t detail)
     qzPostMessage(window_, eventMessage_, code, detail);
 }
 
+void NetTransport::PostProgressEvent(uint16_t code, intptr_t detail)
+{
+    postCoalesced(window_, eventMessage_, code, detail);
+}
+
 uint32_t NetTransport::newConnectionId()
 {
     // Never 0 (every peer), never 99999 (the station's mark of the modem link), never reused.
@@ -444,20 +449,33 @@ void NetTransport::SendNextSlot()
         if (command == CmdImage && !clients_.subscribed(k, static_cast<uint8_t>(i))) continue;
         targets[count++] = id;
     }
-    bool lastOk = true;
-    for (int k = 0; k < count && connected_.load(); ++k) {
-        if (single) {
-            lastOk = writeFrame(targets[k], tx_.get(), singleSize);
-            continue;
-        }
+    // A message's frames, each chunk sent from the slot where it lies.
+    envelopes_.clear();
+    if (!single) {
         uint32_t at = 0;
         do {
             const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
-            const size_t size = buildFrame({ tx_.get(), txSize },
-                { command, length, static_cast<uint8_t>(i) }, { s.buffer.get() + at, n }, true);
-            lastOk = writeFrame(targets[k], tx_.get(), size);
+            envelopes_.push_back(frameEnvelope(
+                { command, length, static_cast<uint8_t>(i) }, { s.buffer.get() + at, n }, true));
             at += n;
-        } while (lastOk && at < length);
+        } while (at < length);
+    }
+    bool lastOk = true;
+    for (int k = 0; k < count && connected_.load(); ++k) {
+        parts_.clear();
+        if (single) {
+            parts_.push_back({ tx_.get(), singleSize });
+        } else {
+            uint32_t at = 0;
+            for (FrameEnvelope& e : envelopes_) {
+                const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
+                parts_.push_back({ e.head, kHeaderEnd });
+                parts_.push_back({ s.buffer.get() + at, n });
+                parts_.push_back({ e.tail, e.tailSize });
+                at += n;
+            }
+        }
+        lastOk = writeParts(targets[k]);
     }
     if (!single) {
         if (txEvents_) event = txEventOf(command) ? txEventOf(command) : event;
@@ -467,11 +485,10 @@ void NetTransport::SendNextSlot()
     senderBusy_ = false;
 }
 
-bool NetTransport::writeFrame(uint32_t id, const uint8_t* frame, size_t size)
+bool NetTransport::writeParts(uint32_t id)
 {
-    // The worker's own messages go on while it sends: reads, accepts, closes, ticks.
-    loop_->pumpOne(0);
-    size_t sent = 0;
+    constexpr size_t kPartsPerCall = 1024; // IOV_MAX
+    size_t first = 0;
     uint64_t since = options_.clock->nowMs();
     bool watchingWrite = false;
     int index = -1;
@@ -480,14 +497,25 @@ bool NetTransport::writeFrame(uint32_t id, const uint8_t* frame, size_t size)
             loop_->watchFd(netWindow_.load(), connections_[index].socket.fd(), FdRead, kMsgSocket);
         watchingWrite = false;
     };
-    while (sent < size) {
+    for (;;) {
+        while (first < parts_.size() && parts_[first].iov_len == 0)
+            ++first;
+        if (first == parts_.size()) break;
         index = connectionById(id);
         if (stop_.load() || loop_->quitRequested() || index < 0) return false;
         const int fd = connections_[index].socket.fd();
         int err = 0;
-        const long n = net::sendSome(fd, frame + sent, size - sent, &err);
+        const long n = net::sendParts(
+            fd, parts_.data() + first, static_cast<int>(std::min(parts_.size() - first, kPartsPerCall)), &err);
         if (n > 0) {
-            sent += static_cast<size_t>(n);
+            for (auto left = static_cast<size_t>(n); left > 0;) {
+                iovec& part = parts_[first];
+                const size_t taken = std::min(left, part.iov_len);
+                part.iov_base = static_cast<uint8_t*>(part.iov_base) + taken;
+                part.iov_len -= taken;
+                left -= taken;
+                if (part.iov_len == 0) ++first;
+            }
             since = options_.clock->nowMs();
             continue;
         }
@@ -496,7 +524,8 @@ bool NetTransport::writeFrame(uint32_t id, const uint8_t* frame, size_t size)
             PostTransportEvent(7000, err);
             return false;
         }
-        // The peer takes nothing now: finish the frame when it has room, unless it stays full.
+        // The peer takes nothing now: the worker's own messages (reads, accepts, closes, ticks)
+        // go on, and the frame is finished when the peer has room, unless it stays full.
         if (options_.clock->nowMs() - since >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);

@@ -7,6 +7,7 @@
 #include "platform/messaging/MessageLoop.h"
 #include "platform/net/Net.h"
 #include "transport/common/EventTexts.h"
+#include "transport/common/Frame.h"
 #include "transport/common/FrameReceiver.h"
 #include "transport/common/SlotTable.h"
 #include "transport/network/ClientTable.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace qz {
 
@@ -69,6 +71,7 @@ private:
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
+    void PostProgressEvent(uint16_t code, intptr_t detail) override;
     void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
 
     void NetworkThread();
@@ -76,7 +79,8 @@ private:
     bool OpenSocket();
     void onTick();
     void SendNextSlot();
-    bool writeFrame(uint32_t id, const uint8_t* frame, size_t size);
+    // Sends parts_ to the connection in as few calls as the peer takes.
+    bool writeParts(uint32_t id);
     void acceptClient();
     void ReceiveSocketData(int index);
     void closeConnection(int index);
@@ -118,6 +122,8 @@ private:
     uint16_t silenceTicks_ = 0;
     bool keepAlivePending_ = false;
     std::unique_ptr<uint8_t[]> tx_;
+    std::vector<FrameEnvelope> envelopes_;
+    std::vector<iovec> parts_;
 };
 
 } // namespace qz

@@ -144,4 +144,58 @@ TEST(Posting, GetMessageIsOnlyForQueueWindows)
     EXPECT_TRUE(loop.pumpOne(0));
 }
 
+// A progress report merges into the same report still waiting last, and never past another
+// message or into one already taken: on queue windows and message-loop windows alike.
+TEST(Posting, CoalescedPostsMergeOnlyIntoTheLastWaitingMessage)
+{
+    struct Seen {
+        uint32_t msg;
+        uintptr_t wParam;
+        intptr_t lParam;
+        bool operator==(const Seen&) const = default;
+    };
+    const std::vector<Seen> expected {
+        { kTestMsg, 7, 2 }, { kTestMsg + 1, 7, 0 }, { kTestMsg, 7, 3 }, { kTestMsg, 8, 4 }, { kTestMsg, 7, 5 },
+    };
+    auto postAll = [](QZ_HWND w) {
+        qz::postCoalesced(w, kTestMsg, 7, 1);
+        qz::postCoalesced(w, kTestMsg, 7, 2); // merged
+        qzPostMessage(w, kTestMsg + 1, 7, 0);
+        qz::postCoalesced(w, kTestMsg, 7, 3); // another message came between
+        qz::postCoalesced(w, kTestMsg, 8, 4); // another wParam
+        qz::postCoalesced(w, kTestMsg, 7, 5);
+    };
+
+    QZ_HWND queue = qzCreateQueueWindow();
+    postAll(queue);
+    std::vector<Seen> got;
+    Seen s {};
+    while (qzGetMessage(queue, &s.msg, &s.wParam, &s.lParam, 0))
+        got.push_back(s);
+    EXPECT_EQ(got, expected);
+    qz::postCoalesced(queue, kTestMsg, 7, 6); // the last one was taken: posted anew
+    ASSERT_EQ(qzGetMessage(queue, &s.msg, &s.wParam, &s.lParam, 0), 1);
+    EXPECT_EQ(s, (Seen { kTestMsg, 7, 6 }));
+    qzDestroyWindow(queue);
+    EXPECT_EQ(qz::postCoalesced(queue, kTestMsg, 7, 1), 0);
+
+    qz::MessageLoop loop;
+    got.clear();
+    const QZ_HWND w = loop.createWindow([&](QZ_HWND, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+        got.push_back({ msg, wParam, lParam });
+        return intptr_t { 0 };
+    });
+    const QZ_HWND other = loop.createWindow({});
+    qz::postCoalesced(w, kTestMsg, 7, 1);
+    qzPostMessage(other, kTestMsg + 2, 0, 0); // another window's message does not part them
+    qz::postCoalesced(w, kTestMsg, 7, 2);
+    qzPostMessage(w, kTestMsg + 1, 7, 0);
+    qz::postCoalesced(w, kTestMsg, 7, 3);
+    qz::postCoalesced(w, kTestMsg, 8, 4);
+    qz::postCoalesced(w, kTestMsg, 7, 5);
+    while (loop.pumpOne(0)) {
+    }
+    EXPECT_EQ(got, expected);
+}
+
 } // namespace

@@ -135,6 +135,26 @@ TEST(QtWindow, DeleteWhileAWorkerPosts)
     }
 }
 
+TEST(QtWindow, CoalescedPostsMergeIntoTheLastWaitingEventOnly)
+{
+    app();
+    QWidget widget;
+    QZ_HWND w = qz::bindWidget(&widget);
+    std::vector<intptr_t> seen;
+    qz::setWindowProc(w, [&](QZ_HWND, uint32_t msg, uintptr_t, intptr_t lParam) -> intptr_t {
+        seen.push_back(msg == kTestMsg ? lParam : -1);
+        return 0;
+    });
+    qz::postCoalesced(w, kTestMsg, 1, 10);
+    qz::postCoalesced(w, kTestMsg, 1, 11); // merged
+    qzPostMessage(w, kTestMsg + 1, 1, 0);
+    qz::postCoalesced(w, kTestMsg, 1, 12);
+    ASSERT_TRUE(processUntil([&] { return seen.size() >= 3; }));
+    qz::postCoalesced(w, kTestMsg, 1, 13); // the last was delivered: a new event
+    ASSERT_TRUE(processUntil([&] { return seen.size() >= 4; }));
+    EXPECT_EQ(seen, (std::vector<intptr_t> { 11, -1, 12, 13 }));
+}
+
 } // namespace
 
 // A signal reaches the program as a call from its event loop, not from inside the handler; each
