@@ -195,6 +195,30 @@ void BM_AppendWithIndexWrites(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
 }
 
+// The least a writer of this layout does with one write for the index: the picture appended, then
+// the head and the entries so far written in place as one block.
+void BM_AppendWithOneIndexWrite(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    const std::vector<uint8_t> index(10016, 0);
+    int32_t error = 0;
+    const int32_t fd = createFile(bench.dir / "indexed.bin", kCreateAlways, error);
+    uint64_t end = 10016;
+    int n = 0;
+    for (auto _ : state) {
+        const size_t indexBytes = 16 + 20 * static_cast<size_t>(n++ % 500 + 1);
+        if (!writeHandleAt(fd, end, picture)
+            || !writeHandleAt(fd, 0, std::span<const uint8_t>(index.data(), indexBytes))) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
 void BM_RecordImageStamped(benchmark::State& state)
 {
     Bench bench;
@@ -216,6 +240,7 @@ void BM_RecordImageStamped(benchmark::State& state)
 BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithOneIndexWrite)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordImageStamped)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -263,6 +288,11 @@ int main(int argc, char** argv)
     if (record != reporter.times.end() && indexed != reporter.times.end() && record->second > 0)
         std::printf(
             "recording / append with the two index writes = %.2f\n", indexed->second / record->second);
+    const auto oneWrite = reporter.times.find("BM_AppendWithOneIndexWrite");
+    if (plain != reporter.times.end() && oneWrite != reporter.times.end() && oneWrite->second > 0)
+        std::printf("append with the index in one write / plain append throughput = %.2f median (the floor "
+                    "of two writes a picture)\n",
+            plain->second / oneWrite->second);
     benchmark::Shutdown();
     return 0;
 }

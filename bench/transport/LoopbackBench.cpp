@@ -9,11 +9,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -133,6 +141,88 @@ void PlainSocketPair(benchmark::State& state)
 }
 BENCHMARK(PlainSocketPair)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A TCP connection over loopback, as the transports have: data[0] the connecting end, data[1]
+// the accepted one; false when it could not be made.
+bool loopbackConnection(int data[2])
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    const bool ok = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0
+        && listen(listener, 1) == 0 && getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) == 0;
+    data[0] = ok ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    data[1] = data[0] >= 0 && connect(data[0], reinterpret_cast<sockaddr*>(&at), sizeof at) == 0
+        ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)
+        : -1;
+    if (listener >= 0) close(listener);
+    return data[1] >= 0;
+}
+
+// The hand-overs of a picture through the transports, with plain calls on the same kind of
+// connection: the caller wakes a sending thread, which writes the picture's frames in one call to
+// a TCP connection over loopback; a receiving thread reads them in reads of at most 24,576 bytes
+// and tells the caller after each read, through a lock and a condition as a window's queue does.
+// The least that three threads handing a picture on over TCP can cost.
+void PlainThreeThreads(benchmark::State& state)
+{
+    int data[2];
+    if (!loopbackConnection(data)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const int wake = eventfd(0, EFD_CLOEXEC);
+    const size_t bytes = 60 + kJpegBytes + 2 * 16;
+    std::atomic<bool> stop { false };
+    std::mutex m;
+    std::condition_variable told;
+    std::deque<bool> events; // true: the picture is whole
+    std::thread sender([&] {
+        const std::vector<uint8_t> frames(bytes, 0x5A);
+        uint64_t n;
+        while (read(wake, &n, sizeof n) == sizeof n && !stop.load())
+            for (size_t at = 0; at < bytes;)
+                at += static_cast<size_t>(write(data[0], frames.data() + at, bytes - at));
+    });
+    std::thread receiver([&] {
+        std::vector<uint8_t> in(24576);
+        for (;;) {
+            for (size_t at = 0; at < bytes;) {
+                const ssize_t n = read(data[1], in.data(), std::min(in.size(), bytes - at));
+                if (n <= 0) return;
+                at += static_cast<size_t>(n);
+                {
+                    std::lock_guard lock(m);
+                    events.push_back(at == bytes);
+                }
+                told.notify_one();
+            }
+        }
+    });
+    for (auto _ : state) {
+        const uint64_t one = 1;
+        if (write(wake, &one, sizeof one) != sizeof one) break;
+        for (bool whole = false; !whole;) {
+            std::unique_lock lock(m);
+            told.wait(lock, [&] { return !events.empty(); });
+            whole = events.front();
+            events.pop_front();
+        }
+    }
+    state.counters["images_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    stop.store(true);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t woken = write(wake, &one, sizeof one);
+    shutdown(data[0], SHUT_RDWR);
+    sender.join();
+    receiver.join();
+    for (int fd : { data[0], data[1], wake })
+        close(fd);
+}
+BENCHMARK(PlainThreeThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,6 +237,11 @@ int main(int argc, char** argv)
     if (transport != reporter.seconds.end() && plain != reporter.seconds.end() && transport->second > 0)
         std::printf("transports / plain socket pair throughput = %.2f fastest, %.2f median (goal at least 0.50)\n",
             plain->second / transport->second, reporter.median("PlainSocketPair") / reporter.median("TransportLoopback"));
+    const auto floor = reporter.seconds.find("PlainThreeThreads");
+    if (floor != reporter.seconds.end() && plain != reporter.seconds.end() && floor->second > 0)
+        std::printf("plain calls through three threads / plain socket pair throughput = %.2f fastest, %.2f median "
+                    "(the floor of the transports' hand-overs)\n",
+            plain->second / floor->second, reporter.median("PlainSocketPair") / reporter.median("PlainThreeThreads"));
     benchmark::Shutdown();
     return 0;
 }

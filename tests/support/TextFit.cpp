@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace qz::test {
 
@@ -59,8 +62,25 @@ QRect labelTextRect(const QLabel* label, QSize text)
         x = box.right() - text.width() + 1;
     else if (a & Qt::AlignHCenter)
         x = box.left() + (box.width() - text.width()) / 2;
-    QRect r(x, box.top(), text.width(), box.height());
+    int y = box.top();
+    const int height = std::min(text.height(), box.height());
+    if (a & Qt::AlignBottom)
+        y = box.bottom() - height + 1;
+    else if (a & Qt::AlignVCenter)
+        y = box.top() + (box.height() - height) / 2;
+    QRect r(x, y, text.width(), height);
     return r.translated(label->pos());
+}
+
+// A plain frame drawn as a rule (a heading's line) that the label lies over on purpose: the
+// label paints its own background over it.
+bool ruleUnder(const QLabel* label, const QWidget* sibling)
+{
+    if (!label->autoFillBackground() || sibling->metaObject() != &QFrame::staticMetaObject) return false;
+    if (!sibling->findChildren<QWidget*>().isEmpty()) return false;
+    if (std::min(sibling->width(), sibling->height()) > 4) return false;
+    const QObjectList& order = label->parentWidget()->children();
+    return order.indexOf(sibling) < order.indexOf(label);
 }
 
 void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& out)
@@ -87,6 +107,8 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
         auto* sibling = qobject_cast<QWidget*>(o);
         if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
         if (qobject_cast<QLabel*>(sibling)) continue; // labels over labels are the windows' own design
+        if (ruleUnder(label, sibling)) continue;
+        if (sibling->testAttribute(Qt::WA_TransparentForMouseEvents)) continue; // a drawn outline, no control
         const QRect other = sibling->geometry();
         const QRect overlap = drawn.intersected(other);
         // A label laid over a picture or frame it belongs to is fine; its text meeting a control
@@ -97,7 +119,7 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
     }
 }
 
-void checkButton(QAbstractButton* button, std::vector<std::string>& out)
+void checkButton(QAbstractButton* button, const QWidget* window, std::vector<std::string>& out)
 {
     const QString text = shownText(button->text());
     if (text.trimmed().isEmpty()) return;
@@ -122,6 +144,19 @@ void checkButton(QAbstractButton* button, std::vector<std::string>& out)
             + std::to_string(button->width()));
     if (fm.ascent() > button->height())
         out.push_back("button too low for its text: " + where(button, text));
+    // A button laid over part of another control: one of the two is not seen whole.
+    if (!button->parentWidget()) return;
+    for (QObject* o : button->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == button || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
+        const QRect other = sibling->geometry();
+        const QRect overlap = button->geometry().intersected(other);
+        // Neighbours placed in twips may share a pixel's edge after rounding.
+        if (overlap.width() < 2 || overlap.height() < 2 || other.contains(button->geometry())
+            || button->geometry().contains(other))
+            continue;
+        out.push_back("button overlaps " + where(sibling, QString()) + ": " + where(button, text));
+    }
 }
 
 void checkHeader(QHeaderView* header, std::vector<std::string>& out)
@@ -170,7 +205,7 @@ std::vector<std::string> clippedTexts(QWidget* window)
         if (auto* label = qobject_cast<QLabel*>(w))
             checkLabel(label, window, out);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            checkButton(button, out);
+            checkButton(button, window, out);
         else if (auto* header = qobject_cast<QHeaderView*>(w))
             checkHeader(header, out);
         else if (auto* bar = qobject_cast<QTabBar*>(w))

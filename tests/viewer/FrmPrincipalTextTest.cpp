@@ -1,9 +1,11 @@
-// The viewer's window as the operator reads it: every text whole, greyed calendar days legible.
+// The viewer's windows as the operator reads them: every text whole, greyed calendar days legible.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
 #include "support/TextFit.h"
 #include "viewer/MessageBoxes.h"
+#include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmPrincipal.h"
+#include "viewer/qt/FrmSobre.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -56,6 +58,15 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
             << day->text().toStdString();
     }
     EXPECT_GT(greyed, 0); // a month without recordings greys its days
+
+    // The windows it opens.
+    viewer::FrmExportaAvi exportAvi(window.controller());
+    viewer::FrmSobreNorv about;
+    viewer::FrmSobreOEM oem;
+    for (QWidget* other : std::initializer_list<QWidget*> { &exportAvi, &about, &oem }) {
+        other->show();
+        EXPECT_EQ(clippedTexts(other), std::vector<std::string> {}) << other->metaObject()->className();
+    }
 }
 
 } // namespace

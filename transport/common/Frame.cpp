@@ -63,8 +63,16 @@ size_t buildFrame(
 
 void escapeJpeg(std::span<uint8_t> jpeg)
 {
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == '-' && jpeg[i + 1] == '~') jpeg[i] = ',';
+    // From one "-" to the next: most of a picture holds none, and memchr passes over it fast.
+    if (jpeg.size() < 2) return;
+    uint8_t* p = jpeg.data();
+    uint8_t* const last = p + jpeg.size() - 1; // a "-" here has nothing after it
+    while (p < last) {
+        auto* dash = static_cast<uint8_t*>(std::memchr(p, '-', static_cast<size_t>(last - p)));
+        if (!dash) break;
+        if (dash[1] == '~') *dash = ',';
+        p = dash + 1;
+    }
 }
 
 } // namespace qz

@@ -104,7 +104,14 @@ FrmMonitorCommWindow::FrmMonitorCommWindow(MonitorLinks& links, QWidget* parent)
 
     qzLoadFormTexts(this, Program::Station);
     controller_.Form_Load();
-    // A fixed single border: the size the controls need once they hold their texts.
+    fitContents();
+}
+
+void FrmMonitorCommWindow::fitContents()
+{
+    // A fixed single border: the size the controls need once they hold their texts, taken again
+    // when the redial lines come or go, so that they never squeeze the list under the buttons.
+    layout()->invalidate();
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
 }
 
@@ -115,7 +122,9 @@ FrmMonitorCommWindow::~FrmMonitorCommWindow()
 
 void FrmMonitorCommWindow::showRedialFrame(bool visible)
 {
+    if (redial_->isVisibleTo(this) == visible) return;
     redial_->setVisible(visible);
+    fitContents();
 }
 
 void FrmMonitorCommWindow::setRedialAttempts(const std::string& text)
@@ -130,12 +139,16 @@ void FrmMonitorCommWindow::showRedialCountdown(const std::string& text, bool giv
         givenUp ? winColor(kGivenUpColour) : this->palette().color(QPalette::ButtonText));
     countdown_->setPalette(palette);
     countdown_->setText(QString::fromStdString(text));
+    if (countdown_->isVisibleTo(this)) return;
     countdown_->show();
+    fitContents();
 }
 
 void FrmMonitorCommWindow::hideRedialCountdown()
 {
+    if (!countdown_->isVisibleTo(this)) return;
     countdown_->hide();
+    fitContents();
 }
 
 int FrmMonitorCommWindow::count() const

@@ -54,6 +54,8 @@ public:
     void done(int result) override; // every way of closing unloads
 
 private:
+    void fitContents();
+
     QLineEdit* computer_;
     QLabel* time_;
     QLabel* type_;

@@ -28,6 +28,7 @@ constexpr int kInnerHeight = 4465;
 constexpr int kButtonTwips = 600; // 40 pixels
 constexpr int kPresetTwips = 372;
 constexpr int kPresetLeft = 2200;
+constexpr int kWideButtonTwips = 270; // wide enough for its arrow; the frame still ends inside the window
 constexpr int kPresetTop = 280;
 constexpr int kNamesLeft = 4100;
 constexpr int kNameRowTwips = 360;
@@ -127,7 +128,7 @@ FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFa
 
     // Preset buttons, 4 a row, the tour box and the wide-view button in a frame of their own.
     setBack(presetFrame_, winColor(kPresetFrameColour));
-    presetFrame_->setGeometry(twips(kPresetLeft, kPresetTop, 4 * kPresetTwips + 160, 8 * kPresetTwips + 330));
+    presetFrame_->setGeometry(twips(kPresetLeft, kPresetTop, 4 * kPresetTwips + kWideButtonTwips, 8 * kPresetTwips + 330));
     for (int n = 0; n < kPtzPresets; ++n) {
         auto* button = new QPushButton(QString::number(n + 1), presetFrame_);
         button->setObjectName(QStringLiteral("CmdPreset%1").arg(n));
@@ -223,7 +224,7 @@ void FrmPTZOperWindow::showControls(const PtzControls& c)
     tour_->setGeometry(twips(0, rows * kPresetTwips + 20, 1650, 300));
     tour_->setEnabled(c.tourEnabled);
     tour_->setChecked(c.tourTicked);
-    wideButton_->setGeometry(twips(4 * kPresetTwips, 0, 160, rows * kPresetTwips));
+    wideButton_->setGeometry(twips(4 * kPresetTwips, 0, kWideButtonTwips, rows * kPresetTwips));
     wideButton_->setEnabled(c.wideEnabled);
     wideButton_->setText(c.wide ? QStringLiteral("<") : QStringLiteral(">"));
     nameScroll_->setRange(0, c.nameScrollMax);
@@ -237,10 +238,12 @@ void FrmPTZOperWindow::showControls(const PtzControls& c)
     headings_[2]->setText(QString::fromStdString(c.speedHeading));
 
     const int width = c.wide ? kWideWidth : kNarrowWidth;
-    placeHeading(0, 180, 120, 1890);
-    placeHeading(1, 1800, 120, 1890);
+    // The top and middle lines sit a little higher than the form's 180 and 1800 twips: centred on
+    // them, the headings' text would reach the buttons below.
+    placeHeading(0, 120, 120, 1890);
+    placeHeading(1, 1740, 120, 1890);
     placeHeading(2, 4000, 120, 1890);
-    placeHeading(3, 180, kPresetLeft, c.wide ? 8560 : 3830);
+    placeHeading(3, 120, kPresetLeft, c.wide ? 8560 : 3830);
     setFixedWidth(twipsToPixels(width) - 2);
     rendering_ = false;
 }

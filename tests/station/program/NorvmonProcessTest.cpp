@@ -9,8 +9,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace qz::test {
 namespace {
@@ -39,6 +43,17 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
         ASSERT_TRUE(process.waitForStarted(60000));
+    }
+    // Polls until the condition holds, at most a minute: the subprocesses run on their own clocks.
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 60000) return false;
+            QThread::msleep(50);
+        }
+        return true;
     }
     // A program folder as "createsys" leaves it, with its sounds, the record marked used.
     void prepareFolder()
@@ -166,6 +181,108 @@ TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
     const std::string log = readFile(eventLogPath(1));
     EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
     EXPECT_EQ(count(log, "] Desligou o sistema"), 2u) << log; // two starts, two orderly ends
+}
+
+// Connected to the demo server on a display of its own, the station ended by SIGTERM writes the
+// link's disconnection line and clears its running mark: the next start logs no crash. The
+// address book and the logon are driven with the keyboard, as an operator would.
+TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    prepareFolder();
+
+    QProcess xvfb;
+    xvfb.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
+    ASSERT_TRUE(xvfb.waitForStarted(60000));
+    ASSERT_TRUE(waitUntil([&] {
+        xvfb.waitForReadyRead(50);
+        return xvfb.canReadLine() || xvfb.state() != QProcess::Running;
+    }));
+    const QString display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
+    auto xdotool = [&](const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", args);
+        tool.waitForFinished(60000);
+        return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
+    };
+
+    QProcess server;
+    server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
+        { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
+    ASSERT_TRUE(server.waitForStarted(60000));
+    std::map<QString, QString> account; // "usuario", "senha"
+    ASSERT_TRUE(waitUntil([&] {
+        while (server.canReadLine() || server.waitForReadyRead(50)) {
+            if (!server.canReadLine()) continue;
+            const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
+            if (field.size() == 2) account[field[0]] = field[1];
+        }
+        return account.count("senha") == 1 || server.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(account.count("senha"), 1u);
+
+    QProcess station;
+    QProcessEnvironment env = environment(true);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    // The X keyboard library copies its unterminated replies with strndup, which the strict
+    // string check of a sanitized build reports at every connection to a display.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    station.setProcessEnvironment(env);
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+    ASSERT_TRUE(station.waitForStarted(60000));
+    auto focusedWindow = [&](const QString& title) {
+        return waitUntil([&] {
+            return xdotool({ "getwindowfocus", "getwindowname" }) == title || station.state() != QProcess::Running;
+        }) && station.state() == QProcess::Running;
+    };
+    // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".
+    ASSERT_TRUE(focusedWindow(QString::fromUtf8("Catálogo de endereços")));
+    xdotool({ "key", "Tab", "space" });
+    ASSERT_TRUE(focusedWindow("Logon"));
+    xdotool({ "type", account["usuario"] });
+    xdotool({ "key", "Tab" });
+    xdotool({ "type", account["senha"] });
+    xdotool({ "key", "Return" });
+    ASSERT_TRUE(waitUntil([&] {
+        return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"") != std::string::npos
+            || station.state() != QProcess::Running;
+    })) << readFile(eventLogPath(1));
+    // A link is logged as ended only once the station's 1 s link tick has counted it; the real
+    // program's clock cannot be driven from here.
+    QThread::msleep(3000);
+
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(60000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    std::string log = readFile(eventLogPath(1));
+    const std::size_t disconnected = log.find("Desconectou do computador:\"DEMO\"");
+    EXPECT_NE(disconnected, std::string::npos) << log;
+    EXPECT_LT(disconnected, log.find("] Desligou o sistema")) << log;
+    loadStationConfig();
+    EXPECT_EQ(gStationConfig.runningFlag, 0);
+
+    QProcess again;
+    start(again, {});
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(eventLogPath(1)).find("] Carregou o sistema", log.size()) != std::string::npos
+            || again.state() != QProcess::Running;
+    }));
+    again.terminate();
+    again.waitForFinished(60000);
+    log = readFile(eventLogPath(1));
+    EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
+
+    server.terminate();
+    server.waitForFinished(60000);
+    xvfb.terminate();
+    xvfb.waitForFinished(60000);
 }
 
 // A signal while a start-up question waits for its answer ends the station there, having begun

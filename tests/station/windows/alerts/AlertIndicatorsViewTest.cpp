@@ -2,6 +2,7 @@
 // tile labels' clicks routed to their acknowledgements.
 #include "station/windows/alerts/AlertIndicatorsView.h"
 #include "station/core/alerts/AlertFakes.h"
+#include "support/TextFit.h"
 
 #include <QLabel>
 #include <QTest>
@@ -80,6 +81,27 @@ TEST_F(AlertIndicatorsViewTest, TileLabelsTakeBothButtons)
     QTest::mouseClick(signal, Qt::LeftButton);
     EXPECT_EQ(acks(), std::vector<std::string>({ "5/7", "17/5" }));
     EXPECT_FALSE(signal->isVisible() || input->isVisible());
+}
+
+// On the smallest tiles of every style, each label shows its whole text: the input's name and
+// the video-loss text, and the banners across the window.
+TEST_F(AlertIndicatorsViewTest, LabelsShowTheirWholeTextOnEveryStyle)
+{
+    gIoModuleConfig[1].input.name[2] = "Portao da garagem";
+    for (int style = 1; style <= 7; ++style) {
+        for (int tile = 0; tile < kMosaicTiles; ++tile)
+            if (const auto rect = tileRect(style, tile)) gMosaicTiles[static_cast<std::size_t>(tile)].rect = *rect;
+        for (int tile : { 0, 31 }) {
+            master.qzAlertInput(AlertRaise, static_cast<int16_t>(tile), 2, 3);
+            master.qzAlertVideoSignal(AlertRaise, static_cast<int16_t>(tile));
+        }
+        master.qzAlertPanic(AlertRaise, 2, 3);
+        EXPECT_EQ(clippedTexts(&surface), std::vector<std::string> {}) << "style " << style;
+        for (int tile : { 0, 31 }) {
+            master.qzAlertInput(AlertHide, static_cast<int16_t>(tile), 0, 0);
+            master.qzAlertVideoSignal(AlertHide, static_cast<int16_t>(tile));
+        }
+    }
 }
 
 } // namespace
