@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace qz {
@@ -77,6 +78,58 @@ bool loadPicture(std::span<const uint8_t> data, int dataKind, RgbImage& pixels,
     return dataKind == 1 && decodeJpeg(data, pixels, 1, maxWidth, maxHeight);
 }
 
+// How much smaller than its drawing size a DCT-scaled picture may be, in thousandths of a side,
+// and then enlarged that little: a 704 x 480 picture decoded at a quarter (176 x 120) then
+// serves a 166 x 121 tile, at a cost far below the half-size decode it would need otherwise.
+constexpr int kDrawShortfallPermille = 20;
+
+// The decoder of the drawing routine, kept between pictures: the busy flag lets one drawing
+// through at a time.
+JpegDecoder& drawDecoder()
+{
+    static JpegDecoder decoder;
+    return decoder;
+}
+
+// How a held picture is scaled when painted. To the nearest pixel while each side is enlarged
+// less than twice: a pixel becomes one or two, the look of a plain stretch. Smoothly where a side
+// is enlarged twice or more, which the nearest pixel would show as blocks, or shrunk, where it
+// would drop whole columns or rows.
+Scaling paintScaling(int width, int height, const PixelRect& r)
+{
+    auto plain = [](int from, int to) { return to >= from && to < 2 * int64_t(from); };
+    return plain(width, r.width) && plain(height, r.height) ? Scaling::Nearest : Scaling::Smooth;
+}
+
+bool insideTarget(const DrawTarget& target, const PixelRect& r)
+{
+    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t(r.x) + r.width <= target.width()
+        && int64_t(r.y) + r.height <= target.height();
+}
+
+// A picture that is only shown, drawn at the size of the rectangle it goes to, which lies inside
+// the target. Decoded at the DCT scale for that size; a picture that covers the rectangle is
+// resampled straight into it, and one that would be enlarged is held by the target at its decoded
+// size and scaled when it is painted. Nothing when the target changed size meanwhile.
+std::optional<int16_t> drawShown(DrawTarget& target, std::span<const uint8_t> jpeg, const PixelRect& rect)
+{
+    JpegDecoder& decoder = drawDecoder();
+    JpegInfo info;
+    if (!decoder.readInfo(jpeg, info) || !validPictureSize(info.width, info.height)) return kWdmFailed;
+    const int scale = jpegScaleFor(info.width, info.height, rect.width, rect.height, kDrawShortfallPermille);
+    if (scale == 1 && (info.width < rect.width || info.height < rect.height)) {
+        XrgbImage picture = target.takeSpareBuffer();
+        if (!decoder.decode(jpeg, picture, 1, kDrawDecode)) return kWdmFailed;
+        const Scaling scaling = paintScaling(picture.width(), picture.height(), rect);
+        if (!target.holdPicture(std::move(picture), rect, scaling)) return std::nullopt;
+        return kWdmDone;
+    }
+    RgbImage decoded;
+    if (!decoder.decode(jpeg, decoded, scale, kDrawDecode)) return kWdmFailed;
+    if (!target.resampleDraw(decoded.view(), rect)) return std::nullopt;
+    return kWdmDone;
+}
+
 bool drawStampLine(RgbImage& pixels, const char* text, int left, int top, int fontHeight)
 {
     const TextRect rect { left, top, pixels.width() - 1, pixels.height() - 1 };
@@ -114,6 +167,13 @@ int16_t drawJpgImage(QZ_HWND dc, std::span<const uint8_t> jpeg, int x, int y, in
         return target->stretchDraw(decoded.view(), { x, y, drawWidth, drawHeight }) ? kWdmDone : kWdmFailed;
     }
 
+    const PixelRect rect = drawWidth != 0 && drawHeight != 0 ? PixelRect { x, y, drawWidth, drawHeight }
+                                                             : PixelRect { x, y, resizeWidth, resizeHeight };
+    // Only shown: the resized picture itself is never seen, so the drawing size alone decides.
+    if (!wantBitmap && insideTarget(*target, rect)) {
+        if (const auto drawn = drawShown(*target, jpeg, rect)) return *drawn;
+    }
+
     // A small target from a large picture: the decoder's DCT scaling does the first halvings.
     RgbImage decoded, resized;
     if (!decodeJpegFor(jpeg, decoded, resizeWidth, resizeHeight, kDrawDecode)) return kWdmFailed;
@@ -123,8 +183,6 @@ int16_t drawJpgImage(QZ_HWND dc, std::span<const uint8_t> jpeg, int x, int y, in
         decoded.reset();
         picture = &resized;
     }
-    const PixelRect rect = drawWidth != 0 && drawHeight != 0 ? PixelRect { x, y, drawWidth, drawHeight }
-                                                             : PixelRect { x, y, resizeWidth, resizeHeight };
     if (!target->stretchDraw(picture->view(), rect)) return kWdmFailed;
     if (wantBitmap) writePackedBitmap(picture->view(), bitmapOut.data());
     return kWdmDone;

@@ -1,10 +1,13 @@
 #include "platform/draw/DrawTarget.h"
 
+#include "platform/imaging/Resize.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 
 namespace qz {
 namespace {
@@ -19,6 +22,83 @@ void fillRow(uint8_t* d, int width, uint32_t colour)
     const uint8_t rgb[3] = { uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16) };
     for (int x = 0; x < width; ++x, d += 3)
         std::memcpy(d, rgb, 3);
+}
+
+// Stretches the whole source into `to` over `into`, nearest pixel; returns the part that
+// changed (empty when none was visible), nothing when memory ran out.
+std::optional<PixelRect> stretchInto(const PixelView& source, const PixelRect& to, const RgbView& into)
+{
+    // Visible part of the rectangle, in 64 bits: the rectangle may reach far outside.
+    const int64_t x0 = std::max<int64_t>(0, to.x), y0 = std::max<int64_t>(0, to.y);
+    const int64_t x1 = std::min<int64_t>(into.width, int64_t(to.x) + to.width);
+    const int64_t y1 = std::min<int64_t>(into.height, int64_t(to.y) + to.height);
+    if (x0 >= x1 || y0 >= y1) return PixelRect {};
+    const int visibleW = int(x1 - x0);
+    std::vector<int32_t> columns;
+    try {
+        columns.resize(size_t(visibleW));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    // Output pixel i (counted from the rectangle's edge) shows the source pixel under its centre.
+    for (int i = 0; i < visibleW; ++i) {
+        const int64_t X = x0 - to.x + i;
+        columns[size_t(i)] = int32_t(((2 * X + 1) * source.width) / (2 * int64_t(to.width))) * 3;
+    }
+    const bool sameWidth = to.width == source.width;
+    const int32_t lastColumn = (source.width - 1) * 3;
+    int fourByteEnd = visibleW - 1;
+    for (int i = 0; i < visibleW - 1; ++i)
+        if (columns[size_t(i)] == lastColumn) {
+            fourByteEnd = i;
+            break;
+        }
+    const int r = source.order == ChannelOrder::Rgb ? 0 : 2;
+    int64_t lastRow = -1;
+    uint8_t* lastOut = nullptr;
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t Y = y - to.y;
+        const int64_t sy = ((2 * Y + 1) * source.height) / (2 * int64_t(to.height));
+        uint8_t* d = into.data + y * into.stride + x0 * 3;
+        if (sy == lastRow) {
+            std::memcpy(d, lastOut, size_t(visibleW) * 3);
+            continue;
+        }
+        const uint8_t* s = source.row(int(sy));
+        if (sameWidth && r == 0) {
+            std::memcpy(d, s + columns[0], size_t(visibleW) * 3);
+        } else if (r == 0) {
+            // Four bytes at a time: the fourth belongs to the next output pixel, written
+            // next. Pixels that read the source's last column copy three bytes, so nothing
+            // is read past the source.
+            int i = 0;
+            for (; i < fourByteEnd; ++i) {
+                uint32_t v;
+                std::memcpy(&v, s + columns[size_t(i)], 4);
+                std::memcpy(d + i * 3, &v, 4);
+            }
+            for (; i < visibleW; ++i)
+                std::memcpy(d + i * 3, s + columns[size_t(i)], 3);
+        } else {
+            uint8_t* o = d;
+            for (int i = 0; i < visibleW; ++i, o += 3) {
+                const uint8_t* p = s + columns[size_t(i)];
+                o[0] = p[r];
+                o[1] = p[1];
+                o[2] = p[2 - r];
+            }
+        }
+        lastRow = sy;
+        lastOut = d;
+    }
+    return PixelRect { int(x0), int(y0), visibleW, int(y1 - y0) };
+}
+
+bool covers(const PixelRect& outer, const PixelRect& inner)
+{
+    return int64_t(outer.x) <= inner.x && int64_t(outer.y) <= inner.y
+        && int64_t(outer.x) + outer.width >= int64_t(inner.x) + inner.width
+        && int64_t(outer.y) + outer.height >= int64_t(inner.y) + inner.height;
 }
 
 } // namespace
@@ -49,6 +129,7 @@ bool DrawTarget::resize(int width, int height)
     {
         std::lock_guard guard(mutex_);
         if (width == width_ && height == height_) return true;
+        settleHeldLocked({});
         const ptrdiff_t stride = strideFor(width);
         std::vector<uint8_t> pixels;
         try {
@@ -86,6 +167,7 @@ void DrawTarget::fill()
     int w, h;
     {
         std::lock_guard guard(mutex_);
+        dropHeldLocked();
         for (int y = 0; y < height_; ++y)
             fillRow(pixels_.data() + y * stride_, width_, background_);
         w = width_;
@@ -98,76 +180,88 @@ bool DrawTarget::stretchDraw(const PixelView& source, const PixelRect& to)
 {
     if (!source.data || source.width <= 0 || source.height <= 0 || to.width <= 0 || to.height <= 0)
         return false;
-    PixelRect changed {};
+    std::optional<PixelRect> changed;
     {
         std::lock_guard guard(mutex_);
-        // Visible part of the rectangle, in 64 bits: the rectangle may reach far outside.
-        const int64_t x0 = std::max<int64_t>(0, to.x), y0 = std::max<int64_t>(0, to.y);
-        const int64_t x1 = std::min<int64_t>(width_, int64_t(to.x) + to.width);
-        const int64_t y1 = std::min<int64_t>(height_, int64_t(to.y) + to.height);
-        if (x0 >= x1 || y0 >= y1) return true;
-        const int visibleW = int(x1 - x0);
-        std::vector<int32_t> columns;
-        try {
-            columns.resize(size_t(visibleW));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        // Output pixel i (counted from the rectangle's edge) shows the source pixel under its centre.
-        for (int i = 0; i < visibleW; ++i) {
-            const int64_t X = x0 - to.x + i;
-            columns[size_t(i)] = int32_t(((2 * X + 1) * source.width) / (2 * int64_t(to.width))) * 3;
-        }
-        const bool sameWidth = to.width == source.width;
-        const int32_t lastColumn = (source.width - 1) * 3;
-        int fourByteEnd = visibleW - 1;
-        for (int i = 0; i < visibleW - 1; ++i)
-            if (columns[size_t(i)] == lastColumn) {
-                fourByteEnd = i;
-                break;
-            }
-        const int r = source.order == ChannelOrder::Rgb ? 0 : 2;
-        int64_t lastRow = -1;
-        uint8_t* lastOut = nullptr;
-        for (int64_t y = y0; y < y1; ++y) {
-            const int64_t Y = y - to.y;
-            const int64_t sy = ((2 * Y + 1) * source.height) / (2 * int64_t(to.height));
-            uint8_t* d = pixels_.data() + y * stride_ + x0 * 3;
-            if (sy == lastRow) {
-                std::memcpy(d, lastOut, size_t(visibleW) * 3);
-                continue;
-            }
-            const uint8_t* s = source.row(int(sy));
-            if (sameWidth && r == 0) {
-                std::memcpy(d, s + columns[0], size_t(visibleW) * 3);
-            } else if (r == 0) {
-                // Four bytes at a time: the fourth belongs to the next output pixel, written
-                // next. Pixels that read the source's last column copy three bytes, so nothing
-                // is read past the source.
-                int i = 0;
-                for (; i < fourByteEnd; ++i) {
-                    uint32_t v;
-                    std::memcpy(&v, s + columns[size_t(i)], 4);
-                    std::memcpy(d + i * 3, &v, 4);
-                }
-                for (; i < visibleW; ++i)
-                    std::memcpy(d + i * 3, s + columns[size_t(i)], 3);
-            } else {
-                uint8_t* o = d;
-                for (int i = 0; i < visibleW; ++i, o += 3) {
-                    const uint8_t* p = s + columns[size_t(i)];
-                    o[0] = p[r];
-                    o[1] = p[1];
-                    o[2] = p[2 - r];
-                }
-            }
-            lastRow = sy;
-            lastOut = d;
-        }
-        changed = { int(x0), int(y0), visibleW, int(y1 - y0) };
+        settleHeldLocked(to);
+        changed = stretchInto(source, to, { pixels_.data(), width_, height_, stride_ });
     }
-    notify(changed);
+    if (!changed) return false;
+    if (changed->width > 0) notify(*changed);
     return true;
+}
+
+bool DrawTarget::resampleDraw(const PixelView& source, const PixelRect& to)
+{
+    if (!source.data || source.width <= 0 || source.height <= 0) return false;
+    {
+        std::lock_guard guard(mutex_);
+        if (!insideLocked(to)) return false;
+        settleHeldLocked(to);
+        const RgbView part { pixels_.data() + to.y * stride_ + to.x * 3, to.width, to.height, stride_ };
+        if (!resizePixels(source, part)) return false;
+    }
+    notify(to);
+    return true;
+}
+
+bool DrawTarget::holdPicture(XrgbImage picture, const PixelRect& to, Scaling scaling)
+{
+    if (picture.empty()) return false;
+    {
+        std::lock_guard guard(mutex_);
+        if (!insideLocked(to)) return false;
+        settleHeldLocked(to);
+        held_ = std::move(picture);
+        heldRect_ = to;
+        heldScaling_ = scaling;
+    }
+    notify(to);
+    return true;
+}
+
+XrgbImage DrawTarget::takeSpareBuffer()
+{
+    std::lock_guard guard(mutex_);
+    XrgbImage spare = std::move(spare_);
+    spare_.reset();
+    return spare;
+}
+
+bool DrawTarget::insideLocked(const PixelRect& r) const
+{
+    return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && int64_t(r.x) + r.width <= width_
+        && int64_t(r.y) + r.height <= height_;
+}
+
+void DrawTarget::dropHeldLocked()
+{
+    if (held_.empty()) return;
+    spare_ = std::move(held_);
+    held_.reset();
+}
+
+void DrawTarget::settleHeldLocked(const PixelRect& r)
+{
+    if (held_.empty()) return;
+    if (!covers(r, heldRect_)) composeHeldLocked({ pixels_.data(), width_, height_, stride_ });
+    dropHeldLocked();
+}
+
+void DrawTarget::composeHeldLocked(const RgbView& into) const
+{
+    if (held_.empty()) return;
+    RgbImage picture;
+    if (!picture.allocate(held_.width(), held_.height())) return;
+    copyPixels(held_, picture.view());
+    if (heldScaling_ == Scaling::Nearest) {
+        (void)stretchInto(picture.view(), heldRect_, into);
+        return;
+    }
+    // The rectangle lies inside the picture: a held picture is only taken so.
+    const RgbView part { into.row(heldRect_.y) + heldRect_.x * 3, heldRect_.width, heldRect_.height,
+        into.stride };
+    (void)resizePixels(picture.view(), part, ResizeFilter::Linear);
 }
 
 void DrawTarget::setChangeListener(ChangeListener listener)
@@ -195,15 +289,39 @@ PixelView DrawTarget::viewLocked() const
 void DrawTarget::read(const std::function<void(const PixelView&)>& read) const
 {
     std::lock_guard guard(mutex_);
-    read(viewLocked());
+    if (held_.empty()) {
+        read(viewLocked());
+        return;
+    }
+    const RgbImage composed = composedLocked();
+    read(composed.view());
 }
 
 RgbImage DrawTarget::snapshot() const
 {
     std::lock_guard guard(mutex_);
+    return composedLocked();
+}
+
+RgbImage DrawTarget::composedLocked() const
+{
     RgbImage copy;
-    if (copy.allocate(width_, height_)) copyPixels(viewLocked(), copy.view());
+    if (!copy.allocate(width_, height_)) return copy;
+    copyPixels(viewLocked(), copy.view());
+    composeHeldLocked(copy.view());
     return copy;
+}
+
+void DrawTarget::paint(const std::function<void(const PixelView& base, const HeldPicture* held)>& paint) const
+{
+    std::lock_guard guard(mutex_);
+    if (held_.empty()) {
+        paint(viewLocked(), nullptr);
+        return;
+    }
+    const HeldPicture held { held_.data(), held_.width(), held_.height(), held_.stride(), heldRect_,
+        heldScaling_ };
+    paint(viewLocked(), &held);
 }
 
 namespace {

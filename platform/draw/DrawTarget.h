@@ -1,6 +1,8 @@
 // Drawing surfaces found by window handle: what a device context is to the drawing routines.
 // A DrawTarget is a lasting 24-bit picture that routines stretch pixels into; a picture box
-// widget owns one and paints it, a test reads a memory target back.
+// widget owns one and paints it, a test reads a memory target back. A picture that would be
+// enlarged may instead be held at its own size over a rectangle and scaled only when it is
+// painted, which spares the drawing routine one pass over the enlarged pixels.
 #pragma once
 
 #include "platform/imaging/Image.h"
@@ -19,6 +21,19 @@ struct PixelRect {
     int y = 0;
     int width = 0;
     int height = 0;
+};
+
+// How a held picture is scaled into its rectangle: the nearest pixel, or interpolated.
+enum class Scaling : uint8_t { Nearest, Smooth };
+
+// A held picture as a painter sees it: 32-bit pixels (see XrgbImage) to scale into `rect`.
+struct HeldPicture {
+    const uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    ptrdiff_t stride = 0;
+    PixelRect rect;
+    Scaling scaling = Scaling::Nearest;
 };
 
 class DrawTarget {
@@ -45,19 +60,46 @@ public:
     // source or rectangle (nothing drawn); true otherwise, even when nothing was visible.
     bool stretchDraw(const PixelView& source, const PixelRect& to);
 
+    // Resamples the whole source into (x, y, width, height) in one pass, as resizePixels does
+    // (areas averaged where it shrinks). False, with nothing drawn, for an empty source or a
+    // rectangle that does not lie inside the picture.
+    bool resampleDraw(const PixelView& source, const PixelRect& to);
+
+    // Keeps `picture` to be scaled into `to` whenever the target is painted or read, in place of
+    // what was there. False, with nothing changed, for an empty picture or a rectangle that does
+    // not lie inside the picture. Any other drawing, a new size or a fill first settles it into
+    // the 24-bit picture (or drops it, where the new drawing covers it all).
+    bool holdPicture(XrgbImage picture, const PixelRect& to, Scaling scaling);
+    // The buffer of the last held picture that was replaced or dropped (empty when there is
+    // none), so that a picture drawn frame after frame reuses its buffer.
+    XrgbImage takeSpareBuffer();
+
     // Called after each change with the rectangle that changed, outside the target's lock and
     // on the thread that drew: a widget schedules its repaint there.
     using ChangeListener = std::function<void(const PixelRect&)>;
     void setChangeListener(ChangeListener listener);
 
-    // Runs `read` with the pixels (RGB rows top-down) while no drawing can change them.
+    // Runs `read` with the pixels (RGB rows top-down) while no drawing can change them; a held
+    // picture is scaled into them first, as a painter would scale it.
     void read(const std::function<void(const PixelView&)>& read) const;
     // A copy of the picture.
     RgbImage snapshot() const;
 
+    // Runs `paint` with the 24-bit picture and the held picture over it (null when none), while
+    // no drawing can change them: what a widget paints.
+    void paint(const std::function<void(const PixelView& base, const HeldPicture* held)>& paint) const;
+
 private:
     void notify(const PixelRect& rect);
     PixelView viewLocked() const;
+    bool insideLocked(const PixelRect& r) const;
+    // Before a drawing into `r`: a held picture is dropped when `r` covers its rectangle, and
+    // otherwise scaled into the 24-bit picture.
+    void settleHeldLocked(const PixelRect& r);
+    void dropHeldLocked();
+    // Scales the held picture into `into`, a picture of the target's size.
+    void composeHeldLocked(const RgbView& into) const;
+    RgbImage composedLocked() const; // the picture with the held one scaled into it
 
     mutable std::mutex mutex_;
     std::vector<uint8_t> pixels_; // RGB, rows padded to 4 bytes as a 24-bit image wants
@@ -65,6 +107,10 @@ private:
     int height_ = 0;
     ptrdiff_t stride_ = 0;
     uint32_t background_ = 0;
+    XrgbImage held_; // empty when no picture is held
+    PixelRect heldRect_;
+    Scaling heldScaling_ = Scaling::Nearest;
+    XrgbImage spare_;
     std::mutex listenerMutex_;
     std::shared_ptr<const ChangeListener> listener_;
 };

@@ -37,16 +37,33 @@ void PictureBox::clear()
     target_->fill();
 }
 
+void paintDrawTarget(QPainter& painter, const DrawTarget& target, const QRect& exposed)
+{
+    target.paint([&](const PixelView& p, const HeldPicture* held) {
+        if (p.width == 0 || p.height == 0) return;
+        const QRect heldRect
+            = held ? QRect(held->rect.x, held->rect.y, held->rect.width, held->rect.height) : QRect();
+        if (!heldRect.contains(exposed)) {
+            const QImage image(
+                p.data, p.width, p.height, static_cast<qsizetype>(p.stride), QImage::Format_RGB888);
+            const QRect r = exposed & image.rect();
+            painter.drawImage(r, image, r);
+        }
+        if (!held || !heldRect.intersects(exposed)) return;
+        const QImage picture(held->data, held->width, held->height, static_cast<qsizetype>(held->stride),
+            QImage::Format_RGB32);
+        painter.save();
+        if (!exposed.contains(heldRect)) painter.setClipRect(exposed & heldRect, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, held->scaling == Scaling::Smooth);
+        painter.drawImage(heldRect, picture);
+        painter.restore();
+    });
+}
+
 void PictureBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    target_->read([&](const PixelView& p) {
-        if (p.width == 0 || p.height == 0) return;
-        const QImage image(
-            p.data, p.width, p.height, static_cast<qsizetype>(p.stride), QImage::Format_RGB888);
-        const QRect r = event->rect() & image.rect();
-        painter.drawImage(r, image, r);
-    });
+    paintDrawTarget(painter, *target_, event->rect());
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)

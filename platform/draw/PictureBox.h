@@ -10,7 +10,13 @@
 
 #include <memory>
 
+class QPainter;
+
 namespace qz {
+
+// Paints the part `exposed` of a target with the painter (at the painter's origin): the 24-bit
+// picture, and a held picture scaled into its rectangle, smoothly when it asks for that.
+void paintDrawTarget(QPainter& painter, const DrawTarget& target, const QRect& exposed);
 
 class PictureBox : public QWidget {
     Q_OBJECT

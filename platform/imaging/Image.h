@@ -75,8 +75,36 @@ private:
     int height_ = 0;
 };
 
+// An owned picture of 32-bit pixels 0xFFRRGGBB in native byte order (bytes B, G, R, 255 on this
+// little-endian system), rows top-down and packed: the form a painter scales from without
+// converting it first.
+class XrgbImage {
+public:
+    XrgbImage() = default;
+
+    // Keeps the buffer when it already has this size, so a picture drawn again and again is not
+    // allocated again. False (and the image left empty) for an invalid size or a failed allocation.
+    bool allocate(int width, int height, int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide);
+    void reset();
+
+    bool empty() const { return !pixels_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    ptrdiff_t stride() const { return ptrdiff_t(width_) * 4; }
+    uint8_t* data() { return pixels_.get(); }
+    const uint8_t* data() const { return pixels_.get(); }
+    const uint8_t* row(int y) const { return data() + ptrdiff_t(y) * stride(); }
+
+private:
+    std::unique_ptr<uint8_t[]> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // Copies pixels of the same size into an RGB view, turning BGR into RGB and bottom-up into
 // top-down as the source says.
 void copyPixels(const PixelView& from, const RgbView& to);
+// The same from a 32-bit picture of the view's size.
+void copyPixels(const XrgbImage& from, const RgbView& to);
 
 } // namespace qz

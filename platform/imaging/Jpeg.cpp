@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -51,31 +52,48 @@ bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
 
 namespace {
 
-// Reads the header, lets `scaleFor(width, height)` choose the DCT scale, and decodes.
-template <typename ScaleFor>
-bool decodeScaled(std::span<const uint8_t> jpeg, RgbImage& out, int maxWidth, int maxHeight,
-    DecodeSpeed speed, ScaleFor scaleFor)
+constexpr int decodeFlags(DecodeSpeed speed)
 {
-    out.reset();
-    TjHandle h(tjInitDecompress());
-    if (!h.h) return false;
+    return kDecodeFlags | (speed == DecodeSpeed::Fast ? TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT : 0);
+}
+
+bool validScale(int scale)
+{
+    return scale == 1 || scale == 2 || scale == 4 || scale == 8;
+}
+
+// Reads the header, checks it against the limits, lets `allocate(width, height)` (the scaled
+// size) give the output's first row and pitch, and decodes in TurboJPEG's pixel format.
+template <typename Allocate>
+bool decodeWith(tjhandle h, std::span<const uint8_t> jpeg, int scale, int maxWidth, int maxHeight,
+    DecodeSpeed speed, int pixelFormat, Allocate allocate)
+{
     int width = 0, height = 0;
-    if (!readHeader(h.h, jpeg, width, height)) return false;
+    if (!h || !validScale(scale) || !readHeader(h, jpeg, width, height)) return false;
     if (!validPictureSize(width, height, maxWidth, maxHeight)) return false;
-    const int scale = scaleFor(width, height);
-    if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return false;
     const int w = jpegScaledSide(width, scale);
     const int hgt = jpegScaledSide(height, scale);
-    if (!out.allocate(w, hgt)) return false;
-    const int flags = kDecodeFlags | (speed == DecodeSpeed::Fast ? TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT : 0);
-    if (tjDecompress2(h.h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), w,
-            static_cast<int>(out.stride()), hgt, TJPF_RGB, flags)
-            != 0
-        && tjGetErrorCode(h.h) != TJERR_WARNING) {
-        out.reset();
-        return false;
-    }
-    return true;
+    int pitch = 0;
+    uint8_t* first = allocate(w, hgt, pitch);
+    if (!first) return false;
+    return tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), first, w, pitch, hgt,
+               pixelFormat, decodeFlags(speed))
+        == 0
+        || tjGetErrorCode(h) == TJERR_WARNING;
+}
+
+bool decodeRgb(tjhandle h, std::span<const uint8_t> jpeg, RgbImage& out, int scale, int maxWidth,
+    int maxHeight, DecodeSpeed speed)
+{
+    out.reset();
+    const bool ok = decodeWith(
+        h, jpeg, scale, maxWidth, maxHeight, speed, TJPF_RGB, [&](int w, int hgt, int& pitch) -> uint8_t* {
+            if (!out.allocate(w, hgt)) return nullptr;
+            pitch = static_cast<int>(out.stride());
+            return out.data();
+        });
+    if (!ok) out.reset();
+    return ok;
 }
 
 } // namespace
@@ -83,21 +101,67 @@ bool decodeScaled(std::span<const uint8_t> jpeg, RgbImage& out, int maxWidth, in
 bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator, int maxWidth,
     int maxHeight, DecodeSpeed speed)
 {
-    return decodeScaled(jpeg, out, maxWidth, maxHeight, speed, [&](int, int) { return scaleDenominator; });
+    TjHandle h(tjInitDecompress());
+    return decodeRgb(h.h, jpeg, out, scaleDenominator, maxWidth, maxHeight, speed);
 }
 
 bool decodeJpegFor(
     std::span<const uint8_t> jpeg, RgbImage& out, int targetWidth, int targetHeight, DecodeSpeed speed)
 {
-    return decodeScaled(jpeg, out, kMaxPictureSide, kMaxPictureSide, speed,
-        [&](int w, int h) { return jpegScaleFor(w, h, targetWidth, targetHeight); });
+    out.reset();
+    TjHandle h(tjInitDecompress());
+    int width = 0, height = 0;
+    if (!h.h || !readHeader(h.h, jpeg, width, height)) return false;
+    return decodeRgb(h.h, jpeg, out, jpegScaleFor(width, height, targetWidth, targetHeight), kMaxPictureSide,
+        kMaxPictureSide, speed);
 }
 
-int jpegScaleFor(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight)
+int jpegScaleFor(
+    int pictureWidth, int pictureHeight, int targetWidth, int targetHeight, int shortfallPermille)
 {
+    // Side at 1/d covers target x (1 - shortfall), computed on the exact fraction side / d.
+    const int64_t keep = 1000 - int64_t(shortfallPermille);
     for (int d : { 8, 4, 2 })
-        if (int64_t(targetWidth) * d <= pictureWidth && int64_t(targetHeight) * d <= pictureHeight) return d;
+        if (int64_t(targetWidth) * d * keep <= int64_t(pictureWidth) * 1000
+            && int64_t(targetHeight) * d * keep <= int64_t(pictureHeight) * 1000)
+            return d;
     return 1;
+}
+
+JpegDecoder::JpegDecoder()
+    : handle_(tjInitDecompress())
+{
+}
+
+JpegDecoder::~JpegDecoder()
+{
+    if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
+}
+
+bool JpegDecoder::readInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
+{
+    return handle_ && readHeader(static_cast<tjhandle>(handle_), jpeg, info.width, info.height);
+}
+
+bool JpegDecoder::decode(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator,
+    DecodeSpeed speed, int maxWidth, int maxHeight)
+{
+    return decodeRgb(static_cast<tjhandle>(handle_), jpeg, out, scaleDenominator, maxWidth, maxHeight, speed);
+}
+
+bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scaleDenominator,
+    DecodeSpeed speed, int maxWidth, int maxHeight)
+{
+    // TurboJPEG's BGRA sets the fourth byte to 255: in little-endian words, 0xFFRRGGBB.
+    static_assert(std::endian::native == std::endian::little);
+    const bool ok = decodeWith(static_cast<tjhandle>(handle_), jpeg, scaleDenominator, maxWidth, maxHeight,
+        speed, TJPF_BGRA, [&](int w, int hgt, int& pitch) -> uint8_t* {
+            if (!out.allocate(w, hgt)) return nullptr;
+            pitch = static_cast<int>(out.stride());
+            return out.data();
+        });
+    if (!ok) out.reset();
+    return ok;
 }
 
 namespace {

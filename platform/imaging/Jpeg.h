@@ -31,13 +31,36 @@ bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominat
     int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide, DecodeSpeed speed = DecodeSpeed::Exact);
 
 // Decodes a picture that is to be resized to target width x height, at the DCT scale that
-// jpegScaleFor chooses.
+// jpegScaleFor chooses (with no shortfall: the decoded picture covers the target).
 bool decodeJpegFor(std::span<const uint8_t> jpeg, RgbImage& out, int targetWidth, int targetHeight,
     DecodeSpeed speed = DecodeSpeed::Exact);
 
-// The largest of 8, 4 and 2 for which the target is that fraction of the picture or smaller on
-// both sides; 1 when the target is more than half of the picture on either side.
-int jpegScaleFor(int pictureWidth, int pictureHeight, int targetWidth, int targetHeight);
+// The largest of 8, 4 and 2 for which the picture decoded at that fraction still covers the
+// target on both sides, short by at most `shortfallPermille` thousandths of the target's side
+// (then enlarged that little); 1 when none does. With no shortfall: the target is that fraction
+// of the picture or smaller.
+int jpegScaleFor(
+    int pictureWidth, int pictureHeight, int targetWidth, int targetHeight, int shortfallPermille = 0);
+
+// A decoder kept from picture to picture, for a caller that decodes many: one thread at a time.
+// Its decodes behave as decodeJpeg's.
+class JpegDecoder {
+public:
+    JpegDecoder();
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    bool readInfo(std::span<const uint8_t> jpeg, JpegInfo& info);
+    bool decode(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator, DecodeSpeed speed,
+        int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide);
+    // Into 32-bit pixels; `out` keeps its buffer when the size is the same.
+    bool decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scaleDenominator, DecodeSpeed speed,
+        int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide);
+
+private:
+    void* handle_;
+};
 
 // The size of one side decoded at 1 / scaleDenominator.
 constexpr int jpegScaledSide(int side, int scaleDenominator)

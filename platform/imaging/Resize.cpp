@@ -43,11 +43,12 @@ void addPosition(AxisTaps& taps, int first, const std::vector<double>& w)
     taps.count.push_back(static_cast<int32_t>(w.size()));
 }
 
-AxisTaps makeTaps(int srcLen, int dstLen)
+AxisTaps makeTaps(int srcLen, int dstLen, ResizeFilter filter)
 {
     AxisTaps taps;
     const double scale = double(srcLen) / dstLen;
-    taps.stride = dstLen < srcLen ? static_cast<int>(std::ceil(scale)) + 1 : 2;
+    const bool area = dstLen < srcLen && filter == ResizeFilter::Area;
+    taps.stride = area ? static_cast<int>(std::ceil(scale)) + 1 : 2;
     taps.first.reserve(size_t(dstLen));
     taps.count.reserve(size_t(dstLen));
     taps.weights.reserve(size_t(dstLen) * size_t(taps.stride));
@@ -55,7 +56,7 @@ AxisTaps makeTaps(int srcLen, int dstLen)
     if (dstLen == srcLen) {
         for (int i = 0; i < dstLen; ++i)
             addPosition(taps, i, { 1.0 });
-    } else if (dstLen < srcLen) {
+    } else if (area) {
         for (int i = 0; i < dstLen; ++i) {
             const double lo = i * scale, hi = (i + 1) * scale;
             const int first = static_cast<int>(lo);
@@ -198,7 +199,7 @@ template <typename T> bool allocateArray(std::unique_ptr<T[]>& p, size_t n)
 
 } // namespace
 
-bool resizePixels(const PixelView& from, const RgbView& to)
+bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
 {
     if (!from.data || !to.data || !validPictureSize(from.width, from.height)
         || !validPictureSize(to.width, to.height))
@@ -208,8 +209,8 @@ bool resizePixels(const PixelView& from, const RgbView& to)
         return true;
     }
     try {
-        const AxisTaps tx = makeTaps(from.width, to.width);
-        const AxisTaps ty = makeTaps(from.height, to.height);
+        const AxisTaps tx = makeTaps(from.width, to.width, filter);
+        const AxisTaps ty = makeTaps(from.height, to.height, filter);
         const bool bgr = from.order == ChannelOrder::Bgr;
         const int srcLen = from.width * 3, dstLen = to.width * 3;
         std::vector<const uint8_t*> rows8(size_t(ty.stride));
@@ -270,10 +271,10 @@ bool resizePixels(const PixelView& from, const RgbView& to)
     }
 }
 
-bool resizeImage(const PixelView& from, RgbImage& to, int width, int height)
+bool resizeImage(const PixelView& from, RgbImage& to, int width, int height, ResizeFilter filter)
 {
     if (!to.allocate(width, height)) return false;
-    if (resizePixels(from, to.view())) return true;
+    if (resizePixels(from, to.view(), filter)) return true;
     to.reset();
     return false;
 }

@@ -12,10 +12,14 @@ namespace qz {
 //   aligned, edges held.
 // An axis of equal size is copied. Weights are 14-bit fixed point and never negative, so no
 // value overshoots. False for empty views or a failed allocation.
-bool resizePixels(const PixelView& from, const RgbView& to);
+// With the linear filter, shrinking interpolates too (as a painter's smooth stretch does): each
+// output pixel blends the two source pixels nearest its centre along each axis.
+enum class ResizeFilter : uint8_t { Area, Linear };
+bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter = ResizeFilter::Area);
 
 // Convenience: allocates `to` at the new size and resizes into it.
-bool resizeImage(const PixelView& from, RgbImage& to, int width, int height);
+bool resizeImage(
+    const PixelView& from, RgbImage& to, int width, int height, ResizeFilter filter = ResizeFilter::Area);
 
 // Copies the rectangle (x, y, width, height) of `from` into `to`, which must have that size.
 // False when the rectangle does not lie inside `from`.

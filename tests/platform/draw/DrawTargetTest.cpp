@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace qz {
 namespace {
 
@@ -103,6 +106,91 @@ TEST(DrawTarget, ReportsWhatChangedAndKeepsItsPictureWhenResized)
     t.fill();
     EXPECT_EQ(pixelAt(t, 4, 2), 0u);
     EXPECT_EQ(changes.size(), 3u);
+}
+
+// A 2 x 1 picture of 32-bit pixels: black, then the colour 0xRRGGBB.
+XrgbImage blackAnd(uint32_t colour)
+{
+    XrgbImage img;
+    img.allocate(2, 1);
+    const uint32_t words[2] = { 0xFF000000u, 0xFF000000u | colour };
+    std::memcpy(img.data(), words, sizeof words);
+    return img;
+}
+
+// A held picture is scaled when the target is read: smoothly (interpolated, edges held) or to
+// the nearest pixel; the rest of the target keeps its picture.
+TEST(DrawTarget, HeldPictureIsScaledWhenRead)
+{
+    DrawTarget t(10, 3, 0x00FF00);
+    std::vector<PixelRect> changes;
+    t.setChangeListener([&](const PixelRect& r) { changes.push_back(r); });
+    ASSERT_TRUE(t.holdPicture(blackAnd(0xC86432), { 1, 1, 8, 2 }, Scaling::Smooth));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].width, 8);
+    EXPECT_EQ(pixelAt(t, 1, 1), 0u); // left edge held
+    EXPECT_EQ(pixelAt(t, 8, 2), 0xC86432u); // right edge held
+    EXPECT_NEAR(int(pixelAt(t, 4, 1) >> 16), 75, 1); // 3.5 / 8 of the way: a quarter
+    EXPECT_EQ(pixelAt(t, 0, 0), 0x00FF00u);
+    EXPECT_EQ(pixelAt(t, 9, 2), 0x00FF00u);
+
+    ASSERT_TRUE(t.holdPicture(blackAnd(0xC86432), { 1, 1, 8, 2 }, Scaling::Nearest));
+    EXPECT_EQ(pixelAt(t, 4, 1), 0u);
+    EXPECT_EQ(pixelAt(t, 5, 1), 0xC86432u);
+    const RgbImage shot = t.snapshot();
+    EXPECT_EQ(shot.row(1)[5 * 3], 0xC8);
+
+    // The painter sees the 24-bit picture and the held one apart.
+    t.paint([](const PixelView& base, const HeldPicture* held) {
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->width, 2);
+        EXPECT_EQ(held->rect.x, 1);
+        EXPECT_EQ(held->rect.width, 8);
+        EXPECT_EQ(held->scaling, Scaling::Nearest);
+        EXPECT_EQ(base.row(1)[5 * 3 + 1], 0xFF); // still the background underneath
+    });
+}
+
+// Drawing over a held picture drops it where the drawing covers it all (its buffer becomes the
+// spare one) and settles it into the picture otherwise; a new size settles it, a fill drops it.
+TEST(DrawTarget, OtherDrawingSettlesOrDropsTheHeldPicture)
+{
+    const uint8_t red[3] = { 255, 0, 0 };
+    const PixelView redPixel { red, 1, 1, 3, ChannelOrder::Rgb };
+    DrawTarget t(10, 3, 0x00FF00);
+    EXPECT_TRUE(t.takeSpareBuffer().empty());
+
+    ASSERT_TRUE(t.holdPicture(blackAnd(0xFFFFFF), { 0, 0, 4, 3 }, Scaling::Nearest));
+    ASSERT_TRUE(t.stretchDraw(redPixel, { 0, 0, 10, 3 })); // covers it: dropped
+    EXPECT_EQ(pixelAt(t, 3, 1), 0xFF0000u);
+    const XrgbImage spare = t.takeSpareBuffer();
+    EXPECT_EQ(spare.width(), 2);
+    EXPECT_TRUE(t.takeSpareBuffer().empty());
+
+    ASSERT_TRUE(t.holdPicture(blackAnd(0xFFFFFF), { 0, 0, 4, 3 }, Scaling::Nearest));
+    ASSERT_TRUE(t.resampleDraw(redPixel, { 3, 0, 2, 1 })); // partly over it: settled first
+    t.paint([](const PixelView&, const HeldPicture* held) { EXPECT_EQ(held, nullptr); });
+    EXPECT_EQ(pixelAt(t, 0, 0), 0u);
+    EXPECT_EQ(pixelAt(t, 3, 0), 0xFF0000u);
+    EXPECT_EQ(pixelAt(t, 3, 1), 0xFFFFFFu);
+
+    ASSERT_TRUE(t.holdPicture(blackAnd(0x0000FF), { 6, 0, 4, 3 }, Scaling::Nearest));
+    ASSERT_TRUE(t.resize(9, 3));
+    EXPECT_EQ(pixelAt(t, 8, 2), 0x0000FFu);
+    EXPECT_EQ(pixelAt(t, 3, 1), 0xFFFFFFu);
+    ASSERT_TRUE(t.holdPicture(blackAnd(0x0000FF), { 0, 0, 9, 3 }, Scaling::Smooth));
+    t.fill();
+    EXPECT_EQ(pixelAt(t, 0, 0), 0x00FF00u);
+    EXPECT_EQ(pixelAt(t, 8, 2), 0x00FF00u);
+
+    // Only rectangles inside the picture are taken, and nothing changes otherwise.
+    for (const PixelRect& r : { PixelRect { -1, 0, 4, 3 }, PixelRect { 6, 0, 4, 3 }, PixelRect { 0, 0, 0, 3 },
+             PixelRect { 0, 1, 9, 3 } }) {
+        EXPECT_FALSE(t.holdPicture(blackAnd(0), r, Scaling::Smooth)) << r.x << "," << r.width;
+        EXPECT_FALSE(t.resampleDraw(redPixel, r)) << r.x << "," << r.width;
+    }
+    EXPECT_FALSE(t.holdPicture(XrgbImage {}, { 0, 0, 2, 2 }, Scaling::Smooth));
+    EXPECT_EQ(pixelAt(t, 0, 0), 0x00FF00u);
 }
 
 TEST(DrawTargetRegistry, FindsTargetsByHandleUntilTheyAreRemoved)

@@ -88,6 +88,52 @@ TEST(Jpeg, ChoosesTheLargestDctScaleTheTargetAllows)
             << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
 }
 
+// A drawing may take a scaled picture a little smaller than itself, then enlarge it that little.
+TEST(Jpeg, AShortfallLetsASlightlySmallerScaledPictureServe)
+{
+    struct Case {
+        int w, h, tw, th, permille, scale;
+    };
+    const Case cases[] = {
+        { 704, 480, 166, 121, 20, 4 }, // 176 x 120: one row, 0.8 %, short
+        { 704, 480, 166, 121, 0, 2 },
+        { 704, 480, 166, 123, 20, 2 }, // 2.4 % short: too much
+        { 1280, 720, 163, 91, 20, 8 }, // 160 x 90
+        { 1280, 720, 163, 92, 20, 4 },
+        { 704, 480, 1016, 743, 20, 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jpegScaleFor(c.w, c.h, c.tw, c.th, c.permille), c.scale)
+            << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th << " short by " << c.permille;
+}
+
+// The 32-bit decode holds the same pixels as the 24-bit one, each with a fourth byte of 255,
+// and a buffer of the right size is used again.
+TEST(Jpeg, DecodesInto32BitPixelsReusingTheBuffer)
+{
+    const auto jpeg = jpegOf(test::scenePicture(176, 96), 60);
+    JpegDecoder decoder;
+    RgbImage rgb;
+    XrgbImage xrgb;
+    ASSERT_TRUE(decoder.decode(jpeg, rgb, 2, DecodeSpeed::Fast));
+    ASSERT_TRUE(decoder.decode(jpeg, xrgb, 2, DecodeSpeed::Fast));
+    ASSERT_EQ(xrgb.width(), 88);
+    ASSERT_EQ(xrgb.height(), 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 88; ++x) {
+            const uint8_t* a = rgb.row(y) + x * 3;
+            const uint8_t* b = xrgb.row(y) + x * 4;
+            ASSERT_TRUE(a[0] == b[2] && a[1] == b[1] && a[2] == b[0] && b[3] == 255) << x << "," << y;
+        }
+    const uint8_t* buffer = xrgb.data();
+    ASSERT_TRUE(decoder.decode(jpeg, xrgb, 2, DecodeSpeed::Fast));
+    EXPECT_EQ(xrgb.data(), buffer);
+    // A broken picture leaves it empty.
+    const std::vector<uint8_t> broken(jpeg.begin(), jpeg.begin() + 20);
+    EXPECT_FALSE(decoder.decode(broken, xrgb, 1, DecodeSpeed::Fast));
+    EXPECT_TRUE(xrgb.empty());
+}
+
 // Decoding at a smaller DCT scale before shrinking must look like decoding whole and shrinking.
 TEST(Jpeg, ScaledDecodeThenResizeMatchesFullDecodeThenResize)
 {

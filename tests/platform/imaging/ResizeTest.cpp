@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qz {
 namespace {
 
@@ -65,6 +67,25 @@ TEST(Resize, EnlargingInterpolatesAndHoldsTheEdges)
             EXPECT_GE(out.row(y)[x * 3], out.row(y)[(x - 1) * 3]);
     }
     EXPECT_NEAR(out.row(0)[3 * 3], 75, 1); // centre 3.5 / 8 of the way: 0.25 between the two
+}
+
+// The linear filter samples the two source pixels around each output centre, shrinking too,
+// where the area filter averages everything an output pixel covers.
+TEST(Resize, LinearFilterInterpolatesWhenShrinking)
+{
+    RgbImage img;
+    ASSERT_TRUE(img.allocate(6, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            std::memset(img.row(y) + x * 3, 40 * x, 3);
+    RgbImage linear, area;
+    ASSERT_TRUE(resizeImage(img.view(), linear, 4, 2, ResizeFilter::Linear));
+    ASSERT_TRUE(resizeImage(img.view(), area, 4, 2));
+    // Centres at 0.25, 1.75, 3.25 and 4.75 source pixels.
+    const int expected[4] = { 10, 70, 130, 190 };
+    for (int x = 0; x < 4; ++x)
+        EXPECT_NEAR(linear.row(1)[x * 3], expected[x], 1) << x;
+    EXPECT_NEAR(area.row(1)[0], 13, 1); // (0 + 40 / 2) / 1.5
 }
 
 TEST(Resize, ReadsBgrAndBottomUpViews)

@@ -2,17 +2,23 @@
 // picture painted by the tile, and the mouse on tiles and window reaching FrmMaster's handlers.
 #include "station/windows/mosaic/MosaicTiles.h"
 #include "platform/draw/PictureBox.h"
+#include "platform/imaging/Jpeg.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationHooks.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/mosaic/MosaicFixture.h"
 #include "station/windows/FrmMasterWindow.h"
 #include "station/wiring/StationWiring.h"
+#include "support/TestPictures.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace qz::test {
 namespace {
@@ -96,6 +102,52 @@ TEST_F(MosaicTilesTest, TilesTakeTheirPlacesAndPaintTheReceivedPicture)
     QApplication::processEvents();
     EXPECT_FALSE(first->isEnabled());
     EXPECT_EQ(pixel(first, 100, 185), QColor(0, 0, 0xC0));
+}
+
+// The full-screen tile keeps the decoded picture and is painted with it scaled once over the
+// whole tile: to the nearest pixel while each side grows less than twice, smoothly where a side
+// grows more or shrinks. What it shows is the decoded picture scaled by the painter with that
+// filter, pixel for pixel.
+TEST_F(MosaicTilesTest, LargeTileShowsThePictureScaledOnceWithItsFilter)
+{
+    wantCameras(1, 1);
+    layOut(1, 1);
+    PictureBox* tile = tiles->tile(0);
+    const QRect rect(0, 0, tile->width(), tile->height());
+    ASSERT_GT(rect.width(), 1000);
+    struct Case {
+        int width, height, quality; // the quality keeps the picture within a frame buffer
+        bool smooth;
+    };
+    for (const Case& c :
+        { Case { 704, 480, 50, false }, Case { 352, 240, 50, true }, Case { 1280, 720, 20, true } }) {
+        const auto jpeg = jpegOf(scenePicture(c.width, c.height), c.quality);
+        ASSERT_LT(jpeg.size(), kFrameBufferSize - kImageHeaderBytes);
+        givePicture(1, jpeg);
+        ASSERT_EQ(drawReceivedImage(1), 0);
+        QApplication::processEvents();
+        const QImage shot = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.size(), rect.size());
+
+        JpegDecoder decoder;
+        XrgbImage decoded;
+        ASSERT_TRUE(decoder.decode(jpeg, decoded, 1, DecodeSpeed::Fast));
+        QImage expected(rect.size(), QImage::Format_RGB32);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
+        painter.drawImage(rect,
+            QImage(
+                decoded.data(), decoded.width(), decoded.height(), decoded.stride(), QImage::Format_RGB32));
+        painter.end();
+        int worst = 0;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x) {
+                const QRgb a = shot.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+            }
+        EXPECT_LE(worst, 1) << c.width << "x" << c.height;
+    }
 }
 
 TEST_F(MosaicTilesTest, MouseOnTheTilesSelectsAndZooms)
