@@ -29,4 +29,4 @@ QColor winColor(uint32_t colour)
         static_cast<int>((colour >> 16) & 0xFF));
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // Screen size in twips: 1024 x 768 pixels at 15 twips per pixel.
 extern int16_t gScreenWidth;
@@ -32,4 +32,4 @@ extern int16_t gChatOpen;
 extern int16_t gCtlPanelDialog;
 extern int16_t gPtzWindowOpen;
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // Every message box of the station has this title.
 constexpr char kStationBoxTitle[] = "Norv";
@@ -76,4 +76,4 @@ SystemCalls& stationSystem();
 
 const WallClock& systemWallClock();
 
-} // namespace qz
+} // namespace qz::station

@@ -3,7 +3,7 @@
 #include "station/core/MosaicState.h"
 #include "station/core/StationHooks.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gScreenWidth = pixelsToTwips(1024);
 int16_t gScreenHeight = pixelsToTwips(768);
@@ -48,4 +48,4 @@ int16_t gViewFileDue = -1;
 
 StationHooks gStationHooks;
 
-} // namespace qz
+} // namespace qz::station

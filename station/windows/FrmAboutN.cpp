@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 FrmAboutN::FrmAboutN(QWidget* parent)
     : QDialog(parent,
@@ -92,4 +92,4 @@ void FrmAboutN::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), gradient);
 }
 
-} // namespace qz
+} // namespace qz::station

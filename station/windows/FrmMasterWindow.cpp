@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -206,4 +206,4 @@ void FrmMasterWindow::resizeEvent(QResizeEvent* event)
     layoutStatusBar();
 }
 
-} // namespace qz
+} // namespace qz::station

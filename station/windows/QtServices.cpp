@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTimer>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool QtProgramStarter::startDetached(
     return startDetachedProgram(program, args) != 0;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 
-namespace qz {
+namespace qz::inline station {
 
 class QtMessageBoxes final : public TitledMessageBoxes {
 public:
@@ -28,4 +28,4 @@ public:
     bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args) override;
 };
 
-} // namespace qz
+} // namespace qz::station

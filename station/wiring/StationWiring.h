@@ -15,13 +15,16 @@
 class QWidget;
 
 namespace qz {
+class MessageBoxes; // shared by both programs
+}
+
+namespace qz::inline station {
 
 struct CameraWindows;
 struct ChatPorts;
 class MonitorLinks;
 class SlideBars;
 class FrmMasterWindow;
-class MessageBoxes;
 class MosaicTiles;
 class ProgramStarter;
 class StationAlertsWindow;
@@ -111,4 +114,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -24,7 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -370,4 +370,4 @@ void showAddressBook(QWidget* parent)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

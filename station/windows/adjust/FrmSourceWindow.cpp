@@ -17,7 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -198,4 +198,4 @@ void PictureAdjustSlot::repaintPreview()
     if (window_) window_->PctControl()->update();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -211,4 +211,4 @@ bool AlertIndicatorsView::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace qz
+} // namespace qz::station

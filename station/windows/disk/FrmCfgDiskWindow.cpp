@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -282,4 +282,4 @@ void showDiskWindow(QWidget* owner, const DiskPorts& ports)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

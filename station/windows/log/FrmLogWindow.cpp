@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -87,4 +87,4 @@ void showLogWindow(QWidget* owner, std::function<std::string()> userName)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

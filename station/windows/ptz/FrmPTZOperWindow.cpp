@@ -19,7 +19,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -340,4 +340,4 @@ void PtzWindowSlot::showPtzState(uint8_t camera)
     if (window_) window_->controller().showPtzState(camera);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -189,4 +189,4 @@ void FrmToolBarVerticalRWindow::layOut()
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -251,4 +251,4 @@ void FrmToolBarVerticalWindow::layOut()
     serverLabel_->move(serverLabel_->x(), lineY - twipsToPixelsRounded(150));
 }
 
-} // namespace qz
+} // namespace qz::station

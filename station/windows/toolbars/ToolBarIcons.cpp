@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -381,4 +381,4 @@ QIcon horizontalBarImage(int image)
     return cached<int>(cache, image, [&] { return horizontal(image); });
 }
 
-} // namespace qz
+} // namespace qz::station
