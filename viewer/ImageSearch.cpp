@@ -235,24 +235,34 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
     const uint8_t* entry = index.data() + kImageFileHeadSize;
     const int32_t room = results.room();
-    // The matches as a run: entry n (from 0) is bit n % 64 of word n / 64.
+    // The matches as a run: entry n (from 0) is bit n % 64 of word n / 64. Each word is built in a
+    // register and stored once.
     std::array<uint64_t, (kImageEntryCount + 63) / 64> matched {};
     int firstMatch = -1, lastMatch = -1;
     int32_t added = 0;
-    for (int n = 0; n < count; ++n, entry += kImageEntrySize) {
-        const uint8_t camera = entry[0];
-        if (!cameras.searched[camera & 63]) continue; // index 0 and 33..63 are never searched
-        const double time = loadDouble(entry + 4);
-        if (!(time > insideFrom && time < insideTo)) {
-            if (!(time > outsideBelow && time < outsideAbove)) continue;
-            const auto t = oleDateSeconds(time);
-            if (!t || *t < range.start || *t > range.end) continue;
+    for (int word = 0; word * 64 < count && added < room; ++word) {
+        uint64_t bits = 0;
+        const int end = std::min(count, word * 64 + 64);
+        for (int n = word * 64; n < end; ++n, entry += kImageEntrySize) {
+            const uint8_t camera = entry[0];
+            if (!cameras.searched[camera & 63]) continue; // index 0 and 33..63 are never searched
+            const double time = loadDouble(entry + 4);
+            if (!(time > insideFrom && time < insideTo)) {
+                if (!(time > outsideBelow && time < outsideAbove)) continue;
+                const auto t = oleDateSeconds(time);
+                if (!t || *t < range.start || *t > range.end) continue;
+            }
+            if (camera > 32) continue;
+            bits |= uint64_t { 1 } << (n % 64);
         }
-        if (camera > 32) continue;
-        matched[static_cast<size_t>(n / 64)] |= uint64_t { 1 } << (n % 64);
-        if (firstMatch < 0) firstMatch = n;
-        lastMatch = n;
-        if (++added == room) break;
+        // A block that fills up takes the first matches only.
+        for (int over = added + std::popcount(bits) - room; over > 0; --over)
+            bits &= ~(uint64_t { 1 } << (63 - std::countl_zero(bits)));
+        if (bits == 0) continue;
+        matched[static_cast<size_t>(word)] = bits;
+        if (firstMatch < 0) firstMatch = word * 64 + std::countr_zero(bits);
+        lastMatch = word * 64 + 63 - std::countl_zero(bits);
+        added += std::popcount(bits);
     }
     if (added == 0) return outcome;
     // Only a run with entries left out between its ends needs its bits.

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -43,7 +44,8 @@ QSize textSize(const QFontMetrics& fm, const QString& text)
 
 std::string where(const QWidget* w, const QString& text)
 {
-    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString())
+    return (w->objectName().isEmpty() ? std::string(w->metaObject()->className())
+                                      : w->objectName().toStdString())
         + " \"" + text.toStdString() + "\"";
 }
 
@@ -86,10 +88,10 @@ bool ruleUnder(const QLabel* label, const QWidget* sibling)
 void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& out)
 {
     const QString text = shownText(label->text());
-    if (text.trimmed().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText)
-        return;
+    if (text.trimmed().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText) return;
     const QFontMetrics fm(label->font());
-    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const QRect box = label->contentsRect().adjusted(
+        label->margin(), label->margin(), -label->margin(), -label->margin());
     if (label->wordWrap()) {
         if (label->heightForWidth(label->width()) > label->height() + 1)
             out.push_back("label too short for its wrapped text: " + where(label, text));
@@ -105,7 +107,8 @@ void checkLabel(QLabel* label, const QWidget* window, std::vector<std::string>& 
     if (!label->parentWidget()) return;
     for (QObject* o : label->parentWidget()->children()) {
         auto* sibling = qobject_cast<QWidget*>(o);
-        if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
+        if (!sibling || sibling == label || !shownWithWindow(sibling, window) || sibling->isWindow())
+            continue;
         if (qobject_cast<QLabel*>(sibling)) continue; // labels over labels are the windows' own design
         if (ruleUnder(label, sibling)) continue;
         if (sibling->testAttribute(Qt::WA_TransparentForMouseEvents)) continue; // a drawn outline, no control
@@ -123,7 +126,8 @@ void checkButton(QAbstractButton* button, const QWidget* window, std::vector<std
 {
     const QString text = shownText(button->text());
     if (text.trimmed().isEmpty()) return;
-    if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+    if (auto* tool = qobject_cast<QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return;
     const QFontMetrics fm(button->font());
     const QStyle* style = button->style();
@@ -142,13 +146,13 @@ void checkButton(QAbstractButton* button, const QWidget* window, std::vector<std
     if (need > button->width())
         out.push_back("button cut off: " + where(button, text) + " needs " + std::to_string(need) + " of "
             + std::to_string(button->width()));
-    if (fm.ascent() > button->height())
-        out.push_back("button too low for its text: " + where(button, text));
+    if (fm.ascent() > button->height()) out.push_back("button too low for its text: " + where(button, text));
     // A button laid over part of another control: one of the two is not seen whole.
     if (!button->parentWidget()) return;
     for (QObject* o : button->parentWidget()->children()) {
         auto* sibling = qobject_cast<QWidget*>(o);
-        if (!sibling || sibling == button || !shownWithWindow(sibling, window) || sibling->isWindow()) continue;
+        if (!sibling || sibling == button || !shownWithWindow(sibling, window) || sibling->isWindow())
+            continue;
         const QRect other = sibling->geometry();
         const QRect overlap = button->geometry().intersected(other);
         // Neighbours placed in twips may share a pixel's edge after rounding.
@@ -188,8 +192,32 @@ void checkTabs(QTabBar* bar, std::vector<std::string>& out)
         const QString text = shownText(bar->tabText(i));
         const int need = fm.horizontalAdvance(text) + space;
         const QRect r = bar->tabRect(i);
-        if (need > r.width() || r.right() >= bar->width())
-            out.push_back("tab cut off: " + where(bar, text));
+        if (need > r.width() || r.right() >= bar->width()) out.push_back("tab cut off: " + where(bar, text));
+    }
+}
+
+// Items of an icon view laid out on a grid: each caption, wrapped where the view wraps, fits in
+// its cell under the icon.
+void checkIconView(QListView* view, std::vector<std::string>& out)
+{
+    const QSize grid = view->gridSize();
+    if (view->viewMode() != QListView::IconMode || !grid.isValid() || !view->model()) return;
+    const QFontMetrics fm(view->font());
+    const QStyle* style = view->style();
+    const int width
+        = grid.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int height = grid.height() - view->iconSize().height()
+        - 2 * (style->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, view) + 1);
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QString text = view->model()->index(row, 0, view->rootIndex()).data().toString();
+        if (text.trimmed().isEmpty()) continue;
+        int widest = 0;
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(view->wordWrap() ? word : text));
+        const int need = view->wordWrap()
+            ? fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text).height()
+            : fm.height();
+        if (widest > width || need > height) out.push_back("item caption cut off: " + where(view, text));
     }
 }
 
@@ -210,6 +238,8 @@ std::vector<std::string> clippedTexts(QWidget* window)
             checkHeader(header, out);
         else if (auto* bar = qobject_cast<QTabBar*>(w))
             checkTabs(bar, out);
+        else if (auto* icons = qobject_cast<QListView*>(w))
+            checkIconView(icons, out);
     }
     return out;
 }

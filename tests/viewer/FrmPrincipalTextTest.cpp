@@ -1,16 +1,21 @@
 // The viewer's windows as the operator reads them: every text whole, greyed calendar days legible.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
+#include "shared/ResText.h"
 #include "support/TextFit.h"
 #include "viewer/MessageBoxes.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmPrincipal.h"
 #include "viewer/qt/FrmSobre.h"
+#include "viewer/qt/QtMessageBoxes.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qz::test {
 namespace {
@@ -53,11 +58,24 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
         if (day->isEnabled() || day->text().isEmpty()) continue;
         ++greyed;
         const QPalette& p = day->palette();
-        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window)),
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::WindowText),
+                      p.color(QPalette::Disabled, QPalette::Window)),
             3.0)
             << day->text().toStdString();
     }
     EXPECT_GT(greyed, 0); // a month without recordings greys its days
+
+    // The panels that take the search's place once images are found: the adjustments, the result
+    // list and the playback bar.
+    for (const char* name : { "FrmLeft1", "FrmLeft2", "FrmBottom", "FrmVelocidade", "FrmRolagem" }) {
+        QWidget* frame = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(frame) << name;
+        frame->show();
+    }
+    window.findChild<QWidget*>("FrmLeft")->hide(); // the search gives way to the results
+    if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+        window.grab().save(QString::fromUtf8(dir) + "/FrmPrincipal.png");
+    EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
 
     // The windows it opens.
     viewer::FrmExportaAvi exportAvi(window.controller());
@@ -65,7 +83,24 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
     viewer::FrmSobreOEM oem;
     for (QWidget* other : std::initializer_list<QWidget*> { &exportAvi, &about, &oem }) {
         other->show();
+        if (const char* dir = std::getenv("QZ_SHOT_DIR"))
+            other->grab().save(QString::fromUtf8(dir) + "/" + other->metaObject()->className() + ".png");
         EXPECT_EQ(clippedTexts(other), std::vector<std::string> {}) << other->metaObject()->className();
+    }
+
+    // Its message boxes, checked and closed from inside their modal loops.
+    viewer::QtMessageBoxes messages(&window);
+    for (int text : { 506, 511 }) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shown = true;
+                EXPECT_EQ(clippedTexts(box), std::vector<std::string> {}) << text;
+                box->close();
+            }
+        });
+        messages.show(*qzLoadResText(Program::Viewer, text), viewer::MessageIcon::Information);
+        EXPECT_TRUE(shown) << text;
     }
 }
 

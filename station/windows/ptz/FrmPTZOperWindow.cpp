@@ -18,7 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -128,7 +128,8 @@ FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFa
 
     // Preset buttons, 4 a row, the tour box and the wide-view button in a frame of their own.
     setBack(presetFrame_, winColor(kPresetFrameColour));
-    presetFrame_->setGeometry(twips(kPresetLeft, kPresetTop, 4 * kPresetTwips + kWideButtonTwips, 8 * kPresetTwips + 330));
+    presetFrame_->setGeometry(
+        twips(kPresetLeft, kPresetTop, 4 * kPresetTwips + kWideButtonTwips, 8 * kPresetTwips + 330));
     for (int n = 0; n < kPtzPresets; ++n) {
         auto* button = new QPushButton(QString::number(n + 1), presetFrame_);
         button->setObjectName(QStringLiteral("CmdPreset%1").arg(n));
@@ -338,4 +339,4 @@ void PtzWindowSlot::showPtzState(uint8_t camera)
     if (window_) window_->controller().showPtzState(camera);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -189,7 +189,8 @@ TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
 TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
-        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing (scripts/setup)";
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
 
     QProcess xvfb;
@@ -231,14 +232,16 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     env.insert("DISPLAY", display);
     // The X keyboard library copies its unterminated replies with strndup, which the strict
     // string check of a sanitized build reports at every connection to a display.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    env.insert("ASAN_OPTIONS",
+        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
     station.setProcessEnvironment(env);
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
     ASSERT_TRUE(station.waitForStarted(60000));
     auto focusedWindow = [&](const QString& title) {
         return waitUntil([&] {
-            return xdotool({ "getwindowfocus", "getwindowname" }) == title || station.state() != QProcess::Running;
+            return xdotool({ "getwindowfocus", "getwindowname" }) == title
+                || station.state() != QProcess::Running;
         }) && station.state() == QProcess::Running;
     };
     // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".

@@ -8,15 +8,16 @@
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/TransportPorts.h"
+#include "station/windows/DialogFakes.h"
 #include "station/windows/FrmMsgBox.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/adjust/FrmSourceWindow.h"
 #include "station/windows/chat/FrmChatWindow.h"
 #include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
 #include "station/windows/ctlpanel/FrmCtlPanelWindow.h"
 #include "station/windows/disk/FrmCfgDiskWindow.h"
 #include "station/windows/log/FrmLogWindow.h"
 #include "station/windows/monitor/FrmMonitorCommWindow.h"
-#include "station/windows/adjust/FrmSourceWindow.h"
 #include "station/windows/ptz/FrmPTZOperWindow.h"
 #include "station/windows/system/FrmSystemWindow.h"
 #include "station/windows/toolbars/FrmToolBarHorizontalWindow.h"
@@ -81,7 +82,8 @@ public:
         gIoModuleState[0].kind = 5;
         c.input.inUse = 1;
         c.output.inUse = 1;
-        const char* inputs[] = { "Porta da frente", "Portao da garagem", "Janela dos fundos", "Sensor do patio" };
+        const char* inputs[]
+            = { "Porta da frente", "Portao da garagem", "Janela dos fundos", "Sensor do patio" };
         const char* outputs[] = { "Sirene", "Luz do patio", "Trava do portao", "Luz da fachada" };
         for (std::size_t i = 0; i < 4; ++i) {
             c.input.enabled[i] = 1;
@@ -119,41 +121,6 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-class NoModemLines : public ModemLineList {
-public:
-    int16_t initiate(QZ_HWND) override { return 1; }
-    std::optional<std::string> deviceName(int32_t d) override
-    {
-        return d == 0 ? std::optional<std::string>("Modem USB de dados") : std::nullopt;
-    }
-    int16_t configureDevice(QZ_HWND, int32_t) override { return 1; }
-    int16_t configureDial(QZ_HWND, int32_t, char&) override { return 1; }
-    int16_t finish() override { return 1; }
-};
-
-class QuietShell : public SystemShell {
-public:
-    std::string appWin() override { return "Explorer.exe"; }
-    void putAppWin(const std::string&) override { }
-    void ctrlAltDel(int32_t) override { }
-    void keys(int32_t) override { }
-    int16_t isSoundCard() override { return 1; }
-    void exitWindows(int32_t) override { }
-};
-
-class NoMonitorLinks : public MonitorLinks {
-public:
-    void hangupModem() override { }
-    void disconnectNetwork() override { }
-};
-
-class ChatSink : public LinkSender {
-public:
-    bool modemLinkUp() const override { return false; }
-    bool networkLinkUp() const override { return true; }
-    int16_t send(StationLink, const LinkMessage&, int32_t) override { return 1; }
-};
-
 template <class W, class... Args> W* keep(WindowTextsTest& t, Args&&... args)
 {
     auto window = std::make_unique<W>(std::forward<Args>(args)...);
@@ -184,7 +151,10 @@ const WindowCase kWindows[] = {
         } },
     { "Ptz",
         [](WindowTextsTest& t) {
-            return t.check(keep<FrmPTZOperWindow>(t, nullptr, nullptr, t.windowTimers()), "FrmPTZOper");
+            auto* window = keep<FrmPTZOperWindow>(t, nullptr, nullptr, t.windowTimers());
+            std::vector<std::string> out = t.check(window, "FrmPTZOper");
+            window->controller().CmdShowIDPreset_Click(); // the wide view with the presets' names
+            return join(out, t.check(window, "FrmPTZOper-Wide"));
         } },
     { "PictureAdjust",
         [](WindowTextsTest& t) {
@@ -195,14 +165,15 @@ const WindowCase kWindows[] = {
             std::vector<std::string> out;
             for (int16_t offline : { -1, 0 }) {
                 gOffline = offline;
-                auto* panel = keep<FrmCtlPanelWindow>(t, nullptr, LocalSettingsDialogs {}, nullptr, t.windowTimers());
+                auto* panel
+                    = keep<FrmCtlPanelWindow>(t, nullptr, LocalSettingsDialogs {}, nullptr, t.windowTimers());
                 out = join(out, t.check(panel, offline ? "FrmCtlPanel-Local" : "FrmCtlPanel-Servidor"));
             }
             return out;
         } },
     { "CommSettings",
         [](WindowTextsTest& t) {
-            static NoModemLines lines;
+            static OneModemLine lines("Modem USB de dados");
             gStationConfig.comm.modem = 1;
             auto* window = keep<FrmSetCommEstacaoWindow>(t,
                 CommPorts { .lines = &lines,
@@ -225,31 +196,35 @@ const WindowCase kWindows[] = {
             gStationConfig.disk.alertEnabled[0] = 1;
             auto* window = keep<FrmCfgDiskWindow>(t,
                 DiskPorts { .drives =
-                                        [] {
-                                            return std::vector<DriveEntry> { { 'C', DriveKind::Fixed, "dados" },
-                                                { 'D', DriveKind::Fixed, "gravacoes" } };
-                                        },
+                                [] {
+                                    return std::vector<DriveEntry> { { 'C', DriveKind::Fixed, "dados" },
+                                        { 'D', DriveKind::Fixed, "gravacoes" } };
+                                },
                     .capacity = [gb](const std::string&) { return 500 * gb; },
-                    .usage = [](const std::string&, uint8_t) { return std::optional<double>(100.0); } });
+                    .usage = [](const std::string&, uint8_t) { return std::optional<double>(100.0); },
+                    .setDiskPanel = {} });
             return t.check(window, "FrmCfgDisk");
         } },
     { "SystemOptions",
         [](WindowTextsTest& t) {
             static QuietShell shell;
             gNetConnection = 0; // the station's own options are offered without a link
-            return t.check(keep<FrmSystemWindow>(t, SystemOptionsPorts { .shell = &shell }), "FrmSystem");
+            return t.check(
+                keep<FrmSystemWindow>(t, SystemOptionsPorts { .shell = &shell, .stopApplication = {} }),
+                "FrmSystem");
         } },
     { "Chat",
         [](WindowTextsTest& t) {
-            static ChatSink sink;
-            FrmChatWindow& window = showChatWindow(nullptr, { .sender = &sink, .mayChat = [] { return true; } });
+            static NetworkSink sink;
+            FrmChatWindow& window = showChatWindow(
+                nullptr, { .sender = &sink, .mayChat = [] { return true; }, .playChatSound = {} });
             std::vector<std::string> out = t.check(&window, "FrmChat");
             window.close();
             return out;
         } },
     { "ConnectionMonitor",
         [](WindowTextsTest& t) {
-            static NoMonitorLinks links;
+            static CountingMonitorLinks links;
             gNetStatusText = "Conectado a 192.168.100.200";
             showMonitorWindow(nullptr, links);
             FrmMonitorCommWindow* window = openMonitorWindow();
@@ -280,7 +255,8 @@ const WindowCase kWindows[] = {
             // Each box is checked and closed from inside its own modal loop.
             std::vector<std::string> out;
             QtMessageBoxes boxes;
-            for (const auto& [text, style] : { std::pair { 555, uint32_t { MsgInformation } }, std::pair { 541, uint32_t { MsgYesNo | MsgQuestion | MsgDefaultButton2 } },
+            for (const auto& [text, style] : { std::pair { 555, uint32_t { MsgInformation } },
+                     std::pair { 541, uint32_t { MsgYesNo | MsgQuestion | MsgDefaultButton2 } },
                      std::pair { 613, uint32_t { MsgCritical } } }) {
                 QTimer::singleShot(0, [&, text = text] {
                     if (QWidget* box = QApplication::activeModalWidget()) {

@@ -90,7 +90,8 @@ TEST_F(AlertIndicatorsViewTest, LabelsShowTheirWholeTextOnEveryStyle)
     gIoModuleConfig[1].input.name[2] = "Portao da garagem";
     for (int style = 1; style <= 7; ++style) {
         for (int tile = 0; tile < kMosaicTiles; ++tile)
-            if (const auto rect = tileRect(style, tile)) gMosaicTiles[static_cast<std::size_t>(tile)].rect = *rect;
+            if (const auto rect = tileRect(style, tile))
+                gMosaicTiles[static_cast<std::size_t>(tile)].rect = *rect;
         for (int tile : { 0, 31 }) {
             master.qzAlertInput(AlertRaise, static_cast<int16_t>(tile), 2, 3);
             master.qzAlertVideoSignal(AlertRaise, static_cast<int16_t>(tile));

@@ -7,6 +7,7 @@
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/TransportPorts.h"
+#include "station/windows/DialogFakes.h"
 #include "station/windows/chat/FrmChatWindow.h"
 #include "station/windows/commsettings/FrmSetCommEstacaoWindow.h"
 #include "station/windows/disk/FrmCfgDiskWindow.h"
@@ -62,16 +63,9 @@ protected:
     ~DialogViewsTest() override { qzAccessConnectionSlot(ConnectionClearAll, {}, 0); }
 };
 
-class NoLinks : public MonitorLinks {
-public:
-    void hangupModem() override { ++hangups; }
-    void disconnectNetwork() override { ++disconnects; }
-    int hangups = 0, disconnects = 0;
-};
-
 TEST_F(DialogViewsTest, MonitorShowsTheStatusLinesAndUnloadsWhenClosed)
 {
-    NoLinks links;
+    CountingMonitorLinks links;
     gLinkKind = 2;
     gNetStatusText = "Conectado a 127.0.0.1";
     qzAccessConnectionSlot(ConnectionTake, "DEMO", 5);
@@ -101,17 +95,7 @@ TEST_F(DialogViewsTest, MonitorShowsTheStatusLinesAndUnloadsWhenClosed)
 
 TEST_F(DialogViewsTest, ChatSendsWhatIsTypedAndShowsServerTextAsPlainText)
 {
-    class Sink : public LinkSender {
-    public:
-        bool modemLinkUp() const override { return false; }
-        bool networkLinkUp() const override { return true; }
-        int16_t send(StationLink, const LinkMessage& m, int32_t) override
-        {
-            sent.emplace_back(m.data.begin(), m.data.end());
-            return 1;
-        }
-        std::vector<std::string> sent;
-    } sink;
+    NetworkSink sink;
     gNetConnection = 1;
     qzAccessConnectionSlot(ConnectionTake, "DEMO", 5);
     FrmChatWindow& window = showChatWindow(nullptr, { .sender = &sink, .mayChat = [] { return true; } });
@@ -161,17 +145,7 @@ TEST_F(DialogViewsTest, CommSettingsWithoutTheTransportClosesOnceShownAndFinishe
 
 TEST_F(DialogViewsTest, CommSettingsPagesFillFromTheWorkingCopy)
 {
-    class OneLine : public ModemLineList {
-    public:
-        int16_t initiate(QZ_HWND) override { return 1; }
-        std::optional<std::string> deviceName(int32_t d) override
-        {
-            return d == 0 ? std::optional<std::string>("Modem USB") : std::nullopt;
-        }
-        int16_t configureDevice(QZ_HWND, int32_t) override { return 1; }
-        int16_t configureDial(QZ_HWND, int32_t, char&) override { return 1; }
-        int16_t finish() override { return 1; }
-    } line;
+    OneModemLine line("Modem USB");
     gStationConfig.comm.modem = 1;
     gStationConfig.comm.rings = 2;
     FrmSetCommEstacaoWindow window({ .lines = &line,
@@ -222,15 +196,7 @@ TEST_F(DialogViewsTest, DiskSettingsShowTheDrivesAndTheAlertBoxSitsInItsCaption)
 
 TEST_F(DialogViewsTest, SystemOptionsListTheTwoOptions)
 {
-    class Shell : public SystemShell {
-    public:
-        std::string appWin() override { return "Explorer.exe"; }
-        void putAppWin(const std::string&) override { }
-        void ctrlAltDel(int32_t) override { }
-        void keys(int32_t) override { }
-        int16_t isSoundCard() override { return 1; }
-        void exitWindows(int32_t) override { }
-    } shell;
+    QuietShell shell;
     FrmSystemWindow window({ .shell = &shell });
     window.show();
     ASSERT_EQ(window.ListSystem()->topLevelItemCount(), 2);
