@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-namespace qz {
+namespace qz::inline station {
 
 int32_t gMonitorLineCount = 0;
 
@@ -50,4 +50,4 @@ void qzLogComm(std::string& statusText, int16_t replace, int16_t toStatus)
     list->selectLast();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // replace: -1 replaces the monitor's last line instead of adding one; toStatus: -1 also shows
 // the line in the status panel (once the first activation has finished). In debug mode the
@@ -20,4 +20,4 @@ extern int32_t gMonitorLineCount;
 
 std::filesystem::path commLogPath();
 
-} // namespace qz
+} // namespace qz::station

@@ -1,6 +1,6 @@
 #include "station/core/CommandLine.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gDebugComm = 0;
 std::array<int32_t, 7> gDrawPacing { 0, 0, 14, 14, 14, 14, 0 };
@@ -41,4 +41,4 @@ int32_t drawPacingOf(int style)
     return style >= 1 && style <= 7 ? gDrawPacing[static_cast<std::size_t>(style - 1)] : 0;
 }
 
-} // namespace qz
+} // namespace qz::station

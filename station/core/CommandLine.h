@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 enum class StationSwitch { None, CreateSys, SmallMemory, DebugComm, Slow, SecondMonitor };
 
@@ -28,4 +28,4 @@ extern uint8_t gMonitorNumber;
 // The pacing of a mosaic style; 0 for a style outside 1..7.
 int32_t drawPacingOf(int style);
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <charconv>
 #include <fstream>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -95,4 +95,4 @@ std::string qzAccessEventLog(uint8_t operation, const std::string& text, const s
     }
 }
 
-} // namespace qz
+} // namespace qz::station

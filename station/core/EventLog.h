@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 enum EventLogOp : uint8_t {
     EventLogCreate = 0, // create (or empty) the ten files
@@ -27,4 +27,4 @@ extern std::string gCurrentLogDate;
 // SYSTEM\RUDAV_<index>.LOG of the process's program folder; index 1..10.
 std::filesystem::path eventLogPath(int index);
 
-} // namespace qz
+} // namespace qz::station

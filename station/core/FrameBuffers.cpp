@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace qz {
+namespace qz::inline station {
 
 std::array<CameraFrame, 33> gCameraFrameBuffers;
 StationBuffer gStampBuffer;
@@ -32,4 +32,4 @@ void StationBuffer::release()
     size_ = 0;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-namespace qz {
+namespace qz::inline station {
 
 // qzAllocMemory: a new zero-filled block, nullptr when none can be had.
 std::unique_ptr<uint8_t[]> qzAllocMemory(std::size_t size);
@@ -45,4 +45,4 @@ extern std::array<CameraFrame, 33> gCameraFrameBuffers;
 extern StationBuffer gStampBuffer;
 extern StationBuffer gSnapshotZipBuffer;
 
-} // namespace qz
+} // namespace qz::station

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -272,4 +272,4 @@ void FrmMaster::Form_Unload()
     view_.endProgram();
 }
 
-} // namespace qz
+} // namespace qz::station

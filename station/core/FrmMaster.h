@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 class MasterView {
 public:
@@ -64,4 +64,4 @@ private:
     bool unloaded_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 extern uint8_t gLinkKind; // transport of the current or last link: 1 modem, 2 network
 // Modem link state: 0 idle, 1 waiting for calls, 2 dialling out, 9 failed or dropped.
@@ -18,4 +18,4 @@ extern int16_t gRedialSeconds;
 extern int16_t gInteractiveLogon;
 extern int16_t gAutoReconnect;
 
-} // namespace qz
+} // namespace qz::station

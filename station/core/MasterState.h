@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kTwipsPerPixel = 15;
 
@@ -33,4 +33,4 @@ extern int16_t gChatOpen;
 extern int16_t gCtlPanelDialog;
 extern int16_t gPtzWindowOpen;
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kCameras = 32;
 template <typename T> using PerCamera = std::array<T, kCameras + 1>;
@@ -31,4 +31,4 @@ extern int16_t gMotionSoundOn;
 extern uint8_t gAdjustMode;
 extern int16_t gViewFileDue;
 
-} // namespace qz
+} // namespace qz::station

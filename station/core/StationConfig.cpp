@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 StationConfig gStationConfig;
 
@@ -159,4 +159,4 @@ void encodeStationConfig(const StationConfig& c, std::span<uint8_t, StationConfi
     w.text(m.ownIp, CommConfig::kOwnIpWidth);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // Ten recording disk units, numbered 1..10 and kept at index 0..9.
 struct DiskUnitConfig {
@@ -91,4 +91,4 @@ void clampStationConfigIndices(StationConfig& config);
 // qzAccessStationFile.
 extern StationConfig gStationConfig;
 
-} // namespace qz
+} // namespace qz::station

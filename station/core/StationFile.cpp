@@ -8,7 +8,7 @@
 #include <map>
 #include <system_error>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -177,4 +177,4 @@ bool saveSettingsRecord(const StationConfig& previous)
     return saved;
 }
 
-} // namespace qz
+} // namespace qz::station

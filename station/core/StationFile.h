@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace qz {
+namespace qz::inline station {
 
 struct StationConfig;
 
@@ -35,4 +35,4 @@ void saveAndReloadStationConfig(); // 1, 4, 3, 2
 // cannot be opened at all.
 bool saveSettingsRecord(const StationConfig& previous);
 
-} // namespace qz
+} // namespace qz::station

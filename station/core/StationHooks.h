@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 struct StationHooks {
     // Form_Load: the connection table (qzAccessConnectionSlot 3), the logged-on user
@@ -37,4 +37,4 @@ struct StationHooks {
 
 extern StationHooks gStationHooks;
 
-} // namespace qz
+} // namespace qz::station

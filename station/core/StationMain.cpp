@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -119,4 +119,4 @@ MainResult Main(const std::string& commandLine)
     return MainResult::ShowMaster;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 enum class MainResult {
     ShowMaster, // go on with the main window FrmMaster
@@ -18,4 +18,4 @@ constexpr int kRequiredMemoryMb = 28;
 // commandLine: the whole text after the program name (commandLineOf).
 MainResult Main(const std::string& commandLine);
 
-} // namespace qz
+} // namespace qz::station

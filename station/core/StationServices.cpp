@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -72,4 +72,4 @@ SystemCalls& stationSystem()
     return system ? *system : qzMsc32Calls();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // Message box styles and answers, as the original's constants number them.
 enum MsgBoxStyle : uint32_t {
@@ -97,4 +97,4 @@ SystemCalls& stationSystem();
 
 const WallClock& systemWallClock();
 
-} // namespace qz
+} // namespace qz::station

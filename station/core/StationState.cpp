@@ -3,7 +3,7 @@
 #include "station/core/MosaicState.h"
 #include "station/core/StationHooks.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gScreenWidth = 1024 * kTwipsPerPixel;
 int16_t gScreenHeight = 768 * kTwipsPerPixel;
@@ -48,4 +48,4 @@ int16_t gViewFileDue = -1;
 
 StationHooks gStationHooks;
 
-} // namespace qz
+} // namespace qz::station

@@ -3,7 +3,7 @@
 #include "station/core/EventLog.h"
 #include "station/core/StationServices.h"
 
-namespace qz {
+namespace qz::inline station {
 
 std::string stationText(int number, std::initializer_list<ResPair> pairs)
 {
@@ -20,4 +20,4 @@ void logStationEvent(int number, const std::string& user, std::initializer_list<
     qzAccessEventLog(EventLogAppend, stationText(number, pairs), user);
 }
 
-} // namespace qz
+} // namespace qz::station

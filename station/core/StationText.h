@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // The text of the station's string table with its placeholders filled; "" for a number the
 // table does not hold.
@@ -19,4 +19,4 @@ int stationMsgBoxText(int number, uint32_t style, std::initializer_list<ResPair>
 // Appends an event-log line with a text of the table (user "" for none).
 void logStationEvent(int number, const std::string& user = {}, std::initializer_list<ResPair> pairs = {});
 
-} // namespace qz
+} // namespace qz::station

@@ -2,7 +2,7 @@
 
 #include "platform/sysutil/qzMSC32.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -28,4 +28,4 @@ SystemCalls& qzMsc32Calls()
     return calls;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 class SystemCalls {
 public:
@@ -23,4 +23,4 @@ public:
 // The real library.
 SystemCalls& qzMsc32Calls();
 
-} // namespace qz
+} // namespace qz::station

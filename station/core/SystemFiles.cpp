@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ void makePlainFile(const fs::path& file)
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
-} // namespace qz
+} // namespace qz::station

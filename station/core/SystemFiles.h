@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // In the order they are tested at start.
 extern const std::array<const char*, 7> kSystemFileNames;
@@ -29,4 +29,4 @@ void copyMatchingFiles(
 // The Linux form of "clear the hidden and read-only attributes": the owner may write it.
 void makePlainFile(const std::filesystem::path& file);
 
-} // namespace qz
+} // namespace qz::station

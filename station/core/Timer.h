@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 class Timer {
 public:
@@ -26,4 +26,4 @@ public:
     virtual std::unique_ptr<Timer> createTimer() = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

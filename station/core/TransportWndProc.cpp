@@ -3,7 +3,7 @@
 #include "station/core/MasterState.h"
 #include "station/core/StationHooks.h"
 
-namespace qz {
+namespace qz::inline station {
 
 intptr_t qzTransportWndProc(QZ_HWND hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
@@ -19,4 +19,4 @@ intptr_t qzTransportWndProc(QZ_HWND hwnd, uint32_t msg, uintptr_t wParam, intptr
     return gOldWndProc ? gOldWndProc(hwnd, msg, wParam, lParam) : 0;
 }
 
-} // namespace qz
+} // namespace qz::station

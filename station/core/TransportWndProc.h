@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 intptr_t qzTransportWndProc(QZ_HWND hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 FrmAbertura::FrmAbertura(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -82,4 +82,4 @@ void FrmAbertura::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), gradient);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmAbertura : public QDialog {
     Q_OBJECT
@@ -36,4 +36,4 @@ private:
     bool activated_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 FrmAboutN::FrmAboutN(QWidget* parent)
     : QDialog(parent,
@@ -91,4 +91,4 @@ void FrmAboutN::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), gradient);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmAboutN : public QDialog {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<Timer> timer_;
 };
 
-} // namespace qz
+} // namespace qz::station

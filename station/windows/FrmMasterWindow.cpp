@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -205,4 +205,4 @@ void FrmMasterWindow::resizeEvent(QResizeEvent* event)
     layoutStatusBar();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -15,7 +15,7 @@
 class QLabel;
 class QStatusBar;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmMasterWindow : public QWidget, public MasterView, public StatusPanels {
     Q_OBJECT
@@ -63,4 +63,4 @@ private:
     bool activationQueued_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gMsgBoxTextId = 0;
 
@@ -83,4 +83,4 @@ void FrmMsgBox::done(int result)
     QDialog::done(result);
 }
 
-} // namespace qz
+} // namespace qz::station

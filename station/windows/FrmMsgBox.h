@@ -12,7 +12,7 @@
 class QLabel;
 class QPushButton;
 
-namespace qz {
+namespace qz::inline station {
 
 // The text number the next FrmMsgBox shows.
 extern int16_t gMsgBoxTextId;
@@ -42,4 +42,4 @@ private:
     bool activated_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

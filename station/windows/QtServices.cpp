@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool QtProgramStarter::startDetached(
     return startDetachedProgram(program, args) != 0;
 }
 
-} // namespace qz
+} // namespace qz::station

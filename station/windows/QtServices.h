@@ -4,7 +4,7 @@
 
 #include "station/core/StationServices.h"
 
-namespace qz {
+namespace qz::inline station {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
@@ -25,4 +25,4 @@ public:
     bool startDetached(const std::filesystem::path& program, const std::vector<std::string>& args) override;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 std::string splashVersionText()
 {
@@ -20,4 +20,4 @@ std::string aboutVersionText()
     return stationText(264, { { "|1", std::string(version) } });
 }
 
-} // namespace qz
+} // namespace qz::station

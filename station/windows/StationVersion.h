@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kVersionMajor = 6;
 constexpr int kVersionMinor = 80;
@@ -14,4 +14,4 @@ std::string splashVersionText();
 // "Versão: 6.80.0110": text 264 with the revision in four digits.
 std::string aboutVersionText();
 
-} // namespace qz
+} // namespace qz::station

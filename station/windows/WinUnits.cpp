@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace qz {
+namespace qz::inline station {
 
 int twipsToPixels(int twips)
 {
@@ -36,4 +36,4 @@ QColor winColor(uint32_t colour)
         static_cast<int>((colour >> 16) & 0xFF));
 }
 
-} // namespace qz
+} // namespace qz::station

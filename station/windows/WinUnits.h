@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kScreenTwipsPerPixel = 15;
 
@@ -19,4 +19,4 @@ QColor winColor(uint32_t colour);
 
 constexpr uint32_t kButtonFaceColour = 0x8000000F;
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -100,4 +100,4 @@ void cLogo::Draw()
     picture_->update();
 }
 
-} // namespace qz
+} // namespace qz::station

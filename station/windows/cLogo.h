@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace qz {
+namespace qz::inline station {
 
 struct Rgb {
     int red = 0, green = 0, blue = 0;
@@ -57,4 +57,4 @@ private:
     Rgb end_;
 };
 
-} // namespace qz
+} // namespace qz::station

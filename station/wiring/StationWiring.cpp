@@ -62,7 +62,7 @@
 #include <memory>
 #include <optional>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -601,4 +601,4 @@ StationWiring::~StationWiring()
     if (stationServices().statusPanels == &window_) stationServices().statusPanels = nullptr;
 }
 
-} // namespace qz
+} // namespace qz::station

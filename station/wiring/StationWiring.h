@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 struct CameraWindows;
 struct ChatPorts;
@@ -111,4 +111,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 // Every window is built.
 const std::vector<UnbuiltWindow> kWindowsNotBuiltYet = {};
@@ -213,4 +213,4 @@ std::string describeWiring()
     return out;
 }
 
-} // namespace qz
+} // namespace qz::station

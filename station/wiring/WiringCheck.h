@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 struct UnbuiltWindow {
     const char* window;
@@ -37,4 +37,4 @@ WiringReport checkWiring();
 // The report as lines for a log: each empty point with the window it waits for, or "not wired".
 std::string describeWiring();
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <string>
 #include <tuple>
 
-namespace qz {
+namespace qz::inline station {
 
 UserAccount gUserAccount = UserAccount::cleared();
 
@@ -223,4 +223,4 @@ int16_t qzCheckUserAccountHashed(
     return report(checkAccountNow(gUserAccount, right, nowLocal()), messageMode);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 enum AccountCheckMode : uint8_t { AccountLogonMode = 0, AccountRightMode = 1 };
 // 0 and 1 show the result's text in the timed message window, modeless or modal; 2 shows none.
@@ -78,4 +78,4 @@ int16_t qzCheckUserAccountHashed(
 // date that cannot be read counts as past.
 int16_t checkAccountNow(const UserAccount& account, int16_t right, const DateTime& now);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 constexpr std::size_t kIndex = 0;
@@ -117,4 +117,4 @@ UserAccount UserAccount::cleared()
     return a;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr std::string_view kAccountFileName = "NORV_CTA.SYS";
 constexpr std::size_t kAccountFileHeadSize = 34;
@@ -57,4 +57,4 @@ struct UserAccount {
     static UserAccount cleared();
 };
 
-} // namespace qz
+} // namespace qz::station

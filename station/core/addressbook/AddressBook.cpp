@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qz {
+namespace qz::inline station {
 
 CatEndHeader gCatEndHeader;
 CatEndRecord gCatEndEntry;
@@ -254,4 +254,4 @@ void qzSyncAddressBook(const std::string& serverName1252)
     logStationEvent(1685, {}, { { "|1", cp1252ToUtf8(name) } });
 }
 
-} // namespace qz
+} // namespace qz::station

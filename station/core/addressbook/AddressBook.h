@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // The most records an operation looks at; a longer file is read up to here.
 constexpr int32_t kCatEndMaxRecords = 30000;
@@ -74,4 +74,4 @@ extern CatEndRecord gCatEndEntry;
 // -1: manage mode (in), connection attempt started (out); 0: connect mode (in), none (out).
 extern int16_t gCatEndConnecting;
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 struct AddressBookLinks {
     // _qzDialCall_Communication (device, dial-mode letter's character code, Windows-1252 number):
@@ -19,4 +19,4 @@ struct AddressBookLinks {
 
 extern AddressBookLinks gAddressBookLinks;
 
-} // namespace qz
+} // namespace qz::station

@@ -2,7 +2,7 @@
 
 #include "shared/ByteFields.h"
 
-namespace qz {
+namespace qz::inline station {
 
 CatEndHeader CatEndHeader::decode(std::span<const uint8_t, kSize> bytes)
 {
@@ -54,4 +54,4 @@ void CatEndRecord::encode(std::span<uint8_t, kSize> out) const
 static_assert(4 + 2 + CatEndRecord::kNameWidth + CatEndRecord::kPhoneWidth + CatEndRecord::kHostWidth + 4
     == CatEndRecord::kSize);
 
-} // namespace qz
+} // namespace qz::station

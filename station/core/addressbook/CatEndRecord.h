@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 struct CatEndHeader {
     static constexpr std::size_t kSize = 10;
@@ -58,4 +58,4 @@ constexpr uint64_t catEndRecordOffset(int32_t code)
 }
 static_assert(catEndRecordOffset(3) == 288 * 3 - 278);
 
-} // namespace qz
+} // namespace qz::station

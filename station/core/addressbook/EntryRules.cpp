@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -96,4 +96,4 @@ int entryRefusalText(EntryRefusal refusal)
     return 0;
 }
 
-} // namespace qz
+} // namespace qz::station

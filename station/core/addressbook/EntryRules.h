@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // 1..65535.
 bool isValidPort(int32_t port);
@@ -25,4 +25,4 @@ EntryRefusal checkEntry(const CatEndRecord& entry);
 // The text that tells the refusal: 612 address, 611 port, 613 phone; 0 for None.
 int entryRefusalText(EntryRefusal refusal);
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 
 #include <charconv>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -130,4 +130,4 @@ void FrmCatEdit::CmdCancel_Click()
     view_.closeEditor();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 enum CatEditMode : uint8_t { CatEditAdd = 1, CatEditChange = 2, CatEditNewHost = 3, CatEditNewPhone = 4 };
 
@@ -60,4 +60,4 @@ private:
     std::optional<CatEditResult> result_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <charconv>
 #include <span>
 
-namespace qz {
+namespace qz::inline station {
 
 AddressBookLinks gAddressBookLinks;
 
@@ -288,4 +288,4 @@ void FrmCatEnd::CmdNewIP_Click()
     connectByIp(result->record);
 }
 
-} // namespace qz
+} // namespace qz::station

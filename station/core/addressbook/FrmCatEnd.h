@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 enum class CatEndButton { Add, Remove, Edit, Close, Phone, NewPhone, IP, NewIP, Cancel };
 
@@ -102,4 +102,4 @@ private:
 // The row that shows a record: the port is blank when the address is blank.
 CatEndRow catEndRowOf(const CatEndRecord& record);
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // Colours as &H00BBGGRR values.
 constexpr uint32_t kAlertRed = 0x0000FF;
@@ -55,4 +55,4 @@ public:
     virtual void restoreMainWindow() = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -14,7 +14,7 @@
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -482,4 +482,4 @@ void MasterAlerts::TxtInput_MouseUp(int tile, int16_t button)
     acknowledge(AckInputAlarm, tile);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 // Alert types of the acknowledgement (command record kind 15).
 enum AlertAckType : int16_t {
@@ -110,4 +110,4 @@ private:
     bool signalGrey_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -3,7 +3,7 @@
 #include "platform/paths/Paths.h"
 #include "station/core/StationConfig.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gSoundPlaying = 0;
 int16_t gSoundLoop = 0;
@@ -73,4 +73,4 @@ void MMCISound_Done(int notifyCode)
     stopSound();
 }
 
-} // namespace qz
+} // namespace qz::station

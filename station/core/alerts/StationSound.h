@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // The alert sound (errors, panic, alarms, input alarms, video loss), repeated until stopped.
 constexpr const char* kAlertSound = "\\SYSTEM\\NORV_SD1.SYS";
@@ -34,4 +34,4 @@ void qzPlaySound(uint8_t mode, int16_t repeat, const std::string& path);
 // from its start, else the sound is stopped. Other codes are ignored.
 void MMCISound_Done(int notifyCode);
 
-} // namespace qz
+} // namespace qz::station

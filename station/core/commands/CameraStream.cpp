@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -100,4 +100,4 @@ void qzResendImageQuality(uint8_t quality)
     }
 }
 
-} // namespace qz
+} // namespace qz::station

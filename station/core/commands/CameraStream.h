@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // camera 1..32 (others change nothing); on, clearTile and keepRequest are flags (nonzero set).
 // Modem link (gLinkKind 1): image request or stop to the camera's slot; when the transport takes
@@ -21,4 +21,4 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
 // and the rest are still sent.
 void qzResendImageQuality(uint8_t quality);
 
-} // namespace qz
+} // namespace qz::station

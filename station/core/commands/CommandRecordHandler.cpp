@@ -17,7 +17,7 @@
 
 #include <optional>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -294,4 +294,4 @@ void qzHandleCommandRecord()
     }
 }
 
-} // namespace qz
+} // namespace qz::station

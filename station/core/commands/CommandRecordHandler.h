@@ -2,7 +2,7 @@
 // station's copy of the server's state and to what the station shows.
 #pragma once
 
-namespace qz {
+namespace qz::inline station {
 
 // Records of kinds the station does not know are ignored, and so is every record whose camera,
 // module, input or output number, or a value stored into a byte, lies outside its range: such a
@@ -13,4 +13,4 @@ void qzHandleCommandRecord();
 // the status panel "Rec" shown, event-log text 1609 with the server's name and the user.
 void startLocalRecordingForServer();
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include "station/core/messages/SendCommand.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -56,4 +56,4 @@ void qzSetOutputState(uint8_t state, int16_t module, int16_t output, int16_t noS
     if (noSend == 0) qzSendCommand(1, output, state, module, 0, 0, 0, 0, 0, 0, "0", 0);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // state 1 on, 0 off, 3 off by schedule; module 1..16, output 1..8 (others change nothing).
 // A state the output already has changes nothing and sends nothing. Switching on an output that
@@ -13,4 +13,4 @@ namespace qz {
 // set, the command record kind 1 goes to the server.
 void qzSetOutputState(uint8_t state, int16_t module, int16_t output, int16_t noSend);
 
-} // namespace qz
+} // namespace qz::station

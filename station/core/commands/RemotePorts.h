@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // The alert routines: banners, tile indicators, the motion icon, the recording frame and sounds.
 // Modes of the panic, alarm, input-alarm and video-loss routines:
@@ -122,4 +122,4 @@ RemotePorts& remotePorts();
 StationAlerts& stationAlerts();
 LocalRecording& localRecording();
 
-} // namespace qz
+} // namespace qz::station

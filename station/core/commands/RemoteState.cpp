@@ -11,7 +11,7 @@
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 uint8_t gImageQuality = 50;
 int16_t gPanelRequestBusy = 0;
@@ -128,4 +128,4 @@ LocalRecording& localRecording()
     return remotePorts().recording ? *remotePorts().recording : standIn;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // Quality sent with every image request: 20, 25, 50 or 75.
 extern uint8_t gImageQuality;
@@ -38,4 +38,4 @@ std::string loggedUserUtf8();
 // name, naming the logged-on user when `withUser`.
 void logServerEvent(int number, bool withUser, std::initializer_list<ResPair> pairs = {});
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool takePictureAdjustAnswer(int camera)
     return asked;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // Sends command 48 with the item (a multiple of 256) over the current link; while
 // gPanelRequestBusy is set only the date-and-time item 2048 passes. Then the panel's wait begins
@@ -23,4 +23,4 @@ void qzAskPictureAdjust(int camera);
 // of another station's ask, or of an ask on a link that has ended, opens nothing.
 bool takePictureAdjustAnswer(int camera);
 
-} // namespace qz
+} // namespace qz::station

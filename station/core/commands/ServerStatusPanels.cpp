@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -52,4 +52,4 @@ void qzUpdateServerStatusPanels()
         panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -2,8 +2,8 @@
 // sequencer and motion-sound buttons, and the main window's speaker panel "FalanteDm".
 #pragma once
 
-namespace qz {
+namespace qz::inline station {
 
 void qzUpdateServerStatusPanels();
 
-} // namespace qz
+} // namespace qz::station

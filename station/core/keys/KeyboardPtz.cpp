@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gPtzKeyHeld = 0;
 int16_t gPresetEntry = 0;
@@ -254,4 +254,4 @@ void qzKeyDownPTZ(uint8_t bIndex, int16_t iKeyCode, int16_t iPreset, int16_t bIs
         keyboardPtzPorts().showPtzState(bIndex);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 enum VirtualKey : int16_t {
     VkControl = 17,
@@ -90,4 +90,4 @@ void PctImagem_KeyUp(int tile, int16_t keyCode, int16_t shift);
 // camera-control window's slider); only the command is sent.
 void qzKeyDownPTZ(uint8_t bIndex, int16_t iKeyCode, int16_t iPreset, int16_t bIsValue);
 
-} // namespace qz
+} // namespace qz::station

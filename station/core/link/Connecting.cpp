@@ -23,7 +23,7 @@
 #include "station/core/postconnect/LoginState.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -269,4 +269,4 @@ void qzFailLink(StationLink link, const std::string& lineUtf8)
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // Starts the network transport as a client of the trimmed host at the port; -1 started, 0 not
 // (text 542 in the status panel). A transport started before is finished first.
@@ -45,4 +45,4 @@ void disconnectNetworkKeepingLogin();
 // The mosaic is cleared (qzClearMosaic) together with the modem link state it resets.
 void clearMosaicAndModemState();
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 #include "station/core/MasterState.h"
 #include "station/core/link/LinkHooks.h"
 
-namespace qz {
+namespace qz::inline station {
 
 std::array<ConnectionSlot, kConnectionSlotCount + 1> gConnectionSlots {};
 
@@ -55,4 +55,4 @@ const ConnectionSlot& connectionSlot(int index)
                                                        : gConnectionSlots[0];
 }
 
-} // namespace qz
+} // namespace qz::station

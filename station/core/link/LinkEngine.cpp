@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -56,4 +56,4 @@ QZ_HWND linkWindow()
     return master ? master->window() : 0;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 
 #include "platform/messaging/qzmsg.h"
 
-namespace qz {
+namespace qz::inline station {
 
 // While enabled, TmRedial() is a station timer made at its first use; disabling drops it, and a
 // stray call then finds a timer that does nothing.
@@ -14,4 +14,4 @@ void enableRedialTimer(bool enabled);
 void setLinkWindow(QZ_HWND window);
 QZ_HWND linkWindow();
 
-} // namespace qz
+} // namespace qz::station

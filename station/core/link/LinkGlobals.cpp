@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 uint8_t gLinkPhase = 0;
 std::string gNetStatusText;
@@ -46,4 +46,4 @@ void qzPaceNetworkDrawing()
         = linkNowMs() + static_cast<uint64_t>(std::max(0, drawPacingOf(gStationConfig.mosaicStyle)));
 }
 
-} // namespace qz
+} // namespace qz::station

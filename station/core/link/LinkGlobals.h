@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // 3 once the station has sent its identification on the current link; 0 before.
 extern uint8_t gLinkPhase;
@@ -54,4 +54,4 @@ uint64_t linkNowMs();
 // StationConfig.mosaicStyle. The drawing step calls it whatever happened.
 void qzPaceNetworkDrawing();
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 struct LinkHooks {
     // qzDrawCameraImage: draws (and, while recording, records) the image in the camera's frame
@@ -55,4 +55,4 @@ struct LinkHooks {
 
 extern LinkHooks gLinkHooks;
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 std::string linkEventText(StationLink link, int32_t code)
 {
@@ -72,4 +72,4 @@ int32_t modemDevice()
     return int32_t { gStationConfig.comm.modem } - 1;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // The event's text from the link's transport, in UTF-8, trimmed; empty when it has none.
 std::string linkEventText(StationLink link, int32_t code);
@@ -33,4 +33,4 @@ bool debugMode();
 // The modem's telephony device: CommConfig.modem - 1.
 int32_t modemDevice();
 
-} // namespace qz
+} // namespace qz::station

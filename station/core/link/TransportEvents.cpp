@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -432,4 +432,4 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
     gLastModemEvent = code;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 void qzHandleNetEvent(uint16_t code, intptr_t detail);
 void qzHandleModemEvent(uint16_t code, intptr_t detail);
@@ -18,4 +18,4 @@ void qzHandleModemEvent(uint16_t code, intptr_t detail);
 // out (the event then leaves the last event code as it was).
 bool qzReceiveCameraImage(StationLink link, intptr_t camera);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -243,4 +243,4 @@ TransportLinks& transportLinks()
     return links;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr std::size_t kEventTextCapacity = 80;
 
@@ -87,4 +87,4 @@ public:
 
 TransportLinks& transportLinks();
 
-} // namespace qz
+} // namespace qz::station

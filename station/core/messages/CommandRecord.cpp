@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 CommandRecord gCommandRecord;
 
@@ -58,4 +58,4 @@ std::array<uint8_t, kCommandRecordSize> CommandRecord::encode() const
     return out;
 }
 
-} // namespace qz
+} // namespace qz::station

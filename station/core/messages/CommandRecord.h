@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr std::size_t kCommandRecordSize = 80;
 constexpr std::size_t kCommandTextOffset = 20;
@@ -51,4 +51,4 @@ struct CommandRecord {
 // The record last sent or received.
 extern CommandRecord gCommandRecord;
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 enum class StationLink : uint8_t { Modem = 1, Network = 2 };
 
@@ -47,4 +47,4 @@ public:
         = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -2,7 +2,7 @@
 
 #include "station/core/messages/StationMessages.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -57,4 +57,4 @@ void qzSendCommand(int16_t kind, int16_t type, int16_t value1, int16_t value2, i
         value7, value8, text1252, socket);
 }
 
-} // namespace qz
+} // namespace qz::station

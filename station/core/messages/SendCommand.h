@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // The links the station's sends go through; installed by the connection engine. While none is
 // installed no link counts as up.
@@ -26,4 +26,4 @@ void qzSendCommand(int16_t kind, int16_t type, int16_t value1, int16_t value2, i
     int16_t value5, int16_t value6, int16_t value7, int16_t value8, std::string_view text1252,
     int32_t socket);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -128,4 +128,4 @@ FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind k
     return { FetchStatus::Ok, length };
 }
 
-} // namespace qz
+} // namespace qz::station

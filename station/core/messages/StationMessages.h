@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 enum class MessageKind : uint16_t {
     CmdImageRequest = 4,
@@ -106,4 +106,4 @@ struct FetchResult {
 FetchResult fetchMessage(LinkReceiver& receiver, StationLink link, MessageKind kind, uint16_t slot,
     int32_t socket, std::span<uint8_t> buffer);
 
-} // namespace qz
+} // namespace qz::station

@@ -2,7 +2,7 @@
 #include "platform/messaging/qzmsg.h"
 #include "station/core/mosaic/MosaicPorts.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -30,4 +30,4 @@ JpegDrawer& imageLibraryDrawer()
     return drawer;
 }
 
-} // namespace qz
+} // namespace qz::station

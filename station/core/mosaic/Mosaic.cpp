@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 std::array<MosaicTile, kMosaicTiles> gMosaicTiles {};
 uint8_t gDefaultStyle = 6;
@@ -312,4 +312,4 @@ void returnToDefaultStyle()
     qzLayoutMosaic(gDefaultStyle, gStationConfig.selectedCamera);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // The mosaic's own record of each tile, which the view mirrors.
 struct MosaicTile {
@@ -57,4 +57,4 @@ void qzShowCameraInputAlarm(int16_t camera);
 // StationConfig.mosaicStyle = gDefaultStyle and a new layout, when the style differs.
 void returnToDefaultStyle();
 
-} // namespace qz
+} // namespace qz::station

@@ -1,6 +1,6 @@
 #include "station/core/mosaic/MosaicGeometry.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -88,4 +88,4 @@ int largeCellCamera(const std::array<uint8_t, 4>& largeCell, int page)
                                                                       : first + kLargeCellPage - 1;
 }
 
-} // namespace qz
+} // namespace qz::station

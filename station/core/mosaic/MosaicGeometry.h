@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kMosaicTiles = 32;
 
@@ -49,4 +49,4 @@ std::vector<int> pageTiles(int style, int selectedCamera);
 // the page, else the page's eighth camera 8k + 8.
 int largeCellCamera(const std::array<uint8_t, 4>& largeCell, int page);
 
-} // namespace qz
+} // namespace qz::station

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -216,4 +216,4 @@ void Form_MouseMove(int16_t, int16_t, int x, int y)
     }
 }
 
-} // namespace qz
+} // namespace qz::station

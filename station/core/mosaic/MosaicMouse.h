@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 // Buttons as the mouse events number them.
 enum MouseButton : int16_t { MouseLeft = 1, MouseRight = 2, MouseMiddle = 4 };
@@ -34,4 +34,4 @@ ToolBar openToolBar();
 // Forgets the open bar and makes a new TmTitle from the station's timers (with a new view).
 void resetMosaicMouse();
 
-} // namespace qz
+} // namespace qz::station

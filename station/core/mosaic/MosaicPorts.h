@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // The tiles PctImagem(0..31), the title strip TxtTitle and the main window, as the mosaic drives
 // them. Rectangles are in twips.
@@ -91,4 +91,4 @@ struct MosaicPorts {
 
 MosaicPorts& mosaicPorts();
 
-} // namespace qz
+} // namespace qz::station

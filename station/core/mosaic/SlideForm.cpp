@@ -3,7 +3,7 @@
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -70,4 +70,4 @@ void qzSlideForm(SlidingWindow& bar, ToolBarWindows& main, uint8_t side, uint8_t
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 enum SlideSide : uint8_t { SlideLeft = 1, SlideRight = 2, SlideTop = 3 };
 enum SlideDirection : uint8_t { SlideIn = 1, SlideOut = 2 };
@@ -28,4 +28,4 @@ std::vector<int> slidePositions(uint8_t side, uint8_t direction, const SlideGeom
 // the main window when sliding out.
 void qzSlideForm(SlidingWindow& bar, ToolBarWindows& main, uint8_t side, uint8_t direction);
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include "station/core/postconnect/LoginState.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int loginRefusalText(int16_t result)
 {
@@ -126,4 +126,4 @@ void FrmLogin::Form_Unload()
     if (gServerConfig.onScreenKeyboard == -1 && keyboard_) view_.closeKeyboard();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr uint32_t kLoginIdleMs = 15000;
 constexpr std::size_t kLoginUserChars = 32;
@@ -67,4 +67,4 @@ private:
 // The message text of a refusal of qzCheckUserAccount in the logon window.
 int loginRefusalText(int16_t result);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -62,4 +62,4 @@ LinkEndWatch::~LinkEndWatch()
     watchers().erase(id_);
 }
 
-} // namespace qz
+} // namespace qz::station

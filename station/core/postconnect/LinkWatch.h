@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace qz {
+namespace qz::inline station {
 
 // Counts ends of links and tells the watchers, in the order they started watching.
 void qzNoteLinkEnded();
@@ -37,4 +37,4 @@ private:
     int id_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace qz {
+namespace qz::inline station {
 
 uint8_t gLoginCaption = 1;
 int16_t gLoginRight = RightConnect;
@@ -60,4 +60,4 @@ void qzWipeLogin()
     gKept = false;
 }
 
-} // namespace qz
+} // namespace qz::station

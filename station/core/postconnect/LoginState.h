@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 extern uint8_t gLoginCaption; // title: 1 text 424 "Logon", 2 text 425 "Logoff"
 extern int16_t gLoginRight; // the right the account must hold
@@ -26,4 +26,4 @@ int16_t qzCheckKeptLogin(int16_t right);
 // Overwrites the kept hash and forgets the user.
 void qzWipeLogin();
 
-} // namespace qz
+} // namespace qz::station

@@ -24,7 +24,7 @@
 #include <array>
 #include <cstring>
 
-namespace qz {
+namespace qz::inline station {
 
 PostConnectHooks gPostConnectHooks;
 
@@ -221,4 +221,4 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     if (hooks.updateServerStatusPanels) hooks.updateServerStatusPanels();
 }
 
-} // namespace qz
+} // namespace qz::station

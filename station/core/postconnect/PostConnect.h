@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 struct PostConnectHooks {
     // gLinkPhase of the connection engine: 3 once the station has sent its identification.
@@ -70,4 +70,4 @@ uint8_t defaultStyleFor(int cameraCount);
 // refused; stops without a word when the link ends while the logon window is open.
 void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSender& sender);
 
-} // namespace qz
+} // namespace qz::station

@@ -3,7 +3,7 @@
 #include "platform/paths/Paths.h"
 #include "shared/TextField.h"
 
-namespace qz {
+namespace qz::inline station {
 
 std::string cleanServerName(std::string_view name1252)
 {
@@ -16,4 +16,4 @@ std::string cleanServerName(std::string_view name1252)
     return name;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // The name that stands for a server whose own name cannot name a folder.
 constexpr std::string_view kServerNameFallback = "SERVIDOR";
@@ -14,4 +14,4 @@ constexpr std::string_view kServerNameFallback = "SERVIDOR";
 // (empty, or a character no folder name may hold), the fallback. Windows-1252 in and out.
 std::string cleanServerName(std::string_view name1252);
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace qz {
+namespace qz::inline station {
 
 struct FixedPoint4 {
     static constexpr int64_t kScale = 10'000;
@@ -47,4 +47,4 @@ struct FixedPoint4 {
     constexpr auto operator<=>(const FixedPoint4&) const = default;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace fs = std::filesystem;
 
@@ -815,4 +815,4 @@ double ImageRecorder::qzGetDiskUsagePercent(std::string_view drive, uint8_t rese
     return FixedPoint4::ratio(__int128 { used } * 100 * 100, allowed100).value();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // A unit must have more than this many bytes free to take images.
 constexpr int64_t kRecordingMinFreeBytes = 2'048'000'000;
@@ -191,4 +191,4 @@ private:
     std::vector<uint8_t> ownStampBuffer_;
 };
 
-} // namespace qz
+} // namespace qz::station

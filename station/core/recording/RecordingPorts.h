@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // The server whose images are recorded, the stream's quality and the wall clock.
 class RecordingSource {
@@ -86,4 +86,4 @@ public:
     virtual void hideCameraIndicators(int camera) = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

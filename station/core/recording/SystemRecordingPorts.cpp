@@ -3,7 +3,7 @@
 #include "platform/sysutil/HandleIo.h"
 #include "platform/sysutil/SystemUtility.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int64_t SystemDiskMeter::diskSpace(std::string_view drive, DriveMeasure kind)
 {
@@ -40,4 +40,4 @@ std::optional<uint64_t> SystemImageFileIo::fileSize(int32_t handle)
     return handleSize(handle);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 #include "platform/paths/Paths.h"
 #include "station/core/recording/RecordingPorts.h"
 
-namespace qz {
+namespace qz::inline station {
 
 class SystemDiskMeter final : public DiskMeter {
 public:
@@ -31,4 +31,4 @@ public:
     std::optional<uint64_t> fileSize(int32_t handle) override;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 std::optional<std::span<const uint8_t>> WdmImageStamper::stamp(std::span<const uint8_t> jpeg,
     std::span<uint8_t> out, uint8_t quality, std::string_view top, std::string_view bottom)
@@ -19,4 +19,4 @@ std::optional<std::span<const uint8_t>> WdmImageStamper::stamp(std::span<const u
     return out.first(length);
 }
 
-} // namespace qz
+} // namespace qz::station

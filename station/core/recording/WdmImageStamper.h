@@ -4,7 +4,7 @@
 
 #include "station/core/recording/RecordingPorts.h"
 
-namespace qz {
+namespace qz::inline station {
 
 class WdmImageStamper final : public ImageStamper {
 public:
@@ -12,4 +12,4 @@ public:
         uint8_t quality, std::string_view top, std::string_view bottom) override;
 };
 
-} // namespace qz
+} // namespace qz::station

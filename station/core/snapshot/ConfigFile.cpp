@@ -5,7 +5,7 @@
 #include "station/core/snapshot/ServerFiles.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -63,4 +63,4 @@ void qzAccessConfigFile(uint8_t operation, int16_t kind, const std::filesystem::
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int16_t kConfigFileViewList = 8;
 
@@ -15,4 +15,4 @@ constexpr int16_t kConfigFileViewList = 8;
 // first 1,952 bytes. Every failure is ignored; kinds other than VIEW.SYS do nothing.
 void qzAccessConfigFile(uint8_t operation, int16_t kind, const std::filesystem::path& path);
 
-} // namespace qz
+} // namespace qz::station

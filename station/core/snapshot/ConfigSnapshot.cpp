@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -102,4 +102,4 @@ int16_t qzReceiveConfigSnapshot(uint8_t linkPhase, uint8_t link, int32_t socket,
     return r.outcome == SnapshotOutcome::Loaded ? -1 : 0;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr std::string_view kSnapshotArchiveName = "qzZipTmp.ZIP";
 // The most that all extracted files of one snapshot may hold together.
@@ -46,4 +46,4 @@ SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_
 int16_t qzReceiveConfigSnapshot(uint8_t linkPhase, uint8_t link, int32_t socket, LinkReceiver& receiver,
     std::span<uint8_t> snapshotBuffer);
 
-} // namespace qz
+} // namespace qz::station

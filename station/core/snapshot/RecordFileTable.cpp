@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace qz {
+namespace qz::inline station {
 
 RecordFileTable::RecordFileTable()
 {
@@ -81,4 +81,4 @@ bool RecordFileTable::writeAt(int handle, uint64_t offset, std::span<const uint8
     return true;
 }
 
-} // namespace qz
+} // namespace qz::station

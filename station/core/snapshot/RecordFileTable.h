@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <span>
 
-namespace qz {
+namespace qz::inline station {
 
 class RecordFileTable {
 public:
@@ -40,4 +40,4 @@ private:
     std::array<int, kHandles + 1> fds_;
 };
 
-} // namespace qz
+} // namespace qz::station

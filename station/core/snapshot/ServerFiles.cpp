@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -193,4 +193,4 @@ void qzAccessServerFile(uint8_t operation, int16_t fileNumber, const std::filesy
     }
 }
 
-} // namespace qz
+} // namespace qz::station

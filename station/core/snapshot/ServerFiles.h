@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 // Operations of the station's record-file routines.
 enum RecordFileOperation : uint8_t {
@@ -30,4 +30,4 @@ uint64_t serverFileCap(int fileNumber);
 // short file lacks reads as the idle values of resetServerFileTables.
 void qzAccessServerFile(uint8_t operation, int16_t fileNumber, const std::filesystem::path& folder);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -367,4 +367,4 @@ void TileOrderFile::encode(std::span<uint8_t, kSize> out) const
     putArray(out, kServerCameraCount, spare);
 }
 
-} // namespace qz
+} // namespace qz::station

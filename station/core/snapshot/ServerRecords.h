@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // Element n (1-based) of an array, or nullptr when n is out of range.
 template <typename A> auto element(A& array, int n) -> decltype(&array[0])
@@ -195,4 +195,4 @@ struct TileOrderFile {
     void encode(std::span<uint8_t, kSize> out) const;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -1,6 +1,6 @@
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 ServerState gServerState = ServerState::idle();
 std::array<IoModuleState, kIoModuleCount> gIoModuleState;
@@ -50,4 +50,4 @@ void resetServerTables()
         resetServerFileTables(n);
 }
 
-} // namespace qz
+} // namespace qz::station

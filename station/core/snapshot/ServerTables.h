@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 extern ServerState gServerState; // qzTemp1.TMP
 extern std::array<IoModuleState, kIoModuleCount> gIoModuleState; // qzTemp2.TMP, modules 1..16
@@ -39,4 +39,4 @@ void resetServerFileTables(int fileNumber);
 // All ten.
 void resetServerTables();
 
-} // namespace qz
+} // namespace qz::station

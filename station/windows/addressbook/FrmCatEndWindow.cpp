@@ -23,7 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -379,4 +379,4 @@ void showAddressBook(QWidget* parent)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

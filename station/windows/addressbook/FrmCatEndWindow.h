@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmCatEditWindow : public QDialog, public CatEditView {
     Q_OBJECT
@@ -101,4 +101,4 @@ private:
 // gCatEndEntry tell the outcome.
 void showAddressBook(QWidget* parent);
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -136,4 +136,4 @@ void FrmSource::TmShow_Timer()
     if (!loaded_ || !session_.linkUp() || !view_.bringForward()) view_.unloadWindow();
 }
 
-} // namespace qz
+} // namespace qz::station

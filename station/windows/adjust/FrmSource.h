@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kAdjustSliders = 4; // SldSource(0..3): brightness, contrast, hue, saturation
 constexpr int kAdjustMax = 10000;
@@ -64,4 +64,4 @@ private:
     bool loaded_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -16,7 +16,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -196,4 +196,4 @@ void PictureAdjustSlot::repaintPreview()
     if (window_) window_->PctControl()->update();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -16,8 +16,11 @@ class QPushButton;
 class QSlider;
 
 namespace qz {
-
 class PictureBox;
+}
+
+namespace qz::inline station {
+
 
 class FrmSourceWindow : public QWidget, public AdjustView {
     Q_OBJECT
@@ -75,4 +78,4 @@ private:
     QPointer<FrmSourceWindow> window_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool AlertIndicatorsView::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace qz
+} // namespace qz::station

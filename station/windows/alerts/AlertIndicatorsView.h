@@ -15,7 +15,7 @@
 class QLabel;
 class QWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 class AlertIndicatorsView final : public QObject, public AlertView {
 public:
@@ -50,4 +50,4 @@ private:
     std::array<Widgets, 32> rec_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 #include "station/windows/FrmMasterWindow.h"
 #include "station/windows/alerts/AlertIndicatorsView.h"
 
-namespace qz {
+namespace qz::inline station {
 
 StationAlertsWindow::StationAlertsWindow(FrmMasterWindow& window)
     : QObject(&window)
@@ -21,4 +21,4 @@ StationAlertsWindow::~StationAlertsWindow()
     alerts_->setView(nullptr);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -8,11 +8,14 @@
 #include <memory>
 
 namespace qz {
+class QtWaveAudio;
+}
+
+namespace qz::inline station {
 
 class AlertIndicatorsView;
 class FrmMasterWindow;
 class MasterAlerts;
-class QtWaveAudio;
 
 class StationAlertsWindow final : public QObject {
     Q_OBJECT
@@ -29,4 +32,4 @@ private:
     AlertIndicatorsView* view_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 #include "station/windows/ctlpanel/FrmCtlPanelWindow.h"
 #include "station/windows/ptz/FrmPTZOperWindow.h"
 
-namespace qz {
+namespace qz::inline station {
 
 struct CameraWindows {
     CameraWindows(QWidget* owner, LocalSettingsDialogs dialogs)
@@ -24,4 +24,4 @@ struct CameraWindows {
     ControlPanelSlot panel;
 };
 
-} // namespace qz
+} // namespace qz::station

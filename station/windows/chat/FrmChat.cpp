@@ -11,7 +11,7 @@
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/messages/StationMessages.h"
 
-namespace qz {
+namespace qz::inline station {
 
 FrmChat::FrmChat(ChatView& view, ChatPorts ports)
     : view_(view)
@@ -102,4 +102,4 @@ void FrmChat::Form_Unload()
     gChatOpen = 0;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr std::size_t kChatMessageChars = 128;
 constexpr int32_t kAllConnections = 0;
@@ -74,4 +74,4 @@ private:
     bool loaded_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -16,7 +16,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -179,4 +179,4 @@ void closeChatWindow()
     if (FrmChatWindow* window = openWindow().data()) window->close();
 }
 
-} // namespace qz
+} // namespace qz::station

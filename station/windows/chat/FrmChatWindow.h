@@ -10,7 +10,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmChatWindow : public QDialog, public ChatView {
 public:
@@ -51,4 +51,4 @@ FrmChatWindow& showChatWindow(QWidget* owner, const ChatPorts& ports);
 void closeChatWindow();
 
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include "station/core/StationText.h"
 #include "station/core/link/TransportPorts.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -240,4 +240,4 @@ void FrmSetCommEstacao::Form_Unload()
     if (ports_.lines) ports_.lines->finish();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 class ModemLineList;
 
@@ -86,4 +86,4 @@ private:
 // The wrap rule of a number box: the text it must show instead, or nothing when it stands.
 std::optional<std::string> wrappedNumber(CommNumberBox box, const std::string& text);
 
-} // namespace qz
+} // namespace qz::station

@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -300,4 +300,4 @@ void showCommWindow(QWidget* owner, const CommPorts& ports)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

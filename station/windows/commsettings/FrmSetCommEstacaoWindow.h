@@ -17,7 +17,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmSetCommEstacaoWindow : public QDialog, public CommView {
 public:
@@ -81,4 +81,4 @@ private:
 // The dialog over `owner`, modal; returns when it closes.
 void showCommWindow(QWidget* owner, const CommPorts& ports);
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace qz {
+namespace qz::inline station {
 
 int16_t gOffline = -1;
 
@@ -144,4 +144,4 @@ void FrmCtlPanel::setBusy(bool busy)
     view_.setBusy(busy);
 }
 
-} // namespace qz
+} // namespace qz::station

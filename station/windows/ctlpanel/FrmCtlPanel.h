@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 struct PanelItem {
     const char* key;
@@ -74,4 +74,4 @@ private:
     bool linked_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -183,4 +183,4 @@ void ControlPanelSlot::requestSent()
     if (window_) window_->controller().requestSent();
 }
 
-} // namespace qz
+} // namespace qz::station

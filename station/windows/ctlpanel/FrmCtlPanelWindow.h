@@ -9,7 +9,7 @@
 
 class QListWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmCtlPanelWindow : public QDialog, public PanelView {
     Q_OBJECT
@@ -53,4 +53,4 @@ private:
     QPointer<FrmCtlPanelWindow> window_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -253,4 +253,4 @@ void FrmCfgDisk::CmdCancel_Click()
     view_.closeWindow();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kDiskRows = 10;
 constexpr int kMinReservePercent = 10;
@@ -91,4 +91,4 @@ private:
 // Use of a reserve in percent with one decimal, and "%": "20.0%".
 std::string usagePercentText(double percent);
 
-} // namespace qz
+} // namespace qz::station

@@ -21,7 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -286,4 +286,4 @@ void showDiskWindow(QWidget* owner, const DiskPorts& ports)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@ class QPushButton;
 class QSlider;
 class QTreeWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmCfgDiskWindow : public QDialog, public DiskView {
 public:
@@ -65,4 +65,4 @@ private:
 // The dialog over `owner`, modal; returns when it closes.
 void showDiskWindow(QWidget* owner, const DiskPorts& ports);
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -46,4 +46,4 @@ void installTileKeys(QWidget* tile, int index)
     tile->installEventFilter(new TileKeyFilter(tile, index));
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -5,9 +5,9 @@
 
 class QWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 // Installs the filter on a tile 0..31 (the filter is a child of the tile).
 void installTileKeys(QWidget* tile, int index);
 
-} // namespace qz
+} // namespace qz::station

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -149,4 +149,4 @@ VirtualKeyEvent virtualKeyEvent(const QKeyEvent& event)
     return out;
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 
 class QKeyEvent;
 
-namespace qz {
+namespace qz::inline station {
 
 // The virtual-key code of a Qt key; 0 for a key the station has no code for. scanCode is the
 // key's xkb keycode (evdev code + 8) where the platform gives one, else 0.
@@ -28,4 +28,4 @@ struct VirtualKeyEvent {
 // on Windows. The scan code is used on the platforms that give xkb keycodes (xcb, wayland).
 VirtualKeyEvent virtualKeyEvent(const QKeyEvent& event);
 
-} // namespace qz
+} // namespace qz::station

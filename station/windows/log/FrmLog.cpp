@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -84,4 +84,4 @@ void FrmLog::ListLog_Click(int row)
     qzFillLogList(-1);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 class LogView {
 public:
@@ -42,4 +42,4 @@ private:
 // The row of a log: three blanks, "dd/mm/yyyy", ten blanks, the number in two digits.
 std::string logDayRow(const std::string& date, int number);
 
-} // namespace qz
+} // namespace qz::station

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -86,4 +86,4 @@ void showLogWindow(QWidget* owner, std::function<std::string()> userName)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmLogWindow : public QDialog, public LogView {
 public:
@@ -36,4 +36,4 @@ private:
 // The viewer over `owner`, modal; returns when it closes.
 void showLogWindow(QWidget* owner, std::function<std::string()> userName);
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace qz {
+namespace qz::inline station {
 
 FrmLoginWindow::FrmLoginWindow(QWidget* parent)
     : QDialog(parent)
@@ -118,4 +118,4 @@ void FrmLoginWindow::closeKeyboard()
     qzCloseVirtualKeyboard();
 }
 
-} // namespace qz
+} // namespace qz::station

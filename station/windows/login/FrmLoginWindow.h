@@ -8,7 +8,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmLoginWindow : public QDialog, public LoginView {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     FrmLogin controller_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 std::string connectedTimeText(int64_t seconds)
 {
@@ -81,4 +81,4 @@ void FrmMonitorComm::Form_Unload()
     gMonitorCommOpen = 0;
 }
 
-} // namespace qz
+} // namespace qz::station

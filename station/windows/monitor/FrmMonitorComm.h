@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr uint32_t kMonitorClockMs = 1000;
 
@@ -58,4 +58,4 @@ private:
 // Seconds as "hh:mm:ss", each part with at least two digits; hours are not wrapped.
 std::string connectedTimeText(int64_t seconds);
 
-} // namespace qz
+} // namespace qz::station

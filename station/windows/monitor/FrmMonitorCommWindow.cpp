@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -235,4 +235,4 @@ void closeMonitorWindow()
     if (FrmMonitorCommWindow* window = openWindow().data()) window->close();
 }
 
-} // namespace qz
+} // namespace qz::station

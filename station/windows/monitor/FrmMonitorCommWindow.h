@@ -12,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmMonitorCommWindow : public QDialog, public MonitorView {
 public:
@@ -76,4 +76,4 @@ void showMonitorWindow(QWidget* owner, MonitorLinks& links);
 void closeMonitorWindow();
 
 
-} // namespace qz
+} // namespace qz::station

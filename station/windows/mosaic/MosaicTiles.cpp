@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool MosaicTiles::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -13,9 +13,12 @@ class QLabel;
 class QWidget;
 
 namespace qz {
+class PictureBox;
+}
+
+namespace qz::inline station {
 
 class FrmMasterWindow;
-class PictureBox;
 
 class MosaicTiles final : public QObject, public MosaicView {
     Q_OBJECT
@@ -49,4 +52,4 @@ private:
     QLabel* title_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -272,4 +272,4 @@ void FrmPTZOper::copyStateFromStation(int camera)
     show();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int kPtzButtons = 10; // CmdPTZ(0..5) lens, (6..9) up, left, down, right
 constexpr int kLensButtons = 6;
@@ -101,4 +101,4 @@ private:
     int heldCamera_ = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -18,7 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -339,4 +339,4 @@ void PtzWindowSlot::showPtzState(uint8_t camera)
     if (window_) window_->controller().showPtzState(camera);
 }
 
-} // namespace qz
+} // namespace qz::station

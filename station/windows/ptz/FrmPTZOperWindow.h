@@ -19,7 +19,7 @@ class QSlider;
 class QToolButton;
 class QLineEdit;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmPTZOperWindow : public QWidget, public PtzView {
     Q_OBJECT
@@ -86,4 +86,4 @@ private:
     QPointer<FrmPTZOperWindow> window_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 #include "station/core/commands/RemoteState.h"
 #include "station/core/link/LinkGlobals.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool SoloCameraSession::linkUp() const
     return linkKind_ == gLinkKind && linkStillUp(ticket_);
 }
 
-} // namespace qz
+} // namespace qz::station

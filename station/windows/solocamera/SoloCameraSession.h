@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace qz {
+namespace qz::inline station {
 
 class MosaicControl;
 
@@ -51,4 +51,4 @@ private:
     bool active_ = false;
 };
 
-} // namespace qz
+} // namespace qz::station

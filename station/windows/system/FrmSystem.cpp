@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -121,4 +121,4 @@ void FrmSystem::Form_Unload()
     gCtlPanelDialog = static_cast<int16_t>(gCtlPanelDialog - kSystemDialogFlag);
 }
 
-} // namespace qz
+} // namespace qz::station

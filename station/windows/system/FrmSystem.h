@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 constexpr int16_t kSystemDialogFlag = 1792; // added to gCtlPanelDialog while open
 
@@ -68,4 +68,4 @@ private:
 // Whether the session's shell program names the station (its short name, upper-cased).
 bool shellIsStation(const std::string& shellProgram);
 
-} // namespace qz
+} // namespace qz::station

@@ -14,7 +14,7 @@
 
 #include <array>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -131,4 +131,4 @@ void showSystemWindow(QWidget* owner, const SystemOptionsPorts& ports)
     window.exec();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 class QPushButton;
 class QTreeWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmSystemWindow : public QDialog, public SystemOptionsView {
 public:
@@ -42,4 +42,4 @@ void showSystemWindow(QWidget* owner, const SystemOptionsPorts& ports);
 // The system-utility library's routines.
 SystemShell& qzMsc32Shell();
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/addressbook/AddressBook.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -127,4 +127,4 @@ void FrmToolBarHorizontal::changed()
     if (view_) view_->modelChanged();
 }
 
-} // namespace qz
+} // namespace qz::station

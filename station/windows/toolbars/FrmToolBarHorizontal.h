@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace qz {
+namespace qz::inline station {
 
 // What the bar opens. Each is a connection point the program fills; an empty one is named by the
 // wiring check.
@@ -51,4 +51,4 @@ private:
     BarButtons special_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -9,7 +9,7 @@
 #include <QAction>
 #include <QToolBar>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -99,4 +99,4 @@ void FrmToolBarHorizontalWindow::modelChanged()
     }
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 class QAction;
 class QToolBar;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmToolBarHorizontalWindow final : public SlideInBar, public BarView {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     std::array<QToolBar*, 2> bars_ {};
 };
 
-} // namespace qz
+} // namespace qz::station

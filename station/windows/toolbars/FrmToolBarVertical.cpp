@@ -16,7 +16,7 @@
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -443,4 +443,4 @@ void FrmToolBarVertical::changed()
     if (view_) view_->modelChanged();
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace qz {
+namespace qz::inline station {
 
 // What the bar reaches beyond the station's state. Each is a connection point the program fills;
 // an empty one is named by the wiring check.
@@ -81,4 +81,4 @@ private:
     bool loaded_ = true;
 };
 
-} // namespace qz
+} // namespace qz::station

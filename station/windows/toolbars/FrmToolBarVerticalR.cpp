@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace qz {
+namespace qz::inline station {
 
 uint8_t gIoBarDevice1 = 0;
 uint8_t gIoBarDevice2 = 0;
@@ -287,4 +287,4 @@ void FrmToolBarVerticalR::ToolbarCmbPod_ButtonClick(int h, int button)
     qzSetOutputState(wanted, static_cast<int16_t>(module), static_cast<int16_t>(output), 0);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // The module each selector showed last; kept between openings.
 extern uint8_t gIoBarDevice1;
@@ -83,4 +83,4 @@ private:
     std::unique_ptr<Timer> timer_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -188,4 +188,4 @@ void FrmToolBarVerticalRWindow::layOut()
     }
 }
 
-} // namespace qz
+} // namespace qz::station

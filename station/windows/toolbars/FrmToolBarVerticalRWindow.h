@@ -14,7 +14,7 @@ class QFrame;
 class QLabel;
 class QToolButton;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmToolBarVerticalRWindow final : public SlideInBar, public IoBarView {
     Q_OBJECT
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<FrmToolBarVerticalR> controller_;
 };
 
-} // namespace qz
+} // namespace qz::station

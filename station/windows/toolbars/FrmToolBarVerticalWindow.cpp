@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -250,4 +250,4 @@ void FrmToolBarVerticalWindow::layOut()
     serverLabel_->move(serverLabel_->x(), lineY - twipsToPixels(150));
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -16,7 +16,7 @@ class QFrame;
 class QLabel;
 class QToolButton;
 
-namespace qz {
+namespace qz::inline station {
 
 class FrmToolBarVerticalWindow final : public SlideInBar, public BarView {
     Q_OBJECT
@@ -55,4 +55,4 @@ private:
     std::map<std::string, QLabel*> panels_;
 };
 
-} // namespace qz
+} // namespace qz::station

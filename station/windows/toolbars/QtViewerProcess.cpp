@@ -5,7 +5,7 @@
 #include "viewer/ViewerInstance.h"
 #include "viewer/qt/SingleInstance.h"
 
-namespace qz {
+namespace qz::inline station {
 
 QtViewerProcess::QtViewerProcess()
     : QtViewerProcess(QString::fromStdString(viewer::viewerSocketName(*processPaths())))
@@ -27,4 +27,4 @@ int64_t QtViewerProcess::start(const std::filesystem::path& program, const std::
     return startDetachedProgram(program, args);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace qz {
+namespace qz::inline station {
 
 class QtViewerProcess final : public ViewerProcess {
 public:
@@ -21,4 +21,4 @@ private:
     QString socketName_;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-namespace qz {
+namespace qz::inline station {
 
 SlideBars::SlideBars(QWidget& mainWindow, SlideBarLinks links)
     : QObject(&mainWindow)
@@ -71,4 +71,4 @@ void SlideBars::repaintMain()
     main_.repaint();
 }
 
-} // namespace qz
+} // namespace qz::station

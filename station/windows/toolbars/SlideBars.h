@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace qz {
+namespace qz::inline station {
 
 // What the three bars open and reach.
 struct SlideBarLinks {
@@ -43,4 +43,4 @@ private:
     QPointer<SlideInBar> loaded_;
 };
 
-} // namespace qz
+} // namespace qz::station

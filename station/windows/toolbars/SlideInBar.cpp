@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -79,4 +79,4 @@ void SlideInBar::paintEvent(QPaintEvent* event)
     style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
 }
 
-} // namespace qz
+} // namespace qz::station

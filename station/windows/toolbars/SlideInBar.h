@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-namespace qz {
+namespace qz::inline station {
 
 class SlideInBar : public QWidget, public SlidingWindow {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     int height_ = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

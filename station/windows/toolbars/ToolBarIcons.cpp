@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -380,4 +380,4 @@ QIcon horizontalBarImage(int image)
     return cached<int>(cache, image, [&] { return horizontal(image); });
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace qz {
+namespace qz::inline station {
 
 // The image lists of the left bar's tool bars: styles 1..6 (each the mosaic's own layout),
 // cameras 1..32 and movable cameras 33..64, pages 129..136, actions and qualities 8..18. An
@@ -20,4 +20,4 @@ QIcon pointImage(const QString& key);
 // The top bar's image list (1..10).
 QIcon horizontalBarImage(int image);
 
-} // namespace qz
+} // namespace qz::station

@@ -1,6 +1,6 @@
 #include "station/windows/toolbars/ToolBarModel.h"
 
-namespace qz {
+namespace qz::inline station {
 
 BarButton& BarButtons::add(BarButton button)
 {
@@ -56,4 +56,4 @@ void BarButtons::pressInGroup(int position)
         at(p).pressed = p == position;
 }
 
-} // namespace qz
+} // namespace qz::station

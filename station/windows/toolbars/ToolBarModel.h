@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 // As the Windows tool bar control numbers them: a plain button acts once per click, a check
 // button stays pressed until clicked again, a group button releases the others of its bar.
@@ -62,4 +62,4 @@ public:
     virtual void modelChanged() = 0;
 };
 
-} // namespace qz
+} // namespace qz::station

@@ -4,7 +4,7 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 
-namespace qz {
+namespace qz::inline station {
 
 int64_t gViewerTaskId = 0;
 
@@ -32,4 +32,4 @@ void openViewer(ViewerProcess& viewer)
     qzStartViewer(viewer);
 }
 
-} // namespace qz
+} // namespace qz::station

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::inline station {
 
 class ViewerProcess {
 public:
@@ -35,4 +35,4 @@ bool qzStartViewer(ViewerProcess& viewer);
 // "CtlView": logs text 1642, then brings the running viewer to the front or starts it.
 void openViewer(ViewerProcess& viewer);
 
-} // namespace qz
+} // namespace qz::station

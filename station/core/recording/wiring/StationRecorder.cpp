@@ -12,7 +12,7 @@
 #include "station/core/recording/WdmImageStamper.h"
 #include "station/core/snapshot/ServerTables.h"
 
-namespace qz {
+namespace qz::inline station {
 
 namespace {
 
@@ -102,4 +102,4 @@ void recordButtonClicked(bool pressed)
     logStationEvent(1640, loggedUserUtf8());
 }
 
-} // namespace qz
+} // namespace qz::station

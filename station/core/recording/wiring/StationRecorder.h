@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace qz {
+namespace qz::inline station {
 
 // What the recorder measures and writes with; each left empty takes the system's.
 struct RecorderParts {
@@ -36,4 +36,4 @@ std::unique_ptr<StationRecorder> makeStationRecorder(RecorderParts parts = {});
 // lines carry the logged-on user.
 void recordButtonClicked(bool pressed);
 
-} // namespace qz
+} // namespace qz::station
