@@ -91,14 +91,13 @@ JpegDecoder& drawDecoder()
     return decoder;
 }
 
-// How a held picture is scaled when painted. To the nearest pixel while each side is enlarged
-// less than twice: a pixel becomes one or two, the look of a plain stretch. Smoothly where a side
-// is enlarged twice or more, which the nearest pixel would show as blocks, or shrunk, where it
-// would drop whole columns or rows.
+// How a held picture is scaled when painted: smoothly where a side is enlarged twice or more,
+// which the nearest pixel would show as blocks; elsewhere to the nearest pixel (a pixel becomes
+// one or two, or a few columns are left out), the look of a plain stretch at half the cost.
 Scaling paintScaling(int width, int height, const PixelRect& r)
 {
-    auto plain = [](int from, int to) { return to >= from && to < 2 * int64_t(from); };
-    return plain(width, r.width) && plain(height, r.height) ? Scaling::Nearest : Scaling::Smooth;
+    return r.width >= 2 * int64_t(width) || r.height >= 2 * int64_t(height) ? Scaling::Smooth
+                                                                            : Scaling::Nearest;
 }
 
 bool insideTarget(const DrawTarget& target, const PixelRect& r)

@@ -3,6 +3,7 @@
 #include "shared/OleDate.h"
 #include "shared/recfiles/ImageFile.h"
 #include "shared/recfiles/ImageFileName.h"
+#include "viewer/FolderNames.h"
 #include "viewer/qzCalendario.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,13 +35,6 @@ SearchCameras SearchCameras::fromRows(
     return c;
 }
 
-std::string_view fileNameOf(const std::filesystem::path& path)
-{
-    const std::string_view full = path.native();
-    const size_t slash = full.rfind('/');
-    return slash == std::string_view::npos ? full : full.substr(slash + 1);
-}
-
 namespace {
 
 // The folder's image files of the day, listed from its descriptor.
@@ -51,21 +44,9 @@ std::vector<std::string> listDayImageFiles(int folderFd, int32_t dayNumber, uint
     std::snprintf(
         pattern, sizeof pattern, "IMG_?????????_%d%s", dayNumber, recordingTypeExtension(recordingType));
     std::vector<std::string> names;
-    if (folderFd < 0) return names;
-    const int listed = ::dup(folderFd); // the listing closes its own
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0) ::close(listed);
-        return names;
-    }
-    ::rewinddir(dir);
-    // Straight from the folder's entries: no path is built for a name that does not match.
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    forEachFolderName(folderFd, [&](std::string_view name) {
         if (matchFileNamePattern(pattern, name)) names.emplace_back(name);
-    }
-    ::closedir(dir);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

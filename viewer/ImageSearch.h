@@ -38,9 +38,6 @@ struct SearchRange {
     int32_t startTimeOfDay = 0; // seconds since midnight of the start
 };
 
-// The last component of a path, without building a path for it.
-std::string_view fileNameOf(const std::filesystem::path& path);
-
 // Names of the image files of a day in name order (which is number order), matched per name.
 std::vector<std::string> listDayImageFiles(
     const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType);

@@ -1,7 +1,7 @@
 #include "viewer/qzCalendario.h"
 
 #include "shared/recfiles/ImageFileName.h"
-#include "viewer/ImageSearch.h"
+#include "viewer/FolderNames.h"
 
 #include <chrono>
 
@@ -48,12 +48,8 @@ MonthDays daysWithImageFiles(const std::filesystem::path& folder, int year, int 
     const int32_t first = dayNumberOf(year, month, 1);
     const int count = daysInMonth(year, month);
     const std::string pattern = std::string("IMG_?????????_?????") + recordingTypeExtension(recordingType);
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    if (ec) return days;
-    for (const auto& entry : it) {
-        const std::string_view name = fileNameOf(entry.path());
-        if (!matchFileNamePattern(pattern, name)) continue;
+    forEachFolderName(folder, [&](std::string_view name) {
+        if (!matchFileNamePattern(pattern, name)) return;
         // The pattern leaves five digits or other characters at 14..18.
         int32_t day = 0;
         bool digits = true;
@@ -63,7 +59,7 @@ MonthDays daysWithImageFiles(const std::filesystem::path& folder, int year, int 
         }
         const int32_t d = day - first + 1;
         if (digits && d >= 1 && d <= count) days[static_cast<size_t>(d)] = true;
-    }
+    });
     return days;
 }
 

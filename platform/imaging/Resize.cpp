@@ -1,8 +1,10 @@
 #include "platform/imaging/Resize.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -79,6 +81,42 @@ AxisTaps makeTaps(int srcLen, int dstLen, ResizeFilter filter)
     return taps;
 }
 
+// The same as blendRows for N rows in one pass over the lanes.
+template <int N>
+void blendRowsFused(const uint8_t* const* rows, const uint16_t* w, uint16_t* __restrict out, int len)
+{
+    const uint8_t* __restrict r0 = rows[0];
+    const uint8_t* __restrict r1 = rows[1];
+    const uint8_t* __restrict r2 = rows[N > 2 ? 2 : 1];
+    const uint8_t* __restrict r3 = rows[N > 3 ? 3 : 1];
+    const uint16_t w0 = w[0], w1 = w[1], w2 = N > 2 ? w[2] : 0, w3 = N > 3 ? w[3] : 0;
+    for (int i = 0; i < len; ++i) {
+        uint16_t acc = uint16_t(kRound + w0 * r0[i] + w1 * r1[i]);
+        if constexpr (N > 2) acc = uint16_t(acc + w2 * r2[i]);
+        if constexpr (N > 3) acc = uint16_t(acc + w3 * r3[i]);
+        out[i] = uint16_t(acc >> kWeightBits);
+    }
+}
+
+// The taps of the last sizes resized on this thread: a camera's tiles ask for the same sizes
+// picture after picture, and working the weights out costs a good part of a small resize.
+std::shared_ptr<const AxisTaps> tapsFor(int srcLen, int dstLen, ResizeFilter filter)
+{
+    struct Entry {
+        int srcLen = 0;
+        int dstLen = 0;
+        ResizeFilter filter = ResizeFilter::Area;
+        std::shared_ptr<const AxisTaps> taps;
+    };
+    thread_local std::array<Entry, 8> cache;
+    thread_local size_t next = 0;
+    for (const Entry& e : cache)
+        if (e.taps && e.srcLen == srcLen && e.dstLen == dstLen && e.filter == filter) return e.taps;
+    Entry& e = cache[next++ % cache.size()];
+    e = { srcLen, dstLen, filter, std::make_shared<const AxisTaps>(makeTaps(srcLen, dstLen, filter)) };
+    return e.taps;
+}
+
 // Weighted sum of whole rows of 8-bit values into 16-bit lanes holding 8-bit results.
 void blendRows(const uint8_t* const* rows, const uint16_t* w, int n, uint16_t* out, int len)
 {
@@ -87,13 +125,9 @@ void blendRows(const uint8_t* const* rows, const uint16_t* w, int n, uint16_t* o
             out[i] = rows[0][i];
         return;
     }
-    if (n == 2) {
-        const uint8_t *a = rows[0], *b = rows[1];
-        const uint16_t wa = w[0], wb = w[1];
-        for (int i = 0; i < len; ++i)
-            out[i] = uint16_t(uint16_t(wa * a[i] + wb * b[i] + kRound) >> kWeightBits);
-        return;
-    }
+    if (n == 2) return blendRowsFused<2>(rows, w, out, len);
+    if (n == 3) return blendRowsFused<3>(rows, w, out, len);
+    if (n == 4) return blendRowsFused<4>(rows, w, out, len);
     for (int i = 0; i < len; ++i)
         out[i] = uint16_t(kRound + w[0] * rows[0][i]);
     for (int k = 1; k < n; ++k) {
@@ -197,6 +231,80 @@ template <typename T> bool allocateArray(std::unique_ptr<T[]>& p, size_t n)
     return true;
 }
 
+// Along x for RGB rows with two to four taps a pixel, in two steps that the compiler turns into
+// vector code: each tap's source pixels are gathered into a line of the output's width, then
+// the lines are weighed lane by lane. The same sums as resampleRow, so the same results.
+class GatherResampler {
+public:
+    // False when the taps do not suit it (then resampleRow does the work).
+    bool prepare(const AxisTaps& t, int dstWidth)
+    {
+        if (t.stride < 2 || t.stride > 4) return false;
+        taps_ = t.stride;
+        width_ = dstWidth;
+        lanes_ = dstWidth * 3;
+        first_ = t.first.data();
+        if (!allocateArray(weights_, size_t(taps_) * size_t(lanes_))
+            || !allocateArray(gathered_, size_t(taps_) * size_t(lanes_ + 1)))
+            return false;
+        for (int k = 0; k < taps_; ++k)
+            for (int x = 0; x < dstWidth; ++x)
+                std::fill_n(
+                    weights_.get() + ptrdiff_t(k) * lanes_ + x * 3, 3, t.weights[size_t(x * taps_ + k)]);
+        return true;
+    }
+
+    // `src` as resampleRow reads it: three 16-bit lanes a pixel, zeroed lanes past the end.
+    template <typename Out> void run(const uint16_t* src, Out* out)
+    {
+        switch (taps_) {
+        case 2:
+            return runWith<2>(src, out);
+        case 3:
+            return runWith<3>(src, out);
+        default:
+            return runWith<4>(src, out);
+        }
+    }
+
+private:
+    template <int Taps, typename Out> void runWith(const uint16_t* src, Out* __restrict out)
+    {
+        uint16_t* g[4];
+        const uint16_t* w[4];
+        for (int k = 0; k < 4; ++k) {
+            const int kk = std::min(k, Taps - 1);
+            g[k] = gathered_.get() + ptrdiff_t(kk) * (lanes_ + 1);
+            w[k] = weights_.get() + ptrdiff_t(kk) * lanes_;
+        }
+        // Four lanes a copy: the fourth is overwritten by the next pixel, or lands in the line's
+        // spare lane.
+        const int32_t* first = first_;
+        const int width = width_;
+        for (int x = 0; x < width; ++x) {
+            const uint16_t* p = src + ptrdiff_t(first[x]) * 3;
+            for (int k = 0; k < Taps; ++k)
+                std::memcpy(g[k] + 3 * x, p + 3 * k, 4 * sizeof(uint16_t));
+        }
+        const uint16_t* __restrict g0 = g[0], * __restrict g1 = g[1], * __restrict g2 = g[2], * __restrict g3 = g[3];
+        const uint16_t* __restrict w0 = w[0], * __restrict w1 = w[1], * __restrict w2 = w[2], * __restrict w3 = w[3];
+        const int lanes = lanes_;
+        for (int i = 0; i < lanes; ++i) {
+            uint16_t acc = uint16_t(kRound + w0[i] * g0[i] + w1[i] * g1[i]);
+            if constexpr (Taps > 2) acc = uint16_t(acc + w2[i] * g2[i]);
+            if constexpr (Taps > 3) acc = uint16_t(acc + w3[i] * g3[i]);
+            out[i] = Out(acc >> kWeightBits);
+        }
+    }
+
+    int taps_ = 0;
+    int width_ = 0;
+    int lanes_ = 0;
+    const int32_t* first_ = nullptr;
+    std::unique_ptr<uint16_t[]> weights_; // per tap, one weight a lane
+    std::unique_ptr<uint16_t[]> gathered_; // per tap, one line of lanes_ + 1
+};
+
 } // namespace
 
 bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
@@ -209,9 +317,13 @@ bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
         return true;
     }
     try {
-        const AxisTaps tx = makeTaps(from.width, to.width, filter);
-        const AxisTaps ty = makeTaps(from.height, to.height, filter);
+        const auto xTaps = tapsFor(from.width, to.width, filter);
+        const auto yTaps = tapsFor(from.height, to.height, filter);
+        const AxisTaps& tx = *xTaps;
+        const AxisTaps& ty = *yTaps;
         const bool bgr = from.order == ChannelOrder::Bgr;
+        GatherResampler gather;
+        const bool gathering = !bgr && gather.prepare(tx, to.width);
         const int srcLen = from.width * 3, dstLen = to.width * 3;
         std::vector<const uint8_t*> rows8(size_t(ty.stride));
         // Lanes past a row's end that the unused taps of its last pixels read (as zeros).
@@ -228,7 +340,10 @@ bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
                 for (int k = 0; k < n; ++k)
                     rows8[size_t(k)] = from.row(ty.first[size_t(y)] + k);
                 blendRows(rows8.data(), ty.weights.data() + ptrdiff_t(y) * ty.stride, n, line.get(), srcLen);
-                resampleRow(line.get(), bgr, to.row(y), to.width, tx);
+                if (gathering)
+                    gather.run(line.get(), to.row(y));
+                else
+                    resampleRow(line.get(), bgr, to.row(y), to.width, tx);
             }
             return true;
         }
@@ -248,7 +363,10 @@ bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
             const int slot = held[0] < held[1] ? 0 : 1;
             widenRow(from.row(sy), wide.get(), srcLen);
             uint16_t* out = store.get() + ptrdiff_t(slot) * dstLen;
-            resampleRow(wide.get(), bgr, out, to.width, tx);
+            if (gathering)
+                gather.run(wide.get(), out);
+            else
+                resampleRow(wide.get(), bgr, out, to.width, tx);
             held[slot] = sy;
             return out;
         };

@@ -10,7 +10,7 @@
 #include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
 #include "station/core/accounts/AccountCheck.h"
-#include "station/core/addressbook/AddressBookLinks.h"
+#include "station/windows/addressbook/AddressBookLinks.h"
 #include "station/core/addressbook/AddressBook.h"
 #include "station/core/alerts/MasterAlerts.h"
 #include "station/core/alerts/StationSound.h"

@@ -3,7 +3,7 @@
 #include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
 #include "station/core/accounts/AccountCheck.h"
-#include "station/core/addressbook/AddressBookLinks.h"
+#include "station/windows/addressbook/AddressBookLinks.h"
 #include "station/core/alerts/StationSound.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/keys/KeyboardPtz.h"

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -195,6 +196,31 @@ void checkTabs(QTabBar* bar, std::vector<std::string>& out)
     }
 }
 
+// Items of an icon view laid out on a grid: each caption, wrapped where the view wraps, fits in
+// its cell under the icon.
+void checkIconView(QListView* view, std::vector<std::string>& out)
+{
+    const QSize grid = view->gridSize();
+    if (view->viewMode() != QListView::IconMode || !grid.isValid() || !view->model()) return;
+    const QFontMetrics fm(view->font());
+    const QStyle* style = view->style();
+    const int width
+        = grid.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int height = grid.height() - view->iconSize().height()
+        - 2 * (style->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, view) + 1);
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QString text = view->model()->index(row, 0, view->rootIndex()).data().toString();
+        if (text.trimmed().isEmpty()) continue;
+        int widest = 0;
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(view->wordWrap() ? word : text));
+        const int need = view->wordWrap()
+            ? fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text).height()
+            : fm.height();
+        if (widest > width || need > height) out.push_back("item caption cut off: " + where(view, text));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> clippedTexts(QWidget* window)
@@ -212,6 +238,8 @@ std::vector<std::string> clippedTexts(QWidget* window)
             checkHeader(header, out);
         else if (auto* bar = qobject_cast<QTabBar*>(w))
             checkTabs(bar, out);
+        else if (auto* icons = qobject_cast<QListView*>(w))
+            checkIconView(icons, out);
     }
     return out;
 }

@@ -1,5 +1,5 @@
 // Finds the texts of a window that its controls do not show whole: labels, buttons, check boxes,
-// column headers and tabs, measured with the fonts the window really uses.
+// column headers, tabs and the captions of icon views, measured with the fonts the window really uses.
 #pragma once
 
 #include <string>

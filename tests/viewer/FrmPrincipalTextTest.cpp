@@ -1,13 +1,17 @@
 // The viewer's windows as the operator reads them: every text whole, greyed calendar days legible.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
+#include "shared/ResText.h"
 #include "support/TextFit.h"
 #include "viewer/MessageBoxes.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmPrincipal.h"
 #include "viewer/qt/FrmSobre.h"
+#include "viewer/qt/QtMessageBoxes.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +86,21 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
         if (const char* dir = std::getenv("QZ_SHOT_DIR"))
             other->grab().save(QString::fromUtf8(dir) + "/" + other->metaObject()->className() + ".png");
         EXPECT_EQ(clippedTexts(other), std::vector<std::string> {}) << other->metaObject()->className();
+    }
+
+    // Its message boxes, checked and closed from inside their modal loops.
+    viewer::QtMessageBoxes messages(&window);
+    for (int text : { 506, 511 }) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shown = true;
+                EXPECT_EQ(clippedTexts(box), std::vector<std::string> {}) << text;
+                box->close();
+            }
+        });
+        messages.show(*qzLoadResText(Program::Viewer, text), viewer::MessageIcon::Information);
+        EXPECT_TRUE(shown) << text;
     }
 }
 

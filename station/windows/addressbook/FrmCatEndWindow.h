@@ -2,8 +2,8 @@
 // thin view over its controller in station/core/addressbook.
 #pragma once
 
-#include "station/core/addressbook/FrmCatEdit.h"
-#include "station/core/addressbook/FrmCatEnd.h"
+#include "station/windows/addressbook/FrmCatEdit.h"
+#include "station/windows/addressbook/FrmCatEnd.h"
 
 #include <QDialog>
 

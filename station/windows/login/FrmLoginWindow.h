@@ -1,7 +1,7 @@
 // The logon window FrmLogin on Qt: a thin view over its logic in station/core/postconnect.
 #pragma once
 
-#include "station/core/postconnect/FrmLogin.h"
+#include "station/windows/login/FrmLogin.h"
 
 #include <QDialog>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace qz {
 namespace {
@@ -86,6 +87,34 @@ TEST(Resize, LinearFilterInterpolatesWhenShrinking)
     for (int x = 0; x < 4; ++x)
         EXPECT_NEAR(linear.row(1)[x * 3], expected[x], 1) << x;
     EXPECT_NEAR(area.row(1)[0], 13, 1); // (0 + 40 / 2) / 1.5
+}
+
+// RGB rows are resampled along x by gathering each tap's pixels first, BGR rows pixel by pixel:
+// both must give the same pixels, for every tap count and direction.
+TEST(Resize, RgbAndBgrRowsGiveTheSamePixels)
+{
+    const RgbImage scene = test::scenePicture(176, 120);
+    RgbImage swapped = test::scenePicture(176, 120);
+    for (size_t i = 0; i < swapped.byteSize(); i += 3)
+        std::swap(swapped.data()[i], swapped.data()[i + 2]);
+    const PixelView bgr { swapped.data(), 176, 120, swapped.stride(), ChannelOrder::Bgr };
+    struct Case {
+        int w, h;
+        ResizeFilter filter;
+    };
+    const Case cases[] = {
+        { 166, 121, ResizeFilter::Area }, // 3 taps along x, enlarging in y
+        { 125, 90, ResizeFilter::Area }, // 3 taps, shrinking in y
+        { 60, 40, ResizeFilter::Area }, // 4 and more taps
+        { 300, 200, ResizeFilter::Area }, // 2 taps, enlarging
+        { 130, 100, ResizeFilter::Linear }, // 2 taps, shrinking
+    };
+    for (const Case& c : cases) {
+        RgbImage a, b;
+        ASSERT_TRUE(resizeImage(scene.view(), a, c.w, c.h, c.filter));
+        ASSERT_TRUE(resizeImage(bgr, b, c.w, c.h, c.filter));
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.byteSize())) << c.w << "x" << c.h;
+    }
 }
 
 TEST(Resize, ReadsBgrAndBottomUpViews)

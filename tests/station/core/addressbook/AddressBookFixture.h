@@ -9,9 +9,9 @@
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/addressbook/AddressBook.h"
-#include "station/core/addressbook/AddressBookLinks.h"
-#include "station/core/addressbook/FrmCatEdit.h"
-#include "station/core/addressbook/FrmCatEnd.h"
+#include "station/windows/addressbook/AddressBookLinks.h"
+#include "station/windows/addressbook/FrmCatEdit.h"
+#include "station/windows/addressbook/FrmCatEnd.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/accounts/AccountCheck.h"
-#include "station/core/postconnect/FrmLogin.h"
+#include "station/windows/login/FrmLogin.h"
 #include "station/core/postconnect/LinkWatch.h"
 #include "station/core/postconnect/LoginState.h"
 #include "station/core/snapshot/ServerTables.h"

@@ -105,8 +105,8 @@ TEST_F(MosaicTilesTest, TilesTakeTheirPlacesAndPaintTheReceivedPicture)
 }
 
 // The full-screen tile keeps the decoded picture and is painted with it scaled once over the
-// whole tile: to the nearest pixel while each side grows less than twice, smoothly where a side
-// grows more or shrinks. What it shows is the decoded picture scaled by the painter with that
+// whole tile: to the nearest pixel while each side grows less than twice (or shrinks), smoothly
+// where a side grows more. What it shows is the decoded picture scaled by the painter with that
 // filter, pixel for pixel.
 TEST_F(MosaicTilesTest, LargeTileShowsThePictureScaledOnceWithItsFilter)
 {
@@ -120,7 +120,7 @@ TEST_F(MosaicTilesTest, LargeTileShowsThePictureScaledOnceWithItsFilter)
         bool smooth;
     };
     for (const Case& c :
-        { Case { 704, 480, 50, false }, Case { 352, 240, 50, true }, Case { 1280, 720, 20, true } }) {
+        { Case { 704, 480, 50, false }, Case { 352, 240, 50, true }, Case { 1280, 720, 20, false } }) {
         const auto jpeg = jpegOf(scenePicture(c.width, c.height), c.quality);
         ASSERT_LT(jpeg.size(), kFrameBufferSize - kImageHeaderBytes);
         givePicture(1, jpeg);

@@ -1,4 +1,4 @@
-#include "station/core/postconnect/FrmLogin.h"
+#include "station/windows/login/FrmLogin.h"
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"

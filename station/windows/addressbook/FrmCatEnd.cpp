@@ -1,4 +1,4 @@
-#include "station/core/addressbook/FrmCatEnd.h"
+#include "station/windows/addressbook/FrmCatEnd.h"
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
@@ -8,7 +8,7 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
-#include "station/core/addressbook/AddressBookLinks.h"
+#include "station/windows/addressbook/AddressBookLinks.h"
 
 #include <charconv>
 #include <span>

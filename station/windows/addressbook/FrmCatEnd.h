@@ -4,7 +4,7 @@
 #pragma once
 
 #include "station/core/addressbook/CatEndRecord.h"
-#include "station/core/addressbook/FrmCatEdit.h"
+#include "station/windows/addressbook/FrmCatEdit.h"
 
 #include <cstdint>
 #include <map>

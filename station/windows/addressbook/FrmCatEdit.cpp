@@ -1,4 +1,4 @@
-#include "station/core/addressbook/FrmCatEdit.h"
+#include "station/windows/addressbook/FrmCatEdit.h"
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
