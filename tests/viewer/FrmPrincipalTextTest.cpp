@@ -2,12 +2,12 @@
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
 #include "shared/ResText.h"
+#include "shared/qt/QtMessageBox.h"
 #include "support/TextFit.h"
 #include "viewer/MessageBoxes.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmPrincipal.h"
 #include "viewer/qt/FrmSobre.h"
-#include "viewer/qt/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -89,7 +89,7 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
     }
 
     // Its message boxes, checked and closed from inside their modal loops.
-    viewer::QtMessageBoxes messages(&window);
+    TitledMessageBoxes messages(viewer::viewerBoxTitle, &window);
     for (int text : { 506, 511 }) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
@@ -99,7 +99,8 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
                 box->close();
             }
         });
-        messages.show(*qzLoadResText(Program::Viewer, text), viewer::MessageIcon::Information);
+        messages.msgBox(
+            *qzLoadResText(Program::Viewer, text), viewer::messageBoxStyle(viewer::MessageIcon::Information));
         EXPECT_TRUE(shown) << text;
     }
 }
