@@ -332,6 +332,8 @@ void installLoginWindow(QWidget* owner)
 
 void installAccountMessages(QWidget* owner)
 {
+    // The account checks read the station's one clock.
+    setAccountClock([] { return stationNow(); });
     QPointer<QWidget> guard(owner);
     setAccountMessageSink([guard](int textNumber, uint8_t messageMode) {
         gMsgBoxTextId = static_cast<int16_t>(textNumber);
@@ -590,6 +592,7 @@ StationWiring::~StationWiring()
     uninstallMonitorWindow();
     uninstallStationAlerts(*alerts_);
     setAccountMessageSink(nullptr);
+    setAccountClock(nullptr);
     gPostConnectHooks.showLogin = nullptr;
     gStationHooks.showAddressBook = nullptr;
     uninstallServerCommands();

@@ -63,7 +63,7 @@ ImageRecorder* stationRecorder();
 
 // The windows the station's logic opens: the address book at the main window's first
 // activation, the logon window of the post-connect sequence, and the timed message window of the
-// account checks; each over `owner`.
+// account checks; each over `owner`. The account checks also take the station's clock there.
 void installAddressBookWindow(QWidget* owner);
 void installLoginWindow(QWidget* owner);
 void installAccountMessages(QWidget* owner);

@@ -145,6 +145,7 @@ std::vector<ConnectionPoint> connectionPoints()
         { "setLinkSender", linkSender() != nullptr },
         { "setStationSound", stationSound() != nullptr },
         { "setAccountMessageSink", accountMessageSinkSet() },
+        { "setAccountClock", accountClockSet() },
     };
 #undef QZ_S
 #undef QZ_L

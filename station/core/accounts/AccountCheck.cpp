@@ -194,6 +194,10 @@ void setAccountClock(std::function<DateTime()> clock)
 {
     gClock = std::move(clock);
 }
+bool accountClockSet()
+{
+    return static_cast<bool>(gClock);
+}
 void setAccountFile(std::function<std::filesystem::path()> path)
 {
     gAccountFile = std::move(path);

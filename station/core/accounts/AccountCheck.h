@@ -59,8 +59,10 @@ std::array<char, UserAccount::kPasswordHashWidth> qzHashPassword(std::string_vie
 // the text number and shown modeless (0) or modal (1). Installed by the windows; none by default.
 void setAccountMessageSink(std::function<void(int textNumber, uint8_t messageMode)> sink);
 bool accountMessageSinkSet();
-// The local date and time the checks use; the system clock by default.
+// The local date and time the checks use; the system clock by default. The station joins it to
+// its own clock, so that the checks, the logs and the status bar read one time.
 void setAccountClock(std::function<DateTime()> clock);
+bool accountClockSet();
 // The account file; TEMP\NORV_CTA.SYS of the process's program folder by default.
 void setAccountFile(std::function<std::filesystem::path()> path);
 
