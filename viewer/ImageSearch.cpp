@@ -1,5 +1,6 @@
 #include "viewer/ImageSearch.h"
 
+#include "platform/files/File.h"
 #include "shared/OleDate.h"
 #include "shared/recfiles/ImageFile.h"
 #include "shared/recfiles/ImageFileName.h"
@@ -104,18 +105,10 @@ std::optional<size_t> readFileStart(int folderFd, const char* name, std::span<ui
     if (folderFd < 0) return std::nullopt;
     const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    size_t got = 0;
-    bool failed = false;
-    while (got < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
+    const ReadSome got = readHandleSome(fd, 0, out);
     ::close(fd);
-    if (failed) return std::nullopt;
-    return got;
+    if (got.failed) return std::nullopt;
+    return got.bytes;
 }
 
 // A little-endian float64 field.

@@ -88,7 +88,7 @@ bool File::readAt(uint64_t offset, std::span<uint8_t> data) const
     return readHandleFully(fd_, offset, data);
 }
 
-std::size_t File::readSomeAt(uint64_t offset, std::span<uint8_t> data) const
+ReadSome File::readSomeAt(uint64_t offset, std::span<uint8_t> data) const
 {
     return readHandleSome(fd_, offset, data);
 }
@@ -127,20 +127,23 @@ bool File::close()
 bool readHandleFully(int fd, uint64_t offset, std::span<uint8_t> data)
 {
     if (fd < 0 || !offsetFits(offset, data.size())) return false;
-    return readHandleSome(fd, offset, data) == data.size();
+    const ReadSome got = readHandleSome(fd, offset, data);
+    return !got.failed && got.bytes == data.size();
 }
 
-std::size_t readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data)
+ReadSome readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data)
 {
-    if (fd < 0 || !offsetFits(offset, data.size())) return 0;
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (fd < 0 || !offsetFits(offset, data.size())) return { 0, true };
+    ReadSome got;
+    while (got.bytes < data.size()) {
+        const ssize_t n = ::pread(
+            fd, data.data() + got.bytes, data.size() - got.bytes, static_cast<off_t>(offset + got.bytes));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // an error, or the file ends before the bytes asked for
-        done += static_cast<std::size_t>(n);
+        if (n < 0) got.failed = true;
+        if (n <= 0) break;
+        got.bytes += static_cast<std::size_t>(n);
     }
-    return done;
+    return got;
 }
 
 bool writeHandleFully(int fd, uint64_t offset, std::span<const uint8_t> data)
@@ -163,17 +166,18 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
     std::vector<uint8_t> bytes;
     // The size is a first guess only: the file may grow or shrink while it is read.
     bytes.resize(static_cast<std::size_t>(file.size().value_or(0)));
-    std::size_t got = file.readSomeAt(0, bytes);
+    std::size_t got = file.readSomeAt(0, bytes).bytes;
     if (got == bytes.size()) {
         std::array<uint8_t, 4096> more {};
-        for (std::size_t n; (n = file.readSomeAt(got, more)) > 0; got += n)
+        for (std::size_t n; (n = file.readSomeAt(got, more).bytes) > 0; got += n)
             bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(n));
     }
     bytes.resize(got);
     return bytes;
 }
 
-bool writeWholeFile(const std::filesystem::path& path, FileOpen how, std::span<const uint8_t> data, FileOptions options)
+bool writeWholeFile(
+    const std::filesystem::path& path, FileOpen how, std::span<const uint8_t> data, FileOptions options)
 {
     File file = File::open(path, how, options);
     if (!file.isOpen()) return false;

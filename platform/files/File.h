@@ -28,6 +28,13 @@ struct FileOptions {
     uint32_t createMode = 0666; // permissions of a file it creates, less the process's umask
 };
 
+// What a read of up to some bytes got: the bytes before the file's end, or before a read that
+// failed.
+struct ReadSome {
+    std::size_t bytes = 0;
+    bool failed = false;
+};
+
 class File {
 public:
     File() = default;
@@ -46,7 +53,7 @@ public:
     // Exactly data.size() bytes from the offset; false on an error or when the file ends first.
     bool readAt(uint64_t offset, std::span<uint8_t> data) const;
     // Up to data.size() bytes from the offset, fewer where the file ends or a read fails.
-    std::size_t readSomeAt(uint64_t offset, std::span<uint8_t> data) const;
+    ReadSome readSomeAt(uint64_t offset, std::span<uint8_t> data) const;
     // All the bytes at the offset; false when not all could be written.
     bool writeAt(uint64_t offset, std::span<const uint8_t> data);
     // All the bytes at the end of a file opened with FileOpen::Append.
@@ -63,11 +70,12 @@ private:
 // Reads or writes through a handle the caller keeps open (as the file routines' handle numbers
 // are): the loops over partial transfers and interruptions that File uses.
 bool readHandleFully(int fd, uint64_t offset, std::span<uint8_t> data);
-std::size_t readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data);
+ReadSome readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data);
 bool writeHandleFully(int fd, uint64_t offset, std::span<const uint8_t> data);
 
 // The whole file, as far as it could be read; nothing when it cannot be opened.
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, FileOptions options = {});
+std::optional<std::vector<uint8_t>> readWholeFile(
+    const std::filesystem::path& path, FileOptions options = {});
 // Writes the bytes as the whole file (FileOpen::Replace, ::CreateNew) or at its end
 // (FileOpen::Append), closing it; false when any step failed.
 bool writeWholeFile(

@@ -1,5 +1,6 @@
 #include "station/core/SystemFiles.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "shared/ByteFields.h"
 #include "station/core/EventLog.h"
@@ -8,8 +9,6 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 
-#include <cstdio>
-#include <memory>
 
 namespace qz::inline station {
 
@@ -41,15 +40,9 @@ bool endsWithNoCase(std::string_view name, std::string_view ext)
 // The address book's head: version 540, no records.
 bool createAddressBook(const fs::path& path)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wbx"));
-    if (!file) return false;
     std::array<uint8_t, 10> head {};
     FieldWriter(head).i16(540).i16(0).i32(0).i16(0);
-    if (std::fwrite(head.data(), 1, head.size(), file.get()) != head.size()) return false;
-    return std::fclose(file.release()) == 0;
+    return writeWholeFile(path, FileOpen::CreateNew, head);
 }
 
 } // namespace

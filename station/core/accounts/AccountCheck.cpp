@@ -1,13 +1,10 @@
 #include "station/core/accounts/AccountCheck.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/qzMSC32.h"
 #include "shared/TextField.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -40,34 +37,25 @@ int16_t report(int16_t result, uint8_t messageMode)
     return result;
 }
 
+// The account file read from its start, record after record.
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+        : file_(File::open(path, FileOpen::Read, { .followLinks = false }))
     {
     }
-    ~ReadOnlyFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     // True only when the whole buffer was read.
     bool readFully(std::span<uint8_t> buffer)
     {
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
+        if (!file_.readAt(next_, buffer)) return false;
+        next_ += buffer.size();
         return true;
     }
 
 private:
-    int fd_;
+    File file_;
+    uint64_t next_ = 0;
 };
 
 int weekdaySundayOne(const DateTime& t)

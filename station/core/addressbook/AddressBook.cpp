@@ -1,14 +1,10 @@
 #include "station/core/addressbook/AddressBook.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
-#include "platform/sysutil/HandleIo.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/StationText.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qz::inline station {
 
@@ -22,27 +18,16 @@ namespace {
 class BookFile {
 public:
     explicit BookFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC))
+        : file_(File::open(path, FileOpen::ReadWrite, { .followLinks = false, .regularOnly = true }))
     {
-        struct stat st { };
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
     }
-    ~BookFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    BookFile(const BookFile&) = delete;
-    BookFile& operator=(const BookFile&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
 
     bool readHead(CatEndHeader& head)
     {
         std::array<uint8_t, CatEndHeader::kSize> bytes {};
-        if (!readHandleAt(fd_, 0, bytes)) return false;
+        if (!file_.readAt(0, bytes)) return false;
         head = CatEndHeader::decode(bytes);
         return true;
     }
@@ -50,12 +35,12 @@ public:
     {
         std::array<uint8_t, CatEndHeader::kSize> bytes {};
         head.encode(bytes);
-        return writeHandleAt(fd_, 0, bytes);
+        return file_.writeAt(0, bytes);
     }
     bool readRecord(int32_t code, CatEndRecord& record)
     {
         std::array<uint8_t, CatEndRecord::kSize> bytes {};
-        if (code < 1 || !readHandleAt(fd_, catEndRecordOffset(code), bytes)) return false;
+        if (code < 1 || !file_.readAt(catEndRecordOffset(code), bytes)) return false;
         record = CatEndRecord::decode(bytes);
         return true;
     }
@@ -65,11 +50,11 @@ public:
         if (record.code < 1) return false;
         std::array<uint8_t, CatEndRecord::kSize> bytes {};
         record.encode(bytes);
-        return writeHandleAt(fd_, catEndRecordOffset(record.code), bytes);
+        return file_.writeAt(catEndRecordOffset(record.code), bytes);
     }
 
 private:
-    int fd_;
+    File file_;
 };
 
 // The head as read, and the records in order until a read fails or the file ends; a short record

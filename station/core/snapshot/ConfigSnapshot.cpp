@@ -1,16 +1,13 @@
 #include "station/core/snapshot/ConfigSnapshot.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "station/core/accounts/UserAccount.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/snapshot/ServerFiles.h"
 #include "station/core/snapshot/ServerTables.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <system_error>
 
 namespace qz::inline station {
@@ -42,20 +39,7 @@ void emptyFolder(const std::filesystem::path& dir)
 
 bool saveNew(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && ok;
+    return writeWholeFile(path, FileOpen::CreateNew, bytes, { .followLinks = false, .createMode = 0644 });
 }
 
 } // namespace

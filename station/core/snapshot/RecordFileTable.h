@@ -2,6 +2,8 @@
 // under a number, read and written at offsets, and closed. Links are not followed.
 #pragma once
 
+#include "platform/files/File.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,18 +28,17 @@ public:
     bool open(int handle, const std::filesystem::path& path);
     void close(int handle);
     void closeAll();
-    bool isOpen(int handle) const { return fd(handle) >= 0; }
+    bool isOpen(int handle) const;
 
     // Bytes read from the offset into the buffer (fewer at the end of the file); 0 when the
     // handle is not open or the read fails.
     std::size_t readAt(int handle, uint64_t offset, std::span<uint8_t> buffer) const;
-    // Writes everything at the offset and moves the file position to the start. False when the
-    // handle is not open or not all could be written.
+    // Writes everything at the offset. False when the handle is not open or not all could be
+    // written.
     bool writeAt(int handle, uint64_t offset, std::span<const uint8_t> bytes);
 
 private:
-    int fd(int handle) const;
-    std::array<int, kHandles + 1> fds_;
+    std::array<File, kHandles + 1> files_;
 };
 
 } // namespace qz::station

@@ -62,8 +62,10 @@ TEST(File, RefusesLinksFoldersAndShortReads)
     EXPECT_TRUE(f.readAt(6, four));
     EXPECT_EQ(std::string(four.begin(), four.end()), "6789");
     EXPECT_FALSE(f.readAt(7, four)); // three bytes are left
-    EXPECT_EQ(f.readSomeAt(7, four), 3u);
-    EXPECT_EQ(f.readSomeAt(10, four), 0u);
+    EXPECT_EQ(f.readSomeAt(7, four).bytes, 3u);
+    EXPECT_EQ(f.readSomeAt(10, four).bytes, 0u);
+    EXPECT_FALSE(f.readSomeAt(10, four).failed);
+    EXPECT_TRUE(File::open(dir / "folder", FileOpen::Read).readSomeAt(0, four).failed);
     EXPECT_EQ(f.size(), 10u);
 }
 
