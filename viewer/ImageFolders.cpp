@@ -1,12 +1,12 @@
 #include "viewer/ImageFolders.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Cp1252.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "shared/recfiles/ViewFile.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace qz::viewer {
 
@@ -68,11 +68,10 @@ CameraList loadCameraList(const fs::path& folder)
 {
     const auto file = findEntryNoCase(folder, "VIEW.SYS");
     if (!file) return defaultCameraList();
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return defaultCameraList();
+    const File in = File::open(*file, FileOpen::Read);
+    if (!in.isOpen()) return defaultCameraList();
     std::array<uint8_t, kViewFileSize> bytes {};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return cameraListFromViewFile(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(in.gcount())));
+    return cameraListFromViewFile(std::span<const uint8_t>(bytes.data(), in.readSomeAt(0, bytes).bytes));
 }
 
 CameraList cameraListFromViewFile(std::span<const uint8_t> bytes)

@@ -1,5 +1,6 @@
 #include "station/core/CommLog.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "shared/Cp1252.h"
 #include "shared/LogText.h"
@@ -9,7 +10,7 @@
 #include "station/core/MasterState.h"
 #include "station/core/StationServices.h"
 
-#include <fstream>
+#include <span>
 
 namespace qz::inline station {
 
@@ -26,8 +27,8 @@ void qzLogComm(std::string& statusText, int16_t replace, int16_t toStatus)
         if (!statusText.empty() && statusText.back() == '\0') statusText.back() = ' ';
         statusText = trimField(statusText) + " >> " + timeText(stationNow()) + " <<";
         const std::string line = utf8ToCp1252(logSafeText(statusText)) + "\r\n";
-        std::ofstream out(commLogPath(), std::ios::binary | std::ios::app);
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        writeWholeFile(commLogPath(), FileOpen::Append,
+            std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
     }
     const std::string text = trimField(statusText);
     StationServices& services = stationServices();

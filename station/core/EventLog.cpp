@@ -1,5 +1,6 @@
 #include "station/core/EventLog.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "shared/Cp1252.h"
 #include "shared/LogText.h"
@@ -9,8 +10,9 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationServices.h"
 
+#include <array>
 #include <charconv>
-#include <fstream>
+#include <span>
 
 namespace qz::inline station {
 
@@ -28,18 +30,18 @@ int currentIndex()
 // The ten characters after the opening bracket of the first line; "" for an empty file.
 std::string dateOfFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    char head[11] = {};
-    in.read(head, sizeof head);
-    std::string line(head, static_cast<std::size_t>(in.gcount()));
+    const File file = File::open(path, FileOpen::Read);
+    if (!file.isOpen()) return {};
+    std::array<uint8_t, 11> head {};
+    std::string line(
+        head.begin(), head.begin() + static_cast<std::ptrdiff_t>(file.readSomeAt(0, head).bytes));
     line = line.substr(0, line.find_first_of("\r\n"));
     return line.size() > 1 ? line.substr(1, 10) : std::string();
 }
 
 void createEmpty(const fs::path& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    writeWholeFile(path, FileOpen::Replace, {});
 }
 
 void append(const DateTime& now, const std::string& text, const std::string& user)
@@ -62,8 +64,8 @@ void append(const DateTime& now, const std::string& text, const std::string& use
         saveStationConfig();
         createEmpty(eventLogPath(currentIndex()));
     }
-    std::ofstream out(eventLogPath(currentIndex()), std::ios::binary | std::ios::app);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    writeWholeFile(eventLogPath(currentIndex()), FileOpen::Append,
+        std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
 }
 
 } // namespace

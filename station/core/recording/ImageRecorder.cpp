@@ -1,5 +1,6 @@
 #include "station/core/recording/ImageRecorder.h"
 
+#include "platform/files/File.h"
 #include "platform/sysutil/SystemUtility.h"
 #include "shared/Cp1252.h"
 #include "shared/ResText.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace qz::inline station {
 
@@ -83,9 +83,8 @@ bool isRegularFile(const fs::directory_entry& e)
 bool holdsNoImage(const fs::path& file, uint64_t size)
 {
     if (size < kImageFileHeadSize) return true;
-    std::ifstream in(file, std::ios::binary);
     std::array<uint8_t, kImageFileHeadSize> bytes {};
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) return false;
+    if (!File::open(file, FileOpen::Read).readAt(0, bytes)) return false;
     const auto head = ImageFileHead::decode(bytes);
     return head && head->count == 0;
 }

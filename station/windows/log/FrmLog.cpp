@@ -1,13 +1,12 @@
 #include "station/windows/log/FrmLog.h"
 
+#include "platform/files/File.h"
 #include "shared/Cp1252.h"
 #include "station/core/EventLog.h"
 #include "station/core/StationText.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace qz::inline station {
 
@@ -26,8 +25,8 @@ std::string twoDigits(int n)
 
 std::string readLogFile(int number)
 {
-    std::ifstream in(eventLogPath(number), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const auto bytes = readWholeFile(eventLogPath(number));
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 } // namespace
