@@ -1,12 +1,14 @@
 #include "station/core/StationFile.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "station/core/StationConfig.h"
 
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <system_error>
+#include <vector>
 
 namespace qz::inline station {
 
@@ -31,18 +33,16 @@ bool touch(const fs::path& path)
 {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return true;
-    std::ofstream f(path, std::ios::binary | std::ios::app);
-    return f.good();
+    return File::open(path, FileOpen::Append).isOpen();
 }
 
 void readRecord(OpenFile& file)
 {
     std::array<uint8_t, StationConfig::kSize> raw {};
-    std::ifstream in(file.path, std::ios::binary);
-    if (!in) return;
+    const File in = File::open(file.path, FileOpen::Read);
+    if (!in.isOpen()) return;
     // A record cut short reads as zeros where its bytes are missing.
-    in.seekg(static_cast<std::streamoff>(file.position));
-    if (in) in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    in.readSomeAt(file.position, raw);
     gStationConfig = decodeStationConfig(raw);
     file.position += StationConfig::kSize;
 }
@@ -56,36 +56,19 @@ bool writeRecord(const OpenFile& file)
 
     fs::path tmp = file.path;
     tmp += ".tmp";
+    const std::vector<uint8_t> old = readWholeFile(file.path).value_or(std::vector<uint8_t> {});
+    const auto position = static_cast<std::size_t>(file.position);
+    std::vector<uint8_t> bytes(
+        old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), position)));
+    bytes.resize(position, 0);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    if (old.size() > position + record.size())
+        bytes.insert(
+            bytes.end(), old.begin() + static_cast<std::ptrdiff_t>(position + record.size()), old.end());
     std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        std::ifstream in(file.path, std::ios::binary);
-        std::uintmax_t copied = 0;
-        char buf[4096];
-        while (in && copied < file.position) {
-            const auto want
-                = static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, file.position - copied));
-            in.read(buf, want);
-            out.write(buf, in.gcount());
-            copied += static_cast<std::uintmax_t>(in.gcount());
-        }
-        for (; copied < file.position; ++copied)
-            out.put('\0');
-        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(file.position + StationConfig::kSize));
-        for (;;) {
-            in.read(buf, sizeof buf);
-            if (in.gcount() <= 0) break;
-            out.write(buf, in.gcount());
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
+    if (!writeWholeFile(tmp, FileOpen::Replace, bytes)) {
+        fs::remove(tmp, ec);
+        return false;
     }
     fs::rename(tmp, file.path, ec);
     if (ec) {
