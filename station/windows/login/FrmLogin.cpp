@@ -12,17 +12,14 @@ namespace qz::inline station {
 
 int loginRefusalText(int16_t result)
 {
+    // The account check's own texts, but for a missing right and whatever else refused it.
     switch (result) {
     case AccountUnknownUser:
-        return 504;
     case AccountWrongPassword:
-        return 595;
     case AccountBlocked:
-        return 596;
     case AccountExpired:
-        return 597;
     case AccountOutsideHours:
-        return 598;
+        return accountResultText(result);
     case AccountRightMissing:
         return 600;
     default:
