@@ -272,6 +272,9 @@ void installRecorder(RecorderParts parts)
     remotePorts().recording = recorder.get();
 
     gStationHooks.stopRecording = [] { localRecording().qzStopRecording(); };
+    gStationHooks.viewFileDue = [] {
+        if (ImageRecorder* r = stationRecorder()) r->state().gViewFileDue = -1;
+    };
     gStationHooks.recordingTick = [] {
         if (ImageRecorder* r = stationRecorder()) r->measureFreeSpace();
     };
@@ -297,6 +300,7 @@ void uninstallRecorder()
     if (!recorder) return;
     if (remotePorts().recording == recorder.get()) remotePorts().recording = nullptr;
     gStationHooks.stopRecording = nullptr;
+    gStationHooks.viewFileDue = nullptr;
     gStationHooks.recordingTick = nullptr;
     gStationHooks.diskUsagePercent = nullptr;
     gPostConnectHooks.prepareRecording = nullptr;
