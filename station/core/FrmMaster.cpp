@@ -137,7 +137,7 @@ void FrmMaster::Form_Load()
     gToolBarVerticalLoaded = 0;
     gMotionSoundOn = -1;
     gAdjustMode = 9;
-    gViewFileDue = -1;
+    if (gStationHooks.viewFileDue) gStationHooks.viewFileDue();
 
     const fs::path temp = processPaths()->tempDir();
     std::error_code ec;

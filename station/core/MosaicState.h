@@ -29,6 +29,5 @@ extern int16_t gOutputsOnCount;
 extern int16_t gToolBarVerticalLoaded;
 extern int16_t gMotionSoundOn;
 extern uint8_t gAdjustMode;
-extern int16_t gViewFileDue;
 
 } // namespace qz::station

@@ -22,6 +22,8 @@ struct StationHooks {
     std::function<void()> disconnectNetwork; // qzDisconnectNetwork
     std::function<void()> finishModem; // qzFinishModem (until the transport reports success)
     std::function<void()> stopRecording; // qzStopRecording
+    // gViewFileDue = -1: the recorder writes VIEW.SYS into the folder of its next image.
+    std::function<void()> viewFileDue;
     // qzGetDiskUsagePercent of a drive and its reserve; nothing while recording is not built.
     std::function<std::optional<double>(const std::string& drive, uint8_t reservePercent)> diskUsagePercent;
     // FrmCatEnd in connect mode, modal; true when it closed with a connection attempt started.

@@ -44,7 +44,6 @@ int16_t gOutputsOnCount = 0;
 int16_t gToolBarVerticalLoaded = 0;
 int16_t gMotionSoundOn = -1;
 uint8_t gAdjustMode = 9;
-int16_t gViewFileDue = -1;
 
 StationHooks gStationHooks;
 

@@ -143,18 +143,6 @@ void installLinkEngine()
         return qzAccessConnectionSlot(ConnectionTake, name, socket);
     };
     p.recordingAtDrop = [] { return gRecordingAtDrop == 1; };
-    p.closeConnectionMonitor = [] {
-        if (gMonitorCommOpen == -1 && gLinkHooks.closeConnectionMonitor) gLinkHooks.closeConnectionMonitor();
-    };
-    p.playSound = [](int sound) {
-        if (gLinkHooks.playSound) gLinkHooks.playSound("NORV_SD" + std::to_string(sound) + ".SYS");
-    };
-    p.setMasterCaption = [](const std::string& caption) {
-        if (gLinkHooks.setMainCaption) gLinkHooks.setMainCaption(caption);
-    };
-    p.updateServerStatusPanels = [] {
-        if (gLinkHooks.updateServerStatusPanels) gLinkHooks.updateServerStatusPanels();
-    };
 }
 
 void uninstallLinkEngine()
@@ -176,10 +164,6 @@ void uninstallLinkEngine()
     p.eventText = nullptr;
     p.takeConnectionSlot = nullptr;
     p.recordingAtDrop = nullptr;
-    p.closeConnectionMonitor = nullptr;
-    p.playSound = nullptr;
-    p.setMasterCaption = nullptr;
-    p.updateServerStatusPanels = nullptr;
     enableRedialTimer(false);
     setLinkWindow(0);
 }
@@ -208,6 +192,7 @@ void installMosaic()
     };
 
     gPostConnectHooks.setDefaultStyle = [](uint8_t style) { gDefaultStyle = style; };
+    gPostConnectHooks.setMasterCaption = link.setMainCaption;
 }
 
 void uninstallMosaic()
@@ -220,6 +205,7 @@ void uninstallMosaic()
     link.closeSlideBars = nullptr;
     link.setMainCaption = nullptr;
     gPostConnectHooks.setDefaultStyle = nullptr;
+    gPostConnectHooks.setMasterCaption = nullptr;
 }
 
 void installServerCommands()
@@ -234,6 +220,7 @@ void installServerCommands()
     };
 
     PostConnectHooks& post = gPostConnectHooks;
+    post.updateServerStatusPanels = [] { qzUpdateServerStatusPanels(); };
     post.setImageQuality = [](uint8_t quality) { gImageQuality = quality; };
     post.startCameraStream = [](int camera) { qzSetCameraStream(static_cast<int16_t>(camera), -1, 0, 0); };
     post.startLocalRecording = [] { localRecording().setRecordingFlag(1); };
@@ -254,6 +241,7 @@ void uninstallServerCommands()
     link.localRecording = nullptr;
     link.hideOutputsPanel = nullptr;
     PostConnectHooks& post = gPostConnectHooks;
+    post.updateServerStatusPanels = nullptr;
     post.setImageQuality = nullptr;
     post.startCameraStream = nullptr;
     post.startLocalRecording = nullptr;
@@ -272,6 +260,9 @@ void installRecorder(RecorderParts parts)
     remotePorts().recording = recorder.get();
 
     gStationHooks.stopRecording = [] { localRecording().qzStopRecording(); };
+    gStationHooks.viewFileDue = [] {
+        if (ImageRecorder* r = stationRecorder()) r->state().gViewFileDue = -1;
+    };
     gStationHooks.recordingTick = [] {
         if (ImageRecorder* r = stationRecorder()) r->measureFreeSpace();
     };
@@ -297,6 +288,7 @@ void uninstallRecorder()
     if (!recorder) return;
     if (remotePorts().recording == recorder.get()) remotePorts().recording = nullptr;
     gStationHooks.stopRecording = nullptr;
+    gStationHooks.viewFileDue = nullptr;
     gStationHooks.recordingTick = nullptr;
     gStationHooks.diskUsagePercent = nullptr;
     gPostConnectHooks.prepareRecording = nullptr;
@@ -351,6 +343,8 @@ void installStationAlerts(StationAlertsWindow& alerts, FrmMasterWindow& window)
 
     // The sounds of the connection and of its end, and the end's clearing of the alerts.
     gLinkHooks.playSound = [](const std::string& file) { qzPlaySound(1, 0, "\\SYSTEM\\" + file); };
+    gPostConnectHooks.playSound
+        = [](int sound) { qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD" + std::to_string(sound) + ".SYS"); };
     MasterAlerts* master = &alerts.alerts();
     gLinkHooks.clearAlerts = [master] { master->clearAllAlerts(); };
 }
@@ -358,6 +352,7 @@ void installStationAlerts(StationAlertsWindow& alerts, FrmMasterWindow& window)
 void uninstallStationAlerts(StationAlertsWindow& alerts)
 {
     gLinkHooks.playSound = nullptr;
+    gPostConnectHooks.playSound = nullptr;
     gLinkHooks.clearAlerts = nullptr;
     if (stationSound() == &alerts.audio()) setStationSound(nullptr);
     if (remotePorts().alerts == &alerts.alerts()) remotePorts().alerts = nullptr;
@@ -415,6 +410,7 @@ void installMonitorWindow(QWidget* owner, MonitorLinks& links)
     QPointer<QWidget> guard(owner);
     gStationHooks.showConnectionMonitor = [guard, &links] { showMonitorWindow(guard.data(), links); };
     gLinkHooks.closeConnectionMonitor = [] { closeMonitorWindow(); };
+    gPostConnectHooks.closeConnectionMonitor = [] { closeMonitorWindow(); };
     // The redial lines are written only while the monitor is open.
     gLinkHooks.showRedialFrame = [](bool visible) {
         if (FrmMonitorCommWindow* w = openMonitorWindow()) w->showRedialFrame(visible);
@@ -434,6 +430,7 @@ void uninstallMonitorWindow()
 {
     gStationHooks.showConnectionMonitor = nullptr;
     gLinkHooks.closeConnectionMonitor = nullptr;
+    gPostConnectHooks.closeConnectionMonitor = nullptr;
     gLinkHooks.showRedialFrame = nullptr;
     gLinkHooks.setRedialAttempts = nullptr;
     gLinkHooks.showRedialCountdown = nullptr;

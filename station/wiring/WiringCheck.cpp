@@ -65,6 +65,7 @@ std::vector<ConnectionPoint> connectionPoints()
         QZ_S(disconnectNetwork),
         QZ_S(finishModem),
         QZ_S(stopRecording),
+        QZ_S(viewFileDue),
         QZ_S(recordingTick),
         QZ_S(diskUsagePercent),
         QZ_S(showAddressBook),

@@ -10,7 +10,7 @@
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/alerts/StationSound.h"
 #include "station/core/commands/RemoteState.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/snapshot/ServerTables.h"
 
@@ -56,9 +56,9 @@ std::string inputName(int16_t module, int16_t input)
     return name ? cp1252ToUtf8(trimField(*name)) : std::string();
 }
 
-void acknowledge(int16_t type, int tile)
+void acknowledge(AlertAckType type, int tile)
 {
-    qzSendCommand(15, type, static_cast<int16_t>(tile), 0, 0, 0, 0, 0, 0, 0, "", 0);
+    sendAlertAcknowledgement(type, static_cast<int16_t>(tile));
 }
 
 } // namespace

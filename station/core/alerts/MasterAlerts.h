@@ -9,20 +9,12 @@
 #include "station/core/Timer.h"
 #include "station/core/alerts/AlertView.h"
 #include "station/core/commands/RemotePorts.h"
+#include "station/core/messages/CommandKinds.h"
 
 #include <array>
 #include <memory>
 
 namespace qz::inline station {
-
-// Alert types of the acknowledgement (command record kind 15).
-enum AlertAckType : int16_t {
-    AckInputAlarm = 5,
-    AckPanic = 6,
-    AckAlarm = 7,
-    AckErrorMessage = 8,
-    AckVideoLoss = 17,
-};
 
 constexpr uint32_t kBannerBlinkMs = 1000;
 constexpr uint32_t kTileBlinkMs = 250;

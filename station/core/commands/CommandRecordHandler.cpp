@@ -12,6 +12,7 @@
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/commands/ServerStatusPanels.h"
+#include "station/core/messages/CommandKinds.h"
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/snapshot/ServerTables.h"
 
@@ -66,23 +67,23 @@ void ptzSettings(const CommandRecord& r)
     const int camera = r.value2;
     if (!isCameraNumber(camera) || !isByte(r.value3)) return;
     PtzConfig& ptz = gServerConfig.ptz;
-    if (r.type == 2) ptz.autoPan[at(camera)] = flagOf(r.value1 != 0);
-    if (r.type == 25) ptz.presetTour[at(camera)] = flagOf(r.value1 != 0);
+    if (r.type == PtzAutoPan) ptz.autoPan[at(camera)] = flagOf(r.value1 != 0);
+    if (r.type == PtzPresetTour) ptz.presetTour[at(camera)] = flagOf(r.value1 != 0);
     ptz.speed[at(camera)] = static_cast<uint8_t>(r.value3);
 }
 
 void adjustLock(const CommandRecord& r)
 {
     switch (r.type) {
-    case 10:
+    case AdjustBegin:
         gServerState.adjustLock = ServerState::kAdjustOpen;
         break;
-    case 9:
+    case AdjustEnd:
         gServerState.adjustLock = ServerState::kAdjustIdle;
         for (int camera = 1; camera <= kCameras; ++camera)
             if (cameraStreamWanted(camera)) qzSetCameraStream(static_cast<int16_t>(camera), kTrue, 0, 0);
         break;
-    case 2:
+    case AdjustAsk:
         if (cameraStreamWanted(r.value1) && gServerState.adjustLock == ServerState::kAdjustIdle
             && remotePorts().showPictureAdjust)
             remotePorts().showPictureAdjust(r.value1);
@@ -158,25 +159,20 @@ void videoSignal(const CommandRecord& r)
 
 void serviceEvent(const CommandRecord& r)
 {
-    switch (r.type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    if (r.type >= ServiceFirstFlag && r.type <= ServiceLastFlag) {
         if (!isByte(r.value1)) return;
         gServerState.serviceFlags[at(r.type)] = static_cast<uint8_t>(r.value1);
         qzUpdateServerStatusPanels();
-        break;
-    case 8:
+        return;
+    }
+    switch (r.type) {
+    case ServiceSpeaker:
         if (gSpeakerPanelShown) stationAlerts().qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD5.SYS");
         break;
-    case 9:
+    case ServiceMotion:
         motion(r);
         break;
-    case 10:
+    case ServiceVideoSignal:
         videoSignal(r);
         break;
     default:
@@ -187,10 +183,10 @@ void serviceEvent(const CommandRecord& r)
 
 void disconnectRequest(const CommandRecord& r)
 {
-    if (r.type == 2 && gModemConnected == kTrue) {
+    if (r.type == DisconnectModemLink && gModemConnected == kTrue) {
         logStationEvent(1689, {}, { { "|1", serverNameUtf8() } });
         if (gStationHooks.hangupModem) gStationHooks.hangupModem();
-    } else if (r.type == 3 && gNetLinkUp != 0) {
+    } else if (r.type == DisconnectNetworkLink && gNetLinkUp != 0) {
         logStationEvent(1689, {}, { { "|1", serverNameUtf8() } });
         if (gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
     }
@@ -247,46 +243,46 @@ void qzHandleCommandRecord()
     // A copy: what the record sets off may send records of its own through gCommandRecord.
     const CommandRecord r = gCommandRecord;
     switch (r.kind) {
-    case 1:
+    case KindOutput:
         outputSwitched(r);
         break;
-    case 2:
+    case KindCameraMovement:
         ptzSettings(r);
         break;
-    case 3:
+    case KindPictureAdjust:
         adjustLock(r);
         break;
-    case 4:
+    case KindControlPanel:
         if (isByte(r.type)) gServerState.panelState = static_cast<uint8_t>(r.type);
         break;
-    case 5:
+    case KindInputAlarm:
         inputAlarm(r);
         break;
-    case 6:
+    case KindPanic:
         panic(r);
         break;
-    case 7:
+    case KindAlarm:
         alarm(r);
         break;
-    case 8:
+    case KindMessage:
         stationAlerts().qzAlertError(cp1252ToUtf8(r.trimmedText()), 0);
         break;
-    case 10:
+    case KindService:
         serviceEvent(r);
         break;
-    case 11:
+    case KindDisconnectRequest:
         disconnectRequest(r);
         break;
-    case 12:
+    case KindInputState:
         inputState(r);
         break;
-    case 13:
+    case KindInputsArmed:
         armMask(r);
         break;
-    case 14:
+    case KindModuleDescription:
         moduleDescription(r);
         break;
-    case 16:
+    case KindImageQuality:
         imageQuality(r);
         break;
     default:

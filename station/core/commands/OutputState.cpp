@@ -4,7 +4,7 @@
 #include "shared/TextField.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/snapshot/ServerTables.h"
 
 namespace qz::inline station {
@@ -53,7 +53,7 @@ void qzSetOutputState(uint8_t state, int16_t module, int16_t output, int16_t noS
         switchedOff(outputState, 1706, *config, output);
     }
 
-    if (noSend == 0) qzSendCommand(1, output, state, module, 0, 0, 0, 0, 0, 0, "0", 0);
+    if (noSend == 0) sendOutputSwitch(output, state, module);
 }
 
 } // namespace qz::station

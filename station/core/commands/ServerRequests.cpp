@@ -4,6 +4,7 @@
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
@@ -39,8 +40,7 @@ void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t stat
     if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return;
     const auto i = static_cast<std::size_t>(camera - 1);
     if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
-    qzSendCommand(
-        2, code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset), 0, 0, 0, 0, "0", 0);
+    sendPtzCommand(code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset));
 }
 
 void qzAskPictureAdjust(int camera)
@@ -48,7 +48,7 @@ void qzAskPictureAdjust(int camera)
     if (!isCameraNumber(camera)) return;
     gAdjustAskCamera = camera;
     gAdjustAskLink = takeLinkTicket(gLinkKind);
-    qzSendCommand(3, 2, 0, static_cast<int16_t>(camera), 0, 0, 0, 0, 0, 0, "0", 0);
+    sendPictureAdjustAsk(static_cast<int16_t>(camera));
 }
 
 bool takePictureAdjustAnswer(int camera)

@@ -6,7 +6,7 @@
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/commands/ServerRequests.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/snapshot/ServerTables.h"
 
@@ -23,7 +23,7 @@ std::string gCameraDigits = "0";
 namespace {
 
 constexpr std::size_t kMaxEntryChars = 3; // "0" and two digits
-constexpr int kAnalogSequenceFlag = 4; // serviceFlags entry 5
+constexpr int kAnalogSequenceFlag = ServiceAnalogSequence - 1; // serviceFlags index
 
 bool isPtzKey(int16_t key)
 {
@@ -148,8 +148,7 @@ void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
         }
     } else if (keyCode == VkA) {
         if (userHolds(RightCameraSelection)) {
-            const int16_t start = gServerState.serviceFlags[kAnalogSequenceFlag] == 1 ? 0 : 1;
-            qzSendCommand(10, 5, start, 0, 0, 0, 0, 0, 0, 0, "0", 0);
+            sendAnalogSequence(gServerState.serviceFlags[kAnalogSequenceFlag] != 1);
         }
     }
     focusSelectedTile();
@@ -165,7 +164,7 @@ void PctImagem_KeyUp(int, int16_t keyCode, int16_t)
         gCameraEntry = 0;
         const int camera = entryNumber(gCameraDigits);
         if (running && isCameraNumber(camera) && userHolds(RightCameraSelection))
-            qzSendCommand(9, 0, static_cast<int16_t>(camera), 0, 0, 0, 0, 0, 0, 0, "0", 0);
+            sendCameraSelection(static_cast<int16_t>(camera));
     } else if (const uint8_t code = ptzHoldCode(keyCode); code != 0) {
         if (userHolds(RightPtz)) qzSendPTZCommand(gCurrentCamera, code, 0, 0);
     } else if (keyCode == VkM) {

@@ -7,6 +7,8 @@
 // Key codes are Windows virtual-key codes; the shift state is 1 Shift, 2 Ctrl, 4 Alt.
 #pragma once
 
+#include "station/core/messages/CommandKinds.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,24 +40,6 @@ enum VirtualKey : int16_t {
 };
 
 enum ShiftState : int16_t { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
-
-// PTZ codes of the command record kind 2.
-enum PtzCode : uint8_t {
-    PtzAutoPan = 2,
-    PtzZoomIn = 3,
-    PtzZoomOut = 4,
-    PtzFocusNear = 5,
-    PtzFocusFar = 6,
-    PtzIrisClose = 7,
-    PtzIrisOpen = 8,
-    PtzUp = 9,
-    PtzDown = 10,
-    PtzLeft = 11,
-    PtzRight = 12,
-    PtzGoToPreset = 21,
-    PtzSpeed = 24,
-    PtzPresetTour = 25,
-};
 
 // -1 from the first key-down of a PTZ key until any key is released.
 extern int16_t gPtzKeyHeld;

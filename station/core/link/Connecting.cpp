@@ -89,7 +89,7 @@ void disconnectNetwork(bool keepLogin)
     hook(gLinkHooks.clearAlerts);
     networkPort().finish();
     gNetTransportStarted = false;
-    gViewFileDue = -1;
+    hook(gStationHooks.viewFileDue);
     if (!keepLogin) qzWipeLogin();
 
     logLinkLine(StationLink::Network,
@@ -205,7 +205,7 @@ void qzHangupModem()
         qzStartModem(1);
         gModemConnected = 0;
         hook(gLinkHooks.updateServerStatusPanels);
-        gViewFileDue = -1;
+        hook(gStationHooks.viewFileDue);
 
         blankCameraNames();
         for (int camera = 1; camera <= kCameras; ++camera)

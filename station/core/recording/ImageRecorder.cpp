@@ -142,7 +142,7 @@ void ImageRecorder::nextUnit()
     for (int step = 1; step <= kUnits; ++step) {
         const int u = (old - 1 + step) % kUnits + 1;
         if (config_.selected[static_cast<std::size_t>(u - 1)] == -1) {
-            if (u != old) viewFileDue() = -1;
+            if (u != old) state_.gViewFileDue = -1;
             state_.gImageDiskStats.currentUnit = static_cast<int16_t>(u);
             return;
         }
@@ -458,7 +458,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
 
     state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(length);
     showUsage();
-    if (viewFileDue() == -1) writeViewFileOfUnit();
+    if (state_.gViewFileDue == -1) writeViewFileOfUnit();
     return -1;
 }
 
@@ -775,7 +775,7 @@ bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
     const bool ok = ports_.files->writeAt(fd, 0, record.encode());
     ports_.files->closeHandle(fd);
     if (!ok) return false;
-    viewFileDue() = 0;
+    state_.gViewFileDue = 0;
     return true;
 }
 

@@ -59,7 +59,9 @@ struct RecordingState {
     FixedPoint4 gUnitQuota {}; // bytes allowed for images on the current unit
     FixedPoint4 gUnitUsed {}; // bytes under the current unit's image root
     FixedPoint4 gDiskUsageShown {}; // percentage last shown in the "Disk" panel
-    int16_t gViewFileDue = -1; // -1 when VIEW.SYS must be written into the current folder
+    // -1 when VIEW.SYS must be written into the current folder: a new unit, and the station's
+    // start-up and disconnections (through gStationHooks.viewFileDue).
+    int16_t gViewFileDue = -1;
     // "\ZARUZUDU\<server folder>", as the last scan was given it.
     std::string recordingSuffix;
 };
@@ -71,9 +73,6 @@ struct RecordingPorts {
     ImageFileIo* files = nullptr;
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
-    // The station's gViewFileDue, which its start-up and disconnections set; without one the
-    // recorder keeps the flag in its state.
-    int16_t* viewFileDue = nullptr;
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
@@ -119,7 +118,6 @@ public:
     void measureFreeSpace();
 
     RecordingState& state() { return state_; }
-    int16_t& viewFileDue() { return ports_.viewFileDue ? *ports_.viewFileDue : state_.gViewFileDue; }
     const RecordingState& state() const { return state_; }
 
     // The station's stamping buffer; without one the recorder keeps its own of 327,680 bytes.

@@ -4,7 +4,7 @@
 #include "station/core/MosaicState.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/messages/CommandRecord.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 
 #include <algorithm>
 
@@ -12,20 +12,7 @@ namespace qz::inline station {
 
 namespace {
 
-constexpr int16_t kAdjustKind = 3;
-// Steps of the exchange (the record's type).
-constexpr int16_t kSet = 0;
-constexpr int16_t kKeep = 1;
-constexpr int16_t kEndOfCamera = 3;
-constexpr int16_t kDefaults = 4;
-constexpr int16_t kEnd = 9;
-constexpr int16_t kBegin = 10;
 constexpr uint32_t kShowIntervalMs = 1000;
-
-void sendAdjust(int16_t type, int16_t value1, int16_t camera, int16_t value3)
-{
-    qzSendCommand(kAdjustKind, type, value1, camera, value3, 0, 0, 0, 0, 0, "0", 0);
-}
 
 } // namespace
 
@@ -64,7 +51,7 @@ void FrmSource::Form_Load()
 
     session_.stopCameras();
     gAdjustMode = 10;
-    send(kBegin, 0, 0);
+    if (session_.linkUp()) sendPictureAdjustBegin();
     session_.startCamera(camera_);
     tmShow_->start(kShowIntervalMs);
 }
@@ -81,16 +68,15 @@ void FrmSource::Form_Unload()
     tmShow_->stop();
     gAdjustMode = 9;
     if (session_.linkUp()) {
-        sendAdjust(kEndOfCamera, 0, static_cast<int16_t>(camera_), 0);
-        sendAdjust(kEnd, 0, 0, 0);
+        sendPictureAdjustEndOfCamera(cameraNumber());
+        sendPictureAdjustEnd();
     }
     session_.restoreCameras();
 }
 
-void FrmSource::send(int16_t type, int16_t value1, int16_t value3)
+int16_t FrmSource::cameraNumber() const
 {
-    const int16_t camera = type == kBegin ? 0 : static_cast<int16_t>(camera_);
-    if (session_.linkUp()) sendAdjust(type, value1, camera, value3);
+    return static_cast<int16_t>(camera_);
 }
 
 void FrmSource::SldSource_Scroll(int index, int value)
@@ -105,7 +91,9 @@ void FrmSource::SldSource_Release(int index, int value)
     if (!loaded_ || index < 0 || index >= kAdjustSliders) return;
     setValue(index, value);
     view_.showControls(controls_);
-    send(kSet, static_cast<int16_t>(index), static_cast<int16_t>(controls_.values[static_cast<std::size_t>(index)]));
+    if (session_.linkUp())
+        sendPictureAdjustValue(cameraNumber(), static_cast<int16_t>(index),
+            static_cast<int16_t>(controls_.values[static_cast<std::size_t>(index)]));
 }
 
 void FrmSource::CmdDefault_Click()
@@ -113,13 +101,13 @@ void FrmSource::CmdDefault_Click()
     if (!loaded_) return;
     controls_.values.fill(kAdjustDefault);
     view_.showControls(controls_);
-    send(kDefaults, 0, 0);
+    if (session_.linkUp()) sendPictureAdjustDefaults(cameraNumber());
 }
 
 void FrmSource::CmdOK_Click()
 {
     if (!loaded_) return;
-    send(kKeep, 0, 0);
+    if (session_.linkUp()) sendPictureAdjustKeep(cameraNumber());
     const auto& v = controls_.values;
     logServerEvent(1695, true, { { "|1", v[0] }, { "|2", v[1] }, { "|3", v[2] }, { "|4", v[3] } });
     view_.unloadWindow();

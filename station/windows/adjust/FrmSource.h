@@ -53,7 +53,7 @@ public:
     Timer& TmShow() { return *tmShow_; }
 
 private:
-    void send(int16_t type, int16_t value1, int16_t value3);
+    int16_t cameraNumber() const; // as the records carry it
     void setValue(int index, int value);
 
     AdjustView& view_;

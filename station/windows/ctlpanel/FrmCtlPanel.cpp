@@ -4,7 +4,7 @@
 #include "station/core/addressbook/AddressBook.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/commands/ServerRequests.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/snapshot/ServerTables.h"
 
 #include <string_view>
@@ -16,9 +16,6 @@ int16_t gOffline = -1;
 namespace {
 
 constexpr uint32_t kWaitMs = 20000;
-constexpr int16_t kPanelKind = 4;
-constexpr int16_t kPanelOpened = 0;
-constexpr int16_t kPanelClosed = 1;
 
 const std::vector<PanelItem> kOfflineItems {
     { "Discos", 45, 3, 0 },
@@ -75,7 +72,7 @@ void FrmCtlPanel::Form_Load()
     gCtlPanelDialog = 1;
     gServerState.panelState = 0;
     gPanelRequestBusy = 0;
-    qzSendCommand(kPanelKind, kPanelOpened, 0, 0, 0, 0, 0, 0, 0, 0, "0", 0);
+    sendControlPanelOpened();
 }
 
 void FrmCtlPanel::Form_Unload()
@@ -87,7 +84,7 @@ void FrmCtlPanel::Form_Unload()
     gCtlPanelDialog = 0;
     gServerState.panelState = 1;
     // A linked panel closing because its link ended has no one left to tell.
-    if (!linked_ || session_.linkUp()) qzSendCommand(kPanelKind, kPanelClosed, 0, 0, 0, 0, 0, 0, 0, 0, "0", 0);
+    if (!linked_ || session_.linkUp()) sendControlPanelClosed();
 }
 
 void FrmCtlPanel::ListViewCtlPanel_ItemClick(int position)

@@ -12,7 +12,7 @@
 #include "station/core/commands/RemoteState.h"
 #include "station/core/commands/ServerRequests.h"
 #include "station/core/commands/ServerStatusPanels.h"
-#include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/snapshot/ServerTables.h"
 
@@ -406,7 +406,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
             actions.at(position).pressed = wasPressed;
             return changed();
         }
-        qzSendCommand(10, 5, pressed ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, "0", 0);
+        sendAnalogSequence(pressed);
     } else if (key == "AvisoSonoroDeteccao") {
         gMotionSoundOn = pressed ? -1 : 0;
         gSpeakerPanelShown = pressed;

@@ -59,7 +59,7 @@ public:
         , systemMeter_(*paths_)
         , recorder_(RecordingPorts { paths_.get(), &source_, parts.meter ? parts.meter : &systemMeter_,
               parts.files ? parts.files : &systemFiles_, parts.stamper ? parts.stamper : &libraryStamper_,
-              &display_, &gViewFileDue })
+              &display_ })
     {
     }
 

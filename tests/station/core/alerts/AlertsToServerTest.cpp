@@ -34,6 +34,8 @@ protected:
         };
         gLinkHooks.handleCommandRecord = [] { qzHandleCommandRecord(); };
         gLinkHooks.playSound = [](const std::string& file) { qzPlaySound(1, 0, "\\SYSTEM\\" + file); };
+        gPostConnectHooks.playSound
+            = [](int sound) { qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD" + std::to_string(sound) + ".SYS"); };
         remotePorts() = RemotePorts {};
         remotePorts().alerts = &master;
         setStationSound(&audio);

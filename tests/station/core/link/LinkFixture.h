@@ -240,6 +240,12 @@ protected:
             note(std::string(givenUp ? "givenUp " : "countdown ") + text);
         };
         h.hideRedialCountdown = [note] { note("countdown hidden"); };
+        // What the post-connect sequence reaches of the same windows.
+        PostConnectHooks& p = gPostConnectHooks;
+        p.closeConnectionMonitor = h.closeConnectionMonitor;
+        p.playSound = [note](int sound) { note("sound NORV_SD" + std::to_string(sound) + ".SYS"); };
+        p.updateServerStatusPanels = h.updateServerStatusPanels;
+        p.setMasterCaption = h.setMainCaption;
         gStationHooks.clearMosaic = [note] { note("clearMosaic"); };
         gStationHooks.stopRecording = [note] { note("stopRecording"); };
     }

@@ -1,8 +1,10 @@
 #include "station/core/messages/SendCommand.h"
+#include "station/core/messages/StationCommands.h"
 #include "station/core/messages/StationMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +144,71 @@ TEST(SendCommand, InstalledSenderIsUsedAndNoneSendsNothing)
     setLinkSender(nullptr);
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(CommandRecord::decode(links.sent[0].message.data)->kind, 4);
+}
+
+// Each record the station sends, as the server reads it: kind, type, four values (the other four
+// always 0) little-endian, then the text blank-padded to 60. Values are chosen so that two swapped
+// arguments or a lost high byte show.
+TEST(StationCommands, EachSenderPutsItsRecordOnTheLine)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        int16_t kind, type, value1, value2, value3, value4;
+        std::string text;
+    };
+    const std::vector<Case> cases {
+        { "output on", [] { sendOutputSwitch(7, 1, 12); }, 1, 7, 1, 12, 0, 0, "0" },
+        { "output off by schedule", [] { sendOutputSwitch(8, 3, 16); }, 1, 8, 3, 16, 0, 0, "0" },
+        { "ptz preset", [] { sendPtzCommand(PtzGoToPreset, 1, 5, 40, 300); }, 2, 21, 1, 5, 40, 300, "0" },
+        { "ptz stop", [] { sendPtzCommand(PtzZoomIn, 0, 32, 255, 0); }, 2, 3, 0, 32, 255, 0, "0" },
+        { "adjust ask", [] { sendPictureAdjustAsk(9); }, 3, 2, 0, 9, 0, 0, "0" },
+        { "adjust begin", [] { sendPictureAdjustBegin(); }, 3, 10, 0, 0, 0, 0, "0" },
+        { "adjust value", [] { sendPictureAdjustValue(9, 3, 10000); }, 3, 0, 3, 9, 10000, 0, "0" },
+        { "adjust keep", [] { sendPictureAdjustKeep(9); }, 3, 1, 0, 9, 0, 0, "0" },
+        { "adjust end of camera", [] { sendPictureAdjustEndOfCamera(9); }, 3, 3, 0, 9, 0, 0, "0" },
+        { "adjust defaults", [] { sendPictureAdjustDefaults(9); }, 3, 4, 0, 9, 0, 0, "0" },
+        { "adjust end", [] { sendPictureAdjustEnd(); }, 3, 9, 0, 0, 0, 0, "0" },
+        { "panel opened", [] { sendControlPanelOpened(); }, 4, 0, 0, 0, 0, 0, "0" },
+        { "panel closed", [] { sendControlPanelClosed(); }, 4, 1, 0, 0, 0, 0, "0" },
+        { "camera selection", [] { sendCameraSelection(31); }, 9, 0, 31, 0, 0, 0, "0" },
+        { "analog sequencer start", [] { sendAnalogSequence(true); }, 10, 5, 1, 0, 0, 0, "0" },
+        { "analog sequencer stop", [] { sendAnalogSequence(false); }, 10, 5, 0, 0, 0, 0, "0" },
+        { "ack input alarm", [] { sendAlertAcknowledgement(AckInputAlarm, 31); }, 15, 5, 31, 0, 0, 0, "" },
+        { "ack panic", [] { sendAlertAcknowledgement(AckPanic, 0); }, 15, 6, 0, 0, 0, 0, "" },
+        { "ack alarm", [] { sendAlertAcknowledgement(AckAlarm, 2); }, 15, 7, 2, 0, 0, 0, "" },
+        { "ack error message", [] { sendAlertAcknowledgement(AckErrorMessage, 4); }, 15, 8, 4, 0, 0, 0, "" },
+        { "ack video loss", [] { sendAlertAcknowledgement(AckVideoLoss, 17); }, 15, 17, 17, 0, 0, 0, "" },
+    };
+    FakeLinks links;
+    links.modemUp = true;
+    links.netUp = true;
+    setLinkSender(&links);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> expected(80, ' ');
+        const int16_t numbers[] = { c.kind, c.type, c.value1, c.value2, c.value3, c.value4, 0, 0, 0, 0 };
+        for (std::size_t i = 0; i < 10; ++i) {
+            expected[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(numbers[i]) & 0xFF);
+            expected[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(numbers[i]) >> 8);
+        }
+        std::copy(c.text.begin(), c.text.end(), expected.begin() + 20);
+
+        links.sent.clear();
+        c.send();
+        ASSERT_EQ(links.sent.size(), 2u);
+        for (const auto& s : links.sent) {
+            EXPECT_EQ(s.message.command, 64);
+            EXPECT_EQ(s.message.slot, 0);
+            EXPECT_EQ(s.message.length, 80u);
+            EXPECT_EQ(s.message.data, expected);
+        }
+        EXPECT_EQ(links.sent[1].link, StationLink::Network);
+        EXPECT_EQ(links.sent[1].socket, 0); // every connected peer
+        const auto record = gCommandRecord.encode();
+        EXPECT_EQ(std::vector<uint8_t>(record.begin(), record.end()), expected);
+    }
+    setLinkSender(nullptr);
 }
 
 TEST(StationMessages, IdentificationAndIdentity)

@@ -449,11 +449,8 @@ TEST_F(RecordingTest, StoppingClosesTheFileOnceAndTheNextStartGoesOnInIt)
 
 TEST_F(RecordingTest, TheCameraListIsWrittenAgainOnlyWhenTheStationAsksForIt)
 {
-    int16_t stationFlag = -1; // set by the station at start and after each disconnection
-    recorder = std::make_unique<ImageRecorder>(
-        RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &stationFlag });
-    recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
-    recorder->state().gLocalRecording = 1;
+    // gViewFileDue: -1 at start, set again by the station after each disconnection.
+    int16_t& stationFlag = start().state().gViewFileDue;
     fs::create_directories(folder('C'));
     writeBytes(folder('C') / "view.sys", 2000); // an existing file, in another case, longer than the record
 

@@ -217,7 +217,7 @@ TEST_F(RecorderServerTest, RecordsWhatTheServerSends)
     EXPECT_EQ(viewFile->cameraNames[1], "Camera 2");
     EXPECT_EQ(viewFile->cameraNames[3], "Garagem");
     EXPECT_EQ(viewFile->cameraNames[4], "");
-    EXPECT_EQ(gViewFileDue, 0);
+    EXPECT_EQ(stationRecorder()->state().gViewFileDue, 0);
 
     // The "Disk" panel and the disk settings' measure: the bytes under C:\ZARUZUDU of the quota.
     const double percent
