@@ -19,17 +19,7 @@ int16_t gChatOpen = 0;
 int16_t gCtlPanelDialog = 0;
 int16_t gPtzWindowOpen = 0;
 
-uint8_t gLinkKind = 0;
-int16_t gModemState = 2;
-int16_t gModemConnected = 0;
-int16_t gNetConnection = 0;
-int16_t gNetLinkUp = 0;
-int16_t gRedialAttempts = 0;
-int16_t gRedialPending = 0;
-int64_t gRedialDeadline = 0;
-int16_t gRedialSeconds = 0;
-int16_t gInteractiveLogon = -1;
-int16_t gAutoReconnect = 0;
+LinkState gLink;
 
 PerCamera<int16_t> gInputAlarmShown {};
 PerCamera<int16_t> gCameraAlarmPending {};

@@ -123,8 +123,8 @@ void installLinkEngine()
     // A connection the operator starts is always logged on through the logon window: a logon
     // kept from an automatic reconnection that failed must not carry over to another server.
     gAddressBookLinks.startNetwork = [](const std::string& host, int32_t port) {
-        gInteractiveLogon = -1;
-        gAutoReconnect = 0;
+        gLink.gInteractiveLogon = -1;
+        gLink.gAutoReconnect = 0;
         qzWipeLogin();
         return qzStartNetwork(host, port) == -1;
     };
@@ -135,14 +135,14 @@ void installLinkEngine()
         qzPostConnect(static_cast<uint8_t>(link), socket, transportLinks(), transportLinks());
     };
     PostConnectHooks& p = gPostConnectHooks;
-    p.linkPhase = [] { return gLinkPhase; };
+    p.linkPhase = [] { return gLink.gLinkPhase; };
     p.eventText = [](uint8_t link, int code) {
         return linkEventText(link == 1 ? StationLink::Modem : StationLink::Network, code);
     };
     p.takeConnectionSlot = [](const std::string& name, int32_t socket) {
         return qzAccessConnectionSlot(ConnectionTake, name, socket);
     };
-    p.recordingAtDrop = [] { return gRecordingAtDrop == 1; };
+    p.recordingAtDrop = [] { return gLink.gRecordingAtDrop == 1; };
 }
 
 void uninstallLinkEngine()

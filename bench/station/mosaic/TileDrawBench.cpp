@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     MemoryTiles tiles; // destroyed before the draw-target registry
     qz::setLinkSender(&links);
     qz::attachMosaicView(&tiles);
-    qz::gLinkKind = 2;
-    qz::gNetConnection = 1;
+    qz::gLink.gLinkKind = 2;
+    qz::gLink.gNetConnection = 1;
     qz::gCameraSignalOk.fill(-1);
 
     const std::vector<uint8_t> jpeg = qz::test::jpegOf(qz::test::scenePicture(704, 480), 50);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         frame.buffer.allocate(qz::kFrameBufferSize);
         std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + qz::kImageHeaderBytes);
         frame.jpegSize = static_cast<uint32_t>(jpeg.size());
-        qz::gCameraOnNet[static_cast<std::size_t>(camera)].requested = -1;
+        qz::gLink.gCameraOnNet[static_cast<std::size_t>(camera)].requested = -1;
     }
 
     benchmark::RegisterBenchmark("decode/704x480", [&jpeg](benchmark::State& st) {

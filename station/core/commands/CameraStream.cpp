@@ -27,7 +27,7 @@ int16_t sendToServer(StationLink link, const std::optional<LinkMessage>& message
 void reportRefused(StationLink link, bool on)
 {
     logLinkLine(link, linkFailLine(link, on ? "0004" : "0007"), 0, -1);
-    (link == StationLink::Modem ? gLastModemEvent : gLastNetEvent) = 0;
+    (link == StationLink::Modem ? gLink.gLastModemEvent : gLink.gLastNetEvent) = 0;
 }
 
 void enableTile(int camera)
@@ -50,23 +50,23 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     if (!isCameraNumber(camera)) return;
     const auto n = static_cast<std::size_t>(camera);
 
-    if (gLinkKind == 1) {
+    if (gLink.gLinkKind == 1) {
         const StationLink link = StationLink::Modem;
         if (on != 0) {
             if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
                 return reportRefused(link, true);
-            gCameraOnModem[n] = -1;
+            gLink.gCameraOnModem[n] = -1;
             enableTile(camera);
         } else {
             if (sendToServer(link, imageStopMessage(camera)) == 0) return reportRefused(link, false);
-            gCameraOnModem[n] = 0;
+            gLink.gCameraOnModem[n] = 0;
             if (clearTile != 0) clearAndDisableTile(camera);
         }
         return;
     }
 
     const StationLink link = StationLink::Network;
-    NetCameraState& state = gCameraOnNet[n];
+    NetCameraState& state = gLink.gCameraOnNet[n];
     if (on != 0) {
         if (state.sent == 0 && sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
             return reportRefused(link, true);
@@ -86,14 +86,14 @@ void qzResendImageQuality(uint8_t quality)
 {
     for (int camera = 1; camera <= kCameras; ++camera) {
         const auto n = static_cast<std::size_t>(camera);
-        if (gLinkKind == 1) {
-            if (gModemConnected != -1) break;
-            if (gCameraOnModem[n] != -1) continue;
+        if (gLink.gLinkKind == 1) {
+            if (gLink.gModemConnected != -1) break;
+            if (gLink.gCameraOnModem[n] != -1) continue;
             if (sendToServer(StationLink::Modem, imageRequestMessage(camera, quality)) == 0)
                 reportRefused(StationLink::Modem, true);
-        } else if (gLinkKind == 2) {
-            if (gNetConnection <= 0) break;
-            if (gCameraOnNet[n].requested != -1) continue;
+        } else if (gLink.gLinkKind == 2) {
+            if (gLink.gNetConnection <= 0) break;
+            if (gLink.gCameraOnNet[n].requested != -1) continue;
             if (sendToServer(StationLink::Network, imageQualityMessage(camera, quality)) == 0)
                 reportRefused(StationLink::Network, true);
         }

@@ -183,10 +183,10 @@ void serviceEvent(const CommandRecord& r)
 
 void disconnectRequest(const CommandRecord& r)
 {
-    if (r.type == DisconnectModemLink && gModemConnected == kTrue) {
+    if (r.type == DisconnectModemLink && gLink.gModemConnected == kTrue) {
         logStationEvent(1689, {}, { { "|1", serverNameUtf8() } });
         if (gStationHooks.hangupModem) gStationHooks.hangupModem();
-    } else if (r.type == DisconnectNetworkLink && gNetLinkUp != 0) {
+    } else if (r.type == DisconnectNetworkLink && gLink.gNetLinkUp != 0) {
         logStationEvent(1689, {}, { { "|1", serverNameUtf8() } });
         if (gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
     }

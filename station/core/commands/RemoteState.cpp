@@ -21,12 +21,12 @@ bool cameraStreamWanted(int camera)
 {
     if (!isCameraNumber(camera)) return false;
     const auto n = static_cast<std::size_t>(camera);
-    return gLinkKind == 1 ? gCameraOnModem[n] == -1 : gCameraOnNet[n].requested == -1;
+    return gLink.gLinkKind == 1 ? gLink.gCameraOnModem[n] == -1 : gLink.gCameraOnNet[n].requested == -1;
 }
 
 int32_t serverSocket()
 {
-    return connectionSlot(gNetConnection).socket;
+    return connectionSlot(gLink.gNetConnection).socket;
 }
 
 std::string serverNameUtf8()

@@ -26,7 +26,7 @@ void qzSendPanelRequest(int16_t item)
     if (item != kDateTimeItem && gPanelRequestBusy != 0) return;
     if (LinkSender* sender = linkSender()) {
         const LinkMessage message = configRequestMessage(static_cast<uint16_t>(item));
-        if (gLinkKind == 1) {
+        if (gLink.gLinkKind == 1) {
             (void)sender->send(StationLink::Modem, message, 0);
         } else {
             (void)sender->send(StationLink::Network, message, serverSocket());
@@ -47,7 +47,7 @@ void qzAskPictureAdjust(int camera)
 {
     if (!isCameraNumber(camera)) return;
     gAdjustAskCamera = camera;
-    gAdjustAskLink = takeLinkTicket(gLinkKind);
+    gAdjustAskLink = takeLinkTicket(gLink.gLinkKind);
     sendPictureAdjustAsk(static_cast<int16_t>(camera));
 }
 

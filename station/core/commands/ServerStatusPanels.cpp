@@ -47,7 +47,7 @@ void qzUpdateServerStatusPanels()
     }
 
     gSpeakerPanelShown = gMotionSoundOn == -1
-        && (gModemConnected == -1 || (gNetConnection > 0 && gStationConfig.soundEnabled == -1));
+        && (gLink.gModemConnected == -1 || (gLink.gNetConnection > 0 && gStationConfig.soundEnabled == -1));
     if (StatusPanels* panels = stationServices().statusPanels)
         panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);
 }

@@ -93,30 +93,31 @@ void disconnectNetwork(bool keepLogin)
     if (!keepLogin) qzWipeLogin();
 
     logLinkLine(StationLink::Network,
-        linkEventText(StationLink::Network, 7019) + " (Comp: " + connectionName(gNetConnection) + ")", 0, -1);
+        linkEventText(StationLink::Network, 7019) + " (Comp: " + connectionName(gLink.gNetConnection) + ")",
+        0, -1);
     if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
     if (gStationConfig.comm.modem != 0) qzStartModem(1);
-    if (gNetConnection < 1) return;
+    if (gLink.gNetConnection < 1) return;
 
     if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
     closeServerSide();
-    logDisconnection(gNetConnection);
+    logDisconnection(gLink.gNetConnection);
 
     qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-    gLastNetEvent = 0;
-    gNetConnection = 0;
-    gNetLinkUp = 0;
+    gLink.gLastNetEvent = 0;
+    gLink.gNetConnection = 0;
+    gLink.gNetLinkUp = 0;
     gOutputsOnCount = 0;
     gServerState.adjustLock = ServerState::kAdjustIdle;
     gServerState.panelState = 1;
     gServerConfig.comm.computerName.clear();
     hook(gLinkHooks.setMainCaption, stationText(94));
-    gInteractiveLogon = -1;
-    gAutoReconnect = 0;
+    gLink.gInteractiveLogon = -1;
+    gLink.gAutoReconnect = 0;
     hook(gLinkHooks.updateServerStatusPanels);
 
     for (int camera = 1; camera <= kCameras; ++camera) {
-        gCameraOnNet[camera] = NetCameraState {};
+        gLink.gCameraOnNet[camera] = NetCameraState {};
         hook(gLinkHooks.resetTile, camera - 1);
         gCameraImageReady[camera] = 0;
     }
@@ -129,10 +130,10 @@ void disconnectNetwork(bool keepLogin)
 void clearMosaicAndModemState()
 {
     hook(gStationHooks.clearMosaic);
-    gCameraOnModem.fill(0);
-    gModemConnected = 0;
-    gModemDropShown = 0;
-    gLastModemEvent = 0;
+    gLink.gCameraOnModem.fill(0);
+    gLink.gModemConnected = 0;
+    gLink.gModemDropShown = 0;
+    gLink.gLastModemEvent = 0;
 }
 
 int16_t qzStartNetwork(std::string_view host, int32_t port)
@@ -172,7 +173,7 @@ void qzStartModem(uint8_t mode)
         return;
     }
     logLinkLine(StationLink::Modem, stationText(mode == 1 ? 545 : 550), 0, -1);
-    gModemState = mode;
+    gLink.gModemState = mode;
 }
 
 void qzFinishModem()
@@ -185,11 +186,11 @@ void qzFinishModem()
 void qzHangupModem()
 {
     ModemPort& modem = modemPort();
-    if (gModemState == 0 && modem.finish() == 1) {
+    if (gLink.gModemState == 0 && modem.finish() == 1) {
         qzStartModem(1);
         return;
     }
-    if (gModemConnected != 0) {
+    if (gLink.gModemConnected != 0) {
         TmRedial().stop();
         hook(gStationHooks.stopRecording);
         // A refused hang-up leaves everything as it is; the link tick tries again.
@@ -203,7 +204,7 @@ void qzHangupModem()
         logDisconnection(entry);
         qzAccessConnectionSlot(ConnectionFree, {}, kModemSocket);
         qzStartModem(1);
-        gModemConnected = 0;
+        gLink.gModemConnected = 0;
         hook(gLinkHooks.updateServerStatusPanels);
         hook(gStationHooks.viewFileDue);
 
@@ -214,26 +215,27 @@ void qzHangupModem()
         qzWipeLogin();
         return;
     }
-    if (gRedialPending == -1) {
-        gRedialPending = 0;
+    if (gLink.gRedialPending == -1) {
+        gLink.gRedialPending = 0;
         hook(gLinkHooks.showRedialFrame, true);
-        gRedialAttempts = static_cast<int16_t>(gRedialAttempts + 1);
-        hook(gLinkHooks.setRedialAttempts, stationText(211, { { "|1", std::to_string(gRedialAttempts) } }));
-        if (gRedialAttempts < gStationConfig.comm.dialAttempts) {
-            gRedialSeconds = 0;
-            gRedialDeadline = static_cast<int64_t>(linkNowMs())
+        gLink.gRedialAttempts = static_cast<int16_t>(gLink.gRedialAttempts + 1);
+        hook(gLinkHooks.setRedialAttempts,
+            stationText(211, { { "|1", std::to_string(gLink.gRedialAttempts) } }));
+        if (gLink.gRedialAttempts < gStationConfig.comm.dialAttempts) {
+            gLink.gRedialSeconds = 0;
+            gLink.gRedialDeadline = static_cast<int64_t>(linkNowMs())
                 + int64_t { gStationConfig.comm.redialWait } * 1000 + 1000;
             TmRedial().start(900);
         } else {
             hook(gLinkHooks.showRedialCountdown, stationText(213), true);
-            gModemState = 0;
+            gLink.gModemState = 0;
         }
     }
 }
 
 void TmTimerComm_Timer()
 {
-    if (gModemState == 0 || gModemState == 9) qzHangupModem();
+    if (gLink.gModemState == 0 || gLink.gModemState == 9) qzHangupModem();
     for (int i = 1; i <= kConnectionSlotCount; ++i)
         if (gConnectionSlots[i].inUse != 0) ++gConnectionSlots[i].seconds;
 }
@@ -241,14 +243,14 @@ void TmTimerComm_Timer()
 void TmRedial_Timer()
 {
     hook(gLinkHooks.showRedialCountdown,
-        stationText(212, { { "|1", std::to_string(gStationConfig.comm.redialWait - gRedialSeconds) } }),
+        stationText(212, { { "|1", std::to_string(gStationConfig.comm.redialWait - gLink.gRedialSeconds) } }),
         false);
-    gRedialSeconds = static_cast<int16_t>(gRedialSeconds + 1);
-    if (static_cast<int64_t>(linkNowMs()) <= gRedialDeadline) return;
+    gLink.gRedialSeconds = static_cast<int16_t>(gLink.gRedialSeconds + 1);
+    if (static_cast<int64_t>(linkNowMs()) <= gLink.gRedialDeadline) return;
 
     TmRedial().stop();
     hook(gLinkHooks.hideRedialCountdown);
-    gModemState = 2;
+    gLink.gModemState = 2;
     // The data phone as stored, blanks included.
     std::string phone = gCatEndEntry.dataPhone;
     phone.resize(30, ' ');
@@ -264,8 +266,8 @@ void qzFailLink(StationLink link, const std::string& lineUtf8)
     if (link == StationLink::Network) {
         qzDisconnectNetwork();
     } else {
-        gModemConnected = -1;
-        gModemState = 9;
+        gLink.gModemConnected = -1;
+        gLink.gModemState = 9;
     }
 }
 

@@ -9,18 +9,6 @@
 
 namespace qz::inline station {
 
-uint8_t gLinkPhase = 0;
-std::string gNetStatusText;
-std::string gModemStatusText;
-int32_t gLastNetEvent = 0;
-int32_t gLastModemEvent = 0;
-int16_t gModemDropShown = 0;
-std::string gPeerIdentText;
-std::string gChatRxText(kChatReceiveCapacity, ' ');
-uint64_t gNextDrawTime = 0;
-uint8_t gRecordingAtDrop = 0;
-PerCamera<NetCameraState> gCameraOnNet {};
-PerCamera<int16_t> gCameraOnModem {};
 LinkHooks gLinkHooks;
 
 namespace {
@@ -41,8 +29,8 @@ uint64_t linkNowMs()
 
 void qzPaceNetworkDrawing()
 {
-    if (gLinkKind != 2) return;
-    gNextDrawTime
+    if (gLink.gLinkKind != 2) return;
+    gLink.gNextDrawTime
         = linkNowMs() + static_cast<uint64_t>(std::max(0, drawPacingOf(gStationConfig.mosaicStyle)));
 }
 

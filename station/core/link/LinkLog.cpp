@@ -29,7 +29,7 @@ std::string linkFailLine(StationLink link, const std::string& what)
 
 void logLinkLine(StationLink link, const std::string& lineUtf8, int16_t replace, int16_t toStatus)
 {
-    std::string& status = link == StationLink::Modem ? gModemStatusText : gNetStatusText;
+    std::string& status = link == StationLink::Modem ? gLink.gModemStatusText : gLink.gNetStatusText;
     status = lineUtf8;
     qzLogComm(status, replace, toStatus);
 }

@@ -92,14 +92,14 @@ void receiveChat(StationLink link, int32_t socket)
     if (debugMode()) logLinkLine(link, computerForm(link, 7067, socket), 0, 0);
     std::array<uint8_t, kChatReceiveCapacity> buffer;
     buffer.fill(' ');
-    gChatRxText.assign(kChatReceiveCapacity, ' ');
+    gLink.gChatRxText.assign(kChatReceiveCapacity, ' ');
     const FetchResult got = fetchMessage(
         transportLinks(), link, MessageKind::CmdChat, kReceiveSlot, link == kNet ? socket : 0, buffer);
     if (got.status != FetchStatus::Ok) {
         logLinkLine(link, fetchFailLine(link, "7067", got), 0, -1);
         return;
     }
-    gChatRxText.assign(buffer.begin(), buffer.end());
+    gLink.gChatRxText.assign(buffer.begin(), buffer.end());
     if (gMonitorCommOpen == -1) {
         if (debugMode()) return;
         hook(gLinkHooks.closeConnectionMonitor);
@@ -136,16 +136,16 @@ void answerModemIdentification()
         = fetchMessage(transportLinks(), kModem, MessageKind::CmdAppIdent, kReceiveSlot, 0, buffer);
     if (got.status != FetchStatus::Ok) {
         logLinkLine(kModem, fetchFailLine(kModem, "7061", got), 0, -1);
-        gModemConnected = -1;
-        gModemState = 9;
+        gLink.gModemConnected = -1;
+        gLink.gModemState = 9;
         return;
     }
-    gPeerIdentText.assign(buffer.begin(), buffer.begin() + got.length);
-    gLinkPhase = kLinkPhaseIdentified;
+    gLink.gPeerIdentText.assign(buffer.begin(), buffer.begin() + got.length);
+    gLink.gLinkPhase = kLinkPhaseIdentified;
     if (transportLinks().send(kModem, appIdentMessage(), 0) == 0) {
         logLinkLine(kModem, linkFailLine(kModem, "0020"), 0, -1);
-        gModemConnected = -1;
-        gModemState = 9;
+        gLink.gModemConnected = -1;
+        gLink.gModemState = 9;
     }
 }
 
@@ -189,7 +189,7 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
     if (debug) logLinkLine(link, withDetail(linkEventText(link, 7059), "Cam: ", camera), 0, 0);
     if (!isCameraNumber(static_cast<int>(camera))) return true;
     const auto n = static_cast<std::size_t>(camera);
-    const bool wanted = link == kNet ? gCameraOnNet[n].requested == -1 : gCameraOnModem[n] == -1;
+    const bool wanted = link == kNet ? gLink.gCameraOnNet[n].requested == -1 : gLink.gCameraOnModem[n] == -1;
     if (!wanted) return true;
 
     CameraFrame& frame = gCameraFrameBuffers[n];
@@ -199,7 +199,7 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
         logLinkLine(link, fetchFailLine(link, "7059", got), 0, 0);
     } else {
         frame.jpegSize = got.length - static_cast<uint32_t>(kImageHeaderBytes);
-        if (link == kNet && linkNowMs() < gNextDrawTime) return false;
+        if (link == kNet && linkNowMs() < gLink.gNextDrawTime) return false;
 
         gCameraImageReady[n] = -1;
         const int16_t status = drawCameraImage(static_cast<uint8_t>(camera));
@@ -230,7 +230,7 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
 void qzHandleNetEvent(uint16_t code, intptr_t n)
 {
     const bool debug = debugMode();
-    const int16_t repeat = code == gLastNetEvent ? -1 : 0;
+    const int16_t repeat = code == gLink.gLastNetEvent ? -1 : 0;
     auto text = [](int32_t c) { return linkEventText(kNet, c); };
     auto line = [](const std::string& s, int16_t replace, int16_t toStatus) {
         logLinkLine(kNet, s, replace, toStatus);
@@ -248,20 +248,20 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
     case 7019:
     case 7022:
         line(computerForm(kNet, code, static_cast<int32_t>(n)), 0, -1);
-        gRecordingAtDrop = gLinkHooks.localRecording ? gLinkHooks.localRecording() : 0;
+        gLink.gRecordingAtDrop = gLinkHooks.localRecording ? gLinkHooks.localRecording() : 0;
         if (code == 7019) {
             qzDisconnectNetwork();
             break;
         }
         // The keep-alive went unanswered: connect again at once, logging the operator on silently.
         disconnectNetworkKeepingLogin();
-        gAutoReconnect = -1;
-        gInteractiveLogon = 0;
+        gLink.gAutoReconnect = -1;
+        gLink.gInteractiveLogon = 0;
         qzStartNetwork(gCatEndEntry.host, gCatEndEntry.port);
-        gLinkKind = 2;
+        gLink.gLinkKind = 2;
         break;
     case 7026:
-        gLinkPhase = kLinkPhaseIdentified;
+        gLink.gLinkPhase = kLinkPhaseIdentified;
         if (transportLinks().send(kNet, appIdentMessage(), static_cast<int32_t>(n)) == 0) {
             line(linkFailLine(kNet, "0020"), 0, -1);
             qzDisconnectNetwork();
@@ -303,13 +303,13 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
         logDataEvent(kNet, code, n, debug, repeat);
         break;
     }
-    gLastNetEvent = code;
+    gLink.gLastNetEvent = code;
 }
 
 void qzHandleModemEvent(uint16_t code, intptr_t n)
 {
     const bool debug = debugMode();
-    const int16_t repeat = code == gLastModemEvent ? -1 : 0;
+    const int16_t repeat = code == gLink.gLastModemEvent ? -1 : 0;
     auto text = [](int32_t c) { return linkEventText(kModem, c); };
     auto line = [](const std::string& s, int16_t replace, int16_t toStatus) {
         logLinkLine(kModem, s, replace, toStatus);
@@ -325,28 +325,28 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
     case 7025:
         // The dial failed: the link tick counts it and schedules the redial.
         line(text(code), 0, -1);
-        gRedialPending = -1;
-        gModemState = 9;
+        gLink.gRedialPending = -1;
+        gLink.gModemState = 9;
         break;
     case 7018:
     case 7019:
         qzNoteLinkEnded();
-        if (gModemDropShown == 0) {
+        if (gLink.gModemDropShown == 0) {
             line(computerForm(kModem, code, kModemSocket), 0, -1);
-            gModemDropShown = -1;
+            gLink.gModemDropShown = -1;
         }
-        gModemState = 9;
+        gLink.gModemState = 9;
         break;
     case 7026:
         clearMosaicAndModemState();
         TmRedial().stop();
         hook(gLinkHooks.showRedialFrame, false);
-        if (gModemState == 2) {
-            gLinkPhase = kLinkPhaseIdentified;
+        if (gLink.gModemState == 2) {
+            gLink.gLinkPhase = kLinkPhaseIdentified;
             if (transportLinks().send(kModem, appIdentMessage(), 0) == 0) {
                 line(linkFailLine(kModem, "0020"), 0, -1);
-                gModemConnected = -1;
-                gModemState = 9;
+                gLink.gModemConnected = -1;
+                gLink.gModemState = 9;
             }
         }
         break;
@@ -414,8 +414,8 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
             return;
         }
         if (n == 7104 || n == 7061 || n == 7063) {
-            gModemConnected = -1;
-            gModemState = 9;
+            gLink.gModemConnected = -1;
+            gLink.gModemState = 9;
         }
         if (n == 7104) stationMsgBox(text(7104), MsgExclamation);
         break;
@@ -429,7 +429,7 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
         logDataEvent(kModem, code, n, debug, repeat);
         break;
     }
-    gLastModemEvent = code;
+    gLink.gLastModemEvent = code;
 }
 
 } // namespace qz::station

@@ -216,12 +216,12 @@ void setModemPort(ModemPort* port)
 
 bool TransportLinks::modemLinkUp() const
 {
-    return gModemConnected == -1;
+    return gLink.gModemConnected == -1;
 }
 
 bool TransportLinks::networkLinkUp() const
 {
-    return gNetLinkUp != 0;
+    return gLink.gNetLinkUp != 0;
 }
 
 int16_t TransportLinks::send(StationLink link, const LinkMessage& message, int32_t socket)

@@ -35,7 +35,7 @@ std::size_t cam(int camera)
 
 bool linkUp()
 {
-    return gNetConnection > 0 || gModemConnected == -1;
+    return gLink.gNetConnection > 0 || gLink.gModemConnected == -1;
 }
 
 void setTileVisible(int tile, bool visible)
@@ -284,7 +284,7 @@ void qzClearMosaic()
     if (view) view->repaintWindow();
     StationAlerts& alerts = stationAlerts();
     for (int camera = 1; camera <= kCameras; ++camera) {
-        gCameraOnModem[cam(camera)] = 0;
+        gLink.gCameraOnModem[cam(camera)] = 0;
         gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)].clear();
         if (view) view->clearTile(camera - 1);
         gInputAlarmShown[cam(camera)] = 0;
@@ -292,9 +292,9 @@ void qzClearMosaic()
         alerts.qzAlertPanic(AlertClear, 0, 0);
         alerts.qzAlertInput(AlertClear, static_cast<int16_t>(camera - 1), 0, 0);
     }
-    gModemConnected = 0;
-    gModemDropShown = 0;
-    gLastModemEvent = 0;
+    gLink.gModemConnected = 0;
+    gLink.gModemDropShown = 0;
+    gLink.gLastModemEvent = 0;
     gServerConfig.comm.computerName.assign(128, '\0');
     if (view) view->setCaption(stationText(94));
 }

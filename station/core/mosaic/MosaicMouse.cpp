@@ -65,7 +65,7 @@ bool cameraMovable(int camera)
 
 bool rightBarOffered()
 {
-    if (!(gNetConnection > 0 || gModemConnected == -1)) return false;
+    if (!(gLink.gNetConnection > 0 || gLink.gModemConnected == -1)) return false;
     if (gIoModuleConfig[0].head.inUse != 1) return false;
     for (std::size_t m = 0; m < gIoModuleConfig.size(); ++m) {
         if (gIoModuleConfig[m].head.enabled == -1 && gIoModuleState[m].present == -1

@@ -48,7 +48,7 @@ LinkTicket takeLinkTicket(uint8_t link)
 bool linkStillUp(const LinkTicket& ticket)
 {
     if (ticket.ends != gLinkEnds) return false;
-    return ticket.link != 1 || gModemState != 9;
+    return ticket.link != 1 || gLink.gModemState != 9;
 }
 
 LinkEndWatch::LinkEndWatch(std::function<void()> onEnd)

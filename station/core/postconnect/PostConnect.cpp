@@ -65,8 +65,8 @@ void failLink(uint8_t link, std::string line)
     if (link == kNetworkLink) {
         if (gStationHooks.disconnectNetwork) gStationHooks.disconnectNetwork();
     } else {
-        gModemConnected = -1;
-        gModemState = 9;
+        gLink.gModemConnected = -1;
+        gLink.gModemState = 9;
     }
 }
 
@@ -92,7 +92,7 @@ std::string callReasonText(uint8_t reason)
 
 bool logOn(uint8_t link)
 {
-    if (link == kNetworkLink && gInteractiveLogon == 0) {
+    if (link == kNetworkLink && gLink.gInteractiveLogon == 0) {
         // Back after a lost keep-alive: the user who was logged on, without a window.
         if (qzCheckKeptLogin(gLoginRight) != AccountAllowed) return false;
         setPanelText("User", userName());
@@ -154,17 +154,17 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
         peerIdentMessage(computer, trimField(gUserAccount.name)), socket);
 
     // 8. Only an entry the station connected to is renamed: not when a server called in.
-    if (network || gModemState == 2) qzSyncAddressBook(server);
+    if (network || gLink.gModemState == 2) qzSyncAddressBook(server);
 
     // 9. The connection.
     if (network) {
-        gNetConnection = hooks.takeConnectionSlot ? hooks.takeConnectionSlot(server, socket) : 0;
+        gLink.gNetConnection = hooks.takeConnectionSlot ? hooks.takeConnectionSlot(server, socket) : 0;
     } else {
-        gModemConnected = -1;
+        gLink.gModemConnected = -1;
         if (hooks.takeConnectionSlot) hooks.takeConnectionSlot(server, kModemSocket);
     }
     if (hooks.setMasterCaption) hooks.setMasterCaption(stationText(94) + " (" + serverUtf8 + ")");
-    if (network) gNetLinkUp = 1;
+    if (network) gLink.gNetLinkUp = 1;
 
     if (hooks.prepareRecording) hooks.prepareRecording("\\ZARUZUDU\\" + server);
 
@@ -179,10 +179,10 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
 
     // 15. Local recording.
     const bool record = network
-        ? reason != 0 || (gAutoReconnect == -1 && hooks.recordingAtDrop && hooks.recordingAtDrop())
+        ? reason != 0 || (gLink.gAutoReconnect == -1 && hooks.recordingAtDrop && hooks.recordingAtDrop())
         : reason != 0;
     if (record) {
-        if (!network) gLinkKind = kModemLink;
+        if (!network) gLink.gLinkKind = kModemLink;
         if (hooks.startLocalRecording) hooks.startLocalRecording();
         showPanel("Rec");
         logStationEvent(1609, {}, { { "|1", serverUtf8 } });

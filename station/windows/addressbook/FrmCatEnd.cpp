@@ -219,8 +219,8 @@ void FrmCatEnd::connectByPhone(const CatEndRecord& entry)
         logStationEvent(1675, {},
             { { "|1", cp1252ToUtf8(trimField(gCatEndEntry.name)) }, { "|2", cp1252ToUtf8(phone) } });
         gCatEndConnecting = -1;
-        gLinkKind = 1;
-        gRedialAttempts = 0;
+        gLink.gLinkKind = 1;
+        gLink.gRedialAttempts = 0;
     } else {
         gCatEndConnecting = 0;
     }
@@ -238,7 +238,7 @@ void FrmCatEnd::connectByIp(const CatEndRecord& entry)
         && gAddressBookLinks.startNetwork(trimField(gCatEndEntry.host), gCatEndEntry.port);
     if (started) {
         gCatEndConnecting = -1;
-        gLinkKind = 2;
+        gLink.gLinkKind = 2;
     } else {
         gCatEndConnecting = 0;
     }

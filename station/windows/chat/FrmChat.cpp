@@ -68,9 +68,9 @@ void FrmChat::CmdEnviar_Click(std::string_view messageUtf8)
     const int slot = destinations_.empty() ? 0 : destinations_[static_cast<std::size_t>(current_)].slot;
     const int32_t socket = slot == 0 ? kAllConnections : connectionSlot(slot).socket;
     if (ports_.sender) {
-        if ((socket == kAllConnections || socket == kModemSocket) && gModemConnected == -1)
+        if ((socket == kAllConnections || socket == kModemSocket) && gLink.gModemConnected == -1)
             ports_.sender->send(StationLink::Modem, message, 0);
-        if (socket != kModemSocket && gNetConnection > 0)
+        if (socket != kModemSocket && gLink.gNetConnection > 0)
             ports_.sender->send(StationLink::Network, message, socket);
     }
     view_.clearMessage();
@@ -85,7 +85,7 @@ void FrmChat::qzAddChatRx(int32_t socket)
     const std::string name = entry > 0 ? cp1252ToUtf8(trimField(connectionSlot(entry).name))
                                        : stationText(socket == kModemSocket ? 193 : 105);
     const std::string line
-        = "(" + timeText(stationNow()) + ") " + name + ": " + cp1252ToUtf8(trimField(gChatRxText));
+        = "(" + timeText(stationNow()) + ") " + name + ": " + cp1252ToUtf8(trimField(gLink.gChatRxText));
     if (trimField(received_).empty())
         received_ = line;
     else

@@ -39,12 +39,12 @@ FrmMonitorComm::~FrmMonitorComm()
 void FrmMonitorComm::Form_Load()
 {
     view_.setComputerName(cp1252ToUtf8(trimField(gServerConfig.comm.computerName)));
-    view_.setLinkType(stationText(gLinkKind == 1 ? 193 : 105));
+    view_.setLinkType(stationText(gLink.gLinkKind == 1 ? 193 : 105));
     view_.setConnectedTime(connectedTimeText(0));
     gMonitorCommOpen = -1;
     stationServices().monitorList = &view_;
     loaded_ = true;
-    qzLogComm(gLinkKind == 1 ? gModemStatusText : gNetStatusText, 0, 0);
+    qzLogComm(gLink.gLinkKind == 1 ? gLink.gModemStatusText : gLink.gNetStatusText, 0, 0);
     timer_->start(kMonitorClockMs);
     view_.focusClose();
 }
@@ -59,8 +59,8 @@ void FrmMonitorComm::TmClock_Timer()
 
 void FrmMonitorComm::CmdDisconnect_Click()
 {
-    if (gLinkKind == 1) {
-        gModemConnected = -1;
+    if (gLink.gLinkKind == 1) {
+        gLink.gModemConnected = -1;
         links_.hangupModem();
     } else {
         links_.disconnectNetwork();

@@ -18,7 +18,7 @@ constexpr uint8_t kClosedQuality = 20;
 int16_t& receiveFlag(uint8_t linkKind, int camera)
 {
     const auto n = static_cast<std::size_t>(camera);
-    return linkKind == kModemLink ? gCameraOnModem[n] : gCameraOnNet[n].requested;
+    return linkKind == kModemLink ? gLink.gCameraOnModem[n] : gLink.gCameraOnNet[n].requested;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ SoloCameraSession::SoloCameraSession(SoloCameraRules rules, MosaicControl* tiles
 
 void SoloCameraSession::stopCameras()
 {
-    linkKind_ = gLinkKind;
+    linkKind_ = gLink.gLinkKind;
     ticket_ = takeLinkTicket(linkKind_);
     active_ = true;
     for (int camera = 1; camera <= kCameras; ++camera) {
@@ -66,7 +66,7 @@ void SoloCameraSession::restoreCameras()
 
 bool SoloCameraSession::linkUp() const
 {
-    return linkKind_ == gLinkKind && linkStillUp(ticket_);
+    return linkKind_ == gLink.gLinkKind && linkStillUp(ticket_);
 }
 
 } // namespace qz::station

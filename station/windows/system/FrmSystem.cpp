@@ -45,7 +45,7 @@ FrmSystem::~FrmSystem()
 
 void FrmSystem::Form_Load()
 {
-    const bool offline = gModemConnected != -1 && gNetConnection <= 0;
+    const bool offline = gLink.gModemConnected != -1 && gLink.gNetConnection <= 0;
     if (offline && ports_.shell) {
         dvr_ = dvrAtOpen_ = shellIsStation(ports_.shell->appWin());
         sound_ = soundAtOpen_ = gStationConfig.soundEnabled == -1;

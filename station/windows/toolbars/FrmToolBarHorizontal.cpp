@@ -13,7 +13,7 @@ namespace {
 
 bool linkUp()
 {
-    return gNetConnection > 0 || gModemConnected == -1;
+    return gLink.gNetConnection > 0 || gLink.gModemConnected == -1;
 }
 
 bool modemConfigured()
@@ -93,7 +93,7 @@ void FrmToolBarHorizontal::ToolbarHorizontal_ButtonClick(int position)
 void FrmToolBarHorizontal::connectOrDisconnect()
 {
     if (linkUp()) {
-        hook(gLinkKind == 1 ? gStationHooks.hangupModem : gStationHooks.disconnectNetwork);
+        hook(gLink.gLinkKind == 1 ? gStationHooks.hangupModem : gStationHooks.disconnectNetwork);
         return;
     }
     gCatEndConnecting = 0;

@@ -92,7 +92,7 @@ constexpr std::size_t index(int camera)
 
 bool linkUp()
 {
-    return gNetConnection > 0 || gModemConnected == -1;
+    return gLink.gNetConnection > 0 || gLink.gModemConnected == -1;
 }
 
 bool onServer(int camera)
@@ -109,7 +109,7 @@ bool receiving(int camera)
 {
     if (!isCameraNumber(camera)) return false;
     const auto n = static_cast<std::size_t>(camera);
-    return gCameraOnModem[n] == -1 || gCameraOnNet[n].requested == -1;
+    return gLink.gCameraOnModem[n] == -1 || gLink.gCameraOnNet[n].requested == -1;
 }
 
 // The server drives an analog sequencer that the station may switch.
@@ -397,7 +397,8 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         if (!rightGranted(RightPictureAdjust)) return changed();
         if (!isCameraNumber(camera)) return changed();
         const auto n = static_cast<std::size_t>(camera);
-        if (gCameraOnModem[n] == -1 || (gCameraOnNet[n].requested == -1 && gUserAccount.mayView(camera))) {
+        if (gLink.gCameraOnModem[n] == -1
+            || (gLink.gCameraOnNet[n].requested == -1 && gUserAccount.mayView(camera))) {
             closeBar();
             qzAskPictureAdjust(camera); // the server's answer opens the adjustment
         }

@@ -178,7 +178,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     gStationConfig.selectedCamera = 12;
     gCameraImageReady[5] = -1;
     gTileOrder[2] = 30; // camera 3's tile
-    gModemState = 0;
+    gLink.gModemState = 0;
     bool reset = false;
     gStationHooks.resetOnLoad = [&] { reset = true; };
     fs::create_directories(programDir() / "TEMP");
@@ -197,7 +197,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     EXPECT_EQ(gCameraImageReady[5], 0);
     EXPECT_EQ(gTileOrder[2], 3);
     EXPECT_EQ(gCameraSignalOk[32], -1);
-    EXPECT_EQ(gModemState, 2);
+    EXPECT_EQ(gLink.gModemState, 2);
     EXPECT_EQ(gAppState, 0);
 }
 

@@ -43,9 +43,9 @@ public:
     {
         main.setFixedSize(1024, 768);
         main.show();
-        gNetConnection = 1;
-        gNetLinkUp = -1;
-        gLinkKind = 2;
+        gLink.gNetConnection = 1;
+        gLink.gNetLinkUp = -1;
+        gLink.gLinkKind = 2;
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         qzAccessConnectionSlot(ConnectionTake, "SERVIDOR DA PORTARIA", 5);
         gServerConfig.comm.computerName = "SERVIDOR DA PORTARIA";
@@ -66,9 +66,9 @@ public:
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-        gNetConnection = 0;
-        gNetLinkUp = 0;
-        gLinkKind = 0;
+        gLink.gNetConnection = 0;
+        gLink.gNetLinkUp = 0;
+        gLink.gLinkKind = 0;
     }
 
     // The demo server's module: four named inputs and four named outputs.
@@ -208,7 +208,7 @@ const WindowCase kWindows[] = {
     { "SystemOptions",
         [](WindowTextsTest& t) {
             static QuietShell shell;
-            gNetConnection = 0; // the station's own options are offered without a link
+            gLink.gNetConnection = 0; // the station's own options are offered without a link
             return t.check(
                 keep<FrmSystemWindow>(t, SystemOptionsPorts { .shell = &shell, .stopApplication = {} }),
                 "FrmSystem");
@@ -225,7 +225,7 @@ const WindowCase kWindows[] = {
     { "ConnectionMonitor",
         [](WindowTextsTest& t) {
             static CountingMonitorLinks links;
-            gNetStatusText = "Conectado a 192.168.100.200";
+            gLink.gNetStatusText = "Conectado a 192.168.100.200";
             showMonitorWindow(nullptr, links);
             FrmMonitorCommWindow* window = openMonitorWindow();
             if (!window) return std::vector<std::string> { "no monitor window" };

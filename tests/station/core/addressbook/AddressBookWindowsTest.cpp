@@ -314,8 +314,8 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
         calls.clear();
         dialResult = c.result ? 1 : 0;
         networkResult = c.result;
-        gLinkKind = 0;
-        gRedialAttempts = 4;
+        gLink.gLinkKind = 0;
+        gLink.gRedialAttempts = 4;
         gCatEndEntry = CatEndRecord {};
         view = FakeCatEndView {};
         open(0);
@@ -326,7 +326,7 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
             window->CmdIP_Click();
         EXPECT_EQ(calls, c.calls) << c.name;
         EXPECT_EQ(gCatEndConnecting, c.connecting) << c.name;
-        EXPECT_EQ(gLinkKind, c.linkKind) << c.name;
+        EXPECT_EQ(gLink.gLinkKind, c.linkKind) << c.name;
         EXPECT_EQ(view.closed, c.closed) << c.name;
         if (c.closed) {
             EXPECT_EQ(gCatEndEntry.code, c.code) << c.name;
@@ -336,7 +336,7 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
             EXPECT_EQ(gCatEndEntry, CatEndRecord {}) << c.name;
         }
         if (c.byPhone && c.connecting == -1) {
-            EXPECT_EQ(gRedialAttempts, 0);
+            EXPECT_EQ(gLink.gRedialAttempts, 0);
             EXPECT_EQ(logLines().back(), "Discou para computador:\"ONE\" tel.:(555-0001)");
         }
     }
@@ -399,7 +399,7 @@ TEST_F(AddressBookWindowsTest, NewAddressIsStoredThenConnectedTo)
     EXPECT_EQ(calls, (std::vector<std::string> { "finishModem", "startNetwork dvr.example.com 2100" }));
     EXPECT_TRUE(view.closed);
     EXPECT_EQ(gCatEndConnecting, -1);
-    EXPECT_EQ(gLinkKind, 2);
+    EXPECT_EQ(gLink.gLinkKind, 2);
     CatEndRecord stored = entry("", "", "dvr.example.com", 2100);
     stored.code = 1;
     EXPECT_EQ(gCatEndEntry, stored);
@@ -418,7 +418,7 @@ TEST_F(AddressBookWindowsTest, NewAddressIsStoredThenConnectedTo)
     EXPECT_EQ(gCatEndEntry.code, 2);
     EXPECT_EQ(gCatEndEntry.port, 0);
     EXPECT_EQ(recordAt(bookFile(), 2).port, 0);
-    EXPECT_EQ(gLinkKind, 1);
+    EXPECT_EQ(gLink.gLinkKind, 1);
 }
 
 } // namespace

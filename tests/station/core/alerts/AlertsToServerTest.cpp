@@ -28,9 +28,9 @@ protected:
         typeAtLogin("OPERADOR", "NORV2000");
         setAccountClock([] { return DateTime { 2010, 3, 5, 12, 0, 0 }; });
         gPostConnectHooks.startCameraStream = [](int camera) {
-            const int32_t socket = connectionSlot(gNetConnection).socket;
+            const int32_t socket = connectionSlot(gLink.gNetConnection).socket;
             if (transportLinks().send(StationLink::Network, *imageRequestMessage(camera, 50), socket) == 1)
-                gCameraOnNet[static_cast<std::size_t>(camera)] = { -1, 1 };
+                gLink.gCameraOnNet[static_cast<std::size_t>(camera)] = { -1, 1 };
         };
         gLinkHooks.handleCommandRecord = [] { qzHandleCommandRecord(); };
         gLinkHooks.playSound = [](const std::string& file) { qzPlaySound(1, 0, "\\SYSTEM\\" + file); };

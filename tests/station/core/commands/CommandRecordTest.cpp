@@ -132,8 +132,8 @@ const RecordCase kRecordCases[] = {
         [] {
             gServerState.adjustLock = 10;
             gImageQuality = 25;
-            gCameraOnNet[2] = { -1, 0 }; // stopped by the adjustment
-            gCameraOnNet[3] = { -1, 1 }; // still running
+            gLink.gCameraOnNet[2] = { -1, 0 }; // stopped by the adjustment
+            gLink.gCameraOnNet[3] = { -1, 1 }; // still running
         },
         rec(3, 9),
         [](CommandRecords& t) {
@@ -201,8 +201,8 @@ TEST_F(CommandRecords, DisconnectRequestReachesTheLinkItNames)
     EXPECT_EQ(hangups, 0);
     receive(11, 3);
     EXPECT_EQ(disconnects, 1);
-    gModemConnected = -1;
-    gNetLinkUp = 0;
+    gLink.gModemConnected = -1;
+    gLink.gNetLinkUp = 0;
     receive(11, 2);
     receive(11, 3);
     EXPECT_EQ(hangups, 1);
@@ -213,7 +213,7 @@ TEST_F(CommandRecords, DisconnectRequestReachesTheLinkItNames)
 // it would be stored in.
 TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
 {
-    gCameraOnNet[4] = { -1, 1 };
+    gLink.gCameraOnNet[4] = { -1, 1 };
     gCameraImageReady[4] = -1;
     mosaic.visibleTile = 3;
     const CommandRecord hostile[] = {
@@ -264,7 +264,7 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
     gServerState.encode(state);
     gServerConfig.encode(config);
     const auto modules = gIoModuleState;
-    const auto net = gCameraOnNet;
+    const auto net = gLink.gCameraOnNet;
     const auto quality = gImageQuality;
 
     for (const CommandRecord& r : hostile) {
@@ -284,7 +284,7 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
         gIoModuleState[m].encode(after);
         EXPECT_EQ(after, before) << "module " << m + 1;
     }
-    EXPECT_EQ(gCameraOnNet, net);
+    EXPECT_EQ(gLink.gCameraOnNet, net);
     EXPECT_EQ(gImageQuality, quality);
     EXPECT_EQ(gCameraAlarmPending, (PerCamera<int16_t> {}));
     for (int camera = 1; camera <= 32; ++camera)
@@ -306,7 +306,7 @@ TEST_F(CommandRecords, InputAlarmOfAVisibleCameraSwitchesItOnAndWaitsForItsImage
     EXPECT_EQ(gCameraAlarmPending[6], -1);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/6" });
     EXPECT_EQ(links.sent[0].message.quality, 50);
-    EXPECT_EQ(gCameraOnNet[6], (NetCameraState { -1, 1 }));
+    EXPECT_EQ(gLink.gCameraOnNet[6], (NetCameraState { -1, 1 }));
     // The indicator comes with the camera's next drawn image, not now.
     EXPECT_TRUE(alerts.calls("input 1").empty());
     EXPECT_EQ(mosaic.calls, std::vector<std::string> { "enable 5 1" });
@@ -371,7 +371,7 @@ TEST_F(CommandRecords, MotionIsShownOnlyOnAVisibleWantedCameraWithAnImage)
         gCameraImageReady[9] = c.ready ? -1 : 0;
         mosaic.visibleTile = c.visible ? 8 : -1;
         gServerState.adjustLock = c.idle ? 9 : 10;
-        gCameraOnNet[9].requested = c.wanted ? -1 : 0;
+        gLink.gCameraOnNet[9].requested = c.wanted ? -1 : 0;
         receive(10, 9, 1, 9);
         EXPECT_EQ(alerts.calls("move"),
             c.shown ? (std::vector<std::string> { "move 1 9", "move timer" }) : std::vector<std::string> {});
@@ -412,7 +412,7 @@ TEST_F(CommandRecords, AdjustmentAllowedOpensThePictureWindowForAWantedCamera)
 {
     std::vector<int> shown;
     remotePorts().showPictureAdjust = [&](int camera) { shown.push_back(camera); };
-    gCameraOnNet[4].requested = -1;
+    gLink.gCameraOnNet[4].requested = -1;
     receive(3, 2, 4);
     receive(3, 2, 5); // not wanted
     gServerState.adjustLock = 10;

@@ -47,13 +47,13 @@ class StreamTable : public Senders, public ::testing::WithParamInterface<StreamC
 TEST_P(StreamTable, SwitchesTheStream)
 {
     const StreamCase& c = GetParam();
-    gLinkKind = c.linkKind;
-    gCameraOnNet[3] = c.net;
-    gCameraOnModem[3] = c.modem;
+    gLink.gLinkKind = c.linkKind;
+    gLink.gCameraOnNet[3] = c.net;
+    gLink.gCameraOnModem[3] = c.modem;
     links.result = c.sendResult;
     gImageQuality = 75;
-    gLastNetEvent = 7098;
-    gLastModemEvent = 7098;
+    gLink.gLastNetEvent = 7098;
+    gLink.gLastModemEvent = 7098;
 
     qzSetCameraStream(3, c.on, c.clear, c.keep);
 
@@ -66,13 +66,13 @@ TEST_P(StreamTable, SwitchesTheStream)
         EXPECT_EQ(m.message.length, 1u);
         EXPECT_EQ(m.message.quality, m.message.command == 4 ? 75 : 0);
     }
-    EXPECT_EQ(gCameraOnNet[3], c.netAfter);
-    EXPECT_EQ(gCameraOnModem[3], c.modemAfter);
+    EXPECT_EQ(gLink.gCameraOnNet[3], c.netAfter);
+    EXPECT_EQ(gLink.gCameraOnModem[3], c.modemAfter);
     EXPECT_EQ(tiles.calls, c.tileCalls);
     // A refusal is the link's status line, and the link's next event starts a new monitor line.
     const bool modem = c.linkKind == 1;
-    EXPECT_EQ(modem ? gModemStatusText : gNetStatusText, c.failure);
-    EXPECT_EQ(modem ? gLastModemEvent : gLastNetEvent, c.failure.empty() ? 7098 : 0);
+    EXPECT_EQ(modem ? gLink.gModemStatusText : gLink.gNetStatusText, c.failure);
+    EXPECT_EQ(modem ? gLink.gLastModemEvent : gLink.gLastNetEvent, c.failure.empty() ? 7098 : 0);
     if (!c.failure.empty()) {
         EXPECT_EQ(panels.texts["Mensagem"], c.failure);
     }
@@ -206,8 +206,8 @@ TEST_F(Senders, SpeakerPanelFollowsTheLinkAndTheSoundSwitch)
     };
     for (const Case& c : cases) {
         gMotionSoundOn = c.motionSound;
-        gModemConnected = c.modem;
-        gNetConnection = c.net;
+        gLink.gModemConnected = c.modem;
+        gLink.gNetConnection = c.net;
         gStationConfig.soundEnabled = c.sound;
         qzUpdateServerStatusPanels();
         EXPECT_EQ(panels.visible["FalanteDm"], c.shown);
@@ -231,7 +231,7 @@ TEST_F(Senders, PanelRequestWhileOneIsPendingOnlyPassesTheDateAndTime)
     EXPECT_EQ(links.sent[1].message.value, 2048);
     EXPECT_EQ(waits, 2);
 
-    gLinkKind = 1;
+    gLink.gLinkKind = 1;
     gPanelRequestBusy = 0;
     qzSendPanelRequest(2304);
     EXPECT_EQ(links.sent.back().link, StationLink::Modem);
@@ -242,7 +242,7 @@ TEST_F(Senders, PtzCommandOnlyForAWantedEnabledMovableCamera)
     gServerState.cameraEnabled[6] = 1;
     gServerConfig.camera.cameraMovable[6] = 1;
     gServerConfig.ptz.speed[6] = 4;
-    gCameraOnNet[7].requested = -1;
+    gLink.gCameraOnNet[7].requested = -1;
 
     qzSendPTZCommand(7, 21, 12, 1);
     ASSERT_EQ(links.records().size(), 1u);
@@ -252,9 +252,9 @@ TEST_F(Senders, PtzCommandOnlyForAWantedEnabledMovableCamera)
 
     links.sent.clear();
     qzSendPTZCommand(0, 2, 0, 1);
-    gCameraOnNet[7].requested = 0;
+    gLink.gCameraOnNet[7].requested = 0;
     qzSendPTZCommand(7, 2, 0, 1);
-    gCameraOnNet[7].requested = -1;
+    gLink.gCameraOnNet[7].requested = -1;
     gServerConfig.camera.cameraMovable[6] = 0;
     qzSendPTZCommand(7, 2, 0, 1);
     gServerConfig.camera.cameraMovable[6] = 1;

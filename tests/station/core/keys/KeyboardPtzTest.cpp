@@ -86,7 +86,7 @@ TEST_F(KeyboardPtzTest, KeySequencesToCommandRecords)
             { down(VkRight), up(VkRight), down(VkM), digit(1), digit(2), up(VkM), down(VkP) }, S {} },
         { "camera selection right refused", [] { gUserAccount.rights[21] = 0; },
             { kCtrl, digit(5), up(VkControl), down(VkA) }, S {} },
-        { "a camera that is not received", [] { gCameraOnNet[3].requested = 0; },
+        { "a camera that is not received", [] { gLink.gCameraOnNet[3].requested = 0; },
             { down(VkRight), up(VkRight), down(VkP) }, S {} },
         { "a camera that cannot move", [] { gServerConfig.camera.cameraMovable[2] = 0; },
             { down(VkUp), up(VkUp) }, S {} },
@@ -141,7 +141,7 @@ TEST_F(KeyboardPtzTest, CameraControlWindowSeesTheChangedState)
     qzKeyDownPTZ(3, VkT, 0, 0); // too few presets: nothing, not even the window
     EXPECT_EQ(shown.size(), 2u);
 
-    gCameraOnNet[3].requested = 0;
+    gLink.gCameraOnNet[3].requested = 0;
     gPresetEntry = -1;
     qzKeyDownPTZ(3, VkM, 5, 0);
     EXPECT_EQ(gPresetEntry, 0);

@@ -55,8 +55,8 @@ public:
         gUserAccount.periodEnd[UserAccount::periodIndex(1, 1)] = 0.9999;
         gUserAccount.rights.fill(1);
         gCurrentCamera = 3;
-        gCameraOnNet.fill(NetCameraState {});
-        gCameraOnNet[3] = NetCameraState { -1, 1 };
+        gLink.gCameraOnNet.fill(NetCameraState {});
+        gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
         gServerState.cameraEnabled[2] = 1;
         gServerConfig.camera.cameraMovable[2] = 1;
         ptz().kind[2] = PtzConfig::kKindSixteenPresets;

@@ -74,7 +74,7 @@ TEST_F(LinkTest, NetworkStatusLines)
         gDebugComm = c.debug ? -1 : 0;
         monitor.lines.clear();
         panels.texts.clear();
-        gLastNetEvent = 0;
+        gLink.gLastNetEvent = 0;
         netEvent(c.code, c.detail);
         if (!c.line) {
             EXPECT_TRUE(monitor.lines.empty());
@@ -84,7 +84,7 @@ TEST_F(LinkTest, NetworkStatusLines)
         ASSERT_EQ(monitor.lines.size(), c.lines);
         EXPECT_EQ(monitor.lines[0].substr(0, std::string(c.line).size()), c.line);
         EXPECT_EQ(panels.texts.count("Mensagem") == 1, c.toStatus);
-        EXPECT_EQ(gLastNetEvent, c.code);
+        EXPECT_EQ(gLink.gLastNetEvent, c.code);
     }
 }
 
@@ -130,12 +130,12 @@ TEST_F(LinkTest, ServerErrorMessages)
             EXPECT_EQ(boxes.shown[0].text, c.box);
             EXPECT_EQ(boxes.shown[0].style, MsgExclamation);
         }
-        EXPECT_EQ(gLastNetEvent, 7065);
+        EXPECT_EQ(gLink.gLastNetEvent, 7065);
     }
-    gLastNetEvent = 7099;
+    gLink.gLastNetEvent = 7099;
     netEvent(7065, 7105);
     EXPECT_TRUE(called("closeControlPanel"));
-    EXPECT_EQ(gLastNetEvent, 7099);
+    EXPECT_EQ(gLink.gLastNetEvent, 7099);
 }
 
 // A transport whose connection failed is finished before it is started again, and a start the
@@ -173,9 +173,9 @@ TEST_F(LinkTest, DisconnectNetwork)
         writeFile(eventLogPath(gStationConfig.logIndex), "");
         gStationConfig.comm.modem = c.modem;
         if (c.seconds >= 0) {
-            gNetConnection = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", 5);
+            gLink.gNetConnection = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", 5);
             gConnectionSlots[1].seconds = c.seconds;
-            gNetLinkUp = 1;
+            gLink.gNetLinkUp = 1;
         }
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
@@ -205,7 +205,7 @@ TEST_F(LinkTest, DisconnectNetwork)
             EXPECT_EQ(gUserAccount.name, "ANA");
             continue;
         }
-        EXPECT_EQ(gNetConnection, 0);
+        EXPECT_EQ(gLink.gNetConnection, 0);
         EXPECT_EQ(gConnectionSlots[1].inUse, 0);
         EXPECT_EQ(gServerState.adjustLock, ServerState::kAdjustIdle);
         EXPECT_EQ(gCameraImageReady[4], 0);

@@ -180,27 +180,27 @@ protected:
 
     static void resetLinkGlobals()
     {
-        gLinkKind = 0;
-        gModemState = 2;
-        gModemConnected = 0;
-        gNetConnection = 0;
-        gNetLinkUp = 0;
-        gRedialAttempts = 0;
-        gRedialPending = 0;
-        gRedialDeadline = 0;
-        gRedialSeconds = 0;
-        gInteractiveLogon = -1;
-        gAutoReconnect = 0;
-        gLinkPhase = 0;
-        gNetStatusText.clear();
-        gModemStatusText.clear();
-        gLastNetEvent = 0;
-        gLastModemEvent = 0;
-        gModemDropShown = 0;
-        gNextDrawTime = 0;
-        gRecordingAtDrop = 0;
-        gCameraOnNet.fill({});
-        gCameraOnModem.fill(0);
+        gLink.gLinkKind = 0;
+        gLink.gModemState = 2;
+        gLink.gModemConnected = 0;
+        gLink.gNetConnection = 0;
+        gLink.gNetLinkUp = 0;
+        gLink.gRedialAttempts = 0;
+        gLink.gRedialPending = 0;
+        gLink.gRedialDeadline = 0;
+        gLink.gRedialSeconds = 0;
+        gLink.gInteractiveLogon = -1;
+        gLink.gAutoReconnect = 0;
+        gLink.gLinkPhase = 0;
+        gLink.gNetStatusText.clear();
+        gLink.gModemStatusText.clear();
+        gLink.gLastNetEvent = 0;
+        gLink.gLastModemEvent = 0;
+        gLink.gModemDropShown = 0;
+        gLink.gNextDrawTime = 0;
+        gLink.gRecordingAtDrop = 0;
+        gLink.gCameraOnNet.fill({});
+        gLink.gCameraOnModem.fill(0);
         gCameraImageReady.fill(0);
         gAdjustMode = 9;
         gCurrentCamera = 1;
@@ -286,8 +286,8 @@ protected:
         gCatEndEntry.name = "CENTRAL";
         gCatEndEntry.port = server.port();
         if (!gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port)) return false;
-        gLinkKind = 2;
-        return pumpUntil([] { return gNetLinkUp == 1; });
+        gLink.gLinkKind = 2;
+        return pumpUntil([] { return gLink.gNetLinkUp == 1; });
     }
     // Dispatches what is waiting, without waiting for more.
     void pumpWaiting()

@@ -42,9 +42,9 @@ protected:
     // A server reached by the modem, up and identified (what the post-connect sequence leaves).
     void upAndIdentified(int32_t seconds)
     {
-        gModemState = 2;
-        gLinkKind = 1;
-        gModemConnected = -1;
+        gLink.gModemState = 2;
+        gLink.gLinkKind = 1;
+        gLink.gModemConnected = -1;
         const int entry = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", kModemSocket);
         gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
         gUserAccount.name = "ANA";
@@ -61,7 +61,7 @@ TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
     ASSERT_EQ(dial(), 1);
     EXPECT_EQ(
         fakeModem().calls, (std::vector<std::string> { "finish", "initiate 2 4 2 0", "dial 2 T 555 1234" }));
-    EXPECT_EQ(gModemState, 2);
+    EXPECT_EQ(gLink.gModemState, 2);
 
     // The redial dials the phone as stored, 30 characters.
     const std::string storedPhone = "dial 2 T 555 1234" + std::string(22, ' ');
@@ -69,8 +69,8 @@ TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
         SCOPED_TRACE(attempt);
         calls.clear();
         modemEvent(7021, 0);
-        EXPECT_EQ(gModemStatusText, "Desconectado (ocupado).");
-        EXPECT_EQ(gModemState, 9);
+        EXPECT_EQ(gLink.gModemStatusText, "Desconectado (ocupado).");
+        EXPECT_EQ(gLink.gModemState, 9);
         TmTimerComm_Timer();
         EXPECT_TRUE(called("redialFrame shown"));
         EXPECT_TRUE(called("attempts Tentativas de discagem: " + std::to_string(attempt)));
@@ -93,7 +93,7 @@ TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
                 "countdown Iniciar rediscagem em  " + std::to_string(5 - i) + "  segundos.");
         EXPECT_EQ(calls.back(), "countdown hidden");
         EXPECT_EQ(fakeModem().calls.back(), storedPhone);
-        EXPECT_EQ(gModemState, 2);
+        EXPECT_EQ(gLink.gModemState, 2);
     }
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(log.find("Rediscou para computador:\"SERVIDOR\" tel.:(555 1234)"), std::string::npos);
@@ -104,13 +104,13 @@ TEST_F(ModemLinkTest, BusyNumberIsRedialledUpToTheAttempts)
     EXPECT_TRUE(called("attempts Tentativas de discagem: 3"));
     EXPECT_TRUE(called("givenUp Não foi possível estabelecer conexão."));
     EXPECT_FALSE(redialTimer().active());
-    EXPECT_EQ(gModemState, 0);
+    EXPECT_EQ(gLink.gModemState, 0);
     EXPECT_EQ(fakeModem().count("dial"), 3);
 
     TmTimerComm_Timer();
-    EXPECT_EQ(gModemState, 1);
+    EXPECT_EQ(gLink.gModemState, 1);
     EXPECT_EQ(fakeModem().calls.back(), "initiate 2 4 1 0");
-    EXPECT_EQ(gModemStatusText, "Aguardando conexão...");
+    EXPECT_EQ(gLink.gModemStatusText, "Aguardando conexão...");
 }
 
 // The busy call state leads to the same redial as a disconnection for a busy line.
@@ -118,11 +118,11 @@ TEST_F(ModemLinkTest, BusyCallStateIsRedialledAsABusyDisconnection)
 {
     for (uint16_t code : { 7017, 7021 }) {
         SCOPED_TRACE(code);
-        gRedialAttempts = 0;
+        gLink.gRedialAttempts = 0;
         ASSERT_EQ(dial(), 1);
         calls.clear();
         modemEvent(code, 0);
-        EXPECT_EQ(gModemState, 9);
+        EXPECT_EQ(gLink.gModemState, 9);
         TmTimerComm_Timer();
         EXPECT_TRUE(called("attempts Tentativas de discagem: 1"));
         EXPECT_TRUE(redialTimer().active());
@@ -137,16 +137,16 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     upAndIdentified(3909);
     fakeModem().results["hangup"] = { 0, 0, 1 };
     modemEvent(7019, 0);
-    EXPECT_EQ(gModemStatusText, "Desconectado (normal). (Comp: SERVIDOR)");
-    EXPECT_EQ(gModemState, 9);
+    EXPECT_EQ(gLink.gModemStatusText, "Desconectado (normal). (Comp: SERVIDOR)");
+    EXPECT_EQ(gLink.gModemState, 9);
     modemEvent(7018, 0); // a second drop shows nothing more
-    EXPECT_EQ(gModemStatusText, "Desconectado (normal). (Comp: SERVIDOR)");
+    EXPECT_EQ(gLink.gModemStatusText, "Desconectado (normal). (Comp: SERVIDOR)");
 
     for (int refused = 1; refused <= 2; ++refused) {
         TmTimerComm_Timer();
         EXPECT_EQ(fakeModem().count("hangup"), refused);
-        EXPECT_EQ(gModemConnected, -1);
-        EXPECT_EQ(gModemState, 9);
+        EXPECT_EQ(gLink.gModemConnected, -1);
+        EXPECT_EQ(gLink.gModemState, 9);
         EXPECT_EQ(qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket), 1);
         EXPECT_FALSE(called("closeServerWindows"));
     }
@@ -155,8 +155,8 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     TmTimerComm_Timer();
     EXPECT_EQ(fakeModem().calls.at(fakeModem().calls.size() - 3), "hangup 2");
     EXPECT_EQ(fakeModem().calls.back(), "initiate 2 4 1 0");
-    EXPECT_EQ(gModemConnected, 0);
-    EXPECT_EQ(gModemState, 1);
+    EXPECT_EQ(gLink.gModemConnected, 0);
+    EXPECT_EQ(gLink.gModemState, 1);
     EXPECT_EQ(qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket), 0);
     EXPECT_TRUE(called("closeServerWindows"));
     EXPECT_TRUE(called("closeMonitor"));
@@ -196,13 +196,13 @@ TEST_F(ModemLinkTest, DataEventLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gDebugComm = c.debug ? -1 : 0;
-        gModemStatusText = "before";
-        gLastModemEvent = 0;
+        gLink.gModemStatusText = "before";
+        gLink.gLastModemEvent = 0;
         modemEvent(c.code, c.detail);
         // Debug mode adds the time of day after the text.
         const std::string expected = c.line ? c.line : "before";
-        EXPECT_EQ(gModemStatusText.substr(0, expected.size()), expected);
-        EXPECT_EQ(gLastModemEvent, c.code);
+        EXPECT_EQ(gLink.gModemStatusText.substr(0, expected.size()), expected);
+        EXPECT_EQ(gLink.gLastModemEvent, c.code);
     }
     gDebugComm = 0;
     monitor.lines.clear();
@@ -233,18 +233,18 @@ TEST_F(ModemLinkTest, FailedIdentificationIsHungUpByTheLinkTick)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetFakeModem();
-        gModemState = c.event == 7026 ? 2 : 1;
-        gModemConnected = 0;
+        gLink.gModemState = c.event == 7026 ? 2 : 1;
+        gLink.gModemConnected = 0;
         if (c.identReceived) fakeModem().received[{ 32, 33 }] = bytesOf("<Servidor 7.40>");
         fakeModem().results["send"] = { c.sendResult };
         modemEvent(c.event, 0);
-        EXPECT_EQ(gModemStatusText, c.line);
-        EXPECT_EQ(gModemConnected, -1);
-        EXPECT_EQ(gModemState, 9);
+        EXPECT_EQ(gLink.gModemStatusText, c.line);
+        EXPECT_EQ(gLink.gModemConnected, -1);
+        EXPECT_EQ(gLink.gModemState, 9);
         TmTimerComm_Timer();
         EXPECT_EQ(fakeModem().count("hangup"), 1);
-        EXPECT_EQ(gModemState, 1);
-        EXPECT_EQ(gModemConnected, 0);
+        EXPECT_EQ(gLink.gModemState, 1);
+        EXPECT_EQ(gLink.gModemConnected, 0);
     }
 }
 
@@ -258,37 +258,37 @@ TEST_F(ModemLinkTest, IdentificationInBothDirections)
     EXPECT_TRUE(called("clearMosaic"));
     EXPECT_TRUE(called("redialFrame hidden"));
     EXPECT_FALSE(redialTimer().active());
-    EXPECT_EQ(gLinkPhase, 3);
+    EXPECT_EQ(gLink.gLinkPhase, 3);
     ASSERT_EQ(fakeModem().sent.size(), 1u);
     EXPECT_EQ(fakeModem().sent[0], (FakeModemSend { 32, 0, bytesOf("<Vespra 7.40.0110>"), 18, 0 }));
 
     // The server called: its identification is fetched and answered.
     resetFakeModem();
-    gLinkPhase = 0;
-    gModemState = 1;
+    gLink.gLinkPhase = 0;
+    gLink.gModemState = 1;
     modemEvent(7026, 0);
     EXPECT_TRUE(fakeModem().sent.empty()); // in answer mode the server speaks first
     fakeModem().received[{ 32, 33 }] = bytesOf("<Servidor 7.40>");
     modemEvent(7061, 0);
-    EXPECT_EQ(gPeerIdentText, "<Servidor 7.40>");
-    EXPECT_EQ(gLinkPhase, 3);
+    EXPECT_EQ(gLink.gPeerIdentText, "<Servidor 7.40>");
+    EXPECT_EQ(gLink.gLinkPhase, 3);
     ASSERT_EQ(fakeModem().sent.size(), 1u);
     EXPECT_EQ(fakeModem().sent[0].data, bytesOf("<Vespra 7.40.0110>"));
-    EXPECT_EQ(gModemState, 1);
+    EXPECT_EQ(gLink.gModemState, 1);
 
     // An identification over its buffer is refused.
     fakeModem().received[{ 32, 33 }] = Bytes(kPeerIdentCapacity + 1, 'x');
     modemEvent(7061, 0);
-    EXPECT_EQ(gModemStatusText, "Communication: fail #7061.");
-    EXPECT_EQ(gModemState, 9);
+    EXPECT_EQ(gLink.gModemStatusText, "Communication: fail #7061.");
+    EXPECT_EQ(gLink.gModemState, 9);
 }
 
 // Modem images are not paced, and one of a camera not requested stays in the library.
 TEST_F(ModemLinkTest, ModemImagesAreNotPaced)
 {
-    gLinkKind = 1;
-    gCameraOnModem[2] = -1;
-    gNextDrawTime = ticks.nowMs() + 100000;
+    gLink.gLinkKind = 1;
+    gLink.gCameraOnModem[2] = -1;
+    gLink.gNextDrawTime = ticks.nowMs() + 100000;
     fakeModem().received[{ 5, 2 }] = imagePayload(500, 1);
     modemEvent(7059, 2);
     modemEvent(7059, 2);
@@ -309,7 +309,7 @@ TEST_F(ModemLinkTest, ModemImagesAreNotPaced)
     calls.clear();
     gLinkHooks.drawCameraImage = [](uint8_t) -> int16_t { return -3; };
     modemEvent(7059, 2);
-    EXPECT_EQ(gModemStatusText, "Communication: fail #IS -3.");
+    EXPECT_EQ(gLink.gModemStatusText, "Communication: fail #IS -3.");
     EXPECT_FALSE(called("repaintAdjustPreview"));
 }
 
@@ -324,10 +324,10 @@ TEST_F(ModemLinkTest, FinishIsRepeatedUntilItSucceeds)
     EXPECT_EQ(panels.texts["Mensagem"], "");
 
     fakeModem().results["initiate"] = { 0 };
-    gModemState = 2;
+    gLink.gModemState = 2;
     qzStartModem(1);
     EXPECT_EQ(panels.texts["Mensagem"], "Erro ao iniciar o dispositivo de comunicação.");
-    EXPECT_EQ(gModemState, 2);
+    EXPECT_EQ(gLink.gModemState, 2);
 }
 
 // A chat text and a command record on the modem arrive with the modem's socket number.
@@ -337,8 +337,8 @@ TEST_F(ModemLinkTest, ChatAndCommandRecords)
     modemEvent(7067, 0);
     EXPECT_TRUE(called("closeMonitor")); // the monitor was open
     EXPECT_TRUE(called("chat 99999"));
-    EXPECT_EQ(gChatRxText.size(), kChatReceiveCapacity);
-    EXPECT_EQ(gChatRxText.substr(0, 4), "ola ");
+    EXPECT_EQ(gLink.gChatRxText.size(), kChatReceiveCapacity);
+    EXPECT_EQ(gLink.gChatRxText.substr(0, 4), "ola ");
 
     CommandRecord r;
     r.kind = 11;
@@ -351,7 +351,7 @@ TEST_F(ModemLinkTest, ChatAndCommandRecords)
 
     fakeModem().received.erase({ 35, 33 });
     modemEvent(7067, 0);
-    EXPECT_EQ(gModemStatusText, "Communication: fail #7067.");
+    EXPECT_EQ(gLink.gModemStatusText, "Communication: fail #7067.");
 }
 
 } // namespace

@@ -101,7 +101,7 @@ protected:
         ASSERT_EQ(qzStartNetwork(" 127.0.0.1 ", server.port()), -1);
         peer.emplace(server.accept());
         ASSERT_GE(peer->fd(), 0);
-        ASSERT_TRUE(pumpUntil([&] { return gLinkPhase == 3; }));
+        ASSERT_TRUE(pumpUntil([&] { return gLink.gLinkPhase == 3; }));
         const ReadFrame ident = readFrame(*peer);
         EXPECT_EQ(ident.command, kCmdAppIdent);
         EXPECT_EQ(ident.payload, bytesOf("<Vespra 7.40.0110>"));
@@ -110,9 +110,9 @@ protected:
     // What the post-connect sequence leaves when it completes.
     void establish()
     {
-        gNetConnection = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", socket);
-        gNetLinkUp = 1;
-        gLinkKind = 2;
+        gLink.gNetConnection = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", socket);
+        gLink.gNetLinkUp = 1;
+        gLink.gLinkKind = 2;
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
     }
@@ -147,20 +147,20 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     ana.rights[RightConnect - 1] = 1;
     contents.accounts = { ana };
     peer->write(snapshotFrames(contents));
-    ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gServerState.cameraCount, 12);
-    EXPECT_EQ(connectionSlot(gNetConnection).name, "CENTRAL");
-    EXPECT_EQ(connectionSlot(gNetConnection).socket, socket);
+    EXPECT_EQ(connectionSlot(gLink.gNetConnection).name, "CENTRAL");
+    EXPECT_EQ(connectionSlot(gLink.gNetConnection).socket, socket);
     EXPECT_EQ(gLoginUser, "ANA");
-    EXPECT_EQ(gLastNetEvent, 7063);
+    EXPECT_EQ(gLink.gLastNetEvent, 7063);
     const ReadFrame identity = readFrame(*peer);
     EXPECT_EQ(identity.command, kCmdPeerIdent);
     EXPECT_EQ(identity.payload.size(), 128u);
 
     // A snapshot over the snapshot buffer: refused, and the link ended.
     peer->write(cleanMessage(kCmdPeerIdent, 0, Bytes(kSnapshotCapacity + 1, 'P')));
-    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
     EXPECT_TRUE(std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063."));
     EXPECT_FALSE(hasKeptLogin());
 }
@@ -171,8 +171,8 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
 {
     connect();
     establish();
-    gCameraOnNet[1].requested = -1;
-    gCameraOnNet[2].requested = -1;
+    gLink.gCameraOnNet[1].requested = -1;
+    gLink.gCameraOnNet[2].requested = -1;
 
     const Bytes first = imagePayload(4000, 1);
     peer->write(cleanMessage(kCmdImage, 1, first));
@@ -180,7 +180,7 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
     EXPECT_EQ(gCameraImageReady[1], -1);
     EXPECT_EQ(gCameraFrameBuffers[1].jpegSize, 4000u);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), gCameraFrameBuffers[1].buffer.data()));
-    EXPECT_EQ(gNextDrawTime, ticks.nowMs() + 14);
+    EXPECT_EQ(gLink.gNextDrawTime, ticks.nowMs() + 14);
 
     ticks.advance(5);
     const Bytes second = imagePayload(3000, 2);
@@ -213,7 +213,7 @@ TEST_F(NetworkLinkTest, ImageOfACameraSwitchedOffStaysInTheTransport)
     uint32_t length = 0;
     ASSERT_EQ(networkPort().getData(kCmdImage, 3, 0, held, length), 1);
     EXPECT_EQ(Bytes(held.begin(), held.begin() + length), image);
-    EXPECT_EQ(gChatRxText.substr(0, 7), "depois ");
+    EXPECT_EQ(gLink.gChatRxText.substr(0, 7), "depois ");
 }
 
 // Messages outside their kind's sizes are refused with a line and never reach a buffer or a
@@ -239,7 +239,7 @@ TEST_F(NetworkLinkTest, MessagesOutsideTheirSizesAreRefused)
     };
     connect();
     establish();
-    gCameraOnNet[1].requested = -1;
+    gLink.gCameraOnNet[1].requested = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         monitor.lines.clear();
@@ -251,7 +251,7 @@ TEST_F(NetworkLinkTest, MessagesOutsideTheirSizesAreRefused)
     EXPECT_FALSE(called("repaintTile 0"));
     EXPECT_FALSE(called("chat " + std::to_string(socket)));
     EXPECT_FALSE(called("command 8"));
-    EXPECT_EQ(gNetConnection, 1);
+    EXPECT_EQ(gLink.gNetConnection, 1);
 
     // A record of its size still arrives.
     peer->write(cleanMessage(kCmdDeviceCommand, 0, commandRecordBytes(8)));
@@ -273,15 +273,15 @@ TEST_F(NetworkLinkTest, KeepAliveLossReconnects)
     EXPECT_EQ(keepAlive.command, kCmdKeepAlive);
     const int32_t first = socket;
     engine.transport.runTicks(750);
-    ASSERT_TRUE(pumpUntil([&] { return gAutoReconnect == -1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gAutoReconnect == -1; }));
 
     EXPECT_TRUE(
         std::count(monitor.lines.begin(), monitor.lines.end(), "Desconectado (rede). (Comp: SERVIDOR)"));
-    EXPECT_EQ(gRecordingAtDrop, 1);
-    EXPECT_EQ(gInteractiveLogon, 0);
-    EXPECT_EQ(gLinkKind, 2);
-    EXPECT_EQ(gNetConnection, 0);
-    EXPECT_EQ(gNetLinkUp, 0);
+    EXPECT_EQ(gLink.gRecordingAtDrop, 1);
+    EXPECT_EQ(gLink.gInteractiveLogon, 0);
+    EXPECT_EQ(gLink.gLinkKind, 2);
+    EXPECT_EQ(gLink.gNetConnection, 0);
+    EXPECT_EQ(gLink.gNetLinkUp, 0);
     EXPECT_TRUE(called("sound NORV_SD4.SYS"));
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(
@@ -304,16 +304,16 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
 {
     connect();
     establish();
-    gCameraOnNet[7] = { -1, 1 };
+    gLink.gCameraOnNet[7] = { -1, 1 };
     gServerState.serviceFlags[1] = 1;
     gServerConfig.camera.cameraName[6] = "PORTAO";
     peer.reset();
-    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
 
     EXPECT_EQ(panels.texts["Mensagem"], "Desconectado (rede). (Comp: SERVIDOR)");
     EXPECT_EQ(engine.calls.back(), "finish");
-    EXPECT_EQ(gNetLinkUp, 0);
-    EXPECT_EQ(gCameraOnNet[7], NetCameraState {});
+    EXPECT_EQ(gLink.gNetLinkUp, 0);
+    EXPECT_EQ(gLink.gCameraOnNet[7], NetCameraState {});
     EXPECT_EQ(gServerState.serviceFlags[1], 0);
     EXPECT_EQ(gServerConfig.camera.cameraName[6], "");
     EXPECT_EQ(tilesReset, 32);
@@ -322,8 +322,8 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
     EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Desconectou"), std::string::npos);
     EXPECT_EQ(gUserAccount.name, "");
     EXPECT_FALSE(hasKeptLogin());
-    EXPECT_EQ(gAutoReconnect, 0);
-    EXPECT_EQ(gInteractiveLogon, -1);
+    EXPECT_EQ(gLink.gAutoReconnect, 0);
+    EXPECT_EQ(gLink.gInteractiveLogon, -1);
 }
 
 } // namespace

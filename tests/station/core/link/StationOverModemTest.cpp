@@ -71,7 +71,7 @@ protected:
         // A camera's stream on, as the mosaic's stream switch sends it on a modem link.
         gPostConnectHooks.startCameraStream = [](int camera) {
             if (transportLinks().send(StationLink::Modem, *imageRequestMessage(camera, 20), 0) == 1)
-                gCameraOnModem[static_cast<std::size_t>(camera)] = -1;
+                gLink.gCameraOnModem[static_cast<std::size_t>(camera)] = -1;
         };
     }
     ~StationOverModemTest() override
@@ -132,12 +132,12 @@ TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
 
     gStationHooks.startModem(2);
     ASSERT_EQ(gAddressBookLinks.dialCall(0, 'T', gCatEndEntry.dataPhone), 1);
-    gLinkKind = 1;
+    gLink.gLinkKind = 1;
     // The station's window handles the call's events while the server answers.
     std::optional<Received> ident;
     ASSERT_TRUE(pumpUntil([&] { return (ident = server.next(Received::Identification, 0)).has_value(); }, 20000));
     EXPECT_TRUE(ident->ok);
-    ASSERT_TRUE(pumpUntil([&] { return gModemConnected == -1 && gLinkPhase == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }));
 
     // The cameras asked for after the logon come in, pulled chunk by chunk.
     std::optional<Received> request;

@@ -23,9 +23,9 @@ protected:
         typeAtLogin("OPERADOR", "NORV2000");
         // A camera's stream on, as the mosaic's stream switch sends it.
         gPostConnectHooks.startCameraStream = [](int camera) {
-            const int32_t socket = connectionSlot(gNetConnection).socket;
+            const int32_t socket = connectionSlot(gLink.gNetConnection).socket;
             if (transportLinks().send(StationLink::Network, *imageRequestMessage(camera, 50), socket) == 1)
-                gCameraOnNet[static_cast<std::size_t>(camera)] = { -1, 1 };
+                gLink.gCameraOnNet[static_cast<std::size_t>(camera)] = { -1, 1 };
         };
     }
 
@@ -44,12 +44,12 @@ protected:
         gCatEndEntry.name = "CENTRAL";
         gCatEndEntry.port = server.port();
         ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
-        gLinkKind = 2;
-        ASSERT_TRUE(pumpUntil([&] { return gLinkPhase == 3; }));
+        gLink.gLinkKind = 2;
+        ASSERT_TRUE(pumpUntil([&] { return gLink.gLinkPhase == 3; }));
         const auto ident = server.next(Received::Identification);
         ASSERT_TRUE(ident);
         EXPECT_TRUE(ident->ok);
-        ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     }
 
     RecordingServer server;
@@ -61,7 +61,7 @@ TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
     connect();
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gServerState.cameraCount, 4);
-    EXPECT_EQ(connectionSlot(gNetConnection).name, "CENTRAL");
+    EXPECT_EQ(connectionSlot(gLink.gNetConnection).name, "CENTRAL");
     const auto identity = server.next(Received::StationIdentity);
     ASSERT_TRUE(identity);
     EXPECT_NE(
@@ -82,9 +82,9 @@ TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
 
     // The server closes: the link ends and nothing of the logon is kept.
     ASSERT_TRUE(server.closeConnections());
-    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
     EXPECT_FALSE(hasKeptLogin());
-    EXPECT_EQ(gCameraOnNet[2], NetCameraState {});
+    EXPECT_EQ(gLink.gCameraOnNet[2], NetCameraState {});
 }
 
 // A server gone silent: the keep-alive goes unanswered, the station connects again at once, logs
@@ -97,15 +97,15 @@ TEST_F(StationToServerTest, SilentServerIsReconnectedWithTheKeptLogon)
     ASSERT_TRUE(server.silentUntilNextConnection());
 
     engine.transport.runTicks(1501);
-    ASSERT_TRUE(pumpUntil([&] { return gAutoReconnect == -1; }));
-    ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gAutoReconnect == -1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     ASSERT_TRUE(server.next(Received::Disconnected));
     const auto again = server.next(Received::Identification);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->ok);
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gUserAccount.name, "OPERADOR");
-    EXPECT_EQ(connectionSlot(gNetConnection).seconds, 0);
+    EXPECT_EQ(connectionSlot(gLink.gNetConnection).seconds, 0);
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\" dura\xe7\xe3o(00:00:01)"), std::string::npos);
     EXPECT_NE(log.find("Inicio grava\xe7\xe3o por operador Servidor:\"CENTRAL\""), std::string::npos);
@@ -116,8 +116,8 @@ TEST_F(StationToServerTest, SilentServerIsReconnectedWithTheKeptLogon)
 TEST_F(StationToServerTest, ConnectionFromTheAddressBookAlwaysAsksForTheLogon)
 {
     qzKeepLogin("OPERADOR", "NORV2000");
-    gInteractiveLogon = 0;
-    gAutoReconnect = -1;
+    gLink.gInteractiveLogon = 0;
+    gLink.gAutoReconnect = -1;
     connect();
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gUserAccount.name, "OPERADOR");

@@ -141,7 +141,7 @@ public:
     static void wantCameras(int first, int last)
     {
         for (int c = first; c <= last; ++c)
-            gCameraOnNet[static_cast<std::size_t>(c)] = { -1, 1 };
+            gLink.gCameraOnNet[static_cast<std::size_t>(c)] = { -1, 1 };
     }
 
     void layOut(uint8_t style, uint8_t camera)

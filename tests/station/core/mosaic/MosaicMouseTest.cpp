@@ -183,11 +183,11 @@ TEST_F(MouseTest, RightEdgeOpensOnlyWithALinkAndAPresentModule)
     EXPECT_EQ(openToolBar(), ToolBar::None);
 
     gIoModuleState[3].kind = 2;
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     Form_MouseMove(0, 0, lastColumn, 100); // no link
     EXPECT_EQ(openToolBar(), ToolBar::None);
 
-    gNetConnection = 1;
+    gLink.gNetConnection = 1;
     Form_MouseMove(0, 0, lastColumn - 15, 100); // not the last column
     EXPECT_EQ(openToolBar(), ToolBar::None);
 

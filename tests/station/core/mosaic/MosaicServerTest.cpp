@@ -134,7 +134,7 @@ TEST_F(MosaicServerTest, ServerPicturesReachTheirTiles)
         ASSERT_TRUE(request);
         EXPECT_EQ(request->camera, camera);
         EXPECT_EQ(request->value, 50);
-        EXPECT_EQ(gCameraOnNet[static_cast<std::size_t>(camera)], (NetCameraState { -1, 1 }));
+        EXPECT_EQ(gLink.gCameraOnNet[static_cast<std::size_t>(camera)], (NetCameraState { -1, 1 }));
         EXPECT_TRUE(view.enabled[static_cast<std::size_t>(camera - 1)]);
     }
 
@@ -157,9 +157,9 @@ TEST_F(MosaicServerTest, ServerPicturesReachTheirTiles)
 
     // The server closes: the tiles are reset.
     ASSERT_TRUE(server.closeConnections());
-    ASSERT_TRUE(pumpUntil([&] { return gNetConnection == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
     EXPECT_FALSE(view.enabled[1]);
-    EXPECT_EQ(gCameraOnNet[2], NetCameraState {});
+    EXPECT_EQ(gLink.gCameraOnNet[2], NetCameraState {});
 }
 
 } // namespace

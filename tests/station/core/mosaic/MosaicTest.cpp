@@ -26,14 +26,14 @@ TEST_F(MosaicTest, QuadPageOfCameraSixStopsTheOtherPageAndKeepsItWanted)
     EXPECT_EQ(view.rect[7], (TwipsRect { 7710, 5670, 7590, 5550 }));
     EXPECT_EQ(links.commands(), (std::vector<std::string> { "7/1", "7/2", "7/3", "7/4" }));
     for (int c = 1; c <= 4; ++c)
-        EXPECT_EQ(gCameraOnNet[static_cast<std::size_t>(c)], (NetCameraState { -1, 0 })) << c;
+        EXPECT_EQ(gLink.gCameraOnNet[static_cast<std::size_t>(c)], (NetCameraState { -1, 0 })) << c;
 
     links.sent.clear();
     layOut(2, 1);
     EXPECT_EQ(view.shownTiles(), (std::vector<int> { 0, 1, 2, 3 }));
     EXPECT_EQ(links.commands(),
         (std::vector<std::string> { "4/1", "4/2", "4/3", "4/4", "7/5", "7/6", "7/7", "7/8" }));
-    EXPECT_EQ(gCameraOnNet[5], (NetCameraState { -1, 0 }));
+    EXPECT_EQ(gLink.gCameraOnNet[5], (NetCameraState { -1, 0 }));
 }
 
 TEST_F(MosaicTest, LayoutHidesEveryIndicatorAndRedrawsThoseOfThePage)
@@ -284,18 +284,18 @@ TEST_F(MosaicTest, PacingUnderAnInjectedClock)
     const std::vector<uint8_t> jpeg = twoColourJpeg();
     for (const Case& c : cases) {
         applyStationSwitch(c.slow ? StationSwitch::Slow : StationSwitch::None);
-        gLinkKind = c.link;
+        gLink.gLinkKind = c.link;
         wantCameras(1, 1);
         layOut(static_cast<uint8_t>(c.style), 1);
         givePicture(1, jpeg);
         clock.set(1000);
-        gNextDrawTime = 0;
+        gLink.gNextDrawTime = 0;
         drawReceivedImage(1);
         if (c.pacing < 0) {
-            EXPECT_EQ(gNextDrawTime, 0u);
+            EXPECT_EQ(gLink.gNextDrawTime, 0u);
             continue;
         }
-        EXPECT_EQ(gNextDrawTime, 1000u + c.pacing) << "style " << c.style;
+        EXPECT_EQ(gLink.gNextDrawTime, 1000u + c.pacing) << "style " << c.style;
     }
     applyStationSwitch(StationSwitch::None);
 }
@@ -306,10 +306,10 @@ TEST_F(MosaicTest, RedrawsByALayoutPaceToo)
     givePicture(3, twoColourJpeg());
     clock.set(5000);
     layOut(6, 1);
-    EXPECT_EQ(gNextDrawTime, 5014u);
+    EXPECT_EQ(gLink.gNextDrawTime, 5014u);
     clock.set(6000);
     layOut(2, 1); // nothing to draw on this page, and still every attempt paces
-    EXPECT_EQ(gNextDrawTime, 6000u);
+    EXPECT_EQ(gLink.gNextDrawTime, 6000u);
 }
 
 TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
@@ -350,13 +350,13 @@ TEST_F(MosaicTest, InputAlarmOfACameraTheUserMayNotSee)
 
 TEST_F(MosaicTest, ClearMosaic)
 {
-    gCameraOnModem.fill(-1);
+    gLink.gCameraOnModem.fill(-1);
     gCameraAlarmPending.fill(-1);
     gInputAlarmShown.fill(1);
     gServerConfig.camera.cameraName[4] = "Portao";
-    gModemConnected = -1;
-    gModemDropShown = -1;
-    gLastModemEvent = 7018;
+    gLink.gModemConnected = -1;
+    gLink.gModemDropShown = -1;
+    gLink.gLastModemEvent = 7018;
 
     qzClearMosaic();
 
@@ -364,16 +364,16 @@ TEST_F(MosaicTest, ClearMosaic)
     EXPECT_EQ(view.cleared.size(), 32u);
     for (int c = 1; c <= 32; ++c) {
         const auto n = static_cast<std::size_t>(c);
-        EXPECT_EQ(gCameraOnModem[n], 0);
+        EXPECT_EQ(gLink.gCameraOnModem[n], 0);
         EXPECT_EQ(gCameraAlarmPending[n], 0);
         EXPECT_EQ(gInputAlarmShown[n], 0);
     }
     EXPECT_EQ(gServerConfig.camera.cameraName[4], "");
     EXPECT_EQ(alerts.calls("input 0").size(), 32u);
     EXPECT_FALSE(alerts.calls("panic 0").empty());
-    EXPECT_EQ(gModemConnected, 0);
-    EXPECT_EQ(gModemDropShown, 0);
-    EXPECT_EQ(gLastModemEvent, 0);
+    EXPECT_EQ(gLink.gModemConnected, 0);
+    EXPECT_EQ(gLink.gModemDropShown, 0);
+    EXPECT_EQ(gLink.gLastModemEvent, 0);
     EXPECT_EQ(gServerConfig.comm.computerName, std::string(128, '\0'));
     EXPECT_EQ(serverNameUtf8(), "");
     EXPECT_EQ(view.caption, "Norv Deradoz - Estação de monitoramento");
@@ -427,7 +427,7 @@ TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
     EXPECT_EQ(gImageQuality, 20);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/9" });
     EXPECT_EQ(links.sent[0].message.quality, 20);
-    EXPECT_EQ(gCameraOnNet[9], (NetCameraState { -1, 1 }));
+    EXPECT_EQ(gLink.gCameraOnNet[9], (NetCameraState { -1, 1 }));
     EXPECT_EQ(gLinkHooks.localRecording(), 1);
 
     // The image reception's drawing step records and draws.

@@ -24,11 +24,11 @@ protected:
     {
         gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
         gStationConfig.comm.computerName = "PORTARIA";
-        gInteractiveLogon = -1;
-        gAutoReconnect = 0;
-        gNetConnection = 0;
-        gNetLinkUp = 0;
-        gModemState = 1;
+        gLink.gInteractiveLogon = -1;
+        gLink.gAutoReconnect = 0;
+        gLink.gNetConnection = 0;
+        gLink.gNetLinkUp = 0;
+        gLink.gModemState = 1;
         gCameraAlarmPending.fill(0);
 
         PostConnectHooks& h = gPostConnectHooks;
@@ -54,8 +54,8 @@ protected:
         gStationHooks.layoutMosaic = [](uint8_t, uint8_t) {};
         gStationHooks.disconnectNetwork = [this] {
             link->finish();
-            gNetConnection = 0;
-            gNetLinkUp = 0;
+            gLink.gNetConnection = 0;
+            gLink.gNetLinkUp = 0;
             qzNoteLinkEnded();
         };
     }
@@ -124,7 +124,7 @@ TEST_F(PostConnectServerTest, LogonRequestsTheCamerasTheUserMaySeeAtQualityFifty
     EXPECT_EQ(gStationConfig.mosaicStyle, 5);
     EXPECT_EQ(gStationConfig.selectedCamera, 5);
     EXPECT_EQ(gServerConfig.comm.computerName, "DVR CENTRAL 1");
-    EXPECT_EQ(gNetLinkUp, 1);
+    EXPECT_EQ(gLink.gNetLinkUp, 1);
     EXPECT_EQ(logLines().back(), "'ANA' Conectou com computador:\"DVR CENTRAL 1\" ");
     link->finish();
 }
@@ -140,7 +140,7 @@ TEST_F(PostConnectServerTest, RefusedLogonEndsTheLinkWithAccessDenied)
     ASSERT_TRUE(server.next(Received::Disconnected));
     EXPECT_FALSE(server.next(Received::StationIdentity, 200));
     EXPECT_FALSE(server.next(Received::ImageRequest, 200));
-    EXPECT_EQ(gNetLinkUp, 0);
+    EXPECT_EQ(gLink.gNetLinkUp, 0);
 }
 
 // The server stops answering the keep-alive while the station records; the station reconnects,
@@ -161,8 +161,8 @@ TEST_F(PostConnectServerTest, KeepAliveLossReconnectsWithASilentLogon)
 
     // What the connection engine does on 7022.
     gStationHooks.disconnectNetwork();
-    gAutoReconnect = -1;
-    gInteractiveLogon = 0;
+    gLink.gAutoReconnect = -1;
+    gLink.gInteractiveLogon = 0;
     typedPassword = "no window is shown";
     connect(server);
 
@@ -172,7 +172,7 @@ TEST_F(PostConnectServerTest, KeepAliveLossReconnectsWithASilentLogon)
     EXPECT_EQ(identityText(*identity), "PORTARIA [ANA]");
     EXPECT_EQ(recordingsStarted, 1);
     EXPECT_EQ(logLines().back(), "Inicio gravação por operador Servidor:\"DVR CENTRAL 1\"");
-    EXPECT_EQ(gNetLinkUp, 1);
+    EXPECT_EQ(gLink.gNetLinkUp, 1);
     link->finish();
 }
 

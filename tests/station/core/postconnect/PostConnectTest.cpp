@@ -25,8 +25,8 @@ public:
         length = static_cast<uint32_t>(snapshot.size());
         return true;
     }
-    bool modemLinkUp() const override { return gModemConnected == -1; }
-    bool networkLinkUp() const override { return gNetLinkUp != 0; }
+    bool modemLinkUp() const override { return gLink.gModemConnected == -1; }
+    bool networkLinkUp() const override { return gLink.gNetLinkUp != 0; }
     int16_t send(StationLink link, const LinkMessage& message, int32_t socket) override
     {
         sent.push_back({ link, message, socket });
@@ -56,13 +56,13 @@ protected:
         gStationConfig.comm.computerName = "PORTARIA";
         gStationConfig.mosaicStyle = 1;
         gStationConfig.selectedCamera = 1;
-        gLinkKind = 2;
-        gModemState = 1;
-        gModemConnected = 0;
-        gNetConnection = 0;
-        gNetLinkUp = 0;
-        gInteractiveLogon = -1;
-        gAutoReconnect = 0;
+        gLink.gLinkKind = 2;
+        gLink.gModemState = 1;
+        gLink.gModemConnected = 0;
+        gLink.gNetConnection = 0;
+        gLink.gNetLinkUp = 0;
+        gLink.gInteractiveLogon = -1;
+        gLink.gAutoReconnect = 0;
         gCameraAlarmPending.fill(0);
         gCatEndEntry = CatEndRecord {};
 
@@ -168,8 +168,8 @@ TEST_F(PostConnectTest, NetworkLogonRequestsTheCamerasTheUserMaySee)
         }));
     EXPECT_EQ(gStationConfig.mosaicStyle, 5);
     EXPECT_EQ(gStationConfig.selectedCamera, 5);
-    EXPECT_EQ(gNetConnection, 1);
-    EXPECT_EQ(gNetLinkUp, 1);
+    EXPECT_EQ(gLink.gNetConnection, 1);
+    EXPECT_EQ(gLink.gNetLinkUp, 1);
     EXPECT_EQ(gServerConfig.comm.computerName, "DVR CENTRAL 1");
     EXPECT_EQ(gLoginUser, "ANA");
 
@@ -213,9 +213,9 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
     for (const auto& c : cases) {
         events.clear();
         gStationConfig.mosaicStyle = 1;
-        gModemConnected = 0;
-        gModemState = 1; // the server called
-        gLinkKind = 2;
+        gLink.gModemConnected = 0;
+        gLink.gModemState = 1; // the server called
+        gLink.gLinkKind = 2;
         gCameraAlarmPending.fill(0);
         server.state.callReason = c.reason;
         server.state.alarmFlag = c.alarmFlag;
@@ -237,8 +237,8 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
         EXPECT_EQ(eventsOf("quality"), std::vector<std::string> { "quality 20" }) << reason;
         EXPECT_EQ(eventsOf("stream"), (std::vector<std::string> { "stream 5", "stream 9" })) << reason;
         EXPECT_EQ(eventsOf("slot"), std::vector<std::string> { "slot DVR CENTRAL 1 99999" }) << reason;
-        EXPECT_EQ(gModemConnected, -1);
-        EXPECT_EQ(gNetLinkUp, 0);
+        EXPECT_EQ(gLink.gModemConnected, -1);
+        EXPECT_EQ(gLink.gNetLinkUp, 0);
         ASSERT_EQ(transport.sent.size(), 1u);
         EXPECT_EQ(transport.sent.back().link, StationLink::Modem);
         transport.sent.clear();
@@ -258,7 +258,7 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
         EXPECT_EQ(eventsOf("record").size(), c.records ? 1u : 0u) << reason;
         if (c.records) {
             EXPECT_EQ(lines.back(), "Inicio gravação por operador Servidor:\"DVR CENTRAL 1\"");
-            EXPECT_EQ(gLinkKind, 1);
+            EXPECT_EQ(gLink.gLinkKind, 1);
         }
     }
 }
@@ -275,15 +275,15 @@ TEST_F(PostConnectTest, RefusedLogonLogsAccessDeniedAndEndsTheLink)
     EXPECT_EQ(events, (std::vector<std::string> { "sound 3", "closeMonitor", "login", "disconnect" }));
     EXPECT_EQ(logLines().back(), "Acesso negado Servidor:\"DVR CENTRAL 1\"");
     EXPECT_TRUE(transport.sent.empty());
-    EXPECT_EQ(gNetConnection, 0);
-    EXPECT_EQ(gNetLinkUp, 0);
+    EXPECT_EQ(gLink.gNetConnection, 0);
+    EXPECT_EQ(gLink.gNetLinkUp, 0);
     EXPECT_EQ(readFile(addressBookPath()), book);
 
     // Over the modem the next link tick hangs up.
     events.clear();
     connect(1);
-    EXPECT_EQ(gModemConnected, -1);
-    EXPECT_EQ(gModemState, 9);
+    EXPECT_EQ(gLink.gModemConnected, -1);
+    EXPECT_EQ(gLink.gModemState, 9);
     EXPECT_TRUE(eventsOf("slot").empty());
     EXPECT_EQ(logLines().back(), "Acesso negado Servidor:\"DVR CENTRAL 1\"");
 }
@@ -294,11 +294,11 @@ TEST_F(PostConnectTest, LinkEndingWhileTheLogonWindowIsOpenStopsTheSequence)
 {
     for (uint8_t link : { uint8_t(2), uint8_t(1) }) {
         events.clear();
-        gModemState = 1;
-        gModemConnected = 0;
+        gLink.gModemState = 1;
+        gLink.gModemConnected = 0;
         const std::size_t logged = logLines().size();
         duringLogin = [link] {
-            if (link == 1) gModemState = 9; // the line dropped
+            if (link == 1) gLink.gModemState = 9; // the line dropped
             qzNoteLinkEnded();
         };
         connect(link);
@@ -306,7 +306,7 @@ TEST_F(PostConnectTest, LinkEndingWhileTheLogonWindowIsOpenStopsTheSequence)
         EXPECT_EQ(gLoginOk, 0);
         EXPECT_TRUE(transport.sent.empty());
         EXPECT_EQ(logLines().size(), logged) << int(link);
-        EXPECT_EQ(gModemConnected, 0);
+        EXPECT_EQ(gLink.gModemConnected, 0);
     }
 }
 
@@ -344,8 +344,8 @@ TEST_F(PostConnectTest, KeepAliveLossLogsTheStoredUserOnSilently)
     qzClearUser();
 
     events.clear();
-    gInteractiveLogon = 0;
-    gAutoReconnect = -1;
+    gLink.gInteractiveLogon = 0;
+    gLink.gAutoReconnect = -1;
     recordingAtDrop = true;
     typedPassword = "not typed: no window";
     connect(2, 8);
@@ -374,8 +374,8 @@ TEST_F(PostConnectTest, SnapshotOrPhaseFailureEndsTheLink)
     EXPECT_EQ(panels.texts["Mensagem"], "Network: fail #7063.");
     qzPostConnect(1, 0, transport, transport);
     EXPECT_EQ(panels.texts["Mensagem"], "Communication: fail #7063.");
-    EXPECT_EQ(gModemState, 9);
-    EXPECT_EQ(gModemConnected, -1);
+    EXPECT_EQ(gLink.gModemState, 9);
+    EXPECT_EQ(gLink.gModemConnected, -1);
 
     // The station's identification was not sent on this run: nothing is accepted.
     events.clear();

@@ -66,7 +66,7 @@ bool StationNetLink::modemLinkUp() const
 
 bool StationNetLink::networkLinkUp() const
 {
-    return gNetLinkUp != 0;
+    return gLink.gNetLinkUp != 0;
 }
 
 int16_t StationNetLink::send(StationLink, const LinkMessage& m, int32_t toSocket)

@@ -80,7 +80,7 @@ protected:
         book.button(CatEndButton::IP)->click();
         EXPECT_FALSE(book.isVisible());
         EXPECT_EQ(gCatEndConnecting, -1);
-        EXPECT_EQ(gLinkKind, 2);
+        EXPECT_EQ(gLink.gLinkKind, 2);
         EXPECT_EQ(gCatEndEntry.code, 1);
     }
 
@@ -102,7 +102,7 @@ TEST_F(ConnectWindowsTest, TheOperatorConnectsByIpAndLogsOnInTheLogonWindow)
     connectFromTheAddressBook();
     ASSERT_TRUE(pumpUntil([] {
         QApplication::processEvents();
-        return gNetLinkUp == 1;
+        return gLink.gNetLinkUp == 1;
     }));
 
     EXPECT_TRUE(handled);
@@ -129,11 +129,11 @@ TEST_F(ConnectWindowsTest, LogonWindowClosesWhenItsLinkDrops)
     connectFromTheAddressBook();
     ASSERT_TRUE(pumpUntil([this] {
         QApplication::processEvents();
-        return handled && QApplication::activeModalWidget() == nullptr && gNetConnection == 0
+        return handled && QApplication::activeModalWidget() == nullptr && gLink.gNetConnection == 0
             && server.next(Received::Disconnected, 0).has_value();
     }));
     EXPECT_EQ(gLoginOk, 0);
-    EXPECT_EQ(gNetLinkUp, 0);
+    EXPECT_EQ(gLink.gNetLinkUp, 0);
     EXPECT_FALSE(server.next(Received::StationIdentity, 200));
     EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Acesso negado"), std::string::npos);
     EXPECT_EQ(loadAddressBook(addressBookPath()).records.at(0).name, "OLD NAME");

@@ -33,8 +33,8 @@ protected:
     {
         remotePorts().mosaic = &tiles;
         gCurrentCamera = 3;
-        gCameraOnNet[3] = NetCameraState { -1, 1 };
-        gCameraOnNet[6] = NetCameraState { -1, 1 };
+        gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
+        gLink.gCameraOnNet[6] = NetCameraState { -1, 1 };
         gServerConfig.camera.cameraName[2] = "Entrada";
     }
     ~AdjustTest() override { window.reset(); }
@@ -151,12 +151,12 @@ TEST_F(AdjustTest, DefaultSetsEverySliderAndOkLogsTheValues)
 TEST_F(AdjustTest, TheOtherCamerasReceiveAgainAfterwards)
 {
     open();
-    EXPECT_EQ(gCameraOnNet[6].requested, 0);
+    EXPECT_EQ(gLink.gCameraOnNet[6].requested, 0);
     EXPECT_TRUE(static_cast<FakeTimer&>(window->TmShow()).active());
     EXPECT_EQ(window->TmShow().interval(), 1000u);
     window->CmdCancel_Click();
-    EXPECT_EQ(gCameraOnNet[6].requested, -1);
-    EXPECT_EQ(gCameraOnNet[3].requested, -1);
+    EXPECT_EQ(gLink.gCameraOnNet[6].requested, -1);
+    EXPECT_EQ(gLink.gCameraOnNet[3].requested, -1);
 }
 
 TEST_F(AdjustTest, AfterTheLinkEndedNothingIsSent)

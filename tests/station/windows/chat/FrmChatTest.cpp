@@ -31,16 +31,16 @@ protected:
     ChatTest()
     {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-        gModemConnected = 0;
-        gNetConnection = 0;
+        gLink.gModemConnected = 0;
+        gLink.gNetConnection = 0;
         gChatOpen = 0;
         clock.time = DateTime { 2010, 5, 10, 14, 3, 9 };
     }
     ~ChatTest() override
     {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-        gModemConnected = 0;
-        gNetConnection = 0;
+        gLink.gModemConnected = 0;
+        gLink.gNetConnection = 0;
     }
     ChatPorts ports(bool right = true)
     {
@@ -115,8 +115,8 @@ TEST_F(ChatTest, MessagesGoOverTheLinksTheDestinationAndTheLinkStateAllow)
         FrmChat chat(view, ports());
         chat.Form_Load();
         chat.CmbConnection_Click(c.destination);
-        gModemConnected = c.modemUp ? -1 : 0;
-        gNetConnection = c.netUp ? 1 : 0;
+        gLink.gModemConnected = c.modemUp ? -1 : 0;
+        gLink.gNetConnection = c.netUp ? 1 : 0;
         links.sent.clear();
         chat.CmdEnviar_Click("  Ola  ");
         EXPECT_EQ(sends(), c.expected) << c.destination << c.modemUp << c.netUp;
@@ -125,7 +125,7 @@ TEST_F(ChatTest, MessagesGoOverTheLinksTheDestinationAndTheLinkStateAllow)
 
 TEST_F(ChatTest, ThePayloadIsTrimmedWindows1252WithoutTerminator)
 {
-    gNetConnection = 1;
+    gLink.gNetConnection = 1;
     FrmChat chat(view, ports());
     chat.Form_Load();
     const int clears = view.clears;
@@ -143,12 +143,12 @@ TEST_F(ChatTest, ReceivedLinesAreSeparatedByAnEmptyLineAndNameTheirConnection)
     FrmChat chat(view, ports());
     chat.Form_Load();
 
-    gChatRxText = "  Bom dia\xE7   ";
+    gLink.gChatRxText = "  Bom dia\xE7   ";
     chat.qzAddChatRx(7);
     EXPECT_EQ(view.received, "(14:03:09) CENTRAL: Bom dia\u00E7");
-    gChatRxText = "<b>oi</b>";
+    gLink.gChatRxText = "<b>oi</b>";
     chat.qzAddChatRx(8); // no connection holds this socket
-    gChatRxText = "ok";
+    gLink.gChatRxText = "ok";
     chat.qzAddChatRx(99999);
     EXPECT_EQ(view.received,
         "(14:03:09) CENTRAL: Bom dia\u00E7\r\n\r\n(14:03:09) Rede: <b>oi</b>\r\n\r\n(14:03:09) Discado: ok");

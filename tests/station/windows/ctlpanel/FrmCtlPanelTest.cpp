@@ -34,7 +34,7 @@ protected:
         dialogs.communication = [this] { opened.push_back("communication"); };
         dialogs.addressBook = [this] { opened.push_back("addressBook " + std::to_string(gCatEndConnecting)); };
         dialogs.system = [this] { opened.push_back("system"); };
-        gCameraOnNet[2] = NetCameraState { -1, 1 };
+        gLink.gCameraOnNet[2] = NetCameraState { -1, 1 };
     }
     ~PanelTest() override
     {
@@ -47,7 +47,7 @@ protected:
         gOffline = linked ? 0 : -1;
         if (!linked) {
             links.networkUp = false;
-            gNetLinkUp = 0;
+            gLink.gNetLinkUp = 0;
         }
         panel = std::make_unique<FrmCtlPanel>(view, dialogs, nullptr, timers);
         panel->Form_Load();
@@ -94,7 +94,7 @@ TEST_F(PanelTest, OfflineOffersTheStationsDialogs)
     EXPECT_EQ(gCtlPanelDialog, 0);
     EXPECT_EQ(gServerState.panelState, 1);
     EXPECT_TRUE(links.sent.empty()); // no link: the records go nowhere
-    EXPECT_EQ(gCameraOnNet[2].requested, -1); // nothing stopped
+    EXPECT_EQ(gLink.gCameraOnNet[2].requested, -1); // nothing stopped
 }
 
 TEST_F(PanelTest, LinkedItemsSendTheirRequests)

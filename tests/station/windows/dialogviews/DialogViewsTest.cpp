@@ -66,8 +66,8 @@ protected:
 TEST_F(DialogViewsTest, MonitorShowsTheStatusLinesAndUnloadsWhenClosed)
 {
     CountingMonitorLinks links;
-    gLinkKind = 2;
-    gNetStatusText = "Conectado a 127.0.0.1";
+    gLink.gLinkKind = 2;
+    gLink.gNetStatusText = "Conectado a 127.0.0.1";
     qzAccessConnectionSlot(ConnectionTake, "DEMO", 5);
     showMonitorWindow(nullptr, links);
     FrmMonitorCommWindow* window = openMonitorWindow();
@@ -96,7 +96,7 @@ TEST_F(DialogViewsTest, MonitorShowsTheStatusLinesAndUnloadsWhenClosed)
 TEST_F(DialogViewsTest, ChatSendsWhatIsTypedAndShowsServerTextAsPlainText)
 {
     NetworkSink sink;
-    gNetConnection = 1;
+    gLink.gNetConnection = 1;
     qzAccessConnectionSlot(ConnectionTake, "DEMO", 5);
     FrmChatWindow& window = showChatWindow(nullptr, { .sender = &sink, .mayChat = [] { return true; } });
     EXPECT_EQ(window.CmbConnection()->count(), 2);
@@ -109,7 +109,7 @@ TEST_F(DialogViewsTest, ChatSendsWhatIsTypedAndShowsServerTextAsPlainText)
     window.TxtTx()->setPlainText(QString(200, QLatin1Char('x')));
     EXPECT_EQ(window.TxtTx()->toPlainText().size(), 128);
 
-    gChatRxText = "<b>Ol\xE1</b>";
+    gLink.gChatRxText = "<b>Ol\xE1</b>";
     window.controller().qzAddChatRx(5);
     EXPECT_TRUE(window.TxtRx()->toPlainText().endsWith(QString::fromUtf8("DEMO: <b>Ol\u00E1</b>")));
     shoot(window, "FrmChat");
@@ -117,7 +117,7 @@ TEST_F(DialogViewsTest, ChatSendsWhatIsTypedAndShowsServerTextAsPlainText)
     EXPECT_EQ(gChatOpen, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openChatWindow(), nullptr);
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
 }
 
 TEST_F(DialogViewsTest, LogViewerLoadsTheClickedDay)

@@ -38,7 +38,7 @@ public:
 
 class RecordingLinks : public MonitorLinks {
 public:
-    void hangupModem() override { calls.push_back("hangup modem=" + std::to_string(gModemConnected)); }
+    void hangupModem() override { calls.push_back("hangup modem=" + std::to_string(gLink.gModemConnected)); }
     void disconnectNetwork() override { calls.push_back("disconnect network"); }
     std::vector<std::string> calls;
 };
@@ -49,10 +49,10 @@ protected:
     {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         gServerConfig.comm.computerName = "SERVIDOR\xC7";
-        gLinkKind = 2;
-        gModemConnected = 0;
-        gNetStatusText = "Conectado";
-        gModemStatusText = "Discando";
+        gLink.gLinkKind = 2;
+        gLink.gModemConnected = 0;
+        gLink.gNetStatusText = "Conectado";
+        gLink.gModemStatusText = "Discando";
     }
     ~MonitorTest() override
     {
@@ -83,7 +83,7 @@ TEST_F(MonitorTest, LoadShowsTheServerAndLinkAndPutsTheLinksStatusInTheList)
     for (const auto& [kind, type, status] : { std::tuple { uint8_t { 2 }, "Rede", "Conectado" },
              std::tuple { uint8_t { 1 }, "Discado", "Discando" } }) {
         RecordingMonitorView v;
-        gLinkKind = kind;
+        gLink.gLinkKind = kind;
         FrmMonitorComm monitor(v, links);
         monitor.Form_Load();
         EXPECT_EQ(v.computer, "SERVIDOR\u00C7");
@@ -140,7 +140,7 @@ TEST_F(MonitorTest, DisconnectEndsTheLinkOfItsKind)
     FrmMonitorComm monitor(view, links);
     monitor.Form_Load();
     monitor.CmdDisconnect_Click();
-    gLinkKind = 1;
+    gLink.gLinkKind = 1;
     // The modem's hang-up needs the link marked up to hang the line up and log its duration.
     monitor.CmdDisconnect_Click();
     EXPECT_EQ(links.calls, (std::vector<std::string> { "disconnect network", "hangup modem=-1" }));

@@ -31,7 +31,7 @@ protected:
     {
         remotePorts().mosaic = &tiles;
         gServerConfig.camera.ptzEnabled[2] = 1;
-        gCameraOnNet[5] = NetCameraState { -1, 1 };
+        gLink.gCameraOnNet[5] = NetCameraState { -1, 1 };
         // As the station joins them: the keyboard camera control tells the open window.
         keyboardPtzPorts().showPtzState = [this](uint8_t camera) {
             if (window) window->showPtzState(camera);
@@ -56,13 +56,13 @@ protected:
 
 TEST_F(PtzWindowTest, OpeningAndClosingKeepTheLinkToTheSelectedCamera)
 {
-    gLinkKind = 1;
-    gModemConnected = -1;
-    gModemState = 0;
+    gLink.gLinkKind = 1;
+    gLink.gModemConnected = -1;
+    gLink.gModemState = 0;
     links.modemUp = true;
-    gCameraOnNet.fill(NetCameraState {});
-    gCameraOnModem[3] = -1;
-    gCameraOnModem[5] = -1;
+    gLink.gCameraOnNet.fill(NetCameraState {});
+    gLink.gCameraOnModem[3] = -1;
+    gLink.gCameraOnModem[5] = -1;
     gImageQuality = 75;
 
     window = std::make_unique<FrmPTZOper>(view, &tiles, timers);

@@ -37,8 +37,8 @@ protected:
 
     bool receiving(int camera) const
     {
-        return gLinkKind == 1 ? gCameraOnModem[static_cast<std::size_t>(camera)] == -1
-                              : gCameraOnNet[static_cast<std::size_t>(camera)].requested == -1;
+        return gLink.gLinkKind == 1 ? gLink.gCameraOnModem[static_cast<std::size_t>(camera)] == -1
+                                    : gLink.gCameraOnNet[static_cast<std::size_t>(camera)].requested == -1;
     }
     // What went out since the last call, with the image quality of each request.
     std::vector<std::string> takeSent(std::vector<int>* qualities = nullptr)
@@ -57,19 +57,19 @@ protected:
 TEST_P(SessionTable, StopsStartsAndRestores)
 {
     const SessionCase& c = GetParam();
-    gLinkKind = c.linkKind;
+    gLink.gLinkKind = c.linkKind;
     if (c.linkKind == 1) {
-        gModemConnected = -1;
+        gLink.gModemConnected = -1;
         links.modemUp = true;
     }
     for (int camera : c.receiving) {
         if (c.linkKind == 1)
-            gCameraOnModem[static_cast<std::size_t>(camera)] = -1;
+            gLink.gCameraOnModem[static_cast<std::size_t>(camera)] = -1;
         else
-            gCameraOnNet[static_cast<std::size_t>(camera)] = NetCameraState { -1, 1 };
+            gLink.gCameraOnNet[static_cast<std::size_t>(camera)] = NetCameraState { -1, 1 };
     }
     gImageQuality = 75;
-    gModemState = 0;
+    gLink.gModemState = 0;
 
     SoloCameraSession session(c.rules, &tiles);
     session.stopCameras();
@@ -137,11 +137,11 @@ TEST_F(Session, AfterTheLinkEndedNothingIsRestartedOrSent)
 {
     for (const uint8_t kind : { uint8_t(1), uint8_t(2) }) {
         SCOPED_TRACE(int(kind));
-        gLinkKind = kind;
-        gModemConnected = kind == 1 ? -1 : 0;
-        gCameraOnModem.fill(0);
-        gCameraOnNet.fill(NetCameraState {});
-        (kind == 1 ? gCameraOnModem[2] : gCameraOnNet[2].requested) = -1;
+        gLink.gLinkKind = kind;
+        gLink.gModemConnected = kind == 1 ? -1 : 0;
+        gLink.gCameraOnModem.fill(0);
+        gLink.gCameraOnNet.fill(NetCameraState {});
+        (kind == 1 ? gLink.gCameraOnModem[2] : gLink.gCameraOnNet[2].requested) = -1;
         gImageQuality = 50;
         SoloCameraSession session(kPtzRules, &tiles);
         session.stopCameras();
@@ -154,21 +154,21 @@ TEST_F(Session, AfterTheLinkEndedNothingIsRestartedOrSent)
         session.restoreCameras();
         EXPECT_TRUE(links.sent.empty());
         EXPECT_TRUE(tiles.calls.empty());
-        EXPECT_EQ(kind == 1 ? gCameraOnModem[2] : gCameraOnNet[2].requested, 0);
+        EXPECT_EQ(kind == 1 ? gLink.gCameraOnModem[2] : gLink.gCameraOnNet[2].requested, 0);
         EXPECT_EQ(gImageQuality, kind == 1 ? 20 : 50);
     }
 }
 
 TEST_F(Session, ARefusedStopLeavesTheOperatorsChoiceToRestore)
 {
-    gCameraOnNet[2] = NetCameraState { -1, 1 };
+    gLink.gCameraOnNet[2] = NetCameraState { -1, 1 };
     links.result = 0;
     SoloCameraSession session(kPanelRules, &tiles);
     session.stopCameras();
     links.result = 1;
     links.sent.clear();
     session.restoreCameras();
-    EXPECT_EQ(gCameraOnNet[2].requested, -1);
+    EXPECT_EQ(gLink.gCameraOnNet[2].requested, -1);
     EXPECT_TRUE(links.sent.empty()); // still sent: nothing to ask again
 }
 

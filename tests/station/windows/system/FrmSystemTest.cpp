@@ -43,8 +43,8 @@ protected:
         gStationConfig.soundEnabled = -1;
         saveStationConfig();
         gCtlPanelDialog = 0;
-        gModemConnected = 0;
-        gNetConnection = 0;
+        gLink.gModemConnected = 0;
+        gLink.gNetConnection = 0;
         gMotionSoundOn = -1;
     }
     ~SystemOptionsTest() override { gCtlPanelDialog = 0; }

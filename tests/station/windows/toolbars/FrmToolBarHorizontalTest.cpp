@@ -108,8 +108,8 @@ TEST_F(HorizontalBarTest, EnabledButtonsFollowTheLinkAndTheDvrModeAtLoad)
         { 0, -1, -1, "Chat Dial* Exit" },
     };
     for (const Case& c : cases) {
-        gNetConnection = c.netConnection;
-        gModemConnected = c.modemConnected;
+        gLink.gNetConnection = c.netConnection;
+        gLink.gModemConnected = c.modemConnected;
         gStationConfig.dvrMode = c.dvrMode;
         EXPECT_EQ(enabled(*load()), c.expected)
             << c.netConnection << " " << c.modemConnected << " " << c.dvrMode;
@@ -118,7 +118,7 @@ TEST_F(HorizontalBarTest, EnabledButtonsFollowTheLinkAndTheDvrModeAtLoad)
 
 TEST_F(HorizontalBarTest, EveryClickClosesTheBarFirst)
 {
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     auto bar = load();
     for (const char* key : { "CtlLog", "About", "Minimize", "Exit" }) {
         events.clear();
@@ -151,12 +151,12 @@ TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gNetConnection = c.netAtLoad;
-        gModemConnected = 0;
+        gLink.gNetConnection = c.netAtLoad;
+        gLink.gModemConnected = 0;
         auto bar = load();
-        gNetConnection = c.netAtClick;
-        gModemConnected = c.modemAtClick;
-        gLinkKind = c.linkKind;
+        gLink.gNetConnection = c.netAtClick;
+        gLink.gModemConnected = c.modemAtClick;
+        gLink.gLinkKind = c.linkKind;
         gCatEndConnecting = -1;
         addressBookConnects = c.connects;
         events.clear();
@@ -167,7 +167,7 @@ TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
 
 TEST_F(HorizontalBarTest, ControlPanelRunsBetweenTheModemsFinishAndItsAnswerMode)
 {
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     gStationConfig.comm.modem = 1;
     auto bar = load();
     events.clear();
@@ -177,7 +177,7 @@ TEST_F(HorizontalBarTest, ControlPanelRunsBetweenTheModemsFinishAndItsAnswerMode
     // A link that came up while the bar was open opens the linked panel and leaves the modem be.
     gStationConfig.comm.modem = 0;
     bar = load();
-    gNetConnection = 1;
+    gLink.gNetConnection = 1;
     events.clear();
     click(*bar, "CtlPanel");
     EXPECT_EQ(events, (std::vector<std::string> { "close", "panel linked" }));
@@ -198,7 +198,7 @@ TEST_F(HorizontalBarTest, ChatNeedsItsRight)
 
 TEST_F(HorizontalBarTest, TheViewerStartsOnceAndComesToTheFrontAfter)
 {
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     auto bar = load();
     events.clear();
     click(*bar, "CtlView");
@@ -216,7 +216,7 @@ TEST_F(HorizontalBarTest, TheViewerStartsOnceAndComesToTheFrontAfter)
 
 TEST_F(HorizontalBarTest, AViewerThatCannotStartIsReportedAndTheStationGoesOn)
 {
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     viewer.startable = false;
     auto bar = load();
     click(*bar, "CtlView");

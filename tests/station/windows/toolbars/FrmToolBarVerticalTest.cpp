@@ -80,7 +80,7 @@ TEST_F(VerticalBarTest, LoadMarksTheBarLoadedUntilItUnloads)
 
 TEST_F(VerticalBarTest, OfflineEverythingButTheStylesIsDisabled)
 {
-    gNetConnection = 0;
+    gLink.gNetConnection = 0;
     wantCameras(1, 2);
     gStationConfig.mosaicStyle = 2;
     auto bar = load();
@@ -173,7 +173,7 @@ TEST_F(VerticalBarTest, OpeningFollowsTheServerAndTheCameras)
     gServerConfig.camera.cameraMovable[2] = 1;
     gServerConfig.camera.cameraMovable[4] = 1;
     gUserAccount.cameras[4] = 0; // camera 5: on the server, not for this user
-    gCameraOnNet[5] = { -1, 1 };
+    gLink.gCameraOnNet[5] = { -1, 1 };
     gImageQuality = 75;
     auto bar = load();
 
@@ -237,7 +237,7 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gCameraOnNet.fill(NetCameraState {});
+        gLink.gCameraOnNet.fill(NetCameraState {});
         gCurrentCamera = 0;
         gServerState.adjustLock = ServerState::kAdjustIdle;
         gImageQuality = 50;
@@ -256,10 +256,10 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
 
 TEST_F(VerticalBarTest, QualityIsSentAgainToEachRequestedCameraOnTheNetwork)
 {
-    gCameraOnNet[2] = { -1, 1 };
-    gCameraOnNet[4] = { 0, 1 }; // stopped by the layout only: not the operator's
-    gCameraOnNet[7] = { -1, 1 };
-    gCameraOnNet[9] = { -1, 1 };
+    gLink.gCameraOnNet[2] = { -1, 1 };
+    gLink.gCameraOnNet[4] = { 0, 1 }; // stopped by the layout only: not the operator's
+    gLink.gCameraOnNet[7] = { -1, 1 };
+    gLink.gCameraOnNet[9] = { -1, 1 };
     gAppState = 2; // status lines reach the main status bar
     auto bar = load();
     queued.sent.clear();
@@ -273,8 +273,8 @@ TEST_F(VerticalBarTest, QualityIsSentAgainToEachRequestedCameraOnTheNetwork)
         EXPECT_EQ(m.socket, 77);
         EXPECT_EQ(m.message.quality, 75);
     }
-    EXPECT_EQ(gNetStatusText, "Network: fail #0004.");
-    EXPECT_EQ(gLastNetEvent, 0);
+    EXPECT_EQ(gLink.gNetStatusText, "Network: fail #0004.");
+    EXPECT_EQ(gLink.gLastNetEvent, 0);
     EXPECT_EQ(panels.texts["Mensagem"], "Network: fail #0004.");
     EXPECT_EQ(state(*bar, VerticalToolbar::VelComunication, "MQuality"), "11");
     EXPECT_EQ(events, std::vector<std::string> { "close" });
@@ -282,12 +282,12 @@ TEST_F(VerticalBarTest, QualityIsSentAgainToEachRequestedCameraOnTheNetwork)
 
 TEST_F(VerticalBarTest, QualityIsSentAgainAsImageRequestsOnTheModem)
 {
-    gLinkKind = 1;
-    gNetConnection = 0;
-    gModemConnected = -1;
+    gLink.gLinkKind = 1;
+    gLink.gNetConnection = 0;
+    gLink.gModemConnected = -1;
     queued.networkUp = false;
     queued.modemUp = true;
-    gCameraOnModem[3] = -1;
+    gLink.gCameraOnModem[3] = -1;
     auto bar = load();
     queued.sent.clear();
     queued.result = 0;
@@ -297,7 +297,7 @@ TEST_F(VerticalBarTest, QualityIsSentAgainAsImageRequestsOnTheModem)
     ASSERT_EQ(queued.commands(), std::vector<std::string> { "4/3" });
     EXPECT_EQ(queued.sent[0].link, StationLink::Modem);
     EXPECT_EQ(queued.sent[0].message.quality, 25);
-    EXPECT_EQ(gModemStatusText, "Communication: fail #0004.");
+    EXPECT_EQ(gLink.gModemStatusText, "Communication: fail #0004.");
 }
 
 TEST_F(VerticalBarTest, NoCameraReceivingOnlyStoresTheQuality)
@@ -319,19 +319,19 @@ TEST_F(VerticalBarTest, CameraButtonsSwitchTheStreamAndKeepTheBarOpen)
     bar->ToolbarSelCamera_ButtonClick(3);
     EXPECT_EQ(events, (std::vector<std::string> { "unload monitor", "unload ptz" }));
     EXPECT_EQ(queued.commands(), std::vector<std::string> { "4/3" });
-    EXPECT_EQ(gCameraOnNet[3].requested, -1);
+    EXPECT_EQ(gLink.gCameraOnNet[3].requested, -1);
     EXPECT_EQ(state(*bar, VerticalToolbar::SelCamera, "Tres"), "11");
 
     bar->ToolbarSelCamera_ButtonClick(3);
     EXPECT_EQ(queued.commands(), (std::vector<std::string> { "4/3", "7/3" }));
-    EXPECT_EQ(gCameraOnNet[3].requested, 0);
+    EXPECT_EQ(gLink.gCameraOnNet[3].requested, 0);
     EXPECT_EQ(state(*bar, VerticalToolbar::SelCamera, "Tres"), "10");
     EXPECT_EQ(events.size(), 2u); // never closed
 
     // A refused start leaves the button as the click left it.
     queued.result = 0;
     bar->ToolbarSelCamera_ButtonClick(4);
-    EXPECT_EQ(gCameraOnNet[4].requested, 0);
+    EXPECT_EQ(gLink.gCameraOnNet[4].requested, 0);
     EXPECT_EQ(state(*bar, VerticalToolbar::SelCamera, "Quatro"), "11");
 }
 

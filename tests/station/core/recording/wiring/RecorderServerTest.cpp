@@ -302,9 +302,9 @@ TEST_F(RecorderServerTest, RecordingGoesOnInTheSameFileAfterAReconnection)
     TmTimerComm_Timer();
     ASSERT_TRUE(server.silentUntilNextConnection());
     engine.transport.runTicks(1501);
-    ASSERT_TRUE(pumpUntil([&] { return gAutoReconnect == -1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gAutoReconnect == -1; }));
     EXPECT_EQ(recordingFlag(), 0); // stopped with the link
-    ASSERT_TRUE(pumpUntil([&] { return gNetLinkUp == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     awaitStreams();
     EXPECT_EQ(recordingFlag(), 1);
 
