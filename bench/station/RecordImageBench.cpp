@@ -219,6 +219,45 @@ void BM_AppendWithOneIndexWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
 }
 
+// The least a writer of this layout does while a kill at any moment leaves every counted entry
+// whole: a write is cut short only between pages, and the kernel copies a write's pages in
+// ascending order, so the head (in the first page) may go out with the entries only while the new
+// entry lies in that page; an entry past it is written before the head, in a write of its own.
+// A new file with its empty index every 500 pictures, as the recorder starts one.
+void BM_AppendWithKillSafeIndexWrites(benchmark::State& state)
+{
+    Bench bench;
+    const auto picture = pictureBytes();
+    const std::vector<uint8_t> index(10016, 0);
+    const std::array<uint8_t, 20> entry {};
+    int32_t error = 0;
+    int32_t fd = -1;
+    uint64_t end = 10016;
+    int n = 0;
+    for (auto _ : state) {
+        if (n % 500 == 0) {
+            if (fd >= 0) closeFileHandle(fd);
+            fd = createFile(bench.dir / ("indexed" + std::to_string(n) + ".bin"), kCreateAlways, error);
+            if (fd < 0 || !writeHandleAt(fd, 0, index)) state.SkipWithError("create failed");
+            end = 10016;
+        }
+        const size_t entryAt = 16 + 20 * static_cast<size_t>(n++ % 500);
+        const bool inFirstPage = entryAt + entry.size() <= 4096;
+        const bool written = writeHandleAt(fd, end, picture)
+            && (inFirstPage
+                    ? writeHandleAt(fd, 0, std::span<const uint8_t>(index.data(), entryAt + entry.size()))
+                    : writeHandleAt(fd, entryAt, entry)
+                        && writeHandleAt(fd, 0, std::span<const uint8_t>(index.data(), 16)));
+        if (!written) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        end += picture.size();
+    }
+    closeFileHandle(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+
 void BM_RecordImageStamped(benchmark::State& state)
 {
     Bench bench;
@@ -241,6 +280,10 @@ BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchma
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithOneIndexWrite)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithKillSafeIndexWrites)
+    ->Iterations(kIterations)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordImageStamped)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -293,6 +336,13 @@ int main(int argc, char** argv)
         std::printf("append with the index in one write / plain append throughput = %.2f median (the floor "
                     "of two writes a picture)\n",
             plain->second / oneWrite->second);
+    const auto safe = reporter.times.find("BM_AppendWithKillSafeIndexWrites");
+    if (plain != reporter.times.end() && safe != reporter.times.end() && safe->second > 0)
+        std::printf("append with the index written as a kill allows / plain append throughput = %.2f median "
+                    "(the floor of a recorder whose counted entries survive a kill; recording / this floor "
+                    "= %.2f)\n",
+            plain->second / safe->second,
+            record != reporter.times.end() && record->second > 0 ? safe->second / record->second : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -33,13 +33,6 @@ std::string digits(uint32_t value, int width)
     return buf;
 }
 
-int32_t dayNumberOf(const DateTime& t)
-{
-    const auto ole = toOleDate(t);
-    if (!ole) return 0;
-    return oleDayNumber(*ole).value_or(0);
-}
-
 uint32_t nextFileNumber(uint32_t n)
 {
     return n >= kImageFileNumberMax ? 1 : n + 1;
@@ -280,8 +273,10 @@ std::vector<ImageRecorder::FoundFile> ImageRecorder::filesOfNumber(
 std::span<uint8_t> ImageRecorder::stampBuffer()
 {
     if (!stampBuffer_.empty()) return stampBuffer_;
-    if (ownStampBuffer_.empty()) ownStampBuffer_.resize(kStampBufferBytes);
-    return ownStampBuffer_;
+    // Left uninitialised: the stamper writes what it reads back, and pages never written are
+    // never touched.
+    if (!ownStampBuffer_) ownStampBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kStampBufferBytes);
+    return { ownStampBuffer_.get(), kStampBufferBytes };
 }
 
 void ImageRecorder::alert(int textNumber,
@@ -309,8 +304,19 @@ ImageRecorder::Clock ImageRecorder::clockNow() const
 {
     Clock c;
     c.now = ports_.source->now();
-    c.today = dayNumberOf(c.now);
+    const auto ole = toOleDate(c.now);
+    c.ole = ole.value_or(0.0);
+    c.today = ole ? oleDayNumber(*ole).value_or(0) : 0;
     return c;
+}
+
+const std::string& ImageRecorder::stampDateLine(const DateTime& now)
+{
+    if (stampLineTime_ != now) {
+        stampLine_ = dateText(now) + "  " + timeText(now);
+        stampLineTime_ = now;
+    }
+    return stampLine_;
 }
 
 // ---- the routines ----
@@ -424,9 +430,8 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     const uint64_t offset = std::max<uint64_t>(fileEnd_, kImageIndexSize);
 
     const std::string top = trimField(ports_.source->cameraName(camera));
-    const std::string bottom = dateText(clock.now) + "  " + timeText(clock.now);
-    const auto stamped
-        = ports_.stamper->stamp(jpeg, stampBuffer(), ports_.source->imageQuality(), top, bottom);
+    const auto stamped = ports_.stamper->stamp(
+        jpeg, stampBuffer(), ports_.source->imageQuality(), top, stampDateLine(clock.now));
     if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return fail(527);
     const auto length = static_cast<uint32_t>(stamped->size());
     if (offset + length > UINT32_MAX) return fail(527);
@@ -437,7 +442,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
 
     ImageEntry entry;
     entry.camera = camera;
-    entry.time = toOleDate(clock.now).value_or(0.0);
+    entry.time = clock.ole;
     entry.size = length;
     entry.offset = static_cast<uint32_t>(offset);
     std::array<uint8_t, kImageEntrySize> entryBytes {};

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,6 +126,7 @@ public:
 private:
     struct Clock {
         DateTime now;
+        double ole = 0.0; // the OLE date of now (0 for an invalid one)
         int32_t today = 0; // day number of the local date
     };
     struct FoundFile {
@@ -174,6 +176,7 @@ private:
     std::vector<FoundFile> recordingFiles(const std::filesystem::path& folder) const;
     std::vector<FoundFile> filesOfNumber(const std::filesystem::path& folder, uint32_t number) const;
     std::span<uint8_t> stampBuffer();
+    const std::string& stampDateLine(const DateTime& now);
     void alert(int textNumber, std::initializer_list<std::pair<std::string_view, std::string>> values,
         bool stopRecording);
 
@@ -186,7 +189,10 @@ private:
     // The first page of the open file's index (head and entries), while its entries are known:
     // a new entry that lies in it goes out with the head in one write, which a kill cannot split.
     std::vector<uint8_t> indexPage_;
-    std::vector<uint8_t> ownStampBuffer_;
+    std::unique_ptr<uint8_t[]> ownStampBuffer_;
+    // The stamp's date and time line of the second last stamped: pictures come many a second.
+    std::optional<DateTime> stampLineTime_;
+    std::string stampLine_;
 };
 
 } // namespace qz::station
