@@ -32,11 +32,11 @@ void qzLogComm(std::string& statusText, int16_t replace, int16_t toStatus)
     }
     const std::string text = trimField(statusText);
     StationServices& services = stationServices();
-    if (toStatus != 0 && gAppState == 2 && services.statusPanels)
+    if (toStatus != 0 && gMaster.gAppState == 2 && services.statusPanels)
         services.statusPanels->setPanelText("Mensagem", text);
 
     MonitorList* list = services.monitorList;
-    if (gMonitorCommOpen == 0 || !list) return;
+    if (gMaster.gMonitorCommOpen == 0 || !list) return;
     if (gMonitorLineCount < 1000) {
         ++gMonitorLineCount;
     } else {

@@ -78,12 +78,12 @@ bool FrmMaster::Form_Initialize()
     SystemCalls& system = stationSystem();
     const int width = view_.screenWidthPixels();
     const int height = view_.screenHeightPixels();
-    gScreenWidth = pixelsToTwips(kStationWidthPixels);
-    gScreenHeight = pixelsToTwips(kStationHeightPixels);
+    gMaster.gScreenWidth = pixelsToTwips(kStationWidthPixels);
+    gMaster.gScreenHeight = pixelsToTwips(kStationHeightPixels);
     if (width != kStationWidthPixels || height != kStationHeightPixels) {
-        gOldScreenWidth = static_cast<int16_t>(width);
-        gOldScreenHeight = static_cast<int16_t>(height);
-        gResolutionChanged = -1;
+        gMaster.gOldScreenWidth = static_cast<int16_t>(width);
+        gMaster.gOldScreenHeight = static_cast<int16_t>(height);
+        gMaster.gResolutionChanged = -1;
         if (system.changeResolution(kStationWidthPixels, kStationHeightPixels) == 0) {
             stationMsgBoxText(585, MsgCritical);
             return false;
@@ -94,32 +94,33 @@ bool FrmMaster::Form_Initialize()
         return false;
     }
 
-    gModemMessage = qzRegisterWindowMessage("Message_qzCNX32");
-    gNetMessage = qzRegisterWindowMessage("Message_qzNTW32");
+    gMaster.gModemMessage = qzRegisterWindowMessage("Message_qzCNX32");
+    gMaster.gNetMessage = qzRegisterWindowMessage("Message_qzNTW32");
     hooked_ = view_.handle();
-    gOldWndProc = setWindowProc(hooked_, qzTransportWndProc);
+    gMaster.gOldWndProc = setWindowProc(hooked_, qzTransportWndProc);
     return true;
 }
 
 void FrmMaster::Form_Load()
 {
-    view_.placeWindow(gMonitorNumber == 1 ? 0 : gScreenWidth, 0, gScreenWidth, gScreenHeight);
+    view_.placeWindow(
+        gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, 0, gMaster.gScreenWidth, gMaster.gScreenHeight);
 
     for (int camera = 1; camera <= kCameras; ++camera) {
-        gInputAlarmShown[camera] = 0;
-        gCameraAlarmPending[camera] = 0;
-        gCameraImageReady[camera] = 0;
+        gMosaic.gInputAlarmShown[camera] = 0;
+        gMosaic.gCameraAlarmPending[camera] = 0;
+        gMosaic.gCameraImageReady[camera] = 0;
         gTileOrder[static_cast<std::size_t>(camera - 1)] = static_cast<uint8_t>(camera);
-        gSignalAlertCleared[camera] = -1;
-        gCameraSignalOk[camera] = -1;
+        gMosaic.gSignalAlertCleared[camera] = -1;
+        gMosaic.gCameraSignalOk[camera] = -1;
     }
     if (gStationHooks.resetOnLoad) gStationHooks.resetOnLoad();
 
-    gAppState = 0;
-    gMonitorCommOpen = 0;
-    gChatOpen = 0;
-    gCtlPanelDialog = 0;
-    gPtzWindowOpen = 0;
+    gMaster.gAppState = 0;
+    gMaster.gMonitorCommOpen = 0;
+    gMaster.gChatOpen = 0;
+    gMaster.gCtlPanelDialog = 0;
+    gMaster.gPtzWindowOpen = 0;
     gLink.gNetLinkUp = 0;
     gLink.gNetConnection = 0;
     gLink.gRedialPending = 0;
@@ -127,16 +128,16 @@ void FrmMaster::Form_Load()
     gLink.gRedialAttempts = 0;
     gLink.gRedialSeconds = 0;
     gLink.gModemState = 2;
-    gCurrentCamera = gStationConfig.selectedCamera;
-    gZoomSavedStyle = 1;
-    gZoomStep = 0;
-    gTileMouseButton = 0;
-    gOutputsOnCount = 0;
+    gMosaic.gCurrentCamera = gStationConfig.selectedCamera;
+    gMosaic.gZoomSavedStyle = 1;
+    gMosaic.gZoomStep = 0;
+    gMosaic.gTileMouseButton = 0;
+    gMosaic.gOutputsOnCount = 0;
     gLink.gInteractiveLogon = -1;
     gLink.gAutoReconnect = 0;
-    gToolBarVerticalLoaded = 0;
-    gMotionSoundOn = -1;
-    gAdjustMode = 9;
+    gMaster.gToolBarVerticalLoaded = 0;
+    gMosaic.gMotionSoundOn = -1;
+    gMosaic.gAdjustMode = 9;
     if (gStationHooks.viewFileDue) gStationHooks.viewFileDue();
 
     const fs::path temp = processPaths()->tempDir();
@@ -147,8 +148,8 @@ void FrmMaster::Form_Load()
 
 bool FrmMaster::Form_Activate()
 {
-    if (gAppState != 0) return true;
-    gAppState = 1;
+    if (gMaster.gAppState != 0) return true;
+    gMaster.gAppState = 1;
 
     view_.showSplash();
 
@@ -163,7 +164,7 @@ bool FrmMaster::Form_Activate()
 
     if (!allocateBuffers()) {
         stationMsgBoxText(524, MsgCritical);
-        if (hooked_) setWindowProc(hooked_, gOldWndProc);
+        if (hooked_) setWindowProc(hooked_, gMaster.gOldWndProc);
         hooked_ = 0;
         view_.endProgram();
         return false;
@@ -182,7 +183,7 @@ bool FrmMaster::Form_Activate()
     } else if (gStationHooks.hangupModem) {
         gStationHooks.hangupModem();
     }
-    gAppState = 2;
+    gMaster.gAppState = 2;
     return true;
 }
 
@@ -219,7 +220,7 @@ void FrmMaster::stopLinks()
         gStationHooks.disconnectNetwork();
     if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();
     if (hooked_) {
-        setWindowProc(hooked_, gOldWndProc);
+        setWindowProc(hooked_, gMaster.gOldWndProc);
         hooked_ = 0;
     }
 }
@@ -267,7 +268,8 @@ void FrmMaster::Form_Unload()
 
     SystemCalls& system = stationSystem();
     system.screenSaver(1);
-    if (gResolutionChanged == -1) system.changeResolution(gOldScreenWidth, gOldScreenHeight);
+    if (gMaster.gResolutionChanged == -1)
+        system.changeResolution(gMaster.gOldScreenWidth, gMaster.gOldScreenHeight);
     if (gStationConfig.dvrMode == -1) system.exitWindows(1);
     view_.endProgram();
 }

@@ -1,5 +1,5 @@
-// Per-camera and mosaic state of the main window. Per-camera arrays are indexed by camera
-// number 1..32; index 0 is unused. The tile order is the server tables' gTileOrder.
+// Per-camera and mosaic state of the main window, in one object, gMosaic. Per-camera arrays are
+// indexed by camera number 1..32; index 0 is unused. The tile order is the server tables' gTileOrder.
 #pragma once
 
 #include <array>
@@ -15,19 +15,22 @@ constexpr bool isCameraNumber(int camera)
     return camera >= 1 && camera <= kCameras;
 }
 
-extern PerCamera<int16_t> gInputAlarmShown;
-extern PerCamera<int16_t> gCameraAlarmPending;
-extern PerCamera<int16_t> gCameraImageReady;
-extern PerCamera<int16_t> gSignalAlertCleared;
-extern PerCamera<int16_t> gCameraSignalOk;
+struct MosaicState {
+    PerCamera<int16_t> gInputAlarmShown {};
+    PerCamera<int16_t> gCameraAlarmPending {};
+    PerCamera<int16_t> gCameraImageReady {};
+    PerCamera<int16_t> gSignalAlertCleared {};
+    PerCamera<int16_t> gCameraSignalOk {};
 
-extern uint8_t gCurrentCamera;
-extern uint8_t gZoomSavedStyle;
-extern uint8_t gZoomStep;
-extern int16_t gTileMouseButton;
-extern int16_t gOutputsOnCount;
-extern int16_t gToolBarVerticalLoaded;
-extern int16_t gMotionSoundOn;
-extern uint8_t gAdjustMode;
+    uint8_t gCurrentCamera = 1;
+    uint8_t gZoomSavedStyle = 1;
+    uint8_t gZoomStep = 0;
+    int16_t gTileMouseButton = 0;
+    int16_t gOutputsOnCount = 0;
+    int16_t gMotionSoundOn = -1;
+    uint8_t gAdjustMode = 9;
+};
+
+extern MosaicState gMosaic;
 
 } // namespace qz::station

@@ -215,7 +215,7 @@ void installServerCommands()
     link.updateServerStatusPanels = [] { qzUpdateServerStatusPanels(); };
     link.localRecording = [] { return localRecording().recordingFlag(); };
     link.hideOutputsPanel = [] {
-        if (gToolBarVerticalLoaded == -1 && remotePorts().leftBar)
+        if (gMaster.gToolBarVerticalLoaded == -1 && remotePorts().leftBar)
             remotePorts().leftBar->setPanelVisible("Output_Serv", false);
     };
 

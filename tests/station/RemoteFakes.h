@@ -7,6 +7,7 @@
 #include "station/StationFakes.h"
 #include "station/core/EventLog.h"
 #include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
 #include "station/core/MosaicState.h"
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/commands/CommandRecordHandler.h"
@@ -188,19 +189,19 @@ public:
         gImageQuality = 50;
         gPanelRequestBusy = 0;
         gSpeakerPanelShown = false;
-        gInputAlarmShown.fill(0);
-        gCameraAlarmPending.fill(0);
-        gCameraImageReady.fill(0);
-        gSignalAlertCleared.fill(-1);
-        gCameraSignalOk.fill(-1);
-        gCurrentCamera = 1;
-        gZoomStep = 0;
-        gZoomSavedStyle = 1;
-        gTileMouseButton = 0;
-        gOutputsOnCount = 0;
-        gToolBarVerticalLoaded = 0;
-        gMotionSoundOn = -1;
-        gAdjustMode = 9;
+        gMosaic.gInputAlarmShown.fill(0);
+        gMosaic.gCameraAlarmPending.fill(0);
+        gMosaic.gCameraImageReady.fill(0);
+        gMosaic.gSignalAlertCleared.fill(-1);
+        gMosaic.gCameraSignalOk.fill(-1);
+        gMosaic.gCurrentCamera = 1;
+        gMosaic.gZoomStep = 0;
+        gMosaic.gZoomSavedStyle = 1;
+        gMosaic.gTileMouseButton = 0;
+        gMosaic.gOutputsOnCount = 0;
+        gMaster.gToolBarVerticalLoaded = 0;
+        gMosaic.gMotionSoundOn = -1;
+        gMosaic.gAdjustMode = 9;
         gLink.gLinkKind = 2;
         gLink.gModemConnected = 0;
         gLink.gNetConnection = 1;

@@ -154,10 +154,10 @@ protected:
         gStationConfig = StationConfig {};
         gCurrentLogDate = "01/01/1900";
         gMonitorLineCount = 0;
-        gMonitorCommOpen = 0;
-        gAppState = 0;
-        gResolutionChanged = 0;
-        gOldWndProc = nullptr;
+        gMaster.gMonitorCommOpen = 0;
+        gMaster.gAppState = 0;
+        gMaster.gResolutionChanged = 0;
+        gMaster.gOldWndProc = nullptr;
         gStationHooks = StationHooks {};
         gAllocMemoryGate = nullptr;
         applyStationSwitch(StationSwitch::None);

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     qz::attachMosaicView(&tiles);
     qz::gLink.gLinkKind = 2;
     qz::gLink.gNetConnection = 1;
-    qz::gCameraSignalOk.fill(-1);
+    qz::gMosaic.gCameraSignalOk.fill(-1);
 
     const std::vector<uint8_t> jpeg = qz::test::jpegOf(qz::test::scenePicture(704, 480), 50);
     for (int camera : { 1, 8 }) {

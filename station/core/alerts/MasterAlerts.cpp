@@ -134,8 +134,8 @@ void MasterAlerts::raiseBanner(
 {
     timer.stop();
     AlertIndicator& banner = model(kind, 0);
-    banner.frame = TwipsRect { 0, 0, gScreenWidth, gScreenHeight - kBannerBottomMargin };
-    banner.label = TwipsRect { 0, kBannerLabelTop, gScreenWidth, kLabelHeight };
+    banner.frame = TwipsRect { 0, 0, gMaster.gScreenWidth, gMaster.gScreenHeight - kBannerBottomMargin };
+    banner.label = TwipsRect { 0, kBannerLabelTop, gMaster.gScreenWidth, kLabelHeight };
     banner.text = text;
     banner.frameColour = colour;
     banner.labelBack = colour;
@@ -277,15 +277,15 @@ void MasterAlerts::qzAlertInput(uint8_t mode, int16_t tile, int16_t module, int1
     case AlertClear:
         if (TmAlertIn().active()) qzPlaySound(0, 0, {});
         hideTileIndicator(AlertIndicatorKind::InputAlarm, tile);
-        gInputAlarmShown[c] = 0;
+        gMosaic.gInputAlarmShown[c] = 0;
         break;
     case AlertRaise: {
         input_[static_cast<std::size_t>(tile)].text = inputName(module, input);
         showTileIndicator(AlertIndicatorKind::InputAlarm, tile);
-        gInputAlarmShown[c] = 1;
+        gMosaic.gInputAlarmShown[c] = 1;
         if (!TmAlertIn().active()) TmAlertIn().start(kTileBlinkMs);
         logServerEvent(1652, true, { { "|1", moduleName(module) }, { "|2", inputName(module, input) } });
-        gCameraAlarmPending[c] = 0;
+        gMosaic.gCameraAlarmPending[c] = 0;
         gServerState.inputAlarm[static_cast<std::size_t>(tile)] = 0;
         restore();
         qzPlaySound(1, -1, kAlertSound);
@@ -295,7 +295,7 @@ void MasterAlerts::qzAlertInput(uint8_t mode, int16_t tile, int16_t module, int1
         hideTileIndicator(AlertIndicatorKind::InputAlarm, tile);
         break;
     case AlertRedraw:
-        if (gInputAlarmShown[c] == 1 && showTileIndicator(AlertIndicatorKind::InputAlarm, tile)
+        if (gMosaic.gInputAlarmShown[c] == 1 && showTileIndicator(AlertIndicatorKind::InputAlarm, tile)
             && !TmAlertIn().active())
             TmAlertIn().start(kTileBlinkMs);
         break;
@@ -312,15 +312,16 @@ void MasterAlerts::qzAlertVideoSignal(uint8_t mode, int16_t tile)
     case AlertClear:
         if (TmAlertSignal().active()) qzPlaySound(0, 0, {});
         hideTileIndicator(AlertIndicatorKind::VideoLoss, tile);
-        gSignalAlertCleared[c] = -1;
+        gMosaic.gSignalAlertCleared[c] = -1;
         break;
     case AlertRaise:
         if (MosaicControl* mosaic = remotePorts().mosaic) mosaic->returnToDefaultStyle();
         signal_[static_cast<std::size_t>(tile)].text = stationText(582);
         showTileIndicator(AlertIndicatorKind::VideoLoss, tile);
-        if (gSignalAlertCleared[c] == -1) logServerEvent(1690, true, { { "|1", cameraNameUtf8(tile + 1) } });
+        if (gMosaic.gSignalAlertCleared[c] == -1)
+            logServerEvent(1690, true, { { "|1", cameraNameUtf8(tile + 1) } });
         if (!TmAlertSignal().active()) TmAlertSignal().start(kTileBlinkMs);
-        gSignalAlertCleared[c] = 0;
+        gMosaic.gSignalAlertCleared[c] = 0;
         restore();
         qzPlaySound(1, -1, kAlertSound);
         break;
@@ -328,7 +329,7 @@ void MasterAlerts::qzAlertVideoSignal(uint8_t mode, int16_t tile)
         hideTileIndicator(AlertIndicatorKind::VideoLoss, tile);
         break;
     case AlertRedraw:
-        if (gSignalAlertCleared[c] == 0 && showTileIndicator(AlertIndicatorKind::VideoLoss, tile)
+        if (gMosaic.gSignalAlertCleared[c] == 0 && showTileIndicator(AlertIndicatorKind::VideoLoss, tile)
             && !TmAlertSignal().active())
             TmAlertSignal().start(kTileBlinkMs);
         break;
@@ -442,11 +443,11 @@ void MasterAlerts::acknowledgeFromTile(int tile)
         qzAlertAlarm(AlertClear, 0, 0);
         logServerEvent(1714, true);
         acknowledge(AckAlarm, tile);
-    } else if (gInputAlarmShown[c] == 1 && input_[c - 1].frameShown) {
+    } else if (gMosaic.gInputAlarmShown[c] == 1 && input_[c - 1].frameShown) {
         qzAlertInput(AlertClear, static_cast<int16_t>(tile), 0, 0);
         logServerEvent(1664, true, { { "|1", cameraNameUtf8(tile + 1) } });
         acknowledge(AckInputAlarm, tile);
-    } else if (gSignalAlertCleared[c] == 0 && signal_[c - 1].frameShown) {
+    } else if (gMosaic.gSignalAlertCleared[c] == 0 && signal_[c - 1].frameShown) {
         qzAlertVideoSignal(AlertClear, static_cast<int16_t>(tile));
         acknowledge(AckVideoLoss, tile);
     }
@@ -468,7 +469,7 @@ void MasterAlerts::clearAllAlerts()
 void MasterAlerts::TxtSignal_MouseUp(int tile, int16_t button)
 {
     if (button != 1 || !validTile(tile) || !TmAlertSignal().active()) return;
-    if (gSignalAlertCleared[cam(tile)] != 0 || gUserAccount.mayView(tile + 1)) return;
+    if (gMosaic.gSignalAlertCleared[cam(tile)] != 0 || gUserAccount.mayView(tile + 1)) return;
     qzAlertVideoSignal(AlertClear, static_cast<int16_t>(tile));
     acknowledge(AckVideoLoss, tile);
 }
@@ -476,7 +477,7 @@ void MasterAlerts::TxtSignal_MouseUp(int tile, int16_t button)
 void MasterAlerts::TxtInput_MouseUp(int tile, int16_t button)
 {
     if (button != 1 || !validTile(tile) || !TmAlertIn().active()) return;
-    if (gInputAlarmShown[cam(tile)] != 1 || gUserAccount.mayView(tile + 1)) return;
+    if (gMosaic.gInputAlarmShown[cam(tile)] != 1 || gUserAccount.mayView(tile + 1)) return;
     qzAlertInput(AlertClear, static_cast<int16_t>(tile), 0, 0);
     logServerEvent(1664, true, { { "|1", cameraNameUtf8(tile + 1) } });
     acknowledge(AckInputAlarm, tile);

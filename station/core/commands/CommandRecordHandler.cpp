@@ -101,7 +101,7 @@ void inputAlarm(const CommandRecord& r)
     gServerState.inputAlarmDevice[at(camera)] = r.value3;
     gServerState.inputAlarmInput[at(camera)] = r.value1;
     switchOnForAlert(camera);
-    gCameraAlarmPending[static_cast<std::size_t>(camera)] = kTrue;
+    gMosaic.gCameraAlarmPending[static_cast<std::size_t>(camera)] = kTrue;
     startLocalRecordingForServer();
     if (!gUserAccount.mayView(camera)) {
         if (MosaicControl* mosaic = remotePorts().mosaic) mosaic->qzShowCameraInputAlarm(camera);
@@ -134,7 +134,7 @@ void motion(const CommandRecord& r)
     const int camera = r.value2;
     if (!isCameraNumber(camera)) return;
     const MosaicControl* mosaic = remotePorts().mosaic;
-    if (gCameraImageReady[static_cast<std::size_t>(camera)] == kTrue && mosaic
+    if (gMosaic.gCameraImageReady[static_cast<std::size_t>(camera)] == kTrue && mosaic
         && mosaic->tileVisible(camera - 1) && gServerState.adjustLock == ServerState::kAdjustIdle
         && cameraStreamWanted(camera)) {
         stationAlerts().qzShowMoveDetect(1, static_cast<int16_t>(camera));
@@ -147,11 +147,11 @@ void videoSignal(const CommandRecord& r)
     const int camera = r.value2;
     if (!isCameraNumber(camera)) return;
     if (r.value1 != 0) {
-        gCameraSignalOk[static_cast<std::size_t>(camera)] = kTrue;
+        gMosaic.gCameraSignalOk[static_cast<std::size_t>(camera)] = kTrue;
         logServerEvent(1707, true, { { "|1", cameraNameUtf8(camera) } });
     } else {
         if (MosaicControl* mosaic = remotePorts().mosaic) mosaic->clearTile(camera - 1);
-        gCameraSignalOk[static_cast<std::size_t>(camera)] = 0;
+        gMosaic.gCameraSignalOk[static_cast<std::size_t>(camera)] = 0;
         stationAlerts().qzAlertVideoSignal(AlertRaise, static_cast<int16_t>(camera - 1));
     }
     qzUpdateServerStatusPanels();

@@ -2,6 +2,7 @@
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
+#include "station/core/MasterState.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/RemoteState.h"
 #include "station/core/messages/StationCommands.h"
@@ -13,7 +14,7 @@ namespace {
 
 void showOutputPanel(bool visible)
 {
-    if (gToolBarVerticalLoaded == -1 && remotePorts().leftBar)
+    if (gMaster.gToolBarVerticalLoaded == -1 && remotePorts().leftBar)
         remotePorts().leftBar->setPanelVisible("Output_Serv", visible);
 }
 
@@ -26,8 +27,8 @@ void logOutput(int number, const IoModuleConfig& config, int output)
 
 void switchedOff(uint8_t& outputState, int logText, const IoModuleConfig& config, int output)
 {
-    if (gOutputsOnCount > 0) --gOutputsOnCount;
-    if (gOutputsOnCount == 0) showOutputPanel(false);
+    if (gMosaic.gOutputsOnCount > 0) --gMosaic.gOutputsOnCount;
+    if (gMosaic.gOutputsOnCount == 0) showOutputPanel(false);
     outputState = 0;
     logOutput(logText, config, output);
 }
@@ -43,8 +44,8 @@ void qzSetOutputState(uint8_t state, int16_t module, int16_t output, int16_t noS
     if (outputState == state) return;
 
     if (state == 1 && outputState == 0) {
-        if (gOutputsOnCount == 0) showOutputPanel(true);
-        ++gOutputsOnCount;
+        if (gMosaic.gOutputsOnCount == 0) showOutputPanel(true);
+        ++gMosaic.gOutputsOnCount;
         outputState = 1;
         logOutput(1661, *config, output);
     } else if (state == 0 && outputState == 1) {

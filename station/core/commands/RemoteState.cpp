@@ -67,10 +67,10 @@ void StateOnlyAlerts::qzAlertInput(uint8_t mode, int16_t tile, int16_t, int16_t)
     const int camera = tile + 1;
     if (!isCameraNumber(camera)) return;
     const auto n = static_cast<std::size_t>(camera);
-    if (mode == AlertClear) gInputAlarmShown[n] = 0;
+    if (mode == AlertClear) gMosaic.gInputAlarmShown[n] = 0;
     if (mode == AlertRaise) {
-        gInputAlarmShown[n] = 1;
-        gCameraAlarmPending[n] = 0;
+        gMosaic.gInputAlarmShown[n] = 1;
+        gMosaic.gCameraAlarmPending[n] = 0;
         if (int16_t* pending = element(gServerState.inputAlarm, camera)) *pending = 0;
     }
 }
@@ -80,10 +80,10 @@ void StateOnlyAlerts::qzAlertVideoSignal(uint8_t mode, int16_t tile)
     const int camera = tile + 1;
     if (!isCameraNumber(camera)) return;
     const auto n = static_cast<std::size_t>(camera);
-    if (mode == AlertClear) gSignalAlertCleared[n] = -1;
+    if (mode == AlertClear) gMosaic.gSignalAlertCleared[n] = -1;
     if (mode == AlertRaise) {
         if (MosaicControl* mosaic = remotePorts().mosaic) mosaic->returnToDefaultStyle();
-        gSignalAlertCleared[n] = 0;
+        gMosaic.gSignalAlertCleared[n] = 0;
     }
 }
 

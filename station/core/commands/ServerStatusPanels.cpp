@@ -1,6 +1,7 @@
 #include "station/core/commands/ServerStatusPanels.h"
 
 #include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
 #include "station/core/StationConfig.h"
 #include "station/core/StationServices.h"
 #include "station/core/commands/RemotePorts.h"
@@ -34,7 +35,7 @@ bool analogSequencerBoard(uint8_t model)
 void qzUpdateServerStatusPanels()
 {
     const auto& flags = gServerState.serviceFlags;
-    if (gToolBarVerticalLoaded == -1 && remotePorts().leftBar) {
+    if (gMaster.gToolBarVerticalLoaded == -1 && remotePorts().leftBar) {
         LeftBarPanels& bar = *remotePorts().leftBar;
         for (std::size_t i = 0; i < kServicePanels.size(); ++i)
             bar.setPanelVisible(kServicePanels[i], flags[i] == 1);
@@ -43,10 +44,10 @@ void qzUpdateServerStatusPanels()
             && cameras.seqAnalogOption != 0)
             bar.setButton("SeqAnl", true, flags[4] == 1);
         if (gStationConfig.soundEnabled == -1)
-            bar.setButton("AvisoSonoroDeteccao", true, gMotionSoundOn == -1);
+            bar.setButton("AvisoSonoroDeteccao", true, gMosaic.gMotionSoundOn == -1);
     }
 
-    gSpeakerPanelShown = gMotionSoundOn == -1
+    gSpeakerPanelShown = gMosaic.gMotionSoundOn == -1
         && (gLink.gModemConnected == -1 || (gLink.gNetConnection > 0 && gStationConfig.soundEnabled == -1));
     if (StatusPanels* panels = stationServices().statusPanels)
         panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);

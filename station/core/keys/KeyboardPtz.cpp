@@ -144,7 +144,7 @@ void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
     } else if (isPtzKey(keyCode)) {
         if (gPtzKeyHeld == 0) {
             gPtzKeyHeld = -1;
-            if (userHolds(RightPtz)) qzKeyDownPTZ(gCurrentCamera, keyCode, 0, 0);
+            if (userHolds(RightPtz)) qzKeyDownPTZ(gMosaic.gCurrentCamera, keyCode, 0, 0);
         }
     } else if (keyCode == VkA) {
         if (userHolds(RightCameraSelection)) {
@@ -166,18 +166,18 @@ void PctImagem_KeyUp(int, int16_t keyCode, int16_t)
         if (running && isCameraNumber(camera) && userHolds(RightCameraSelection))
             sendCameraSelection(static_cast<int16_t>(camera));
     } else if (const uint8_t code = ptzHoldCode(keyCode); code != 0) {
-        if (userHolds(RightPtz)) qzSendPTZCommand(gCurrentCamera, code, 0, 0);
+        if (userHolds(RightPtz)) qzSendPTZCommand(gMosaic.gCurrentCamera, code, 0, 0);
     } else if (keyCode == VkM) {
         const bool running = gPresetEntry != 0;
         gPresetEntry = 0;
         const int preset = entryNumber(gPresetDigits);
-        const int camera = gCurrentCamera;
+        const int camera = gMosaic.gCurrentCamera;
         if (running && preset > 0 && isCameraNumber(camera)) {
             const auto i = static_cast<std::size_t>(camera - 1);
             const int limit = sixteenPresets(i) ? 17 : 33;
             const int16_t* defined = element(gPtzPresets[i].defined, preset);
             if (preset < limit && defined && *defined == -1 && userHolds(RightPtz))
-                qzKeyDownPTZ(gCurrentCamera, VkM, static_cast<int16_t>(preset), 0);
+                qzKeyDownPTZ(gMosaic.gCurrentCamera, VkM, static_cast<int16_t>(preset), 0);
         }
     }
     focusSelectedTile();
@@ -249,7 +249,7 @@ void qzKeyDownPTZ(uint8_t bIndex, int16_t iKeyCode, int16_t iPreset, int16_t bIs
         break;
     }
 
-    if (gPtzWindowOpen == -1 && bIndex == gCurrentCamera && keyboardPtzPorts().showPtzState)
+    if (gMaster.gPtzWindowOpen == -1 && bIndex == gMosaic.gCurrentCamera && keyboardPtzPorts().showPtzState)
         keyboardPtzPorts().showPtzState(bIndex);
 }
 

@@ -62,12 +62,12 @@ void closeServerSide()
     hook(gLinkHooks.closeServerWindows);
     gServerState.adjustLock = ServerState::kAdjustIdle;
     gServerState.panelState = 1;
-    gOutputsOnCount = 0;
+    gMosaic.gOutputsOnCount = 0;
     hook(gLinkHooks.closeSlideBars);
     setStatusPanelVisible("Connect", false);
     hook(gLinkHooks.hideOutputsPanel);
     gServerState.serviceFlags.fill(0);
-    gMotionSoundOn = -1;
+    gMosaic.gMotionSoundOn = -1;
 }
 
 void blankCameraNames()
@@ -99,7 +99,7 @@ void disconnectNetwork(bool keepLogin)
     if (gStationConfig.comm.modem != 0) qzStartModem(1);
     if (gLink.gNetConnection < 1) return;
 
-    if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
+    if (gMaster.gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
     closeServerSide();
     logDisconnection(gLink.gNetConnection);
 
@@ -107,7 +107,7 @@ void disconnectNetwork(bool keepLogin)
     gLink.gLastNetEvent = 0;
     gLink.gNetConnection = 0;
     gLink.gNetLinkUp = 0;
-    gOutputsOnCount = 0;
+    gMosaic.gOutputsOnCount = 0;
     gServerState.adjustLock = ServerState::kAdjustIdle;
     gServerState.panelState = 1;
     gServerConfig.comm.computerName.clear();
@@ -119,7 +119,7 @@ void disconnectNetwork(bool keepLogin)
     for (int camera = 1; camera <= kCameras; ++camera) {
         gLink.gCameraOnNet[camera] = NetCameraState {};
         hook(gLinkHooks.resetTile, camera - 1);
-        gCameraImageReady[camera] = 0;
+        gMosaic.gCameraImageReady[camera] = 0;
     }
     blankCameraNames();
     forgetUser();
@@ -196,7 +196,7 @@ void qzHangupModem()
         // A refused hang-up leaves everything as it is; the link tick tries again.
         if (modem.hangupCall(modemDevice()) != 1) return;
         qzNoteLinkEnded();
-        if (gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
+        if (gMaster.gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
         if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
         closeServerSide();
 
@@ -210,7 +210,7 @@ void qzHangupModem()
 
         blankCameraNames();
         for (int camera = 1; camera <= kCameras; ++camera)
-            gCameraImageReady[camera] = 0;
+            gMosaic.gCameraImageReady[camera] = 0;
         forgetUser();
         qzWipeLogin();
         return;

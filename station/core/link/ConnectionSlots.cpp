@@ -12,7 +12,7 @@ namespace {
 
 void refreshChat()
 {
-    if (gChatOpen == -1 && gLinkHooks.refreshChatDestinations) gLinkHooks.refreshChatDestinations();
+    if (gMaster.gChatOpen == -1 && gLinkHooks.refreshChatDestinations) gLinkHooks.refreshChatDestinations();
 }
 
 } // namespace

@@ -100,7 +100,7 @@ void receiveChat(StationLink link, int32_t socket)
         return;
     }
     gLink.gChatRxText.assign(buffer.begin(), buffer.end());
-    if (gMonitorCommOpen == -1) {
+    if (gMaster.gMonitorCommOpen == -1) {
         if (debugMode()) return;
         hook(gLinkHooks.closeConnectionMonitor);
     }
@@ -201,12 +201,12 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
         frame.jpegSize = got.length - static_cast<uint32_t>(kImageHeaderBytes);
         if (link == kNet && linkNowMs() < gLink.gNextDrawTime) return false;
 
-        gCameraImageReady[n] = -1;
+        gMosaic.gCameraImageReady[n] = -1;
         const int16_t status = drawCameraImage(static_cast<uint8_t>(camera));
         if (status != 0) {
             logLinkLine(link, linkFailLine(link, "IS " + number(status)), 0, 0);
         } else {
-            if (gAdjustMode == 10 && gCurrentCamera == camera)
+            if (gMosaic.gAdjustMode == 10 && gMosaic.gCurrentCamera == camera)
                 hook(gLinkHooks.repaintAdjustPreview);
             else
                 hook(gLinkHooks.repaintTile, static_cast<int>(camera) - 1);

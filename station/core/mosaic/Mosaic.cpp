@@ -60,7 +60,7 @@ void redrawTileAlerts(int tile)
 
 bool inputAlarmPending(int camera)
 {
-    return gCameraAlarmPending[cam(camera)] == kTrue
+    return gMosaic.gCameraAlarmPending[cam(camera)] == kTrue
         || gServerState.inputAlarm[static_cast<std::size_t>(camera - 1)] == kTrue;
 }
 
@@ -114,14 +114,15 @@ int16_t drawCamera(int camera)
 {
     const int tile = camera - 1;
     const MosaicTile& state = gMosaicTiles[static_cast<std::size_t>(tile)];
-    if (gCameraImageReady[cam(camera)] != kTrue || !state.enabled || gCameraSignalOk[cam(camera)] != kTrue)
+    if (gMosaic.gCameraImageReady[cam(camera)] != kTrue || !state.enabled
+        || gMosaic.gCameraSignalOk[cam(camera)] != kTrue)
         return 0;
 
     if (inputAlarmPending(camera)) showPendingInputAlarm(camera);
 
     DrawSurface target { mosaicPorts().view ? mosaicPorts().view->tileHandle(tile) : 0, state.rect.width,
         state.rect.height };
-    if (gAdjustMode == 10 && gCurrentCamera == camera && mosaicPorts().adjustPreview) {
+    if (gMosaic.gAdjustMode == 10 && gMosaic.gCurrentCamera == camera && mosaicPorts().adjustPreview) {
         if (auto preview = mosaicPorts().adjustPreview()) target = *preview;
     }
 
@@ -233,7 +234,7 @@ int16_t qzDrawCameraImage(uint8_t camera)
 int16_t drawReceivedImage(uint8_t camera)
 {
     if (!isCameraNumber(camera)) return 0;
-    gCameraImageReady[cam(camera)] = kTrue;
+    gMosaic.gCameraImageReady[cam(camera)] = kTrue;
     gPictureUnrecorded[cam(camera)] = true;
     return qzDrawCameraImage(camera);
 }
@@ -287,8 +288,8 @@ void qzClearMosaic()
         gLink.gCameraOnModem[cam(camera)] = 0;
         gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)].clear();
         if (view) view->clearTile(camera - 1);
-        gInputAlarmShown[cam(camera)] = 0;
-        gCameraAlarmPending[cam(camera)] = 0;
+        gMosaic.gInputAlarmShown[cam(camera)] = 0;
+        gMosaic.gCameraAlarmPending[cam(camera)] = 0;
         alerts.qzAlertPanic(AlertClear, 0, 0);
         alerts.qzAlertInput(AlertClear, static_cast<int16_t>(camera - 1), 0, 0);
     }

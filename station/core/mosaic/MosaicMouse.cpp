@@ -48,10 +48,10 @@ void layOut()
 
 void zoomToSingle(uint8_t style)
 {
-    gZoomSavedStyle = style;
+    gMosaic.gZoomSavedStyle = style;
     gStationConfig.mosaicStyle = 7;
     layOut();
-    gZoomStep = 1;
+    gMosaic.gZoomStep = 1;
 }
 
 // The middle button opens the camera-control window only for a camera the server has, the user
@@ -130,16 +130,16 @@ void resetMosaicMouse()
 
 void PctImagem_DblClick(int tile)
 {
-    const bool leftRelease = gTileMouseButton == MouseLeft;
-    gTileMouseButton = 0;
+    const bool leftRelease = gMosaic.gTileMouseButton == MouseLeft;
+    gMosaic.gTileMouseButton = 0;
     if (!leftRelease || !validTile(tile)) return;
 
     const int camera = tile + 1;
     gStationConfig.selectedCamera = static_cast<uint8_t>(camera);
-    if (gZoomStep == 2) {
-        gStationConfig.mosaicStyle = gZoomSavedStyle;
+    if (gMosaic.gZoomStep == 2) {
+        gStationConfig.mosaicStyle = gMosaic.gZoomSavedStyle;
         layOut();
-        gZoomStep = 0;
+        gMosaic.gZoomStep = 0;
     } else {
         const uint8_t style = gStationConfig.mosaicStyle;
         if (style == 4) {
@@ -154,7 +154,7 @@ void PctImagem_DblClick(int tile)
         } else if (style == 7) {
             gStationConfig.mosaicStyle = 1;
             layOut();
-            gZoomStep = 2;
+            gMosaic.gZoomStep = 2;
         } else if (style >= 2 && style <= 6) {
             zoomToSingle(style);
         }
@@ -164,7 +164,7 @@ void PctImagem_DblClick(int tile)
 
 void PctImagem_MouseUp(int tile, int16_t button)
 {
-    gTileMouseButton = button;
+    gMosaic.gTileMouseButton = button;
     if (!validTile(tile)) return;
     const int camera = tile + 1;
     if (button == MouseRight) {
@@ -172,7 +172,7 @@ void PctImagem_MouseUp(int tile, int16_t button)
         return;
     }
     if (button != MouseLeft && button != MouseMiddle) return;
-    if (gCameraImageReady[static_cast<std::size_t>(camera)] != -1) return;
+    if (gMosaic.gCameraImageReady[static_cast<std::size_t>(camera)] != -1) return;
     if (button == MouseMiddle && !cameraMovable(camera)) return;
 
     TmTitle().stop();
@@ -183,7 +183,7 @@ void PctImagem_MouseUp(int tile, int16_t button)
     }
 
     gStationConfig.selectedCamera = static_cast<uint8_t>(camera);
-    gCurrentCamera = static_cast<uint8_t>(camera);
+    gMosaic.gCurrentCamera = static_cast<uint8_t>(camera);
     focusTileIfShown(tile);
 
     if (button == MouseMiddle) {
@@ -209,7 +209,7 @@ void Form_MouseMove(int16_t, int16_t, int x, int y)
     if (!bars->mainWindowActive()) return;
     if (x == 0) {
         openBar(*bars, ToolBar::Left, SlideLeft);
-    } else if (x == gScreenWidth - kTwipsPerPixel) {
+    } else if (x == gMaster.gScreenWidth - kTwipsPerPixel) {
         if (rightBarOffered()) openBar(*bars, ToolBar::Right, SlideRight);
     } else if (y == 0) {
         openBar(*bars, ToolBar::Top, SlideTop);

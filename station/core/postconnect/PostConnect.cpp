@@ -207,7 +207,7 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
                 gStationHooks.layoutMosaic(defaultStyle, static_cast<uint8_t>(camera));
         }
         if (hooks.startCameraStream) hooks.startCameraStream(camera);
-        if (reason == 2 || gServerState.inputAlarm[i] == -1) gCameraAlarmPending[camera] = -1;
+        if (reason == 2 || gServerState.inputAlarm[i] == -1) gMosaic.gCameraAlarmPending[camera] = -1;
     }
 
     // 19. The alerts the server reported.

@@ -50,7 +50,7 @@ void FrmSource::Form_Load()
     view_.showControls(controls_);
 
     session_.stopCameras();
-    gAdjustMode = 10;
+    gMosaic.gAdjustMode = 10;
     if (session_.linkUp()) sendPictureAdjustBegin();
     session_.startCamera(camera_);
     tmShow_->start(kShowIntervalMs);
@@ -66,7 +66,7 @@ void FrmSource::Form_Unload()
     if (!loaded_) return;
     loaded_ = false;
     tmShow_->stop();
-    gAdjustMode = 9;
+    gMosaic.gAdjustMode = 9;
     if (session_.linkUp()) {
         sendPictureAdjustEndOfCamera(cameraNumber());
         sendPictureAdjustEnd();

@@ -27,7 +27,7 @@ FrmChat::~FrmChat()
 void FrmChat::Form_Load()
 {
     if (!ports_.mayChat || !ports_.mayChat()) view_.lockInput();
-    gChatOpen = -1;
+    gMaster.gChatOpen = -1;
     loaded_ = true;
     received_.clear();
     view_.setReceivedText(received_);
@@ -99,7 +99,7 @@ void FrmChat::Form_Unload()
 {
     if (!loaded_) return;
     loaded_ = false;
-    gChatOpen = 0;
+    gMaster.gChatOpen = 0;
 }
 
 } // namespace qz::station

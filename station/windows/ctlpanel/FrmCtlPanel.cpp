@@ -69,7 +69,7 @@ void FrmCtlPanel::Form_Load()
     view_.showItems(items_);
     storedItem_ = 0;
     if (linked_) session_.stopCameras();
-    gCtlPanelDialog = 1;
+    gMaster.gCtlPanelDialog = 1;
     gServerState.panelState = 0;
     gPanelRequestBusy = 0;
     sendControlPanelOpened();
@@ -81,7 +81,7 @@ void FrmCtlPanel::Form_Unload()
     loaded_ = false;
     setBusy(false);
     if (linked_) session_.restoreCameras();
-    gCtlPanelDialog = 0;
+    gMaster.gCtlPanelDialog = 0;
     gServerState.panelState = 1;
     // A linked panel closing because its link ended has no one left to tell.
     if (!linked_ || session_.linkUp()) sendControlPanelClosed();

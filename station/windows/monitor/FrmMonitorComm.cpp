@@ -41,7 +41,7 @@ void FrmMonitorComm::Form_Load()
     view_.setComputerName(cp1252ToUtf8(trimField(gServerConfig.comm.computerName)));
     view_.setLinkType(stationText(gLink.gLinkKind == 1 ? 193 : 105));
     view_.setConnectedTime(connectedTimeText(0));
-    gMonitorCommOpen = -1;
+    gMaster.gMonitorCommOpen = -1;
     stationServices().monitorList = &view_;
     loaded_ = true;
     qzLogComm(gLink.gLinkKind == 1 ? gLink.gModemStatusText : gLink.gNetStatusText, 0, 0);
@@ -78,7 +78,7 @@ void FrmMonitorComm::Form_Unload()
     loaded_ = false;
     timer_->stop();
     if (stationServices().monitorList == &view_) stationServices().monitorList = nullptr;
-    gMonitorCommOpen = 0;
+    gMaster.gMonitorCommOpen = 0;
 }
 
 } // namespace qz::station

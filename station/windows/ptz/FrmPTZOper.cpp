@@ -81,11 +81,11 @@ void FrmPTZOper::Form_Load()
 {
     if (loaded_) return;
     loaded_ = true;
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     controls_.wide = false;
     if (isCameraNumber(camera)) setSpeed(gServerConfig.ptz.speed[at(camera)]);
     session_.stopCameras();
-    gPtzWindowOpen = -1;
+    gMaster.gPtzWindowOpen = -1;
     tmShow_->start(kShowIntervalMs);
     session_.startCamera(camera);
     show();
@@ -94,7 +94,7 @@ void FrmPTZOper::Form_Load()
 void FrmPTZOper::Form_Activate()
 {
     if (!loaded_) return;
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     bool enable = false;
     if (isCameraNumber(camera)) {
         enable = gServerConfig.camera.ptzEnabled[at(camera)] == 1
@@ -108,7 +108,7 @@ void FrmPTZOper::Form_Unload()
     if (!loaded_) return;
     loaded_ = false;
     tmShow_->stop();
-    gPtzWindowOpen = 0;
+    gMaster.gPtzWindowOpen = 0;
     // A move held while the window goes would otherwise run on at the server.
     if (heldButton_ >= 0 && session_.linkUp())
         qzSendPTZCommand(static_cast<uint8_t>(heldCamera_), kButtonKeys[static_cast<std::size_t>(heldButton_)].code,
@@ -119,7 +119,7 @@ void FrmPTZOper::Form_Unload()
 
 void FrmPTZOper::qzEnablePTZControls(bool enable)
 {
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     controls_.lensEnabled = enable;
     controls_.moveEnabled = enable;
     for (PtzPresetControls& preset : controls_.presets)
@@ -171,7 +171,7 @@ void FrmPTZOper::CmdPTZ_MouseDown(int index)
 {
     if (!loaded_ || index < 0 || index >= kPtzButtons || heldButton_ >= 0) return;
     heldButton_ = index;
-    heldCamera_ = gCurrentCamera;
+    heldCamera_ = gMosaic.gCurrentCamera;
     qzKeyDownPTZ(static_cast<uint8_t>(heldCamera_), keyCodeOf(index), 0, 0);
 }
 
@@ -196,7 +196,7 @@ void FrmPTZOper::ChkAutoPreset_Click(bool ticked)
 
 void FrmPTZOper::modeBoxClicked(const std::array<int16_t, kServerCameraCount>& mode, int16_t key, bool ticked)
 {
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     // A box already in the station's state was set by the station itself. Otherwise the key
     // toggles the mode, or is refused, and the box shows what came of it.
     if (loaded_ && isCameraNumber(camera) && ticked != (mode[at(camera)] != 0)) {
@@ -209,13 +209,13 @@ void FrmPTZOper::modeBoxClicked(const std::array<int16_t, kServerCameraCount>& m
 void FrmPTZOper::CmdPreset_Click(int index)
 {
     if (loaded_ && index >= 0 && index < kPtzPresets)
-        qzKeyDownPTZ(gCurrentCamera, VkM, static_cast<int16_t>(index + 1), 0);
+        qzKeyDownPTZ(gMosaic.gCurrentCamera, VkM, static_cast<int16_t>(index + 1), 0);
     view_.focusSlider();
 }
 
 void FrmPTZOper::setSpeed(int value)
 {
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     if (isCameraNumber(camera) && value >= 0 && value <= 255)
         gServerConfig.ptz.speed[at(camera)] = static_cast<uint8_t>(value);
     controls_.sliderValue = value;
@@ -234,7 +234,7 @@ void FrmPTZOper::SliderVelocidade_Release(int value)
     if (!loaded_) return;
     setSpeed(value);
     show();
-    qzKeyDownPTZ(gCurrentCamera, VkAdd, 0, -1);
+    qzKeyDownPTZ(gMosaic.gCurrentCamera, VkAdd, 0, -1);
 }
 
 void FrmPTZOper::CmdShowIDPreset_Click()
@@ -246,7 +246,7 @@ void FrmPTZOper::CmdShowIDPreset_Click()
 
 void FrmPTZOper::TmShow_Timer()
 {
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
     if (!loaded_ || !isCameraNumber(camera) || !view_.bringForward()) {
         view_.unloadWindow();
         return;
@@ -256,7 +256,7 @@ void FrmPTZOper::TmShow_Timer()
 
 void FrmPTZOper::showPtzState(uint8_t camera)
 {
-    if (loaded_ && camera == gCurrentCamera && isCameraNumber(camera)) copyStateFromStation(camera);
+    if (loaded_ && camera == gMosaic.gCurrentCamera && isCameraNumber(camera)) copyStateFromStation(camera);
 }
 
 void FrmPTZOper::copyStateFromStation(int camera)

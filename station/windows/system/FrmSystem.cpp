@@ -55,7 +55,7 @@ void FrmSystem::Form_Load()
         }
         view_.addRows(dvr_, sound_);
     }
-    gCtlPanelDialog = static_cast<int16_t>(gCtlPanelDialog + kSystemDialogFlag);
+    gMaster.gCtlPanelDialog = static_cast<int16_t>(gMaster.gCtlPanelDialog + kSystemDialogFlag);
     loaded_ = true;
 }
 
@@ -94,7 +94,7 @@ void FrmSystem::CmdOK_Click()
         logStationEvent(sound_ ? 1667 : 1668, {}, { { "|1", stationText(277) } });
         gStationConfig.soundEnabled = sound_ ? -1 : 0;
         if (StatusPanels* panels = stationServices().statusPanels)
-            panels->setPanelVisible("FalanteDm", sound_ && gMotionSoundOn == -1);
+            panels->setPanelVisible("FalanteDm", sound_ && gMosaic.gMotionSoundOn == -1);
     }
     if (!saveSettingsRecord(previous)) {
         stationMsgBoxText(547, MsgExclamation, { { "|1", "RUDAV.SYS" } });
@@ -118,7 +118,7 @@ void FrmSystem::Form_Unload()
 {
     if (!loaded_) return;
     loaded_ = false;
-    gCtlPanelDialog = static_cast<int16_t>(gCtlPanelDialog - kSystemDialogFlag);
+    gMaster.gCtlPanelDialog = static_cast<int16_t>(gMaster.gCtlPanelDialog - kSystemDialogFlag);
 }
 
 } // namespace qz::station

@@ -66,11 +66,11 @@ FrmToolBarHorizontalWindow::FrmToolBarHorizontalWindow(HorizontalBarLinks links,
     }
     bars_[0]->move(twipsToPixelsRounded(0), twipsToPixelsRounded(36));
     const int specialWidth = bars_[1]->sizeHint().width();
-    bars_[1]->move(twipsToPixelsRounded(gScreenWidth) - specialWidth - 8, twipsToPixelsRounded(30));
+    bars_[1]->move(twipsToPixelsRounded(gMaster.gScreenWidth) - specialWidth - 8, twipsToPixelsRounded(30));
 
     // Height: the tool bar and 12 pixels; width: the screen's.
     const int height = pixelsToTwips(bars_[0]->sizeHint().height() + 12);
-    place(gMonitorNumber == 1 ? 0 : gScreenWidth, -height, gScreenWidth, height);
+    place(gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, -height, gMaster.gScreenWidth, height);
     controller_->setView(this);
     modelChanged();
 }

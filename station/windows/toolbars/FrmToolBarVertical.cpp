@@ -3,6 +3,7 @@
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
 #include "station/core/LinkState.h"
+#include "station/core/MasterState.h"
 #include "station/core/MosaicState.h"
 #include "station/core/StationConfig.h"
 #include "station/core/StationServices.h"
@@ -157,7 +158,7 @@ FrmToolBarVertical::FrmToolBarVertical(VerticalBarLinks links, BarView* view)
         panels_.push_back(
             { p.key, p.toolTip ? stationText(p.toolTip) : std::string(), p.key == std::string("Header") });
 
-    gToolBarVerticalLoaded = -1;
+    gMaster.gToolBarVerticalLoaded = -1;
     remotePorts().leftBar = this;
 
     const uint8_t style = gStationConfig.mosaicStyle;
@@ -174,7 +175,7 @@ void FrmToolBarVertical::Form_Unload()
 {
     if (!loaded_) return;
     loaded_ = false;
-    gToolBarVerticalLoaded = 0;
+    gMaster.gToolBarVerticalLoaded = 0;
     if (remotePorts().leftBar == this) remotePorts().leftBar = nullptr;
 }
 
@@ -214,7 +215,8 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
         if (!receiving(n)) continue;
         cameras.at(n).pressed = true;
         if (gStationConfig.disk.configured != 0) rec.enabled = true;
-        if (gServerState.adjustLock == ServerState::kAdjustIdle && gCurrentCamera != 0) adjust.enabled = true;
+        if (gServerState.adjustLock == ServerState::kAdjustIdle && gMosaic.gCurrentCamera != 0)
+            adjust.enabled = true;
     }
     // The main window's "Rec" panel shows exactly while local recording runs.
     if (localRecording().recordingFlag() == 1) rec.pressed = true;
@@ -225,7 +227,7 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
         qualities.at(p).pressed = kQualities[p - 1].quality == gImageQuality;
     }
 
-    const int current = gCurrentCamera;
+    const int current = gMosaic.gCurrentCamera;
     if (current != 0 && receiving(current) && onServer(current) && movable(current))
         actions.find("OperPTZ")->enabled = true;
 
@@ -258,9 +260,9 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
     if (gStationConfig.soundEnabled == -1) {
         BarButton& sound = *actions.find("AvisoSonoroDeteccao");
         sound.enabled = true;
-        sound.pressed = gMotionSoundOn == -1;
+        sound.pressed = gMosaic.gMotionSoundOn == -1;
     }
-    if (gOutputsOnCount != 0) setPanelVisible("Output_Serv", true);
+    if (gMosaic.gOutputsOnCount != 0) setPanelVisible("Output_Serv", true);
 
     serverHeading_ = true;
     qzUpdateServerStatusPanels();
@@ -319,7 +321,7 @@ void FrmToolBarVertical::ToolbarEstilo_ButtonClick(int position)
     gStationConfig.mosaicStyle = static_cast<uint8_t>(position);
     qzLayoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
     qzRefreshToolBarVertical(styles.at(position).key, gStationConfig.selectedCamera);
-    gZoomStep = 0;
+    gMosaic.gZoomStep = 0;
     closeBar();
 }
 
@@ -381,7 +383,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
     const bool wasPressed = actions.at(position).pressed;
     const bool pressed = actions.click(position);
     const std::string key = actions.at(position).key;
-    const int camera = gCurrentCamera;
+    const int camera = gMosaic.gCurrentCamera;
 
     if (key == "Rec") {
         if (links_.recordButton) links_.recordButton(pressed);
@@ -409,7 +411,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         }
         sendAnalogSequence(pressed);
     } else if (key == "AvisoSonoroDeteccao") {
-        gMotionSoundOn = pressed ? -1 : 0;
+        gMosaic.gMotionSoundOn = pressed ? -1 : 0;
         gSpeakerPanelShown = pressed;
         if (StatusPanels* main = stationServices().statusPanels) main->setPanelVisible("FalanteDm", pressed);
         logStationEvent(pressed ? 1724 : 1725, loggedUserUtf8());

@@ -145,10 +145,10 @@ protected:
 
 TEST_F(CommLogTest, StatusPanelOnlyOnceRunningAndWhenAsked)
 {
-    gAppState = 1;
+    gMaster.gAppState = 1;
     logComm("Conectando...", 0, -1);
     EXPECT_TRUE(panels.texts.empty());
-    gAppState = 2;
+    gMaster.gAppState = 2;
     logComm("  Conectado  ", 0, -1);
     logComm("Transmitindo", 0, 0);
     EXPECT_EQ(panels.texts["Mensagem"], "Conectado");
@@ -158,7 +158,7 @@ TEST_F(CommLogTest, StatusPanelOnlyOnceRunningAndWhenAsked)
 
 TEST_F(CommLogTest, MonitorListAddsReplacesAndStartsAfreshAfterAThousandLines)
 {
-    gMonitorCommOpen = -1;
+    gMaster.gMonitorCommOpen = -1;
     logComm("Transmitindo", 0, 0);
     logComm("Transmitindo", -1, 0); // a repeated event replaces its line
     logComm("Recebendo", 0, 0);
@@ -175,13 +175,13 @@ TEST_F(CommLogTest, MonitorListAddsReplacesAndStartsAfreshAfterAThousandLines)
 TEST_F(CommLogTest, DebugModeWritesTheFileAndShowsItsForm)
 {
     applyStationSwitch(StationSwitch::DebugComm);
-    gAppState = 2;
-    gMonitorCommOpen = -1;
+    gMaster.gAppState = 2;
+    gMaster.gMonitorCommOpen = -1;
     // The transports' texts end with their terminating zero.
     std::string text = "Servidor X\r\nforjado" + std::string(1, '\0');
     qzLogComm(text, 0, -1);
     std::string closed = "Conexão encerrada";
-    gMonitorCommOpen = 0;
+    gMaster.gMonitorCommOpen = 0;
     qzLogComm(closed, 0, 0);
 
     EXPECT_EQ(text, "Servidor X\r\nforjado >> 10:20:30 <<");

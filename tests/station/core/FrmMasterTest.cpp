@@ -79,7 +79,7 @@ protected:
     std::string linkState()
     {
         received.clear();
-        sendMessage(hwnd, gNetMessage, 7059, 1);
+        sendMessage(hwnd, gMaster.gNetMessage, 7059, 1);
         const bool hooked = received.empty();
         const bool buffers = gCameraFrameBuffers[1].buffer.allocated() && gSnapshotZipBuffer.allocated();
         return std::string(hooked ? " hooked" : " unhooked") + (buffers ? " buffers" : " freed");
@@ -124,8 +124,8 @@ TEST_F(FrmMasterTest, DisplayChecks)
     for (const auto& c : cases) {
         boxes.shown.clear();
         system.calls.clear();
-        gResolutionChanged = 0;
-        gOldWndProc = nullptr;
+        gMaster.gResolutionChanged = 0;
+        gMaster.gOldWndProc = nullptr;
         view.twips = c.twips, view.width = c.width, view.height = c.height;
         system.depth = static_cast<int16_t>(c.depth);
         system.resolutionResult = c.resolutionResult;
@@ -137,15 +137,15 @@ TEST_F(FrmMasterTest, DisplayChecks)
             EXPECT_EQ(boxes.shown[0].style, uint32_t(MsgCritical)) << c.name;
         } else {
             EXPECT_TRUE(boxes.shown.empty()) << c.name;
-            EXPECT_EQ(gScreenWidth, 15360);
-            EXPECT_EQ(gScreenHeight, 11520);
+            EXPECT_EQ(gMaster.gScreenWidth, 15360);
+            EXPECT_EQ(gMaster.gScreenHeight, 11520);
             master.Form_Unload(); // unhooks for the next case
         }
-        EXPECT_EQ(gResolutionChanged == -1, c.switched) << c.name;
+        EXPECT_EQ(gMaster.gResolutionChanged == -1, c.switched) << c.name;
         if (c.switched) {
             EXPECT_EQ(system.calls.at(0), "changeResolution 1024x768") << c.name;
-            EXPECT_EQ(gOldScreenWidth, 1280);
-            EXPECT_EQ(gOldScreenHeight, 1024);
+            EXPECT_EQ(gMaster.gOldScreenWidth, 1280);
+            EXPECT_EQ(gMaster.gOldScreenHeight, 1024);
         }
         if (c.switched && c.message == 0) {
             EXPECT_EQ(system.calls.back(), "changeResolution 1280x1024") << c.name;
@@ -157,26 +157,26 @@ TEST_F(FrmMasterTest, TransportMessagesAreRegisteredAndHookedUntilUnload)
 {
     FrmMaster master(view);
     ASSERT_TRUE(master.Form_Initialize());
-    EXPECT_EQ(gModemMessage, qzRegisterWindowMessage("Message_qzCNX32"));
-    EXPECT_EQ(gNetMessage, qzRegisterWindowMessage("Message_qzNTW32"));
-    EXPECT_GE(gNetMessage, 0xC000u);
+    EXPECT_EQ(gMaster.gModemMessage, qzRegisterWindowMessage("Message_qzCNX32"));
+    EXPECT_EQ(gMaster.gNetMessage, qzRegisterWindowMessage("Message_qzNTW32"));
+    EXPECT_GE(gMaster.gNetMessage, 0xC000u);
 
-    EXPECT_EQ(sendMessage(hwnd, gNetMessage, 7026, 5), 0);
-    EXPECT_EQ(sendMessage(hwnd, gModemMessage, 6000, 0), 0);
+    EXPECT_EQ(sendMessage(hwnd, gMaster.gNetMessage, 7026, 5), 0);
+    EXPECT_EQ(sendMessage(hwnd, gMaster.gModemMessage, 6000, 0), 0);
     EXPECT_EQ(sendMessage(hwnd, kMsgKeyDown, 13, 0), 7); // everything else passes on
     EXPECT_EQ(received, std::vector<uint32_t> { kMsgKeyDown });
 
     master.Form_Load();
     master.Form_Unload();
     received.clear();
-    EXPECT_EQ(sendMessage(hwnd, gNetMessage, 7026, 5), 7);
-    EXPECT_EQ(received, std::vector<uint32_t> { gNetMessage });
+    EXPECT_EQ(sendMessage(hwnd, gMaster.gNetMessage, 7026, 5), 7);
+    EXPECT_EQ(received, std::vector<uint32_t> { gMaster.gNetMessage });
 }
 
 TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
 {
     gStationConfig.selectedCamera = 12;
-    gCameraImageReady[5] = -1;
+    gMosaic.gCameraImageReady[5] = -1;
     gTileOrder[2] = 30; // camera 3's tile
     gLink.gModemState = 0;
     bool reset = false;
@@ -193,12 +193,12 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
         master.Form_Unload();
     }
     EXPECT_TRUE(reset);
-    EXPECT_EQ(gCurrentCamera, 12);
-    EXPECT_EQ(gCameraImageReady[5], 0);
+    EXPECT_EQ(gMosaic.gCurrentCamera, 12);
+    EXPECT_EQ(gMosaic.gCameraImageReady[5], 0);
     EXPECT_EQ(gTileOrder[2], 3);
-    EXPECT_EQ(gCameraSignalOk[32], -1);
+    EXPECT_EQ(gMosaic.gCameraSignalOk[32], -1);
     EXPECT_EQ(gLink.gModemState, 2);
-    EXPECT_EQ(gAppState, 0);
+    EXPECT_EQ(gMaster.gAppState, 0);
 }
 
 TEST_F(FrmMasterTest, FirstActivationStartsTheStationOnce)
@@ -222,7 +222,7 @@ TEST_F(FrmMasterTest, FirstActivationStartsTheStationOnce)
     EXPECT_EQ(events,
         (std::vector<std::string> {
             "splash", "clearMosaic", "layoutMosaic 4 9", "startModem 1", "addressBook", "hangupModem" }));
-    EXPECT_EQ(gAppState, 2);
+    EXPECT_EQ(gMaster.gAppState, 2);
     EXPECT_EQ(logLines(), std::vector<std::string> { "Carregou o sistema" });
     loadStationConfig();
     EXPECT_EQ(gStationConfig.runningFlag, -1);
@@ -291,8 +291,8 @@ TEST_F(FrmMasterTest, NoMemoryForTheBuffersEndsAtOnce)
     EXPECT_EQ(boxes.shown[0].text, "Erro na alocação de memória.");
     EXPECT_EQ(events, (std::vector<std::string> { "splash", "end" }));
     received.clear();
-    sendMessage(hwnd, gNetMessage, 7026, 0);
-    EXPECT_EQ(received, std::vector<uint32_t> { gNetMessage }); // unhooked
+    sendMessage(hwnd, gMaster.gNetMessage, 7026, 0);
+    EXPECT_EQ(received, std::vector<uint32_t> { gMaster.gNetMessage }); // unhooked
     EXPECT_FALSE(linkTimer().active());
     EXPECT_EQ(logLines(), std::vector<std::string> { "Carregou o sistema" }); // no shut-down ran
 }

@@ -42,7 +42,7 @@ protected:
         };
         QTimer::singleShot(0, closeSplash_);
         window.show();
-        for (int i = 0; i < 100 && gAppState != 2; ++i)
+        for (int i = 0; i < 100 && gMaster.gAppState != 2; ++i)
             QApplication::processEvents();
     }
     std::function<void()> closeSplash_;
@@ -66,7 +66,7 @@ TEST_F(FrmMasterWindowTest, ComesUpAsTheStationsMainWindow)
         EXPECT_NE(window.panel(key), nullptr) << key;
 
     activate(window);
-    ASSERT_EQ(gAppState, 2);
+    ASSERT_EQ(gMaster.gAppState, 2);
     EXPECT_NE(log().find("] Carregou o sistema\r\n"), std::string::npos);
 
     // Status lines reach the panel once running.
@@ -97,7 +97,7 @@ TEST_F(FrmMasterWindowTest, ClosingTheWindowShutsTheStationDown)
     FrmMasterWindow window;
     ASSERT_TRUE(window.initialize());
     activate(window);
-    ASSERT_EQ(gAppState, 2);
+    ASSERT_EQ(gMaster.gAppState, 2);
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_NE(log().find("] Desligou o sistema\r\n"), std::string::npos);

@@ -49,7 +49,7 @@ public:
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         qzAccessConnectionSlot(ConnectionTake, "SERVIDOR DA PORTARIA", 5);
         gServerConfig.comm.computerName = "SERVIDOR DA PORTARIA";
-        gCurrentCamera = 3;
+        gMosaic.gCurrentCamera = 3;
         gServerConfig.camera.cameraName[2] = "Entrada principal";
         gServerConfig.camera.cameraMovable[2] = 1;
         gServerConfig.camera.ptzEnabled[2] = 1;

@@ -32,9 +32,9 @@ TEST_F(AlertsTest, RightClicksClearBannersFirstThenTheClickedTilesOwnAlerts)
     EXPECT_FALSE(
         master.errorBannerBlinking() || master.TmAlertPanic().active() || master.TmAlertAlarm().active());
     EXPECT_FALSE(banner(K::ErrorBanner).frameShown || banner(K::ErrorBanner).labelShown);
-    EXPECT_EQ(gInputAlarmShown[3], 0);
-    EXPECT_EQ(gSignalAlertCleared[3], -1);
-    EXPECT_EQ(gSignalAlertCleared[5], -1);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[3], 0);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[3], -1);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[5], -1);
     EXPECT_EQ(gSoundPlaying, 0);
 }
 
@@ -55,7 +55,7 @@ TEST_F(AlertsTest, RightClickOnATileWithoutAlertSendsNothing)
     master.qzAlertInput(AlertHide, 1, 0, 0);
     master.acknowledgeFromTile(1);
     EXPECT_TRUE(acks().empty());
-    EXPECT_EQ(gInputAlarmShown[2], 1);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[2], 1);
 
     master.qzAlertError("x", 0);
     fire(master.TmError());
@@ -95,9 +95,9 @@ TEST_F(AlertsTest, LabelsAcknowledgeWithTheLeftButtonOnlyForCamerasTheUserMayNot
     master.TxtInput_MouseUp(3, MouseLeft);
     master.TxtSignal_MouseUp(5, MouseLeft);
     EXPECT_EQ(acks(), std::vector<std::string>({ "5/3", "17/5" }));
-    EXPECT_EQ(gInputAlarmShown[4], 0);
-    EXPECT_EQ(gInputAlarmShown[5], 1);
-    EXPECT_EQ(gSignalAlertCleared[6], -1);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[4], 0);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[5], 1);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[6], -1);
     ASSERT_EQ(logLines().size(), logged + 1);
     EXPECT_EQ(logLines().back(), "'ANA' Desligou indicador de alarme da câmera:\"CAM4\", Servidor:\"SRV\"");
 }

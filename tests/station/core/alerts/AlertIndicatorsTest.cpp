@@ -74,7 +74,7 @@ TEST_F(AlertsTest, PanicAndAlarmBannersNameTheModuleAndInput)
 // nothing to blink, the page's return, and the clear.
 TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
 {
-    gCameraAlarmPending[4] = -1;
+    gMosaic.gCameraAlarmPending[4] = -1;
     gServerState.inputAlarm[3] = -1;
     master.qzAlertInput(AlertRaise, 3, 2, 3);
 
@@ -83,8 +83,8 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
     EXPECT_EQ(input(3).text, "Sensor3");
     EXPECT_EQ(input(3).frame, (TwipsRect { tile.left, tile.top, tile.width + 8, tile.height }));
     EXPECT_EQ(input(3).label, (TwipsRect { tile.left, tile.top, tile.width, 200 }));
-    EXPECT_EQ(gInputAlarmShown[4], 1);
-    EXPECT_EQ(gCameraAlarmPending[4], 0);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[4], 1);
+    EXPECT_EQ(gMosaic.gCameraAlarmPending[4], 0);
     EXPECT_EQ(gServerState.inputAlarm[3], 0);
     EXPECT_TRUE(master.TmAlertIn().active());
     EXPECT_EQ(master.TmAlertIn().interval(), 250u);
@@ -97,7 +97,7 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
     EXPECT_FALSE(input(3).frameShown || input(3).labelShown);
     fire(master.TmAlertIn());
     EXPECT_FALSE(master.TmAlertIn().active()) << "nothing to blink: the timer stops itself";
-    EXPECT_EQ(gInputAlarmShown[4], 1);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[4], 1);
 
     gMosaicTiles[3].visible = true;
     gMosaicTiles[3].rect = TwipsRect { 100, 200, 3000, 2000 };
@@ -108,7 +108,7 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
 
     master.qzAlertInput(AlertClear, 3, 0, 0);
     EXPECT_FALSE(input(3).frameShown || input(3).labelShown);
-    EXPECT_EQ(gInputAlarmShown[4], 0);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[4], 0);
     master.qzAlertInput(AlertRedraw, 3, 0, 0);
     EXPECT_FALSE(input(3).frameShown) << "a cleared alarm is not redrawn";
     EXPECT_EQ(logLines().size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(AlertsTest, VideoLossRaisedTwiceLogsOnceAndBlinksYellowAndGrey)
     EXPECT_EQ(logLines(),
         std::vector<std::string>({ "'ANA' Ausência do sinal de vídeo da câmera: CAM7, Servidor:\"SRV\"" }));
     EXPECT_EQ(signal(6).text, "Ausência do sinal de vídeo");
-    EXPECT_EQ(gSignalAlertCleared[7], 0);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[7], 0);
     EXPECT_EQ(signal(6).frameColour, kAlertYellow);
     EXPECT_EQ(signal(6).labelText, kAlertBlack);
 
@@ -165,7 +165,7 @@ TEST_F(AlertsTest, VideoLossRaisedTwiceLogsOnceAndBlinksYellowAndGrey)
     EXPECT_TRUE(signal(6).frameShown && master.TmAlertSignal().active());
 
     master.qzAlertVideoSignal(AlertClear, 6);
-    EXPECT_EQ(gSignalAlertCleared[7], -1);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[7], -1);
     EXPECT_FALSE(signal(6).frameShown || signal(6).labelShown);
     master.qzAlertVideoSignal(AlertRaise, 6);
     EXPECT_EQ(logLines().size(), 2u) << "raised again after a clear: logged again";
@@ -221,9 +221,9 @@ TEST_F(AlertsTest, EndOfALinkClearsEveryAlertThatShows)
     EXPECT_FALSE(
         master.errorBannerBlinking() || master.TmAlertPanic().active() || master.TmAlertAlarm().active());
     EXPECT_FALSE(input(0).frameShown || signal(12).frameShown);
-    EXPECT_EQ(gInputAlarmShown[1], 0);
-    EXPECT_EQ(gInputAlarmShown[32], 0);
-    EXPECT_EQ(gSignalAlertCleared[13], -1);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[1], 0);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[32], 0);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[13], -1);
     EXPECT_EQ(gSoundPlaying, 0);
     EXPECT_TRUE(master.recFrameShown(4)) << "the recording frame is recording's";
     EXPECT_TRUE(acks().empty()) << "nothing is acknowledged";

@@ -43,9 +43,9 @@ protected:
         for (int tile = 0; tile < kMosaicTiles; ++tile)
             gMosaicTiles[static_cast<std::size_t>(tile)]
                 = MosaicTile { *tileRect(2, tile % 4), tile < 4, true };
-        gInputAlarmShown.fill(0);
-        gSignalAlertCleared.fill(-1);
-        gCameraSignalOk.fill(-1);
+        gMosaic.gInputAlarmShown.fill(0);
+        gMosaic.gSignalAlertCleared.fill(-1);
+        gMosaic.gCameraSignalOk.fill(-1);
         resetKeyboardControl();
         qzAccessEventLog(EventLogCreate, "", "");
     }
@@ -118,7 +118,7 @@ TEST_F(AlertsToServerTest, ServerAlertsAreShownSoundedAndAcknowledged)
     send(8, 0, {}, "Disco cheio");
     ASSERT_TRUE(pumpUntil([&] { return master.TmAlertPanic().active() && master.errorBannerBlinking(); }));
     send(10, 10, { 0, 4 }); // camera 4 has lost its video signal
-    ASSERT_TRUE(pumpUntil([&] { return gSignalAlertCleared[4] == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gMosaic.gSignalAlertCleared[4] == 0; }));
     EXPECT_TRUE(master.indicator(AlertIndicatorKind::VideoLoss, 3).frameShown);
     EXPECT_TRUE(audio.take().empty()) << "the alert sound goes on";
 
@@ -139,7 +139,7 @@ TEST_F(AlertsToServerTest, ServerAlertsAreShownSoundedAndAcknowledged)
 TEST_F(AlertsToServerTest, KeysSteerTheMovableCamera)
 {
     connect();
-    gCurrentCamera = 2;
+    gMosaic.gCurrentCamera = 2;
     PctImagem_KeyDown(1, VkRight, 0);
     PctImagem_KeyDown(1, VkRight, 0);
     PctImagem_KeyUp(1, VkRight, 0);

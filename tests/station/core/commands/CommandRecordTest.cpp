@@ -82,7 +82,7 @@ const RecordCase kRecordCases[] = {
     { "OutputSwitchedOnByTheServer", nullptr, rec(1, 3, 1, 2),
         [](CommandRecords& t) {
             EXPECT_EQ(gIoModuleState[1].outputState[2], 1);
-            EXPECT_EQ(gOutputsOnCount, 1);
+            EXPECT_EQ(gMosaic.gOutputsOnCount, 1);
             EXPECT_TRUE(t.links.sent.empty()); // the server's own change is not sent back
             EXPECT_EQ(t.logLines(),
                 std::vector<std::string> { "'ANA' Ligou \"Sirene\" dispositivo \"Mod2\", Servidor:\"SRV\"" });
@@ -90,22 +90,22 @@ const RecordCase kRecordCases[] = {
     { "OutputAlreadyInThatState",
         [] {
             gIoModuleState[1].outputState[2] = 1;
-            gOutputsOnCount = 1;
+            gMosaic.gOutputsOnCount = 1;
         },
         rec(1, 3, 1, 2),
         [](CommandRecords& t) {
-            EXPECT_EQ(gOutputsOnCount, 1);
+            EXPECT_EQ(gMosaic.gOutputsOnCount, 1);
             EXPECT_TRUE(t.logLines().empty());
         } },
     { "OutputOffBySchedule",
         [] {
             gIoModuleState[1].outputState[2] = 2;
-            gOutputsOnCount = 1;
+            gMosaic.gOutputsOnCount = 1;
         },
         rec(1, 3, 3, 2),
         [](CommandRecords& t) {
             EXPECT_EQ(gIoModuleState[1].outputState[2], 0);
-            EXPECT_EQ(gOutputsOnCount, 0);
+            EXPECT_EQ(gMosaic.gOutputsOnCount, 0);
             EXPECT_EQ(t.logLines(),
                 std::vector<std::string> {
                     "'ANA' Desligou \"Sirene\" por horário dispositivo \"Mod2\", Servidor:\"SRV\"" });
@@ -214,7 +214,7 @@ TEST_F(CommandRecords, DisconnectRequestReachesTheLinkItNames)
 TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
 {
     gLink.gCameraOnNet[4] = { -1, 1 };
-    gCameraImageReady[4] = -1;
+    gMosaic.gCameraImageReady[4] = -1;
     mosaic.visibleTile = 3;
     const CommandRecord hostile[] = {
         rec(1, 0, 1, 2),
@@ -286,9 +286,9 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
     }
     EXPECT_EQ(gLink.gCameraOnNet, net);
     EXPECT_EQ(gImageQuality, quality);
-    EXPECT_EQ(gCameraAlarmPending, (PerCamera<int16_t> {}));
+    EXPECT_EQ(gMosaic.gCameraAlarmPending, (PerCamera<int16_t> {}));
     for (int camera = 1; camera <= 32; ++camera)
-        EXPECT_EQ(gCameraSignalOk[static_cast<std::size_t>(camera)], -1);
+        EXPECT_EQ(gMosaic.gCameraSignalOk[static_cast<std::size_t>(camera)], -1);
     EXPECT_EQ(recording.flag, 0);
     EXPECT_TRUE(links.sent.empty());
     EXPECT_TRUE(mosaic.calls.empty());
@@ -303,7 +303,7 @@ TEST_F(CommandRecords, InputAlarmOfAVisibleCameraSwitchesItOnAndWaitsForItsImage
     EXPECT_EQ(gServerState.inputAlarm[5], -1);
     EXPECT_EQ(gServerState.inputAlarmDevice[5], 2);
     EXPECT_EQ(gServerState.inputAlarmInput[5], 3);
-    EXPECT_EQ(gCameraAlarmPending[6], -1);
+    EXPECT_EQ(gMosaic.gCameraAlarmPending[6], -1);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/6" });
     EXPECT_EQ(links.sent[0].message.quality, 50);
     EXPECT_EQ(gLink.gCameraOnNet[6], (NetCameraState { -1, 1 }));
@@ -323,7 +323,7 @@ TEST_F(CommandRecords, InputAlarmOfACameraTheUserMayNotSeeIsShownAtOnce)
 
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(mosaic.calls, std::vector<std::string> { "input alarm 6" });
-    EXPECT_EQ(gCameraAlarmPending[6], -1);
+    EXPECT_EQ(gMosaic.gCameraAlarmPending[6], -1);
     EXPECT_EQ(recording.flag, 1);
 }
 
@@ -368,7 +368,7 @@ TEST_F(CommandRecords, MotionIsShownOnlyOnAVisibleWantedCameraWithAnImage)
     };
     for (const Case& c : cases) {
         alerts.log.clear();
-        gCameraImageReady[9] = c.ready ? -1 : 0;
+        gMosaic.gCameraImageReady[9] = c.ready ? -1 : 0;
         mosaic.visibleTile = c.visible ? 8 : -1;
         gServerState.adjustLock = c.idle ? 9 : 10;
         gLink.gCameraOnNet[9].requested = c.wanted ? -1 : 0;
@@ -381,13 +381,13 @@ TEST_F(CommandRecords, MotionIsShownOnlyOnAVisibleWantedCameraWithAnImage)
 TEST_F(CommandRecords, VideoSignalLostAndBack)
 {
     receive(10, 10, 0, 6);
-    EXPECT_EQ(gCameraSignalOk[6], 0);
+    EXPECT_EQ(gMosaic.gCameraSignalOk[6], 0);
     EXPECT_EQ(mosaic.calls, (std::vector<std::string> { "clear 5", "default style" }));
     EXPECT_EQ(alerts.calls("signal"), std::vector<std::string> { "signal 1 5" });
-    EXPECT_EQ(gSignalAlertCleared[6], 0);
+    EXPECT_EQ(gMosaic.gSignalAlertCleared[6], 0);
 
     receive(10, 10, 1, 6);
-    EXPECT_EQ(gCameraSignalOk[6], -1);
+    EXPECT_EQ(gMosaic.gCameraSignalOk[6], -1);
     EXPECT_EQ(logLines(),
         std::vector<std::string> {
             "'ANA' Reestabelecido o sinal de vídeo da câmera: Entrada, Servidor:\"SRV\"" });
@@ -395,12 +395,12 @@ TEST_F(CommandRecords, VideoSignalLostAndBack)
 
 TEST_F(CommandRecords, SpeakerPlaysOnlyWhileItsPanelIsShown)
 {
-    gMotionSoundOn = 0;
+    gMosaic.gMotionSoundOn = 0;
     receive(10, 20); // any other type refreshes the panels
     receive(10, 8);
     EXPECT_TRUE(alerts.calls("sound").empty());
 
-    gMotionSoundOn = -1;
+    gMosaic.gMotionSoundOn = -1;
     gStationConfig.soundEnabled = -1;
     receive(10, 20);
     EXPECT_TRUE(panels.visible["FalanteDm"]);

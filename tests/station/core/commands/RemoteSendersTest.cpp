@@ -18,7 +18,7 @@ protected:
     Senders()
     {
         remotePorts().mosaic = &tiles;
-        gAppState = 2; // status lines reach the panel "Mensagem"
+        gMaster.gAppState = 2; // status lines reach the panel "Mensagem"
     }
     TileLog tiles;
 };
@@ -116,7 +116,7 @@ TEST_F(Senders, OutputSwitchedTwiceFromTheStationSendsOnce)
 {
     FakeLeftBar bar;
     remotePorts().leftBar = &bar;
-    gToolBarVerticalLoaded = -1;
+    gMaster.gToolBarVerticalLoaded = -1;
     gIoModuleConfig[0].head.name = "M1";
     gIoModuleConfig[0].output.name[0] = "Luz";
     gIoModuleConfig[0].output.name[1] = "Porta";
@@ -125,12 +125,12 @@ TEST_F(Senders, OutputSwitchedTwiceFromTheStationSendsOnce)
     qzSetOutputState(1, 1, 1, 0);
     EXPECT_TRUE(bar.panels["Output_Serv"]);
     qzSetOutputState(1, 1, 2, 0);
-    EXPECT_EQ(gOutputsOnCount, 2);
+    EXPECT_EQ(gMosaic.gOutputsOnCount, 2);
     qzSetOutputState(0, 1, 1, 0);
     EXPECT_TRUE(bar.panels["Output_Serv"]);
     qzSetOutputState(0, 1, 2, 0);
     EXPECT_FALSE(bar.panels["Output_Serv"]);
-    EXPECT_EQ(gOutputsOnCount, 0);
+    EXPECT_EQ(gMosaic.gOutputsOnCount, 0);
 
     const auto records = links.records();
     ASSERT_EQ(records.size(), 4u);
@@ -151,12 +151,12 @@ TEST_F(Senders, OutputOnBySchedule)
     gIoModuleState[0].outputState[0] = 2;
     qzSetOutputState(1, 1, 1, 0); // on already, by schedule: left as it is, still sent
     EXPECT_EQ(gIoModuleState[0].outputState[0], 2);
-    EXPECT_EQ(gOutputsOnCount, 0);
+    EXPECT_EQ(gMosaic.gOutputsOnCount, 0);
     qzSetOutputState(0, 1, 1, 0); // a plain off does not end a scheduled on
     EXPECT_EQ(gIoModuleState[0].outputState[0], 2);
     qzSetOutputState(3, 1, 1, 0);
     EXPECT_EQ(gIoModuleState[0].outputState[0], 0);
-    EXPECT_EQ(gOutputsOnCount, 0); // never below 0
+    EXPECT_EQ(gMosaic.gOutputsOnCount, 0); // never below 0
     EXPECT_EQ(links.records().size(), 3u);
     EXPECT_EQ(logLines().size(), 1u);
 }
@@ -169,12 +169,12 @@ TEST_F(Senders, ServerStatusPanels)
     gServerConfig.camera.seqAnalogEnabled = 1;
     gServerConfig.camera.seqAnalogOption = 2;
     gStationConfig.soundEnabled = -1;
-    gMotionSoundOn = 0;
+    gMosaic.gMotionSoundOn = 0;
 
     qzUpdateServerStatusPanels(); // the bar is not loaded
     EXPECT_TRUE(bar.panels.empty());
 
-    gToolBarVerticalLoaded = -1;
+    gMaster.gToolBarVerticalLoaded = -1;
     qzUpdateServerStatusPanels();
     EXPECT_EQ(bar.panels,
         (std::map<std::string, bool> { { "Web_Serv", true }, { "Rec_Serv", false }, { "Input_Serv", true },
@@ -205,7 +205,7 @@ TEST_F(Senders, SpeakerPanelFollowsTheLinkAndTheSoundSwitch)
         { -1, 0, 0, -1, false },
     };
     for (const Case& c : cases) {
-        gMotionSoundOn = c.motionSound;
+        gMosaic.gMotionSoundOn = c.motionSound;
         gLink.gModemConnected = c.modem;
         gLink.gNetConnection = c.net;
         gStationConfig.soundEnabled = c.sound;

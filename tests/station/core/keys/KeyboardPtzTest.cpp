@@ -125,7 +125,7 @@ TEST_F(KeyboardPtzTest, CameraControlWindowSeesTheChangedState)
 {
     std::vector<int> shown;
     keyboardPtzPorts().showPtzState = [&](uint8_t camera) { shown.push_back(camera); };
-    gPtzWindowOpen = -1;
+    gMaster.gPtzWindowOpen = -1;
     ptz().presetTour[2] = -1;
     qzKeyDownPTZ(3, VkP, 0, 0); // refused while the tour runs: the window is still set back
     EXPECT_EQ(shown, std::vector<int>({ 3 }));

@@ -38,7 +38,7 @@ public:
     {
         setAccountClock(nullptr);
         keyboardPtzPorts() = KeyboardPtzPorts {};
-        gPtzWindowOpen = 0;
+        gMaster.gPtzWindowOpen = 0;
     }
 
     void reset()
@@ -54,7 +54,7 @@ public:
         gUserAccount.periodStart[UserAccount::periodIndex(1, 1)] = 0.0;
         gUserAccount.periodEnd[UserAccount::periodIndex(1, 1)] = 0.9999;
         gUserAccount.rights.fill(1);
-        gCurrentCamera = 3;
+        gMosaic.gCurrentCamera = 3;
         gLink.gCameraOnNet.fill(NetCameraState {});
         gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
         gServerState.cameraEnabled[2] = 1;

@@ -11,7 +11,7 @@ namespace {
 
 TEST_F(LinkTest, ConnectionTable)
 {
-    gChatOpen = -1;
+    gMaster.gChatOpen = -1;
     for (int i = 1; i <= kConnectionSlotCount; ++i)
         ASSERT_EQ(qzAccessConnectionSlot(ConnectionTake, " PEER ", 1000 + i), i);
     EXPECT_EQ(qzAccessConnectionSlot(ConnectionTake, "FULL", 5), 0);
@@ -27,7 +27,7 @@ TEST_F(LinkTest, ConnectionTable)
     EXPECT_EQ(connectionSlot(kConnectionSlotCount + 1).name, "");
     EXPECT_EQ(qzAccessConnectionSlot(ConnectionTake, "MODEM", kModemSocket), 7);
 
-    gChatOpen = 0;
+    gMaster.gChatOpen = 0;
     calls.clear();
     EXPECT_EQ(qzAccessConnectionSlot(ConnectionFree, {}, kModemSocket), 7);
     EXPECT_TRUE(calls.empty());
@@ -180,7 +180,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
         gServerState.adjustLock = 10;
-        gCameraImageReady[4] = -1;
+        gMosaic.gCameraImageReady[4] = -1;
 
         qzDisconnectNetwork();
         const std::string status = c.modem ? "Aguardando conexão..."
@@ -208,7 +208,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         EXPECT_EQ(gLink.gNetConnection, 0);
         EXPECT_EQ(gConnectionSlots[1].inUse, 0);
         EXPECT_EQ(gServerState.adjustLock, ServerState::kAdjustIdle);
-        EXPECT_EQ(gCameraImageReady[4], 0);
+        EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
         EXPECT_EQ(gUserAccount.name, "");
         EXPECT_EQ(panels.texts["User"], "");
         EXPECT_TRUE(called("closeServerWindows"));

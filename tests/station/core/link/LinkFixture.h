@@ -137,16 +137,16 @@ protected:
         setModemPort(modemPortHolder.get());
         setNetworkPort(&engine);
 
-        gNetMessage = qzRegisterWindowMessage("Message_qzNTW32");
-        gModemMessage = qzRegisterWindowMessage("Message_qzCNX32");
-        gOldWndProc = setWindowProc(hwnd, qzTransportWndProc);
+        gMaster.gNetMessage = qzRegisterWindowMessage("Message_qzNTW32");
+        gMaster.gModemMessage = qzRegisterWindowMessage("Message_qzCNX32");
+        gMaster.gOldWndProc = setWindowProc(hwnd, qzTransportWndProc);
         setLinkWindow(hwnd);
         setLinkClock(&ticks);
         ticks.set(1000000);
         installLinkEngine();
         stationServices().monitorList = &monitor;
-        gMonitorCommOpen = -1;
-        gAppState = 2;
+        gMaster.gMonitorCommOpen = -1;
+        gMaster.gAppState = 2;
 
         for (auto& frame : gCameraFrameBuffers) {
             frame.buffer.allocate(kFrameBufferSize);
@@ -201,11 +201,11 @@ protected:
         gLink.gRecordingAtDrop = 0;
         gLink.gCameraOnNet.fill({});
         gLink.gCameraOnModem.fill(0);
-        gCameraImageReady.fill(0);
-        gAdjustMode = 9;
-        gCurrentCamera = 1;
-        gCtlPanelDialog = 0;
-        gChatOpen = 0;
+        gMosaic.gCameraImageReady.fill(0);
+        gMosaic.gAdjustMode = 9;
+        gMosaic.gCurrentCamera = 1;
+        gMaster.gCtlPanelDialog = 0;
+        gMaster.gChatOpen = 0;
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         qzClearUser();
         qzWipeLogin();
@@ -295,8 +295,11 @@ protected:
         while (loop.pumpOne(0)) { }
     }
 
-    void netEvent(uint16_t code, intptr_t detail) { sendMessage(hwnd, gNetMessage, code, detail); }
-    void modemEvent(uint16_t code, intptr_t detail) { sendMessage(hwnd, gModemMessage, code, detail); }
+    void netEvent(uint16_t code, intptr_t detail) { sendMessage(hwnd, gMaster.gNetMessage, code, detail); }
+    void modemEvent(uint16_t code, intptr_t detail)
+    {
+        sendMessage(hwnd, gMaster.gModemMessage, code, detail);
+    }
 
     std::string lastLine() const { return monitor.lines.empty() ? std::string() : monitor.lines.back(); }
 

@@ -295,15 +295,15 @@ TEST_F(ModemLinkTest, ModemImagesAreNotPaced)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "repaintTile 1"), 2);
     EXPECT_EQ(gCameraFrameBuffers[2].jpegSize, 500u);
 
-    gCurrentCamera = 2;
-    gAdjustMode = 10;
+    gMosaic.gCurrentCamera = 2;
+    gMosaic.gAdjustMode = 10;
     modemEvent(7059, 2);
     EXPECT_TRUE(called("repaintAdjustPreview"));
 
     fakeModem().received[{ 5, 4 }] = imagePayload(500, 2);
     modemEvent(7059, 4);
     EXPECT_EQ(gCameraFrameBuffers[4].jpegSize, 0u);
-    EXPECT_EQ(gCameraImageReady[4], 0);
+    EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
 
     // A drawing step that fails is reported and repaints nothing.
     calls.clear();

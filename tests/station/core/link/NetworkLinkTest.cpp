@@ -177,7 +177,7 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
     const Bytes first = imagePayload(4000, 1);
     peer->write(cleanMessage(kCmdImage, 1, first));
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 0"); }));
-    EXPECT_EQ(gCameraImageReady[1], -1);
+    EXPECT_EQ(gMosaic.gCameraImageReady[1], -1);
     EXPECT_EQ(gCameraFrameBuffers[1].jpegSize, 4000u);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), gCameraFrameBuffers[1].buffer.data()));
     EXPECT_EQ(gLink.gNextDrawTime, ticks.nowMs() + 14);
@@ -187,13 +187,13 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
     peer->write(cleanMessage(kCmdImage, 2, second));
     ASSERT_TRUE(pumpUntil([&] { return gCameraFrameBuffers[2].jpegSize == 3000; }));
     EXPECT_TRUE(std::equal(second.begin(), second.end(), gCameraFrameBuffers[2].buffer.data()));
-    EXPECT_EQ(gCameraImageReady[2], 0);
+    EXPECT_EQ(gMosaic.gCameraImageReady[2], 0);
     EXPECT_FALSE(called("repaintTile 1"));
 
     ticks.advance(10);
     peer->write(cleanMessage(kCmdImage, 2, imagePayload(2000, 3)));
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 1"); }));
-    EXPECT_EQ(gCameraImageReady[2], -1);
+    EXPECT_EQ(gMosaic.gCameraImageReady[2], -1);
     EXPECT_EQ(gCameraFrameBuffers[2].jpegSize, 2000u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(NetworkLinkTest, ImageOfACameraSwitchedOffStaysInTheTransport)
     ASSERT_TRUE(pumpUntil([&] { return called("chat " + std::to_string(socket)); }));
 
     EXPECT_EQ(gCameraFrameBuffers[3].jpegSize, 0u);
-    EXPECT_EQ(gCameraImageReady[3], 0);
+    EXPECT_EQ(gMosaic.gCameraImageReady[3], 0);
     EXPECT_FALSE(called("repaintTile 2"));
     Bytes held(kFrameBufferSize);
     uint32_t length = 0;
@@ -247,7 +247,7 @@ TEST_F(NetworkLinkTest, MessagesOutsideTheirSizesAreRefused)
         ASSERT_TRUE(pumpUntil([&] { return lastLine() == c.line; }));
     }
     EXPECT_EQ(gCameraFrameBuffers[1].jpegSize, 0u);
-    EXPECT_EQ(gCameraImageReady[1], 0);
+    EXPECT_EQ(gMosaic.gCameraImageReady[1], 0);
     EXPECT_FALSE(called("repaintTile 0"));
     EXPECT_FALSE(called("chat " + std::to_string(socket)));
     EXPECT_FALSE(called("command 8"));

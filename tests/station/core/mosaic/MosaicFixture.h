@@ -134,7 +134,7 @@ public:
         std::fill_n(frame.buffer.data(), kImageHeaderBytes, uint8_t { 0xAA });
         std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + kImageHeaderBytes);
         frame.jpegSize = static_cast<uint32_t>(jpeg.size());
-        gCameraImageReady[static_cast<std::size_t>(camera)] = -1;
+        gMosaic.gCameraImageReady[static_cast<std::size_t>(camera)] = -1;
     }
 
     // Cameras wanted on the network and their start requests out.

@@ -78,7 +78,7 @@ TEST_F(MouseTest, LeftReleaseSelectsTheCameraAndShowsItsTitleForFiveSeconds)
     EXPECT_TRUE(titleTimer().active());
     EXPECT_EQ(titleTimer().interval(), 5000u);
     EXPECT_EQ(gStationConfig.selectedCamera, 7);
-    EXPECT_EQ(gCurrentCamera, 7);
+    EXPECT_EQ(gMosaic.gCurrentCamera, 7);
     EXPECT_EQ(view.focused, 6);
 
     titleTimer().fire();
@@ -134,7 +134,7 @@ TEST_F(MouseTest, RightReleaseAcknowledges)
 {
     PctImagem_MouseUp(9, MouseRight);
     EXPECT_EQ(alerts.calls("ack"), std::vector<std::string> { "ack 9" });
-    EXPECT_EQ(gTileMouseButton, MouseRight);
+    EXPECT_EQ(gMosaic.gTileMouseButton, MouseRight);
 }
 
 TEST_F(MouseTest, LeftEdgeOpensTheLeftBarAndAnyMoveClosesIt)

@@ -79,7 +79,7 @@ protected:
         gStationConfig.selectedCamera = 1;
         gStationConfig.largeCell = { 8, 16, 24, 32 };
         gMosaicTiles.fill(MosaicTile {});
-        gCameraSignalOk.fill(-1);
+        gMosaic.gCameraSignalOk.fill(-1);
         attachMosaicView(&view);
         resetMosaicMouse();
         installMosaic();
@@ -152,7 +152,7 @@ TEST_F(MosaicServerTest, ServerPicturesReachTheirTiles)
     lost.values = { 0, 2 };
     lost.text = "0";
     ASSERT_TRUE(server.sendCommandRecord(lost));
-    ASSERT_TRUE(pumpUntil([&] { return gCameraSignalOk[2] == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return gMosaic.gCameraSignalOk[2] == 0; }));
     EXPECT_TRUE(isBackground(view.pixel(1, 100, 185)));
 
     // The server closes: the tiles are reset.

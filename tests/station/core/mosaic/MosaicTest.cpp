@@ -129,17 +129,17 @@ TEST_F(MosaicTest, DoubleClickCycleInStyleFour)
 
     doubleClick(2); // the large cell: single 640x480
     EXPECT_EQ(gStationConfig.mosaicStyle, 7);
-    EXPECT_EQ(gZoomStep, 1);
+    EXPECT_EQ(gMosaic.gZoomStep, 1);
     EXPECT_EQ(view.shownTiles(), std::vector<int> { 2 });
 
     doubleClick(2); // full screen
     EXPECT_EQ(gStationConfig.mosaicStyle, 1);
-    EXPECT_EQ(gZoomStep, 2);
+    EXPECT_EQ(gMosaic.gZoomStep, 2);
     EXPECT_EQ(view.rect[2], (TwipsRect { 60, 60, 15240, 11145 }));
 
     doubleClick(2); // back to the mosaic, camera 3 still in the large cell
     EXPECT_EQ(gStationConfig.mosaicStyle, 4);
-    EXPECT_EQ(gZoomStep, 0);
+    EXPECT_EQ(gMosaic.gZoomStep, 0);
     EXPECT_EQ(view.rect[2], kLargeCell);
     EXPECT_EQ(view.shownTiles().size(), 8u);
 }
@@ -155,11 +155,11 @@ TEST_F(MosaicTest, DoubleClickActsOnlyAfterALeftRelease)
     PctImagem_DblClick(4);
     EXPECT_EQ(gStationConfig.mosaicStyle, 7);
     EXPECT_EQ(gStationConfig.selectedCamera, 5);
-    EXPECT_EQ(gZoomSavedStyle, 5);
-    EXPECT_EQ(gTileMouseButton, 0);
+    EXPECT_EQ(gMosaic.gZoomSavedStyle, 5);
+    EXPECT_EQ(gMosaic.gTileMouseButton, 0);
 
     // Full screen chosen from the tool bar: a double click changes nothing.
-    gZoomStep = 0;
+    gMosaic.gZoomStep = 0;
     layOut(1, 5);
     PctImagem_MouseUp(4, MouseLeft);
     PctImagem_DblClick(4);
@@ -208,10 +208,10 @@ TEST_F(MosaicTest, NothingIsDrawnWithoutAPictureAStreamOrASignal)
     wantCameras(1, 1);
     layOut(2, 1);
     drawer.calls.clear();
-    gCameraSignalOk[1] = 0;
+    gMosaic.gCameraSignalOk[1] = 0;
     EXPECT_EQ(qzDrawCameraImage(1), 0);
-    gCameraSignalOk[1] = -1;
-    gCameraImageReady[1] = 0;
+    gMosaic.gCameraSignalOk[1] = -1;
+    gMosaic.gCameraImageReady[1] = 0;
     EXPECT_EQ(qzDrawCameraImage(1), 0);
     EXPECT_TRUE(drawer.calls.empty());
     EXPECT_EQ(qzDrawCameraImage(0), 0);
@@ -319,7 +319,7 @@ TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
     layOut(2, 3);
     gServerState.inputAlarmDevice[2] = 4;
     gServerState.inputAlarmInput[2] = 6;
-    gCameraAlarmPending[3] = -1;
+    gMosaic.gCameraAlarmPending[3] = -1;
     givePicture(3, twoColourJpeg());
     alerts.log.clear();
 
@@ -327,8 +327,8 @@ TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
     EXPECT_EQ(gStationConfig.mosaicStyle, 5);
     EXPECT_EQ(view.shownTiles().size(), 16u);
     EXPECT_EQ(alerts.calls("input 1"), std::vector<std::string> { "input 1 2 4 6" });
-    EXPECT_EQ(gCameraAlarmPending[3], 0);
-    EXPECT_EQ(gInputAlarmShown[3], 1);
+    EXPECT_EQ(gMosaic.gCameraAlarmPending[3], 0);
+    EXPECT_EQ(gMosaic.gInputAlarmShown[3], 1);
 
     drawReceivedImage(3);
     EXPECT_EQ(alerts.calls("input 1").size(), 1u);
@@ -351,8 +351,8 @@ TEST_F(MosaicTest, InputAlarmOfACameraTheUserMayNotSee)
 TEST_F(MosaicTest, ClearMosaic)
 {
     gLink.gCameraOnModem.fill(-1);
-    gCameraAlarmPending.fill(-1);
-    gInputAlarmShown.fill(1);
+    gMosaic.gCameraAlarmPending.fill(-1);
+    gMosaic.gInputAlarmShown.fill(1);
     gServerConfig.camera.cameraName[4] = "Portao";
     gLink.gModemConnected = -1;
     gLink.gModemDropShown = -1;
@@ -365,8 +365,8 @@ TEST_F(MosaicTest, ClearMosaic)
     for (int c = 1; c <= 32; ++c) {
         const auto n = static_cast<std::size_t>(c);
         EXPECT_EQ(gLink.gCameraOnModem[n], 0);
-        EXPECT_EQ(gCameraAlarmPending[n], 0);
-        EXPECT_EQ(gInputAlarmShown[n], 0);
+        EXPECT_EQ(gMosaic.gCameraAlarmPending[n], 0);
+        EXPECT_EQ(gMosaic.gInputAlarmShown[n], 0);
     }
     EXPECT_EQ(gServerConfig.camera.cameraName[4], "");
     EXPECT_EQ(alerts.calls("input 0").size(), 32u);

@@ -90,7 +90,7 @@ protected:
         gLoginAutoClose = -1;
         gLoginOk = 0;
         gServerConfig = ServerConfig {};
-        gAppState = 2;
+        gMaster.gAppState = 2;
     }
     ~LogonTest() override
     {

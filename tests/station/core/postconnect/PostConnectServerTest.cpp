@@ -29,7 +29,7 @@ protected:
         gLink.gNetConnection = 0;
         gLink.gNetLinkUp = 0;
         gLink.gModemState = 1;
-        gCameraAlarmPending.fill(0);
+        gMosaic.gCameraAlarmPending.fill(0);
 
         PostConnectHooks& h = gPostConnectHooks;
         h = PostConnectHooks {};

@@ -63,7 +63,7 @@ protected:
         gLink.gNetLinkUp = 0;
         gLink.gInteractiveLogon = -1;
         gLink.gAutoReconnect = 0;
-        gCameraAlarmPending.fill(0);
+        gMosaic.gCameraAlarmPending.fill(0);
         gCatEndEntry = CatEndRecord {};
 
         PostConnectHooks& h = gPostConnectHooks;
@@ -216,7 +216,7 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
         gLink.gModemConnected = 0;
         gLink.gModemState = 1; // the server called
         gLink.gLinkKind = 2;
-        gCameraAlarmPending.fill(0);
+        gMosaic.gCameraAlarmPending.fill(0);
         server.state.callReason = c.reason;
         server.state.alarmFlag = c.alarmFlag;
         server.state.panicFlag = c.panicFlag;
@@ -248,9 +248,9 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
             if (e.rfind("alarm", 0) == 0 || e.rfind("panic", 0) == 0 || e.rfind("message", 0) == 0)
                 alerts.push_back(e);
         EXPECT_EQ(alerts, c.alerts) << reason;
-        EXPECT_EQ(gCameraAlarmPending[5], c.reason == 2 ? -1 : 0) << reason;
-        EXPECT_EQ(gCameraAlarmPending[9], -1) << reason;
-        EXPECT_EQ(gCameraAlarmPending[1], 0) << reason; // not seen by this user
+        EXPECT_EQ(gMosaic.gCameraAlarmPending[5], c.reason == 2 ? -1 : 0) << reason;
+        EXPECT_EQ(gMosaic.gCameraAlarmPending[9], -1) << reason;
+        EXPECT_EQ(gMosaic.gCameraAlarmPending[1], 0) << reason; // not seen by this user
 
         const auto lines = logLines();
         ASSERT_GT(lines.size(), logged);

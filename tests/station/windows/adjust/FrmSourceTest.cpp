@@ -32,7 +32,7 @@ protected:
     AdjustTest()
     {
         remotePorts().mosaic = &tiles;
-        gCurrentCamera = 3;
+        gMosaic.gCurrentCamera = 3;
         gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
         gLink.gCameraOnNet[6] = NetCameraState { -1, 1 };
         gServerConfig.camera.cameraName[2] = "Entrada";
@@ -102,13 +102,13 @@ TEST_P(Sequences, RecordsInOrder)
 {
     const SequenceCase& c = GetParam();
     open();
-    EXPECT_EQ(gAdjustMode, 10);
+    EXPECT_EQ(gMosaic.gAdjustMode, 10);
     EXPECT_EQ(records(), (std::vector<std::string> { "10/0/0/0" }));
     links.sent.clear();
     c.act(*window, view);
     window->Form_Unload();
     EXPECT_EQ(records(), c.records);
-    EXPECT_EQ(gAdjustMode, 9);
+    EXPECT_EQ(gMosaic.gAdjustMode, 9);
 }
 
 const SequenceCase kSequences[] = {
@@ -167,7 +167,7 @@ TEST_F(AdjustTest, AfterTheLinkEndedNothingIsSent)
     static_cast<FakeTimer&>(window->TmShow()).fire(); // the timer closes it
     EXPECT_EQ(view.unloads, 1);
     EXPECT_TRUE(links.sent.empty());
-    EXPECT_EQ(gAdjustMode, 9);
+    EXPECT_EQ(gMosaic.gAdjustMode, 9);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(CameraWindowsTest, MoveButtonsActOnTheLeftButtonOnly)
     gLinkHooks.closeServerWindows();
     QTest::qWait(0);
     EXPECT_FALSE(windows.ptz.window());
-    EXPECT_EQ(gPtzWindowOpen, 0);
+    EXPECT_EQ(gMaster.gPtzWindowOpen, 0);
 }
 
 TEST_F(CameraWindowsTest, AdjustmentOpensOnItsAnswerAndPreviews)
@@ -100,7 +100,7 @@ TEST_F(CameraWindowsTest, AdjustmentOpensOnItsAnswerAndPreviews)
     QTest::qWait(0);
     EXPECT_FALSE(windows.adjust.window());
     EXPECT_FALSE(mosaicPorts().adjustPreview());
-    EXPECT_EQ(gAdjustMode, 9);
+    EXPECT_EQ(gMosaic.gAdjustMode, 9);
 }
 
 } // namespace

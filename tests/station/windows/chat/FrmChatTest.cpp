@@ -33,7 +33,7 @@ protected:
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         gLink.gModemConnected = 0;
         gLink.gNetConnection = 0;
-        gChatOpen = 0;
+        gMaster.gChatOpen = 0;
         clock.time = DateTime { 2010, 5, 10, 14, 3, 9 };
     }
     ~ChatTest() override
@@ -74,7 +74,7 @@ TEST_F(ChatTest, DestinationsAreTodosThenEachOpenConnectionWithTheFirstChosen)
     chat.Form_Load();
     EXPECT_EQ(view.names, std::vector<std::string> { "Todos" });
     EXPECT_EQ(view.current, 0); // nothing else to choose
-    EXPECT_EQ(gChatOpen, -1);
+    EXPECT_EQ(gMaster.gChatOpen, -1);
     EXPECT_FALSE(view.locked);
 
     qzAccessConnectionSlot(ConnectionTake, "SERVIDOR \xC9", 7);
@@ -83,7 +83,7 @@ TEST_F(ChatTest, DestinationsAreTodosThenEachOpenConnectionWithTheFirstChosen)
     EXPECT_EQ(view.names, (std::vector<std::string> { "Todos", "SERVIDOR \u00C9", "MODEM" }));
     EXPECT_EQ(view.current, 1);
     chat.Form_Unload();
-    EXPECT_EQ(gChatOpen, 0);
+    EXPECT_EQ(gMaster.gChatOpen, 0);
 }
 
 TEST_F(ChatTest, WithoutTheChatRightTheInputIsLocked)

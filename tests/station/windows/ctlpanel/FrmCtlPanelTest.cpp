@@ -85,13 +85,13 @@ TEST_F(PanelTest, OfflineOffersTheStationsDialogs)
 {
     open(false);
     EXPECT_EQ(view.keys, (std::vector<std::string> { "Discos", "Comunicacao", "Catalogo", "System" }));
-    EXPECT_EQ(gCtlPanelDialog, 1);
+    EXPECT_EQ(gMaster.gCtlPanelDialog, 1);
     EXPECT_EQ(gServerState.panelState, 0);
     for (int position = 1; position <= 4; ++position)
         click(position);
     EXPECT_EQ(opened, (std::vector<std::string> { "disks", "communication", "addressBook -1", "system" }));
     panel->Form_Unload();
-    EXPECT_EQ(gCtlPanelDialog, 0);
+    EXPECT_EQ(gMaster.gCtlPanelDialog, 0);
     EXPECT_EQ(gServerState.panelState, 1);
     EXPECT_TRUE(links.sent.empty()); // no link: the records go nowhere
     EXPECT_EQ(gLink.gCameraOnNet[2].requested, -1); // nothing stopped
@@ -167,7 +167,7 @@ TEST_F(PanelTest, AfterTheLinkEndedClosingSendsNothing)
     panel->Form_Unload();
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(gServerState.panelState, 1);
-    EXPECT_EQ(gCtlPanelDialog, 0);
+    EXPECT_EQ(gMaster.gCtlPanelDialog, 0);
 }
 
 } // namespace

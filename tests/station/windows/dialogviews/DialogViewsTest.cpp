@@ -87,7 +87,7 @@ TEST_F(DialogViewsTest, MonitorShowsTheStatusLinesAndUnloadsWhenClosed)
     QTest::mouseClick(window->CmdDisconnect(), Qt::LeftButton);
     EXPECT_EQ(links.disconnects, 1);
     QTest::mouseClick(window->CmdClose(), Qt::LeftButton);
-    EXPECT_EQ(gMonitorCommOpen, 0);
+    EXPECT_EQ(gMaster.gMonitorCommOpen, 0);
     EXPECT_EQ(stationServices().monitorList, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openMonitorWindow(), nullptr);
@@ -114,7 +114,7 @@ TEST_F(DialogViewsTest, ChatSendsWhatIsTypedAndShowsServerTextAsPlainText)
     EXPECT_TRUE(window.TxtRx()->toPlainText().endsWith(QString::fromUtf8("DEMO: <b>Ol\u00E1</b>")));
     shoot(window, "FrmChat");
     window.close();
-    EXPECT_EQ(gChatOpen, 0);
+    EXPECT_EQ(gMaster.gChatOpen, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openChatWindow(), nullptr);
     gLink.gNetConnection = 0;

@@ -91,11 +91,11 @@ TEST_F(MonitorTest, LoadShowsTheServerAndLinkAndPutsTheLinksStatusInTheList)
         EXPECT_EQ(v.time, "00:00:00");
         EXPECT_EQ(v.lines, std::vector<std::string> { status });
         EXPECT_TRUE(v.closeFocused);
-        EXPECT_EQ(gMonitorCommOpen, -1);
+        EXPECT_EQ(gMaster.gMonitorCommOpen, -1);
         EXPECT_TRUE(clockTimer().active());
         EXPECT_EQ(clockTimer().interval(), 1000u);
         monitor.Form_Unload();
-        EXPECT_EQ(gMonitorCommOpen, 0);
+        EXPECT_EQ(gMaster.gMonitorCommOpen, 0);
         EXPECT_FALSE(clockTimer().active());
     }
 }

@@ -27,7 +27,7 @@ class MosaicTilesTest : public MosaicTest {
 public:
     MosaicTilesTest()
     {
-        gAppState = 2; // past the first activation: showing the window opens no splash
+        gMaster.gAppState = 2; // past the first activation: showing the window opens no splash
         mosaicPorts().drawer = nullptr; // the image library
         window.setFixedSize(1024, 768);
         window.show();
@@ -179,7 +179,7 @@ TEST_F(MosaicTilesTest, DisabledTileHearsNothing)
     layOut(2, 1); // no stream: every tile disabled
     givePicture(2, twoColourJpeg());
     mouse(tiles->tile(1), QEvent::MouseButtonRelease, Qt::RightButton);
-    EXPECT_EQ(gTileMouseButton, 0);
+    EXPECT_EQ(gMosaic.gTileMouseButton, 0);
     EXPECT_TRUE(alerts.calls("ack").empty());
 }
 

@@ -63,7 +63,7 @@ protected:
             qzSetCameraStream(camera, -1, 0, 0);
             ASSERT_TRUE(server.next(Received::ImageRequest)) << camera;
         }
-        gCurrentCamera = 1;
+        gMosaic.gCurrentCamera = 1;
     }
     // The next command record the server received.
     peers::Bytes nextRecord()

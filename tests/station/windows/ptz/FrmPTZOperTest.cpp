@@ -67,7 +67,7 @@ TEST_F(PtzWindowTest, OpeningAndClosingKeepTheLinkToTheSelectedCamera)
 
     window = std::make_unique<FrmPTZOper>(view, &tiles, timers);
     window->Form_Load();
-    EXPECT_EQ(gPtzWindowOpen, -1);
+    EXPECT_EQ(gMaster.gPtzWindowOpen, -1);
     EXPECT_TRUE(tmShow().active());
     EXPECT_EQ(tmShow().interval(), 2000u);
     EXPECT_EQ(links.commands(), (std::vector<std::string> { "7/3", "7/5", "4/3" }));
@@ -75,7 +75,7 @@ TEST_F(PtzWindowTest, OpeningAndClosingKeepTheLinkToTheSelectedCamera)
     links.sent.clear();
 
     window->Form_Unload();
-    EXPECT_EQ(gPtzWindowOpen, 0);
+    EXPECT_EQ(gMaster.gPtzWindowOpen, 0);
     EXPECT_FALSE(tmShow().active());
     EXPECT_EQ(links.commands(), (std::vector<std::string> { "4/3", "4/5" }));
     EXPECT_EQ(gImageQuality, 20);
@@ -253,7 +253,7 @@ TEST_F(PtzWindowTest, TimerShowsTheServersStateAndUnloadsWithoutACamera)
     press({ down(VkP), up(VkP) });
     EXPECT_FALSE(view.controls.panTicked);
 
-    gCurrentCamera = 0;
+    gMosaic.gCurrentCamera = 0;
     tmShow().fire();
     EXPECT_EQ(view.unloads, 1);
 }

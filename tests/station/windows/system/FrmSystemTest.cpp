@@ -42,12 +42,12 @@ protected:
         gStationConfig = defaultStationConfig();
         gStationConfig.soundEnabled = -1;
         saveStationConfig();
-        gCtlPanelDialog = 0;
+        gMaster.gCtlPanelDialog = 0;
         gLink.gModemConnected = 0;
         gLink.gNetConnection = 0;
-        gMotionSoundOn = -1;
+        gMosaic.gMotionSoundOn = -1;
     }
-    ~SystemOptionsTest() override { gCtlPanelDialog = 0; }
+    ~SystemOptionsTest() override { gMaster.gCtlPanelDialog = 0; }
     SystemOptionsPorts ports()
     {
         return { .shell = &shell, .stopApplication = [this] { shell.calls.push_back("stopApplication"); } };
@@ -70,7 +70,7 @@ TEST_F(SystemOptionsTest, OkWithoutChangeAsksRewritesLogsNothingAndCloses)
     dialog.Form_Load();
     EXPECT_TRUE(view.dvr);
     EXPECT_TRUE(view.sound);
-    EXPECT_EQ(gCtlPanelDialog, 1792);
+    EXPECT_EQ(gMaster.gCtlPanelDialog, 1792);
 
     boxes.answers = { MsgAnswerNo };
     dialog.CmdOK_Click();
@@ -85,7 +85,7 @@ TEST_F(SystemOptionsTest, OkWithoutChangeAsksRewritesLogsNothingAndCloses)
     EXPECT_TRUE(shell.calls.empty());
     EXPECT_EQ(log(), "");
     dialog.Form_Unload();
-    EXPECT_EQ(gCtlPanelDialog, 0);
+    EXPECT_EQ(gMaster.gCtlPanelDialog, 0);
 }
 
 TEST_F(SystemOptionsTest, TurningTheDvrFunctionOnLocksSetsTheShellLogsSavesAndRestarts)

@@ -2,6 +2,7 @@
 // re-send on both links, camera buttons, the actions' rights, and which clicks close the bar.
 #include "station/windows/toolbars/FrmToolBarVertical.h"
 
+#include "station/core/MasterState.h"
 #include "station/core/commands/OutputState.h"
 #include "station/core/commands/ServerStatusPanels.h"
 #include "station/windows/toolbars/ToolBarFixture.h"
@@ -71,10 +72,10 @@ TEST_F(VerticalBarTest, LoadMarksTheBarLoadedUntilItUnloads)
     remotePorts().leftBar = nullptr;
     {
         auto bar = load();
-        EXPECT_EQ(gToolBarVerticalLoaded, -1);
+        EXPECT_EQ(gMaster.gToolBarVerticalLoaded, -1);
         EXPECT_EQ(remotePorts().leftBar, bar.get());
     }
-    EXPECT_EQ(gToolBarVerticalLoaded, 0);
+    EXPECT_EQ(gMaster.gToolBarVerticalLoaded, 0);
     EXPECT_EQ(remotePorts().leftBar, nullptr);
 }
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, VerticalPageClickTest,
 TEST_F(VerticalBarTest, OpeningFollowsTheServerAndTheCameras)
 {
     wantCameras(2, 3);
-    gCurrentCamera = 3;
+    gMosaic.gCurrentCamera = 3;
     gServerConfig.camera.cameraMovable[2] = 1;
     gServerConfig.camera.cameraMovable[4] = 1;
     gUserAccount.cameras[4] = 0; // camera 5: on the server, not for this user
@@ -210,7 +211,7 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
         { "another station adjusts",
             [] {
                 wantCameras(1, 1);
-                gCurrentCamera = 1;
+                gMosaic.gCurrentCamera = 1;
                 gServerState.adjustLock = 10;
             },
             "AdjustImage", "00" },
@@ -233,17 +234,17 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
             },
             "SeqAnl", "00" },
         { "sound alerts off", [] { gStationConfig.soundEnabled = 0; }, "AvisoSonoroDeteccao", "00" },
-        { "motion sound off", [] { gMotionSoundOn = 0; }, "AvisoSonoroDeteccao", "10" },
+        { "motion sound off", [] { gMosaic.gMotionSoundOn = 0; }, "AvisoSonoroDeteccao", "10" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gLink.gCameraOnNet.fill(NetCameraState {});
-        gCurrentCamera = 0;
+        gMosaic.gCurrentCamera = 0;
         gServerState.adjustLock = ServerState::kAdjustIdle;
         gImageQuality = 50;
         gServerConfig.camera.seqAnalogEnabled = 0;
         gStationConfig.soundEnabled = -1;
-        gMotionSoundOn = -1;
+        gMosaic.gMotionSoundOn = -1;
         recording.setRecordingFlag(1);
         c.setUp();
         auto bar = load();
@@ -260,7 +261,7 @@ TEST_F(VerticalBarTest, QualityIsSentAgainToEachRequestedCameraOnTheNetwork)
     gLink.gCameraOnNet[4] = { 0, 1 }; // stopped by the layout only: not the operator's
     gLink.gCameraOnNet[7] = { -1, 1 };
     gLink.gCameraOnNet[9] = { -1, 1 };
-    gAppState = 2; // status lines reach the main status bar
+    gMaster.gAppState = 2; // status lines reach the main status bar
     auto bar = load();
     queued.sent.clear();
     events.clear();
@@ -338,7 +339,7 @@ TEST_F(VerticalBarTest, CameraButtonsSwitchTheStreamAndKeepTheBarOpen)
 TEST_F(VerticalBarTest, WhichActionsCloseTheBar)
 {
     wantCameras(1, 1);
-    gCurrentCamera = 1;
+    gMosaic.gCurrentCamera = 1;
     gServerConfig.camera.cameraMovable[0] = 1;
     gServerConfig.camera.seqAnalogEnabled = 1;
     gServerConfig.camera.seqAnalogOption = 1;
@@ -370,7 +371,7 @@ TEST_F(VerticalBarTest, WhichActionsCloseTheBar)
 TEST_F(VerticalBarTest, ActionsDoWhatTheirButtonsSay)
 {
     wantCameras(1, 1);
-    gCurrentCamera = 1;
+    gMosaic.gCurrentCamera = 1;
     gServerConfig.camera.cameraMovable[0] = 1;
     gServerConfig.camera.seqAnalogEnabled = 1;
     gServerConfig.camera.seqAnalogOption = 1;
@@ -396,10 +397,10 @@ TEST_F(VerticalBarTest, ActionsDoWhatTheirButtonsSay)
         std::make_tuple(int16_t { 10 }, int16_t { 5 }, int16_t { 1 }));
 
     bar->ToolbarDiversos_ButtonClick(sound);
-    EXPECT_EQ(gMotionSoundOn, 0);
+    EXPECT_EQ(gMosaic.gMotionSoundOn, 0);
     EXPECT_FALSE(panels.visible["FalanteDm"]);
     bar->ToolbarDiversos_ButtonClick(sound);
-    EXPECT_EQ(gMotionSoundOn, -1);
+    EXPECT_EQ(gMosaic.gMotionSoundOn, -1);
     EXPECT_TRUE(panels.visible["FalanteDm"]);
     EXPECT_EQ(logLines(),
         (std::vector<std::string> { "'ANA' Desligou aviso sonoro para detecção de movimento",
@@ -409,7 +410,7 @@ TEST_F(VerticalBarTest, ActionsDoWhatTheirButtonsSay)
 TEST_F(VerticalBarTest, RefusedRightsShowTheirTextAndChangeNothing)
 {
     wantCameras(1, 1);
-    gCurrentCamera = 1;
+    gMosaic.gCurrentCamera = 1;
     gServerConfig.camera.cameraMovable[0] = 1;
     gServerConfig.camera.seqAnalogEnabled = 1;
     gServerConfig.camera.seqAnalogOption = 1;

@@ -47,7 +47,7 @@ public:
         }
         gStationConfig.soundEnabled = -1;
         gStationConfig.disk.configured = 1;
-        gCurrentCamera = 0;
+        gMosaic.gCurrentCamera = 0;
     }
     ~ToolBarTest() override
     {

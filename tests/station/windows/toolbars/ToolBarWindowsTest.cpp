@@ -4,6 +4,7 @@
 #include "station/windows/toolbars/FrmToolBarVerticalWindow.h"
 #include "station/windows/toolbars/SlideBars.h"
 
+#include "station/core/MasterState.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/toolbars/ToolBarFixture.h"
 
@@ -47,7 +48,7 @@ TEST_F(ToolBarWindowsTest, TheLeftEdgeSlidesTheBarInAndTheMosaicSlidesItOut)
     Form_MouseMove(0, 0, 0, 3000);
     FrmToolBarVerticalWindow* bar = leftBar();
     ASSERT_TRUE(bar);
-    EXPECT_EQ(gToolBarVerticalLoaded, -1);
+    EXPECT_EQ(gMaster.gToolBarVerticalLoaded, -1);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry(), QRect(0, 0, 270, 768)); // slid in flush with the edge
     EXPECT_EQ(bar->heading(VerticalToolbar::Estilo)->text(), QString::fromUtf8("  Tela  "));
@@ -61,7 +62,7 @@ TEST_F(ToolBarWindowsTest, TheLeftEdgeSlidesTheBarInAndTheMosaicSlidesItOut)
 
     QPointer<FrmToolBarVerticalWindow> gone = bar;
     Form_MouseMove(0, 0, 6000, 3000);
-    EXPECT_EQ(gToolBarVerticalLoaded, 0);
+    EXPECT_EQ(gMaster.gToolBarVerticalLoaded, 0);
     EXPECT_FALSE(bars->loaded());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
@@ -76,7 +77,7 @@ TEST_F(ToolBarWindowsTest, AStyleClickLaysOutAndClosesTheBarFromItsOwnHandler)
     bar->button(VerticalToolbar::Estilo, 2)->click();
     EXPECT_EQ(gStationConfig.mosaicStyle, 2);
     EXPECT_EQ(openToolBar(), ToolBar::None);
-    EXPECT_EQ(gToolBarVerticalLoaded, 0);
+    EXPECT_EQ(gMaster.gToolBarVerticalLoaded, 0);
     ASSERT_FALSE(alive.isNull()); // deleted once back in the event loop
     EXPECT_FALSE(alive->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -94,7 +95,7 @@ TEST_F(ToolBarWindowsTest, AGroupButtonClickedAgainStaysPressed)
     QToolButton* sound = bar->button(VerticalToolbar::Diversos, 6);
     sound->click();
     EXPECT_FALSE(sound->isChecked());
-    EXPECT_EQ(gMotionSoundOn, 0);
+    EXPECT_EQ(gMosaic.gMotionSoundOn, 0);
     QToolButton* quality = bar->button(VerticalToolbar::VelComunication, 3); // 50, pressed
     ASSERT_TRUE(quality->isChecked());
     quality->click(); // closes the bar; the widget still draws the model

@@ -96,7 +96,7 @@ protected:
         gStationConfig.selectedCamera = 1;
         gStationConfig.largeCell = { 8, 16, 24, 32 };
         gMosaicTiles.fill(MosaicTile {});
-        gCameraSignalOk.fill(-1);
+        gMosaic.gCameraSignalOk.fill(-1);
         mosaicPorts() = MosaicPorts {};
         mosaicPorts().drawer = &drawer;
         attachMosaicView(&view);
