@@ -123,7 +123,8 @@ std::optional<int16_t> drawShown(DrawTarget& target, std::span<const uint8_t> jp
         if (!target.holdPicture(std::move(picture), rect, scaling)) return std::nullopt;
         return kWdmDone;
     }
-    RgbImage decoded;
+    // Kept, as the decoder is, for the next picture: a camera's pictures come at one size.
+    static RgbImage decoded;
     if (!decoder.decode(jpeg, decoded, scale, kDrawDecode)) return kWdmFailed;
     if (!target.resampleDraw(decoded.view(), rect)) return std::nullopt;
     return kWdmDone;

@@ -7,6 +7,7 @@ namespace qz {
 
 bool RgbImage::allocate(int width, int height, int maxWidth, int maxHeight)
 {
+    if (pixels_ && width == width_ && height == height_) return true;
     reset();
     if (!validPictureSize(width, height, maxWidth, maxHeight)) return false;
     try {

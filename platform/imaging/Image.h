@@ -47,7 +47,7 @@ struct RgbView {
 };
 
 // An owned RGB picture, rows top-down and packed (stride = width x 3). Its pixels are not
-// cleared when it is allocated.
+// cleared when it is allocated, and its buffer is kept when it already has the size asked for.
 class RgbImage {
 public:
     RgbImage() = default;

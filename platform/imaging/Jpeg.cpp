@@ -85,7 +85,7 @@ bool decodeWith(tjhandle h, std::span<const uint8_t> jpeg, int scale, int maxWid
 bool decodeRgb(tjhandle h, std::span<const uint8_t> jpeg, RgbImage& out, int scale, int maxWidth,
     int maxHeight, DecodeSpeed speed)
 {
-    out.reset();
+    // A buffer of the decoded size already there is decoded into again.
     const bool ok = decodeWith(
         h, jpeg, scale, maxWidth, maxHeight, speed, TJPF_RGB, [&](int w, int hgt, int& pitch) -> uint8_t* {
             if (!out.allocate(w, hgt)) return nullptr;
