@@ -180,27 +180,7 @@ protected:
 
     static void resetLinkGlobals()
     {
-        gLink.gLinkKind = 0;
-        gLink.gModemState = 2;
-        gLink.gModemConnected = 0;
-        gLink.gNetConnection = 0;
-        gLink.gNetLinkUp = 0;
-        gLink.gRedialAttempts = 0;
-        gLink.gRedialPending = 0;
-        gLink.gRedialDeadline = 0;
-        gLink.gRedialSeconds = 0;
-        gLink.gInteractiveLogon = -1;
-        gLink.gAutoReconnect = 0;
-        gLink.gLinkPhase = 0;
-        gLink.gNetStatusText.clear();
-        gLink.gModemStatusText.clear();
-        gLink.gLastNetEvent = 0;
-        gLink.gLastModemEvent = 0;
-        gLink.gModemDropShown = 0;
-        gLink.gNextDrawTime = 0;
-        gLink.gRecordingAtDrop = 0;
-        gLink.gCameraOnNet.fill({});
-        gLink.gCameraOnModem.fill(0);
+        gLink = LinkState {};
         gMosaic.gCameraImageReady.fill(0);
         gMosaic.gAdjustMode = 9;
         gMosaic.gCurrentCamera = 1;
