@@ -56,13 +56,9 @@ protected:
         gStationConfig.comm.computerName = "PORTARIA";
         gStationConfig.mosaicStyle = 1;
         gStationConfig.selectedCamera = 1;
+        gLink = LinkState {};
         gLink.gLinkKind = 2;
         gLink.gModemState = 1;
-        gLink.gModemConnected = 0;
-        gLink.gNetConnection = 0;
-        gLink.gNetLinkUp = 0;
-        gLink.gInteractiveLogon = -1;
-        gLink.gAutoReconnect = 0;
         gMosaic.gCameraAlarmPending.fill(0);
         gAddressBook.gCatEndEntry = CatEndRecord {};
 
