@@ -23,7 +23,7 @@ std::filesystem::path commLogPath()
 
 void qzLogComm(std::string& statusText, int16_t replace, int16_t toStatus)
 {
-    if (gDebugComm != 0) {
+    if (gCommandLine.gDebugComm != 0) {
         if (!statusText.empty() && statusText.back() == '\0') statusText.back() = ' ';
         statusText = trimField(statusText) + " >> " + timeText(stationNow()) + " <<";
         const std::string line = utf8ToCp1252(logSafeText(statusText)) + "\r\n";

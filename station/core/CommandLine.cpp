@@ -2,9 +2,7 @@
 
 namespace qz::inline station {
 
-int16_t gDebugComm = 0;
-std::array<int32_t, 7> gDrawPacing { 0, 0, 14, 14, 14, 14, 0 };
-uint8_t gMonitorNumber = 1;
+CommandLineState gCommandLine;
 
 std::string commandLineOf(int argc, const char* const* argv)
 {
@@ -28,17 +26,17 @@ StationSwitch parseStationSwitch(std::string_view commandLine)
 
 void applyStationSwitch(StationSwitch sw)
 {
-    gDebugComm = sw == StationSwitch::DebugComm ? -1 : 0;
+    gCommandLine.gDebugComm = sw == StationSwitch::DebugComm ? -1 : 0;
     if (sw == StationSwitch::Slow)
-        gDrawPacing.fill(200);
+        gCommandLine.gDrawPacing.fill(200);
     else
-        gDrawPacing = { 0, 0, 14, 14, 14, 14, 0 };
-    gMonitorNumber = sw == StationSwitch::SecondMonitor ? 2 : 1;
+        gCommandLine.gDrawPacing = { 0, 0, 14, 14, 14, 14, 0 };
+    gCommandLine.gMonitorNumber = sw == StationSwitch::SecondMonitor ? 2 : 1;
 }
 
 int32_t drawPacingOf(int style)
 {
-    return style >= 1 && style <= 7 ? gDrawPacing[static_cast<std::size_t>(style - 1)] : 0;
+    return style >= 1 && style <= 7 ? gCommandLine.gDrawPacing[static_cast<std::size_t>(style - 1)] : 0;
 }
 
 } // namespace qz::station

@@ -4,9 +4,7 @@
 
 namespace qz::inline station {
 
-std::array<CameraFrame, 33> gCameraFrameBuffers;
-StationBuffer gStampBuffer;
-StationBuffer gSnapshotZipBuffer;
+FrameBuffers gBuffers;
 std::function<bool(std::size_t size)> gAllocMemoryGate;
 
 std::unique_ptr<uint8_t[]> qzAllocMemory(std::size_t size)

@@ -40,9 +40,14 @@ constexpr std::size_t kFrameBufferSize = 0x19000; // 102,400
 constexpr std::size_t kStampBufferSize = 0x50000; // 327,680
 constexpr std::size_t kSnapshotZipBufferSize = 0x5000; // 20,480
 
-// Entries 0..32: camera n uses entry n; entry 0 is allocated and used by no camera.
-extern std::array<CameraFrame, 33> gCameraFrameBuffers;
-extern StationBuffer gStampBuffer;
-extern StationBuffer gSnapshotZipBuffer;
+// The station's memory blocks.
+struct FrameBuffers {
+    // Entries 0..32: camera n uses entry n; entry 0 is allocated and used by no camera.
+    std::array<CameraFrame, 33> gCameraFrameBuffers;
+    StationBuffer gStampBuffer;
+    StationBuffer gSnapshotZipBuffer;
+};
+
+extern FrameBuffers gBuffers;
 
 } // namespace qz::station

@@ -103,14 +103,14 @@ bool FrmMaster::Form_Initialize()
 
 void FrmMaster::Form_Load()
 {
-    view_.placeWindow(
-        gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, 0, gMaster.gScreenWidth, gMaster.gScreenHeight);
+    view_.placeWindow(gCommandLine.gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, 0, gMaster.gScreenWidth,
+        gMaster.gScreenHeight);
 
     for (int camera = 1; camera <= kCameras; ++camera) {
         gMosaic.gInputAlarmShown[camera] = 0;
         gMosaic.gCameraAlarmPending[camera] = 0;
         gMosaic.gCameraImageReady[camera] = 0;
-        gTileOrder[static_cast<std::size_t>(camera - 1)] = static_cast<uint8_t>(camera);
+        gServer.gTileOrder[static_cast<std::size_t>(camera - 1)] = static_cast<uint8_t>(camera);
         gMosaic.gSignalAlertCleared[camera] = -1;
         gMosaic.gCameraSignalOk[camera] = -1;
     }
@@ -189,11 +189,12 @@ bool FrmMaster::Form_Activate()
 
 bool FrmMaster::allocateBuffers()
 {
-    for (auto& frame : gCameraFrameBuffers) {
+    for (auto& frame : gBuffers.gCameraFrameBuffers) {
         frame.jpegSize = 0;
         if (!frame.buffer.allocate(kFrameBufferSize)) return false;
     }
-    return gStampBuffer.allocate(kStampBufferSize) && gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
+    return gBuffers.gStampBuffer.allocate(kStampBufferSize)
+        && gBuffers.gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
 }
 
 void FrmMaster::showDiskPanel()
@@ -234,11 +235,11 @@ void FrmMaster::qzStopApplication()
     // The transports copy their events into the frame buffers through the window procedure:
     // both are stopped before the buffers go.
     stopLinks();
-    for (auto& frame : gCameraFrameBuffers) {
+    for (auto& frame : gBuffers.gCameraFrameBuffers) {
         frame.buffer.release();
         frame.jpegSize = 0;
     }
-    gSnapshotZipBuffer.release();
+    gBuffers.gSnapshotZipBuffer.release();
 
     gStationConfig.runningFlag = 0;
     saveStationConfig();

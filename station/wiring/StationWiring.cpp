@@ -92,7 +92,7 @@ void installLinkEngine()
     h.resetOnLoad = [] {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         qzClearUser();
-        gServerConfig.comm.computerName.clear();
+        gServer.gServerConfig.comm.computerName.clear();
     };
     h.startModem = [](uint8_t mode) { qzStartModem(mode); };
     h.hangupModem = [] { qzHangupModem(); };
@@ -221,7 +221,7 @@ void installServerCommands()
 
     PostConnectHooks& post = gPostConnectHooks;
     post.updateServerStatusPanels = [] { qzUpdateServerStatusPanels(); };
-    post.setImageQuality = [](uint8_t quality) { gImageQuality = quality; };
+    post.setImageQuality = [](uint8_t quality) { gRemote.gImageQuality = quality; };
     post.startCameraStream = [](int camera) { qzSetCameraStream(static_cast<int16_t>(camera), -1, 0, 0); };
     post.startLocalRecording = [] { localRecording().setRecordingFlag(1); };
     post.raiseAlarmBanner
@@ -307,9 +307,9 @@ void installAddressBookWindow(QWidget* owner)
 {
     QPointer<QWidget> guard(owner);
     gStationHooks.showAddressBook = [guard] {
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
         showAddressBook(guard.data());
-        return gCatEndConnecting != 0;
+        return gAddressBook.gCatEndConnecting != 0;
     };
 }
 

@@ -66,29 +66,29 @@ TEST_F(StationReaders, ServerFiles)
     s.presets.push_back({ 2, 3, "Entrada" });
     unpack(s);
 
-    EXPECT_EQ(gServerState.cameraEnabled[2], 1);
-    EXPECT_EQ(gServerState.cameraEnabled[3], 0);
-    EXPECT_EQ(gServerState.cameraCount, 4);
-    EXPECT_EQ(gServerState.adjustLock, 9);
-    EXPECT_EQ(gServerState.panicFlag, -1);
-    EXPECT_EQ(gServerState.panicDevice, 3);
-    EXPECT_EQ(gServerState.message, "Porta aberta");
-    EXPECT_EQ(gServerState.serviceFlags[1], 1);
-    EXPECT_EQ(gServerConfig.onScreenKeyboard, -1);
-    EXPECT_EQ(gServerConfig.camera.cameraName[1], "Portao");
-    EXPECT_EQ(gServerConfig.camera.cameraName[5], "");
-    EXPECT_EQ(gServerConfig.camera.ptzEnabled[1], 1);
-    EXPECT_EQ(gServerConfig.ptz.kind[1], 50);
-    EXPECT_EQ(gServerConfig.comm.computerName, "GRAVADOR 2");
-    EXPECT_EQ(gIoModuleState[0].present, -1);
-    EXPECT_EQ(gIoModuleState[0].kind, 2);
-    EXPECT_EQ(gIoModuleState[0].name, "ENTR");
-    EXPECT_EQ(gIoModuleState[0].outputState[1], 1);
-    EXPECT_EQ(gIoModuleConfig[0].output.name[1], "Sirene");
-    EXPECT_EQ(gPtzPresets[1].defined[2], -1);
-    EXPECT_EQ(gPtzPresets[1].name[2], "Entrada");
-    EXPECT_EQ(gTileOrder[0], 5);
-    EXPECT_EQ(gTileOrder[1], 2);
+    EXPECT_EQ(gServer.gServerState.cameraEnabled[2], 1);
+    EXPECT_EQ(gServer.gServerState.cameraEnabled[3], 0);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 4);
+    EXPECT_EQ(gServer.gServerState.adjustLock, 9);
+    EXPECT_EQ(gServer.gServerState.panicFlag, -1);
+    EXPECT_EQ(gServer.gServerState.panicDevice, 3);
+    EXPECT_EQ(gServer.gServerState.message, "Porta aberta");
+    EXPECT_EQ(gServer.gServerState.serviceFlags[1], 1);
+    EXPECT_EQ(gServer.gServerConfig.onScreenKeyboard, -1);
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[1], "Portao");
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[5], "");
+    EXPECT_EQ(gServer.gServerConfig.camera.ptzEnabled[1], 1);
+    EXPECT_EQ(gServer.gServerConfig.ptz.kind[1], 50);
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "GRAVADOR 2");
+    EXPECT_EQ(gServer.gIoModuleState[0].present, -1);
+    EXPECT_EQ(gServer.gIoModuleState[0].kind, 2);
+    EXPECT_EQ(gServer.gIoModuleState[0].name, "ENTR");
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[1], 1);
+    EXPECT_EQ(gServer.gIoModuleConfig[0].output.name[1], "Sirene");
+    EXPECT_EQ(gServer.gPtzPresets[1].defined[2], -1);
+    EXPECT_EQ(gServer.gPtzPresets[1].name[2], "Entrada");
+    EXPECT_EQ(gServer.gTileOrder[0], 5);
+    EXPECT_EQ(gServer.gTileOrder[1], 2);
 }
 
 // The accounts and their results as the station's check gives them; Tuesday 10 March 2026.

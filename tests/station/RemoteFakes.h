@@ -186,9 +186,9 @@ public:
         resetServerTables();
         gLink.gCameraOnNet.fill(NetCameraState {});
         gLink.gCameraOnModem.fill(0);
-        gImageQuality = 50;
-        gPanelRequestBusy = 0;
-        gSpeakerPanelShown = false;
+        gRemote.gImageQuality = 50;
+        gRemote.gPanelRequestBusy = 0;
+        gRemote.gSpeakerPanelShown = false;
         gMosaic.gInputAlarmShown.fill(0);
         gMosaic.gCameraAlarmPending.fill(0);
         gMosaic.gCameraImageReady.fill(0);
@@ -215,7 +215,7 @@ public:
         gLink.gModemDropShown = 0;
         gLink.gNextDrawTime = 0;
         links.networkUp = true;
-        gServerConfig.comm.computerName = "SRV";
+        gServer.gServerConfig.comm.computerName = "SRV";
         gUserAccount = UserAccount::cleared();
         gUserAccount.name = "ANA";
         gUserAccount.cameras.fill(1);

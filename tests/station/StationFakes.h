@@ -164,10 +164,10 @@ protected:
     }
     ~StationTest() override
     {
-        for (auto& frame : gCameraFrameBuffers)
+        for (auto& frame : gBuffers.gCameraFrameBuffers)
             frame.buffer.release();
-        gStampBuffer.release();
-        gSnapshotZipBuffer.release();
+        gBuffers.gStampBuffer.release();
+        gBuffers.gSnapshotZipBuffer.release();
         gStationHooks = StationHooks {};
         gAllocMemoryGate = nullptr;
         stationServices() = previousServices_;

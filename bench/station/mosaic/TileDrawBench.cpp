@@ -99,7 +99,7 @@ int main(int argc, char** argv)
 
     const std::vector<uint8_t> jpeg = qz::test::jpegOf(qz::test::scenePicture(704, 480), 50);
     for (int camera : { 1, 8 }) {
-        qz::CameraFrame& frame = qz::gCameraFrameBuffers[static_cast<std::size_t>(camera)];
+        qz::CameraFrame& frame = qz::gBuffers.gCameraFrameBuffers[static_cast<std::size_t>(camera)];
         frame.buffer.allocate(qz::kFrameBufferSize);
         std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + qz::kImageHeaderBytes);
         frame.jpegSize = static_cast<uint32_t>(jpeg.size());

@@ -76,7 +76,7 @@ void snapshot(std::span<const uint8_t> data)
             = std::find_if(rules.begin(), rules.end(), [&](const ZipEntryRule& x) { return x.name == name; });
         check(rule != rules.end() && e.file_size() <= rule->maxSize);
     }
-    for (const uint8_t camera : gTileOrder)
+    for (const uint8_t camera : gServer.gTileOrder)
         check(camera >= 1 && camera <= kServerCameraCount);
     if (r.outcome == SnapshotOutcome::Loaded) {
         setAccountFile([temp] { return temp / kAccountFileName; });

@@ -8,9 +8,7 @@
 
 namespace qz::inline station {
 
-CatEndHeader gCatEndHeader;
-CatEndRecord gCatEndEntry;
-int16_t gCatEndConnecting = 0;
+AddressBookState gAddressBook;
 
 namespace {
 
@@ -138,7 +136,7 @@ BookContents loadAddressBook(const std::filesystem::path& path)
         s.records[i].code = static_cast<int32_t>(i + 1);
     contents.records = std::move(s.records);
     contents.head = s.head;
-    gCatEndHeader = s.head;
+    gAddressBook.gCatEndHeader = s.head;
     return contents;
 }
 
@@ -171,7 +169,7 @@ BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRec
         result.status = BookStatus::WriteFailed;
         return result;
     }
-    gCatEndHeader = head;
+    gAddressBook.gCatEndHeader = head;
     result.written = true;
     return result;
 }
@@ -183,7 +181,7 @@ BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, 
     Scan s;
     result.status = scan(file, s);
     if (result.status != BookStatus::Ok) return result;
-    gCatEndHeader = s.head;
+    gAddressBook.gCatEndHeader = s.head;
     if (code < 1 || static_cast<std::size_t>(code) > s.records.size() || !s.records[code - 1].inUse()) {
         result.status = BookStatus::ReadFailed;
         return result;
@@ -205,7 +203,7 @@ BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t cod
     BookFile file(path);
     Scan s;
     if (const BookStatus st = scan(file, s); st != BookStatus::Ok) return st;
-    gCatEndHeader = s.head;
+    gAddressBook.gCatEndHeader = s.head;
     if (code < 1 || static_cast<std::size_t>(code) > s.records.size()) return BookStatus::ReadFailed;
 
     CatEndHeader head = s.head;
@@ -214,28 +212,28 @@ BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t cod
         ++head.freeCount;
     }
     if (!file.writeRecord(CatEndRecord::freed(code)) || !file.writeHead(head)) return BookStatus::WriteFailed;
-    gCatEndHeader = head;
+    gAddressBook.gCatEndHeader = head;
     return BookStatus::Ok;
 }
 
 void qzSyncAddressBook(const std::string& serverName1252)
 {
     const std::string name = trimField(serverName1252);
-    if (name == trimField(gCatEndEntry.name)) return;
+    if (name == trimField(gAddressBook.gCatEndEntry.name)) return;
 
     BookFile file(addressBookPath());
     if (!file.isOpen()) return;
     CatEndRecord onFile;
-    const int32_t code = gCatEndEntry.code;
+    const int32_t code = gAddressBook.gCatEndEntry.code;
     if (code < 1 || code > kCatEndMaxRecords || !file.readRecord(code, onFile) || !onFile.inUse()) return;
     // A code taken by another entry since the connection started is not this entry.
-    if (trimField(onFile.host) != trimField(gCatEndEntry.host)
-        || trimField(onFile.dataPhone) != trimField(gCatEndEntry.dataPhone))
+    if (trimField(onFile.host) != trimField(gAddressBook.gCatEndEntry.host)
+        || trimField(onFile.dataPhone) != trimField(gAddressBook.gCatEndEntry.dataPhone))
         return;
     onFile.code = code;
     onFile.name = name;
     if (!file.writeRecord(onFile)) return;
-    gCatEndEntry.name = name;
+    gAddressBook.gCatEndEntry.name = name;
     logStationEvent(1685, {}, { { "|1", cp1252ToUtf8(name) } });
 }
 

@@ -66,12 +66,17 @@ BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t cod
 // nothing is reported.
 void qzSyncAddressBook(const std::string& serverName1252);
 
-// The head as the last operation found it.
-extern CatEndHeader gCatEndHeader;
-// The entry being connected to. Only a connection attempt sets it: the address book reads and
-// edits through buffers of its own.
-extern CatEndRecord gCatEndEntry;
-// -1: manage mode (in), connection attempt started (out); 0: connect mode (in), none (out).
-extern int16_t gCatEndConnecting;
+// The address book's state.
+struct AddressBookState {
+    // The head as the last operation found it.
+    CatEndHeader gCatEndHeader;
+    // The entry being connected to. Only a connection attempt sets it: the address book reads and
+    // edits through buffers of its own.
+    CatEndRecord gCatEndEntry;
+    // -1: manage mode (in), connection attempt started (out); 0: connect mode (in), none (out).
+    int16_t gCatEndConnecting = 0;
+};
+
+extern AddressBookState gAddressBook;
 
 } // namespace qz::station

@@ -286,7 +286,7 @@ void MasterAlerts::qzAlertInput(uint8_t mode, int16_t tile, int16_t module, int1
         if (!TmAlertIn().active()) TmAlertIn().start(kTileBlinkMs);
         logServerEvent(1652, true, { { "|1", moduleName(module) }, { "|2", inputName(module, input) } });
         gMosaic.gCameraAlarmPending[c] = 0;
-        gServerState.inputAlarm[static_cast<std::size_t>(tile)] = 0;
+        gServer.gServerState.inputAlarm[static_cast<std::size_t>(tile)] = 0;
         restore();
         qzPlaySound(1, -1, kAlertSound);
         break;

@@ -5,8 +5,7 @@
 
 namespace qz::inline station {
 
-int16_t gSoundPlaying = 0;
-int16_t gSoundLoop = 0;
+SoundState gSound;
 
 namespace {
 
@@ -14,10 +13,10 @@ WaveAudio* gAudio = nullptr;
 
 void stopSound()
 {
-    if (gSoundPlaying == 0) return;
+    if (gSound.gSoundPlaying == 0) return;
     if (gAudio) gAudio->close();
-    gSoundLoop = 0;
-    gSoundPlaying = 0;
+    gSound.gSoundLoop = 0;
+    gSound.gSoundPlaying = 0;
 }
 
 } // namespace
@@ -29,8 +28,8 @@ void setStationSound(WaveAudio* audio)
         gAudio->onDone = nullptr;
     }
     gAudio = audio;
-    gSoundPlaying = 0;
-    gSoundLoop = 0;
+    gSound.gSoundPlaying = 0;
+    gSound.gSoundLoop = 0;
     if (gAudio) gAudio->onDone = [](int code) { MMCISound_Done(code); };
 }
 
@@ -48,8 +47,8 @@ void qzPlaySound(uint8_t mode, int16_t repeat, const std::string& path)
     }
     if (mode != 1 || gStationConfig.soundEnabled == 0 || !gAudio) return;
     const int16_t loop = repeat != 0 ? -1 : 0;
-    if (gSoundPlaying != 0) {
-        if (gSoundLoop != 0 || loop == 0) return;
+    if (gSound.gSoundPlaying != 0) {
+        if (gSound.gSoundLoop != 0 || loop == 0) return;
         stopSound();
     }
     const auto file = processPaths()->inProgramDir(path);
@@ -58,14 +57,14 @@ void qzPlaySound(uint8_t mode, int16_t repeat, const std::string& path)
         gAudio->close();
         return;
     }
-    gSoundLoop = loop;
-    gSoundPlaying = -1;
+    gSound.gSoundLoop = loop;
+    gSound.gSoundPlaying = -1;
 }
 
 void MMCISound_Done(int notifyCode)
 {
-    if (notifyCode != WaveNotifySuccessful || gSoundPlaying == 0) return;
-    if (gSoundLoop != 0 && gAudio) {
+    if (notifyCode != WaveNotifySuccessful || gSound.gSoundPlaying == 0) return;
+    if (gSound.gSoundLoop != 0 && gAudio) {
         // Looping is asked for explicitly at each end; nothing relies on the control repeating.
         gAudio->prev();
         if (gAudio->play()) return;

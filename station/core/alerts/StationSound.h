@@ -16,8 +16,12 @@ constexpr const char* kConnectSound = "\\SYSTEM\\NORV_SD3.SYS";
 constexpr const char* kDisconnectSound = "\\SYSTEM\\NORV_SD4.SYS";
 constexpr const char* kSpeakerSound = "\\SYSTEM\\NORV_SD5.SYS";
 
-extern int16_t gSoundPlaying; // -1 while a wave file is open and playing
-extern int16_t gSoundLoop; // -1 when it plays again at its end
+struct SoundState {
+    int16_t gSoundPlaying = 0; // -1 while a wave file is open and playing
+    int16_t gSoundLoop = 0; // -1 when it plays again at its end
+};
+
+extern SoundState gSound;
 
 // The control the sounds play through (nullptr: none, nothing plays). Its completion
 // notification is routed to MMCISound_Done.

@@ -53,7 +53,7 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     if (gLink.gLinkKind == 1) {
         const StationLink link = StationLink::Modem;
         if (on != 0) {
-            if (sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
+            if (sendToServer(link, imageRequestMessage(camera, gRemote.gImageQuality)) == 0)
                 return reportRefused(link, true);
             gLink.gCameraOnModem[n] = -1;
             enableTile(camera);
@@ -68,7 +68,7 @@ void qzSetCameraStream(int16_t camera, int16_t on, int16_t clearTile, int16_t ke
     const StationLink link = StationLink::Network;
     NetCameraState& state = gLink.gCameraOnNet[n];
     if (on != 0) {
-        if (state.sent == 0 && sendToServer(link, imageRequestMessage(camera, gImageQuality)) == 0)
+        if (state.sent == 0 && sendToServer(link, imageRequestMessage(camera, gRemote.gImageQuality)) == 0)
             return reportRefused(link, true);
         if (keepRequest == 0) state.requested = -1;
         state.sent = 1;

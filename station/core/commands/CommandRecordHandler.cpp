@@ -66,7 +66,7 @@ void ptzSettings(const CommandRecord& r)
 {
     const int camera = r.value2;
     if (!isCameraNumber(camera) || !isByte(r.value3)) return;
-    PtzConfig& ptz = gServerConfig.ptz;
+    PtzConfig& ptz = gServer.gServerConfig.ptz;
     if (r.type == PtzAutoPan) ptz.autoPan[at(camera)] = flagOf(r.value1 != 0);
     if (r.type == PtzPresetTour) ptz.presetTour[at(camera)] = flagOf(r.value1 != 0);
     ptz.speed[at(camera)] = static_cast<uint8_t>(r.value3);
@@ -76,15 +76,15 @@ void adjustLock(const CommandRecord& r)
 {
     switch (r.type) {
     case AdjustBegin:
-        gServerState.adjustLock = ServerState::kAdjustOpen;
+        gServer.gServerState.adjustLock = ServerState::kAdjustOpen;
         break;
     case AdjustEnd:
-        gServerState.adjustLock = ServerState::kAdjustIdle;
+        gServer.gServerState.adjustLock = ServerState::kAdjustIdle;
         for (int camera = 1; camera <= kCameras; ++camera)
             if (cameraStreamWanted(camera)) qzSetCameraStream(static_cast<int16_t>(camera), kTrue, 0, 0);
         break;
     case AdjustAsk:
-        if (cameraStreamWanted(r.value1) && gServerState.adjustLock == ServerState::kAdjustIdle
+        if (cameraStreamWanted(r.value1) && gServer.gServerState.adjustLock == ServerState::kAdjustIdle
             && remotePorts().showPictureAdjust)
             remotePorts().showPictureAdjust(r.value1);
         break;
@@ -97,9 +97,9 @@ void inputAlarm(const CommandRecord& r)
 {
     const int camera = r.type;
     if (!isCameraNumber(camera)) return;
-    gServerState.inputAlarm[at(camera)] = flagOf(r.value2 == 1);
-    gServerState.inputAlarmDevice[at(camera)] = r.value3;
-    gServerState.inputAlarmInput[at(camera)] = r.value1;
+    gServer.gServerState.inputAlarm[at(camera)] = flagOf(r.value2 == 1);
+    gServer.gServerState.inputAlarmDevice[at(camera)] = r.value3;
+    gServer.gServerState.inputAlarmInput[at(camera)] = r.value1;
     switchOnForAlert(camera);
     gMosaic.gCameraAlarmPending[static_cast<std::size_t>(camera)] = kTrue;
     startLocalRecordingForServer();
@@ -110,9 +110,9 @@ void inputAlarm(const CommandRecord& r)
 
 void panic(const CommandRecord& r)
 {
-    gServerState.panicFlag = flagOf(r.value2 == 1);
-    gServerState.panicDevice = r.value3;
-    gServerState.panicInput = r.value1;
+    gServer.gServerState.panicFlag = flagOf(r.value2 == 1);
+    gServer.gServerState.panicDevice = r.value3;
+    gServer.gServerState.panicInput = r.value1;
     returnToDefaultStyle();
     if (isCameraNumber(r.type)) switchOnForAlert(r.type);
     stationAlerts().qzAlertPanic(AlertRaise, r.value3, r.value1);
@@ -122,9 +122,9 @@ void panic(const CommandRecord& r)
 void alarm(const CommandRecord& r)
 {
     returnToDefaultStyle();
-    gServerState.alarmInput = r.type;
-    gServerState.alarmFlag = flagOf(r.value1 == 1);
-    gServerState.alarmDevice = r.value2;
+    gServer.gServerState.alarmInput = r.type;
+    gServer.gServerState.alarmFlag = flagOf(r.value1 == 1);
+    gServer.gServerState.alarmDevice = r.value2;
     stationAlerts().qzAlertAlarm(AlertRaise, r.value2, r.type);
     startLocalRecordingForServer();
 }
@@ -135,7 +135,7 @@ void motion(const CommandRecord& r)
     if (!isCameraNumber(camera)) return;
     const MosaicControl* mosaic = remotePorts().mosaic;
     if (gMosaic.gCameraImageReady[static_cast<std::size_t>(camera)] == kTrue && mosaic
-        && mosaic->tileVisible(camera - 1) && gServerState.adjustLock == ServerState::kAdjustIdle
+        && mosaic->tileVisible(camera - 1) && gServer.gServerState.adjustLock == ServerState::kAdjustIdle
         && cameraStreamWanted(camera)) {
         stationAlerts().qzShowMoveDetect(1, static_cast<int16_t>(camera));
         stationAlerts().startMoveDetectTimer();
@@ -161,13 +161,13 @@ void serviceEvent(const CommandRecord& r)
 {
     if (r.type >= ServiceFirstFlag && r.type <= ServiceLastFlag) {
         if (!isByte(r.value1)) return;
-        gServerState.serviceFlags[at(r.type)] = static_cast<uint8_t>(r.value1);
+        gServer.gServerState.serviceFlags[at(r.type)] = static_cast<uint8_t>(r.value1);
         qzUpdateServerStatusPanels();
         return;
     }
     switch (r.type) {
     case ServiceSpeaker:
-        if (gSpeakerPanelShown) stationAlerts().qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD5.SYS");
+        if (gRemote.gSpeakerPanelShown) stationAlerts().qzPlaySound(1, 0, "\\SYSTEM\\NORV_SD5.SYS");
         break;
     case ServiceMotion:
         motion(r);
@@ -226,7 +226,7 @@ void moduleDescription(const CommandRecord& r)
 
 void imageQuality(const CommandRecord& r)
 {
-    if (r.type >= 1 && r.type <= 100) gImageQuality = static_cast<uint8_t>(r.type);
+    if (r.type >= 1 && r.type <= 100) gRemote.gImageQuality = static_cast<uint8_t>(r.type);
 }
 
 } // namespace
@@ -253,7 +253,7 @@ void qzHandleCommandRecord()
         adjustLock(r);
         break;
     case KindControlPanel:
-        if (isByte(r.type)) gServerState.panelState = static_cast<uint8_t>(r.type);
+        if (isByte(r.type)) gServer.gServerState.panelState = static_cast<uint8_t>(r.type);
         break;
     case KindInputAlarm:
         inputAlarm(r);

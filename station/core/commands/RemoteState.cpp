@@ -13,9 +13,7 @@
 
 namespace qz::inline station {
 
-uint8_t gImageQuality = 50;
-int16_t gPanelRequestBusy = 0;
-bool gSpeakerPanelShown = false;
+RemoteState gRemote;
 
 bool cameraStreamWanted(int camera)
 {
@@ -31,12 +29,12 @@ int32_t serverSocket()
 
 std::string serverNameUtf8()
 {
-    return cp1252ToUtf8(trimField(gServerConfig.comm.computerName));
+    return cp1252ToUtf8(trimField(gServer.gServerConfig.comm.computerName));
 }
 
 std::string cameraNameUtf8(int camera)
 {
-    const std::string* name = element(gServerConfig.camera.cameraName, camera);
+    const std::string* name = element(gServer.gServerConfig.camera.cameraName, camera);
     return name ? cp1252ToUtf8(trimField(*name)) : std::string();
 }
 
@@ -71,7 +69,7 @@ void StateOnlyAlerts::qzAlertInput(uint8_t mode, int16_t tile, int16_t, int16_t)
     if (mode == AlertRaise) {
         gMosaic.gInputAlarmShown[n] = 1;
         gMosaic.gCameraAlarmPending[n] = 0;
-        if (int16_t* pending = element(gServerState.inputAlarm, camera)) *pending = 0;
+        if (int16_t* pending = element(gServer.gServerState.inputAlarm, camera)) *pending = 0;
     }
 }
 

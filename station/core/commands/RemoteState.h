@@ -13,12 +13,16 @@
 
 namespace qz::inline station {
 
-// Quality sent with every image request: 20, 25, 50 or 75.
-extern uint8_t gImageQuality;
-// Set by the control panel while a configuration request waits for its answer.
-extern int16_t gPanelRequestBusy;
-// Whether the main status panel "FalanteDm" is shown, as the server status panels last set it.
-extern bool gSpeakerPanelShown;
+struct RemoteState {
+    // Quality sent with every image request: 20, 25, 50 or 75.
+    uint8_t gImageQuality = 50;
+    // Set by the control panel while a configuration request waits for its answer.
+    int16_t gPanelRequestBusy = 0;
+    // Whether the main status panel "FalanteDm" is shown, as the server status panels last set it.
+    bool gSpeakerPanelShown = false;
+};
+
+extern RemoteState gRemote;
 
 // The operator wants the camera's stream on the current link (gCameraOnModem on the modem,
 // gCameraOnNet.requested otherwise); false outside 1..32.

@@ -23,7 +23,7 @@ LinkTicket gAdjustAskLink;
 
 void qzSendPanelRequest(int16_t item)
 {
-    if (item != kDateTimeItem && gPanelRequestBusy != 0) return;
+    if (item != kDateTimeItem && gRemote.gPanelRequestBusy != 0) return;
     if (LinkSender* sender = linkSender()) {
         const LinkMessage message = configRequestMessage(static_cast<uint16_t>(item));
         if (gLink.gLinkKind == 1) {
@@ -39,8 +39,9 @@ void qzSendPTZCommand(uint8_t camera, uint8_t code, int32_t preset, uint8_t stat
 {
     if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return;
     const auto i = static_cast<std::size_t>(camera - 1);
-    if (gServerState.cameraEnabled[i] != 1 || gServerConfig.camera.cameraMovable[i] != 1) return;
-    sendPtzCommand(code, state, camera, gServerConfig.ptz.speed[i], static_cast<int16_t>(preset));
+    if (gServer.gServerState.cameraEnabled[i] != 1 || gServer.gServerConfig.camera.cameraMovable[i] != 1)
+        return;
+    sendPtzCommand(code, state, camera, gServer.gServerConfig.ptz.speed[i], static_cast<int16_t>(preset));
 }
 
 void qzAskPictureAdjust(int camera)

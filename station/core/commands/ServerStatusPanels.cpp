@@ -34,23 +34,23 @@ bool analogSequencerBoard(uint8_t model)
 
 void qzUpdateServerStatusPanels()
 {
-    const auto& flags = gServerState.serviceFlags;
+    const auto& flags = gServer.gServerState.serviceFlags;
     if (gMaster.gToolBarVerticalLoaded == -1 && remotePorts().leftBar) {
         LeftBarPanels& bar = *remotePorts().leftBar;
         for (std::size_t i = 0; i < kServicePanels.size(); ++i)
             bar.setPanelVisible(kServicePanels[i], flags[i] == 1);
-        const ServerCameraConfig& cameras = gServerConfig.camera;
-        if (cameras.seqAnalogEnabled == 1 && analogSequencerBoard(gServerState.boardModel[0])
+        const ServerCameraConfig& cameras = gServer.gServerConfig.camera;
+        if (cameras.seqAnalogEnabled == 1 && analogSequencerBoard(gServer.gServerState.boardModel[0])
             && cameras.seqAnalogOption != 0)
             bar.setButton("SeqAnl", true, flags[4] == 1);
         if (gStationConfig.soundEnabled == -1)
             bar.setButton("AvisoSonoroDeteccao", true, gMosaic.gMotionSoundOn == -1);
     }
 
-    gSpeakerPanelShown = gMosaic.gMotionSoundOn == -1
+    gRemote.gSpeakerPanelShown = gMosaic.gMotionSoundOn == -1
         && (gLink.gModemConnected == -1 || (gLink.gNetConnection > 0 && gStationConfig.soundEnabled == -1));
     if (StatusPanels* panels = stationServices().statusPanels)
-        panels->setPanelVisible("FalanteDm", gSpeakerPanelShown);
+        panels->setPanelVisible("FalanteDm", gRemote.gSpeakerPanelShown);
 }
 
 } // namespace qz::station

@@ -14,11 +14,7 @@
 
 namespace qz::inline station {
 
-int16_t gPtzKeyHeld = 0;
-int16_t gPresetEntry = 0;
-std::string gPresetDigits = "0";
-int16_t gCameraEntry = 0;
-std::string gCameraDigits = "0";
+KeyboardState gKeyboard;
 
 namespace {
 
@@ -50,7 +46,7 @@ bool isOn(int16_t flag)
 
 bool sixteenPresets(std::size_t i)
 {
-    return gServerConfig.ptz.kind[i] == PtzConfig::kKindSixteenPresets;
+    return gServer.gServerConfig.ptz.kind[i] == PtzConfig::kKindSixteenPresets;
 }
 
 // The camera's stream is wanted and the server has it and can move it.
@@ -58,7 +54,7 @@ bool movableCamera(int camera)
 {
     if (!isCameraNumber(camera) || !cameraStreamWanted(camera)) return false;
     const auto i = static_cast<std::size_t>(camera - 1);
-    return gServerState.cameraEnabled[i] != 0 && gServerConfig.camera.cameraMovable[i] != 0;
+    return gServer.gServerState.cameraEnabled[i] != 0 && gServer.gServerConfig.camera.cameraMovable[i] != 0;
 }
 
 int entryNumber(const std::string& digits)
@@ -88,11 +84,11 @@ KeyboardPtzPorts& keyboardPtzPorts()
 
 void resetKeyboardControl()
 {
-    gPtzKeyHeld = 0;
-    gPresetEntry = 0;
-    gPresetDigits = "0";
-    gCameraEntry = 0;
-    gCameraDigits = "0";
+    gKeyboard.gPtzKeyHeld = 0;
+    gKeyboard.gPresetEntry = 0;
+    gKeyboard.gPresetDigits = "0";
+    gKeyboard.gCameraEntry = 0;
+    gKeyboard.gCameraDigits = "0";
 }
 
 uint8_t ptzHoldCode(int16_t keyCode)
@@ -127,28 +123,28 @@ void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
 {
     const int digit = digitOf(keyCode);
     if (keyCode == VkControl && (shift & CtrlMask) != 0) {
-        if (gCameraEntry == 0) {
-            gCameraEntry = -1;
-            gCameraDigits = "0";
+        if (gKeyboard.gCameraEntry == 0) {
+            gKeyboard.gCameraEntry = -1;
+            gKeyboard.gCameraDigits = "0";
         }
     } else if (keyCode == VkM) {
-        if (gPresetEntry == 0) {
-            gPresetEntry = -1;
-            gPresetDigits = "0";
+        if (gKeyboard.gPresetEntry == 0) {
+            gKeyboard.gPresetEntry = -1;
+            gKeyboard.gPresetDigits = "0";
         }
     } else if (digit >= 0) {
-        if (gPresetEntry != 0 && gPresetDigits.size() < kMaxEntryChars)
-            gPresetDigits += static_cast<char>('0' + digit);
-        else if (gCameraEntry != 0 && gCameraDigits.size() < kMaxEntryChars)
-            gCameraDigits += static_cast<char>('0' + digit);
+        if (gKeyboard.gPresetEntry != 0 && gKeyboard.gPresetDigits.size() < kMaxEntryChars)
+            gKeyboard.gPresetDigits += static_cast<char>('0' + digit);
+        else if (gKeyboard.gCameraEntry != 0 && gKeyboard.gCameraDigits.size() < kMaxEntryChars)
+            gKeyboard.gCameraDigits += static_cast<char>('0' + digit);
     } else if (isPtzKey(keyCode)) {
-        if (gPtzKeyHeld == 0) {
-            gPtzKeyHeld = -1;
+        if (gKeyboard.gPtzKeyHeld == 0) {
+            gKeyboard.gPtzKeyHeld = -1;
             if (userHolds(RightPtz)) qzKeyDownPTZ(gMosaic.gCurrentCamera, keyCode, 0, 0);
         }
     } else if (keyCode == VkA) {
         if (userHolds(RightCameraSelection)) {
-            sendAnalogSequence(gServerState.serviceFlags[kAnalogSequenceFlag] != 1);
+            sendAnalogSequence(gServer.gServerState.serviceFlags[kAnalogSequenceFlag] != 1);
         }
     }
     focusSelectedTile();
@@ -156,26 +152,26 @@ void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
 
 void PctImagem_KeyUp(int, int16_t keyCode, int16_t)
 {
-    gPtzKeyHeld = 0;
+    gKeyboard.gPtzKeyHeld = 0;
     if (keyCode == VkControl) {
         // Only the release that ends an entry acts: a stray release does not send the last number
         // again.
-        const bool running = gCameraEntry != 0;
-        gCameraEntry = 0;
-        const int camera = entryNumber(gCameraDigits);
+        const bool running = gKeyboard.gCameraEntry != 0;
+        gKeyboard.gCameraEntry = 0;
+        const int camera = entryNumber(gKeyboard.gCameraDigits);
         if (running && isCameraNumber(camera) && userHolds(RightCameraSelection))
             sendCameraSelection(static_cast<int16_t>(camera));
     } else if (const uint8_t code = ptzHoldCode(keyCode); code != 0) {
         if (userHolds(RightPtz)) qzSendPTZCommand(gMosaic.gCurrentCamera, code, 0, 0);
     } else if (keyCode == VkM) {
-        const bool running = gPresetEntry != 0;
-        gPresetEntry = 0;
-        const int preset = entryNumber(gPresetDigits);
+        const bool running = gKeyboard.gPresetEntry != 0;
+        gKeyboard.gPresetEntry = 0;
+        const int preset = entryNumber(gKeyboard.gPresetDigits);
         const int camera = gMosaic.gCurrentCamera;
         if (running && preset > 0 && isCameraNumber(camera)) {
             const auto i = static_cast<std::size_t>(camera - 1);
             const int limit = sixteenPresets(i) ? 17 : 33;
-            const int16_t* defined = element(gPtzPresets[i].defined, preset);
+            const int16_t* defined = element(gServer.gPtzPresets[i].defined, preset);
             if (preset < limit && defined && *defined == -1 && userHolds(RightPtz))
                 qzKeyDownPTZ(gMosaic.gCurrentCamera, VkM, static_cast<int16_t>(preset), 0);
         }
@@ -186,11 +182,11 @@ void PctImagem_KeyUp(int, int16_t keyCode, int16_t)
 void qzKeyDownPTZ(uint8_t bIndex, int16_t iKeyCode, int16_t iPreset, int16_t bIsValue)
 {
     if (!movableCamera(bIndex)) {
-        gPresetEntry = 0;
+        gKeyboard.gPresetEntry = 0;
         return;
     }
     const auto i = static_cast<std::size_t>(bIndex - 1);
-    PtzConfig& ptz = gServerConfig.ptz;
+    PtzConfig& ptz = gServer.gServerConfig.ptz;
     const bool sixteen = sixteenPresets(i);
     auto send = [bIndex](uint8_t code, int32_t preset, uint8_t state) {
         qzSendPTZCommand(bIndex, code, preset, state);
@@ -230,7 +226,7 @@ void qzKeyDownPTZ(uint8_t bIndex, int16_t iKeyCode, int16_t iPreset, int16_t bIs
             ptz.presetTour[i] = 0;
             send(PtzPresetTour, 0, 0);
         } else {
-            const auto& defined = gPtzPresets[i].defined;
+            const auto& defined = gServer.gPtzPresets[i].defined;
             const auto first = defined.begin() + (sixteen ? 16 : 32);
             if (std::count(defined.begin(), first, int16_t(-1)) < 2) return;
             ptz.presetTour[i] = -1;

@@ -41,14 +41,19 @@ enum VirtualKey : int16_t {
 
 enum ShiftState : int16_t { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
 
-// -1 from the first key-down of a PTZ key until any key is released.
-extern int16_t gPtzKeyHeld;
-// -1 while M is held; gPresetDigits is "0" followed by up to two typed digits.
-extern int16_t gPresetEntry;
-extern std::string gPresetDigits;
-// -1 while Ctrl is held; gCameraDigits likewise.
-extern int16_t gCameraEntry;
-extern std::string gCameraDigits;
+// The keyboard camera control's state.
+struct KeyboardState {
+    // -1 from the first key-down of a PTZ key until any key is released.
+    int16_t gPtzKeyHeld = 0;
+    // -1 while M is held; gPresetDigits is "0" followed by up to two typed digits.
+    int16_t gPresetEntry = 0;
+    std::string gPresetDigits = "0";
+    // -1 while Ctrl is held; gCameraDigits likewise.
+    int16_t gCameraEntry = 0;
+    std::string gCameraDigits = "0";
+};
+
+extern KeyboardState gKeyboard;
 
 // The camera-control window FrmPTZOper while it is open (gPtzWindowOpen): takes the camera's
 // automatic pan, preset tour and speed after a key changed them (ticks its boxes, sets its

@@ -60,19 +60,19 @@ void logDisconnection(int entry)
 void closeServerSide()
 {
     hook(gLinkHooks.closeServerWindows);
-    gServerState.adjustLock = ServerState::kAdjustIdle;
-    gServerState.panelState = 1;
+    gServer.gServerState.adjustLock = ServerState::kAdjustIdle;
+    gServer.gServerState.panelState = 1;
     gMosaic.gOutputsOnCount = 0;
     hook(gLinkHooks.closeSlideBars);
     setStatusPanelVisible("Connect", false);
     hook(gLinkHooks.hideOutputsPanel);
-    gServerState.serviceFlags.fill(0);
+    gServer.gServerState.serviceFlags.fill(0);
     gMosaic.gMotionSoundOn = -1;
 }
 
 void blankCameraNames()
 {
-    for (auto& name : gServerConfig.camera.cameraName)
+    for (auto& name : gServer.gServerConfig.camera.cameraName)
         name.clear();
 }
 
@@ -108,9 +108,9 @@ void disconnectNetwork(bool keepLogin)
     gLink.gNetConnection = 0;
     gLink.gNetLinkUp = 0;
     gMosaic.gOutputsOnCount = 0;
-    gServerState.adjustLock = ServerState::kAdjustIdle;
-    gServerState.panelState = 1;
-    gServerConfig.comm.computerName.clear();
+    gServer.gServerState.adjustLock = ServerState::kAdjustIdle;
+    gServer.gServerState.panelState = 1;
+    gServer.gServerConfig.comm.computerName.clear();
     hook(gLinkHooks.setMainCaption, stationText(94));
     gLink.gInteractiveLogon = -1;
     gLink.gAutoReconnect = 0;
@@ -252,12 +252,12 @@ void TmRedial_Timer()
     hook(gLinkHooks.hideRedialCountdown);
     gLink.gModemState = 2;
     // The data phone as stored, blanks included.
-    std::string phone = gCatEndEntry.dataPhone;
+    std::string phone = gAddressBook.gCatEndEntry.dataPhone;
     phone.resize(30, ' ');
     modemPort().dialCall(modemDevice(), dialModeLetter(), phone);
     logStationEvent(1708, {},
-        { { "|1", cp1252ToUtf8(trimField(gCatEndEntry.name)) },
-            { "|2", cp1252ToUtf8(trimField(gCatEndEntry.dataPhone)) } });
+        { { "|1", cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.name)) },
+            { "|2", cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.dataPhone)) } });
 }
 
 void qzFailLink(StationLink link, const std::string& lineUtf8)

@@ -64,7 +64,7 @@ std::string durationText(int32_t seconds)
 
 bool debugMode()
 {
-    return gDebugComm == -1;
+    return gCommandLine.gDebugComm == -1;
 }
 
 int32_t modemDevice()

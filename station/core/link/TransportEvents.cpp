@@ -192,7 +192,7 @@ bool qzReceiveCameraImage(StationLink link, intptr_t camera)
     const bool wanted = link == kNet ? gLink.gCameraOnNet[n].requested == -1 : gLink.gCameraOnModem[n] == -1;
     if (!wanted) return true;
 
-    CameraFrame& frame = gCameraFrameBuffers[n];
+    CameraFrame& frame = gBuffers.gCameraFrameBuffers[n];
     const FetchResult got = fetchMessage(
         transportLinks(), link, MessageKind::CmdImage, static_cast<uint16_t>(camera), 0, frame.buffer.span());
     if (got.status != FetchStatus::Ok) {
@@ -257,7 +257,7 @@ void qzHandleNetEvent(uint16_t code, intptr_t n)
         disconnectNetworkKeepingLogin();
         gLink.gAutoReconnect = -1;
         gLink.gInteractiveLogon = 0;
-        qzStartNetwork(gCatEndEntry.host, gCatEndEntry.port);
+        qzStartNetwork(gAddressBook.gCatEndEntry.host, gAddressBook.gCatEndEntry.port);
         gLink.gLinkKind = 2;
         break;
     case 7026:
@@ -375,7 +375,7 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
         line(text(code), 0, -1);
         break;
     case 7014:
-        line(text(code) + " '" + cp1252ToUtf8(trimField(gCatEndEntry.dataPhone)) + "'", 0, -1);
+        line(text(code) + " '" + cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.dataPhone)) + "'", 0, -1);
         break;
     case 7068:
         if (debug) line(text(code), 0, 0);

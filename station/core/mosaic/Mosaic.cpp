@@ -53,22 +53,22 @@ void placeTile(int tile, const TwipsRect& rect)
 void redrawTileAlerts(int tile)
 {
     const auto i = static_cast<std::size_t>(tile);
-    stationAlerts().qzAlertInput(AlertRedraw, static_cast<int16_t>(tile), gServerState.inputAlarmDevice[i],
-        gServerState.inputAlarmInput[i]);
+    stationAlerts().qzAlertInput(AlertRedraw, static_cast<int16_t>(tile),
+        gServer.gServerState.inputAlarmDevice[i], gServer.gServerState.inputAlarmInput[i]);
     stationAlerts().qzAlertVideoSignal(AlertRedraw, static_cast<int16_t>(tile));
 }
 
 bool inputAlarmPending(int camera)
 {
     return gMosaic.gCameraAlarmPending[cam(camera)] == kTrue
-        || gServerState.inputAlarm[static_cast<std::size_t>(camera - 1)] == kTrue;
+        || gServer.gServerState.inputAlarm[static_cast<std::size_t>(camera - 1)] == kTrue;
 }
 
 void raiseInputAlarm(int camera)
 {
     const auto i = static_cast<std::size_t>(camera - 1);
     stationAlerts().qzAlertInput(AlertRaise, static_cast<int16_t>(camera - 1),
-        gServerState.inputAlarmDevice[i], gServerState.inputAlarmInput[i]);
+        gServer.gServerState.inputAlarmDevice[i], gServer.gServerState.inputAlarmInput[i]);
 }
 
 // Returns to the default style, then raises the alarm unless the new layout's own drawing of
@@ -82,7 +82,7 @@ void showPendingInputAlarm(int camera)
 // The JPEG of the camera's frame buffer, when the buffer holds one.
 std::optional<std::span<const uint8_t>> receivedJpeg(int camera)
 {
-    CameraFrame& frame = gCameraFrameBuffers[cam(camera)];
+    CameraFrame& frame = gBuffers.gCameraFrameBuffers[cam(camera)];
     const std::size_t size = frame.buffer.size();
     if (size <= kImageHeaderBytes || frame.jpegSize == 0 || frame.jpegSize > size - kImageHeaderBytes)
         return std::nullopt;
@@ -269,11 +269,11 @@ void qzSwapLargeCell(uint8_t large, uint8_t incoming)
     const auto i = static_cast<std::size_t>(inTile);
     if (largeVisible) {
         const auto l = static_cast<std::size_t>(largeTile);
-        alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(largeTile), gServerState.inputAlarmDevice[l],
-            gServerState.inputAlarmInput[l]);
+        alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(largeTile),
+            gServer.gServerState.inputAlarmDevice[l], gServer.gServerState.inputAlarmInput[l]);
     }
-    alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(inTile), gServerState.inputAlarmDevice[i],
-        gServerState.inputAlarmInput[i]);
+    alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(inTile), gServer.gServerState.inputAlarmDevice[i],
+        gServer.gServerState.inputAlarmInput[i]);
     alerts.qzAlertVideoSignal(AlertRedraw, static_cast<int16_t>(inTile));
 
     gStationConfig.largeCell[static_cast<std::size_t>((incoming - 1) / kLargeCellPage)] = incoming;
@@ -286,7 +286,7 @@ void qzClearMosaic()
     StationAlerts& alerts = stationAlerts();
     for (int camera = 1; camera <= kCameras; ++camera) {
         gLink.gCameraOnModem[cam(camera)] = 0;
-        gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)].clear();
+        gServer.gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)].clear();
         if (view) view->clearTile(camera - 1);
         gMosaic.gInputAlarmShown[cam(camera)] = 0;
         gMosaic.gCameraAlarmPending[cam(camera)] = 0;
@@ -296,7 +296,7 @@ void qzClearMosaic()
     gLink.gModemConnected = 0;
     gLink.gModemDropShown = 0;
     gLink.gLastModemEvent = 0;
-    gServerConfig.comm.computerName.assign(128, '\0');
+    gServer.gServerConfig.comm.computerName.assign(128, '\0');
     if (view) view->setCaption(stationText(94));
 }
 

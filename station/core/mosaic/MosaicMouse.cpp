@@ -59,17 +59,17 @@ void zoomToSingle(uint8_t style)
 bool cameraMovable(int camera)
 {
     const auto i = static_cast<std::size_t>(camera - 1);
-    return gServerState.cameraEnabled[i] == 1 && gUserAccount.mayView(camera)
-        && gServerConfig.camera.cameraMovable[i] == 1;
+    return gServer.gServerState.cameraEnabled[i] == 1 && gUserAccount.mayView(camera)
+        && gServer.gServerConfig.camera.cameraMovable[i] == 1;
 }
 
 bool rightBarOffered()
 {
     if (!(gLink.gNetConnection > 0 || gLink.gModemConnected == -1)) return false;
-    if (gIoModuleConfig[0].head.inUse != 1) return false;
-    for (std::size_t m = 0; m < gIoModuleConfig.size(); ++m) {
-        if (gIoModuleConfig[m].head.enabled == -1 && gIoModuleState[m].present == -1
-            && gIoModuleState[m].kind != 8)
+    if (gServer.gIoModuleConfig[0].head.inUse != 1) return false;
+    for (std::size_t m = 0; m < gServer.gIoModuleConfig.size(); ++m) {
+        if (gServer.gIoModuleConfig[m].head.enabled == -1 && gServer.gIoModuleState[m].present == -1
+            && gServer.gIoModuleState[m].kind != 8)
             return true;
     }
     return false;

@@ -57,7 +57,7 @@ std::vector<int> slidePositions(uint8_t side, uint8_t direction, const SlideGeom
 void qzSlideForm(SlidingWindow& bar, ToolBarWindows& main, uint8_t side, uint8_t direction)
 {
     const SlideGeometry geometry { bar.left(), bar.top(), bar.width(), bar.height(), gMaster.gScreenWidth,
-        gMonitorNumber == 2 ? 2 : 1 };
+        gCommandLine.gMonitorNumber == 2 ? 2 : 1 };
     for (int pos : slidePositions(side, direction, geometry)) {
         if (side == SlideTop)
             bar.setTop(pos);

@@ -7,11 +7,7 @@
 
 namespace qz::inline station {
 
-uint8_t gLoginCaption = 1;
-int16_t gLoginRight = RightConnect;
-int16_t gLoginAutoClose = -1;
-int16_t gLoginOk = 0;
-std::string gLoginUser;
+LoginState gLogin;
 
 namespace {
 
@@ -35,7 +31,7 @@ struct WipeAtExit {
 
 void qzKeepLogin(std::string_view user1252, std::string_view password1252)
 {
-    gLoginUser = trimField(user1252);
+    gLogin.gLoginUser = trimField(user1252);
     gKeptHash = qzHashPassword(trimField(password1252));
     gKept = true;
 }
@@ -48,15 +44,15 @@ bool hasKeptLogin()
 int16_t qzCheckKeptLogin(int16_t right)
 {
     if (!gKept) return AccountUnknownUser;
-    return qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, right, gLoginUser,
+    return qzCheckUserAccountHashed(AccountLogonMode, AccountMessageNone, right, gLogin.gLoginUser,
         std::string_view(gKeptHash.data(), gKeptHash.size()));
 }
 
 void qzWipeLogin()
 {
     wipe(gKeptHash.data(), gKeptHash.size());
-    if (!gLoginUser.empty()) wipe(gLoginUser.data(), gLoginUser.size());
-    gLoginUser.clear();
+    if (!gLogin.gLoginUser.empty()) wipe(gLogin.gLoginUser.data(), gLogin.gLoginUser.size());
+    gLogin.gLoginUser.clear();
     gKept = false;
 }
 

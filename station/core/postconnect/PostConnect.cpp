@@ -94,17 +94,17 @@ bool logOn(uint8_t link)
 {
     if (link == kNetworkLink && gLink.gInteractiveLogon == 0) {
         // Back after a lost keep-alive: the user who was logged on, without a window.
-        if (qzCheckKeptLogin(gLoginRight) != AccountAllowed) return false;
+        if (qzCheckKeptLogin(gLogin.gLoginRight) != AccountAllowed) return false;
         setPanelText("User", userName());
         return true;
     }
     setPanelText("Mensagem", {});
-    gLoginCaption = 1;
-    gLoginRight = RightConnect;
-    gLoginAutoClose = -1;
-    gLoginOk = 0;
+    gLogin.gLoginCaption = 1;
+    gLogin.gLoginRight = RightConnect;
+    gLogin.gLoginAutoClose = -1;
+    gLogin.gLoginOk = 0;
     if (gPostConnectHooks.showLogin) gPostConnectHooks.showLogin();
-    return gLoginOk != 0;
+    return gLogin.gLoginOk != 0;
 }
 
 } // namespace
@@ -127,16 +127,16 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
 
     // 1. The snapshot.
-    if (qzReceiveConfigSnapshot(phase(), link, socket, receiver, gSnapshotZipBuffer.span()) == 0)
+    if (qzReceiveConfigSnapshot(phase(), link, socket, receiver, gBuffers.gSnapshotZipBuffer.span()) == 0)
         return failLink(link, network ? "Network: fail #7063." : "Communication: fail #7063.");
 
     // 2. The name becomes a recording folder: no separators, wildcards or an empty name.
-    std::string& server = gServerConfig.comm.computerName;
+    std::string& server = gServer.gServerConfig.comm.computerName;
     server = cleanServerName(server);
     const std::string serverUtf8 = cp1252ToUtf8(server);
 
     if (hooks.playSound) hooks.playSound(3);
-    if (gDebugComm == 0 && hooks.closeConnectionMonitor) hooks.closeConnectionMonitor();
+    if (gCommandLine.gDebugComm == 0 && hooks.closeConnectionMonitor) hooks.closeConnectionMonitor();
 
     // 5. Logon. Events keep arriving while the logon window is open: when the link ended
     // meanwhile, whoever ended it has cleaned up, and nothing of this link is left to do.
@@ -173,7 +173,7 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     qzLogComm(line, 0, -1);
     showPanel("Connect");
 
-    const uint8_t reason = gServerState.callReason;
+    const uint8_t reason = gServer.gServerState.callReason;
     logStationEvent(1676, userName(),
         { { "|1", serverUtf8 }, { "|2", network ? std::string() : callReasonText(reason) } });
 
@@ -191,14 +191,14 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     // 16. The mosaic.
     gStationConfig.mosaicStyle = kSnapshotStyle;
     if (gStationHooks.layoutMosaic) gStationHooks.layoutMosaic(kSnapshotStyle, 1);
-    const uint8_t defaultStyle = defaultStyleFor(gServerState.cameraCount);
+    const uint8_t defaultStyle = defaultStyleFor(gServer.gServerState.cameraCount);
     if (hooks.setDefaultStyle) hooks.setDefaultStyle(defaultStyle);
     if (hooks.setImageQuality) hooks.setImageQuality(network ? kNetworkImageQuality : kModemImageQuality);
 
     // 18. Every camera the server has and the user may see.
     for (int camera = 1; camera <= kCameras; ++camera) {
         const auto i = static_cast<std::size_t>(camera - 1);
-        if (gServerState.cameraEnabled[i] != 1 || !gUserAccount.mayView(camera)) continue;
+        if (gServer.gServerState.cameraEnabled[i] != 1 || !gUserAccount.mayView(camera)) continue;
         if (network && gStationConfig.mosaicStyle != defaultStyle) {
             // The first camera shown decides the page.
             gStationConfig.selectedCamera = static_cast<uint8_t>(camera);
@@ -207,16 +207,16 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
                 gStationHooks.layoutMosaic(defaultStyle, static_cast<uint8_t>(camera));
         }
         if (hooks.startCameraStream) hooks.startCameraStream(camera);
-        if (reason == 2 || gServerState.inputAlarm[i] == -1) gMosaic.gCameraAlarmPending[camera] = -1;
+        if (reason == 2 || gServer.gServerState.inputAlarm[i] == -1) gMosaic.gCameraAlarmPending[camera] = -1;
     }
 
     // 19. The alerts the server reported.
-    if (!network && (reason == 3 || gServerState.alarmFlag == -1) && hooks.raiseAlarmBanner)
-        hooks.raiseAlarmBanner(gServerState.alarmDevice, gServerState.alarmInput);
-    if ((reason == 1 || gServerState.panicFlag == -1) && hooks.raisePanicBanner)
-        hooks.raisePanicBanner(gServerState.panicDevice, gServerState.panicInput);
-    if ((reason == 4 || gServerState.messageFlag == -1) && hooks.raiseMessageBanner)
-        hooks.raiseMessageBanner(gServerState.message);
+    if (!network && (reason == 3 || gServer.gServerState.alarmFlag == -1) && hooks.raiseAlarmBanner)
+        hooks.raiseAlarmBanner(gServer.gServerState.alarmDevice, gServer.gServerState.alarmInput);
+    if ((reason == 1 || gServer.gServerState.panicFlag == -1) && hooks.raisePanicBanner)
+        hooks.raisePanicBanner(gServer.gServerState.panicDevice, gServer.gServerState.panicInput);
+    if ((reason == 4 || gServer.gServerState.messageFlag == -1) && hooks.raiseMessageBanner)
+        hooks.raiseMessageBanner(gServer.gServerState.message);
 
     if (hooks.updateServerStatusPanels) hooks.updateServerStatusPanels();
 }

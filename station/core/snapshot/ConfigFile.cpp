@@ -21,18 +21,19 @@ void readViewFile(const RecordFileTable& files)
     if (files.readAt(kConfigFileViewList, 0, bytes) != bytes.size()) return;
     const auto view = ViewFileRecord::decode(bytes);
     if (!view) return;
-    for (std::size_t i = 0; i < gTileOrder.size(); ++i) {
+    for (std::size_t i = 0; i < gServer.gTileOrder.size(); ++i) {
         const uint8_t camera = view->tileOrder[i];
-        gTileOrder[i] = (camera >= 1 && camera <= kServerCameraCount) ? camera : static_cast<uint8_t>(i + 1);
+        gServer.gTileOrder[i]
+            = (camera >= 1 && camera <= kServerCameraCount) ? camera : static_cast<uint8_t>(i + 1);
     }
-    gServerConfig.camera.cameraName = view->cameraNames;
+    gServer.gServerConfig.camera.cameraName = view->cameraNames;
 }
 
 void writeViewFile(RecordFileTable& files)
 {
     ViewFileRecord view;
-    view.tileOrder = gTileOrder;
-    view.cameraNames = gServerConfig.camera.cameraName;
+    view.tileOrder = gServer.gTileOrder;
+    view.cameraNames = gServer.gServerConfig.camera.cameraName;
     files.writeAt(kConfigFileViewList, 0, view.encode());
 }
 

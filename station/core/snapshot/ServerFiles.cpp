@@ -58,23 +58,23 @@ void readFile(RecordFileTable& files, int n)
     case 1: {
         std::array<ServerState, 1> one;
         readRecords(files, n, one, ServerState::idle());
-        gServerState = std::move(one[0]);
+        gServer.gServerState = std::move(one[0]);
         break;
     }
     case 2:
-        readRecords(files, n, gIoModuleState, IoModuleState {});
+        readRecords(files, n, gServer.gIoModuleState, IoModuleState {});
         break;
     case 3: {
         std::array<ServerConfig, 1> one;
         readRecords(files, n, one, ServerConfig {});
-        gServerConfig = std::move(one[0]);
+        gServer.gServerConfig = std::move(one[0]);
         break;
     }
     case 4:
-        readRecords(files, n, gIoModuleConfig, IoModuleConfig {});
+        readRecords(files, n, gServer.gIoModuleConfig, IoModuleConfig {});
         break;
     case 5:
-        readRecords(files, n, gPtzPresets, PtzPresetTable {});
+        readRecords(files, n, gServer.gPtzPresets, PtzPresetTable {});
         break;
     case 6:
     case 7:
@@ -82,15 +82,15 @@ void readFile(RecordFileTable& files, int n)
     case 9: {
         std::vector<uint8_t> bytes(kDataFileCap);
         bytes.resize(files.readAt(n, 0, bytes));
-        gServerDataFiles[static_cast<std::size_t>(n - 6)] = std::move(bytes);
+        gServer.gServerDataFiles[static_cast<std::size_t>(n - 6)] = std::move(bytes);
         break;
     }
     case 10: {
         std::array<uint8_t, TileOrderFile::kSize> bytes {};
         files.readAt(n, 0, bytes);
         const TileOrderFile f = TileOrderFile::decode(bytes);
-        gTileOrder = f.tileOrder;
-        gTileOrderSpare = f.spare;
+        gServer.gTileOrder = f.tileOrder;
+        gServer.gTileOrderSpare = f.spare;
         break;
     }
     default:
@@ -102,29 +102,29 @@ void writeFile(RecordFileTable& files, int n)
 {
     switch (n) {
     case 1:
-        writeRecords(files, n, std::array<ServerState, 1> { gServerState });
+        writeRecords(files, n, std::array<ServerState, 1> { gServer.gServerState });
         break;
     case 2:
-        writeRecords(files, n, gIoModuleState);
+        writeRecords(files, n, gServer.gIoModuleState);
         break;
     case 3:
-        writeRecords(files, n, std::array<ServerConfig, 1> { gServerConfig });
+        writeRecords(files, n, std::array<ServerConfig, 1> { gServer.gServerConfig });
         break;
     case 4:
-        writeRecords(files, n, gIoModuleConfig);
+        writeRecords(files, n, gServer.gIoModuleConfig);
         break;
     case 5:
-        writeRecords(files, n, gPtzPresets);
+        writeRecords(files, n, gServer.gPtzPresets);
         break;
     case 6:
     case 7:
     case 8:
     case 9:
-        files.writeAt(n, 0, gServerDataFiles[static_cast<std::size_t>(n - 6)]);
+        files.writeAt(n, 0, gServer.gServerDataFiles[static_cast<std::size_t>(n - 6)]);
         break;
     case 10: {
         std::array<uint8_t, TileOrderFile::kSize> bytes {};
-        TileOrderFile { gTileOrder, gTileOrderSpare }.encode(bytes);
+        TileOrderFile { gServer.gTileOrder, gServer.gTileOrderSpare }.encode(bytes);
         files.writeAt(n, 0, bytes);
         break;
     }

@@ -2,42 +2,35 @@
 
 namespace qz::inline station {
 
-ServerState gServerState = ServerState::idle();
-std::array<IoModuleState, kIoModuleCount> gIoModuleState;
-ServerConfig gServerConfig;
-std::array<IoModuleConfig, kIoModuleCount> gIoModuleConfig;
-std::array<PtzPresetTable, kServerCameraCount> gPtzPresets;
-std::array<uint8_t, kServerCameraCount> gTileOrder = TileOrderFile::identityOrder();
-std::array<uint8_t, kServerCameraCount> gTileOrderSpare {};
-std::array<std::vector<uint8_t>, 4> gServerDataFiles;
+ServerTables gServer;
 
 void resetServerFileTables(int fileNumber)
 {
     switch (fileNumber) {
     case 1:
-        gServerState = ServerState::idle();
+        gServer.gServerState = ServerState::idle();
         break;
     case 2:
-        gIoModuleState.fill(IoModuleState {});
+        gServer.gIoModuleState.fill(IoModuleState {});
         break;
     case 3:
-        gServerConfig = ServerConfig {};
+        gServer.gServerConfig = ServerConfig {};
         break;
     case 4:
-        gIoModuleConfig.fill(IoModuleConfig {});
+        gServer.gIoModuleConfig.fill(IoModuleConfig {});
         break;
     case 5:
-        gPtzPresets.fill(PtzPresetTable {});
+        gServer.gPtzPresets.fill(PtzPresetTable {});
         break;
     case 6:
     case 7:
     case 8:
     case 9:
-        gServerDataFiles[static_cast<std::size_t>(fileNumber - 6)].clear();
+        gServer.gServerDataFiles[static_cast<std::size_t>(fileNumber - 6)].clear();
         break;
     case 10:
-        gTileOrder = TileOrderFile::identityOrder();
-        gTileOrderSpare.fill(0);
+        gServer.gTileOrder = TileOrderFile::identityOrder();
+        gServer.gTileOrderSpare.fill(0);
         break;
     default:
         break;

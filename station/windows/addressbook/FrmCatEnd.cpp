@@ -44,7 +44,7 @@ CatEndRow catEndRowOf(const CatEndRecord& record)
 
 FrmCatEnd::FrmCatEnd(CatEndView& view)
     : view_(view)
-    , managing_(gCatEndConnecting == -1)
+    , managing_(gAddressBook.gCatEndConnecting == -1)
 {
     for (CatEndButton b : kManageButtons)
         buttons_[b] = {};
@@ -142,7 +142,7 @@ void FrmCatEnd::editAndStore(uint8_t editStatus)
     const auto result = view_.showEditor(editStatus, selected);
     if (!result) return;
     if (result->added) {
-        activeCount_ = gCatEndHeader.activeCount;
+        activeCount_ = gAddressBook.gCatEndHeader.activeCount;
         qzAddItemList(result->record);
     } else {
         entries_[result->record.code] = result->record;
@@ -178,7 +178,7 @@ void FrmCatEnd::CmdRemove_Click()
         stationMsgBoxText(bookStatusText(status), MsgExclamation, { { "|1", path.string() } });
         return;
     }
-    activeCount_ = gCatEndHeader.activeCount;
+    activeCount_ = gAddressBook.gCatEndHeader.activeCount;
     logStationEvent(1680, {}, { { "|1", name } });
     entries_.erase(selected->code);
     view_.removeRow(std::to_string(selected->code));
@@ -192,7 +192,7 @@ void FrmCatEnd::CmdClose_Click()
 
 void FrmCatEnd::CmdCancel_Click()
 {
-    gCatEndConnecting = 0;
+    gAddressBook.gCatEndConnecting = 0;
     view_.closeWindow();
 }
 
@@ -205,24 +205,25 @@ void FrmCatEnd::disableConnectButtons()
 void FrmCatEnd::connectByPhone(const CatEndRecord& entry)
 {
     disableConnectButtons();
-    gCatEndEntry = entry;
-    gCatEndEntry.active = CatEndRecord::kInUse;
+    gAddressBook.gCatEndEntry = entry;
+    gAddressBook.gCatEndEntry.active = CatEndRecord::kInUse;
     if (gStationHooks.startModem) gStationHooks.startModem(2);
 
     const CommConfig& comm = gStationConfig.comm;
     const int32_t dialMode = comm.dialMode.empty() ? 'T' : static_cast<unsigned char>(comm.dialMode.front());
-    const std::string phone = trimField(gCatEndEntry.dataPhone);
+    const std::string phone = trimField(gAddressBook.gCatEndEntry.dataPhone);
     const int16_t dialled = gAddressBookLinks.dialCall
         ? gAddressBookLinks.dialCall(int32_t(comm.modem) - 1, dialMode, phone)
         : 0;
     if (dialled != 0) {
         logStationEvent(1675, {},
-            { { "|1", cp1252ToUtf8(trimField(gCatEndEntry.name)) }, { "|2", cp1252ToUtf8(phone) } });
-        gCatEndConnecting = -1;
+            { { "|1", cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.name)) },
+                { "|2", cp1252ToUtf8(phone) } });
+        gAddressBook.gCatEndConnecting = -1;
         gLink.gLinkKind = 1;
         gLink.gRedialAttempts = 0;
     } else {
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
     }
     view_.closeWindow();
 }
@@ -230,17 +231,18 @@ void FrmCatEnd::connectByPhone(const CatEndRecord& entry)
 void FrmCatEnd::connectByIp(const CatEndRecord& entry)
 {
     disableConnectButtons();
-    gCatEndEntry = entry;
-    gCatEndEntry.active = CatEndRecord::kInUse;
+    gAddressBook.gCatEndEntry = entry;
+    gAddressBook.gCatEndEntry.active = CatEndRecord::kInUse;
     // The modem stops answering while the station calls over the network.
     if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();
     const bool started = gAddressBookLinks.startNetwork
-        && gAddressBookLinks.startNetwork(trimField(gCatEndEntry.host), gCatEndEntry.port);
+        && gAddressBookLinks.startNetwork(
+            trimField(gAddressBook.gCatEndEntry.host), gAddressBook.gCatEndEntry.port);
     if (started) {
-        gCatEndConnecting = -1;
+        gAddressBook.gCatEndConnecting = -1;
         gLink.gLinkKind = 2;
     } else {
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
     }
     view_.closeWindow();
 }
@@ -265,7 +267,7 @@ void FrmCatEnd::CmdNewPhone_Click()
     const auto result = view_.showEditor(CatEditNewPhone, std::nullopt);
     if (!result) return;
     // The new entry stays in the book whether the connection starts or not.
-    activeCount_ = gCatEndHeader.activeCount;
+    activeCount_ = gAddressBook.gCatEndHeader.activeCount;
     qzAddItemList(result->record);
     if (trimField(result->record.dataPhone).empty()) {
         qzUpdateButtons();
@@ -279,7 +281,7 @@ void FrmCatEnd::CmdNewIP_Click()
     bEditStatus = CatEditNewHost;
     const auto result = view_.showEditor(CatEditNewHost, std::nullopt);
     if (!result) return;
-    activeCount_ = gCatEndHeader.activeCount;
+    activeCount_ = gAddressBook.gCatEndHeader.activeCount;
     qzAddItemList(result->record);
     if (trimField(result->record.host).empty()) {
         qzUpdateButtons();

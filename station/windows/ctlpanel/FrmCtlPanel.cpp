@@ -70,8 +70,8 @@ void FrmCtlPanel::Form_Load()
     storedItem_ = 0;
     if (linked_) session_.stopCameras();
     gMaster.gCtlPanelDialog = 1;
-    gServerState.panelState = 0;
-    gPanelRequestBusy = 0;
+    gServer.gServerState.panelState = 0;
+    gRemote.gPanelRequestBusy = 0;
     sendControlPanelOpened();
 }
 
@@ -82,7 +82,7 @@ void FrmCtlPanel::Form_Unload()
     setBusy(false);
     if (linked_) session_.restoreCameras();
     gMaster.gCtlPanelDialog = 0;
-    gServerState.panelState = 1;
+    gServer.gServerState.panelState = 1;
     // A linked panel closing because its link ended has no one left to tell.
     if (!linked_ || session_.linkUp()) sendControlPanelClosed();
 }
@@ -102,7 +102,9 @@ void FrmCtlPanel::ListViewCtlPanel_Click()
     const int position = storedItem_;
     storedItem_ = 0;
     // While a request waits (the hourglass) every click is ignored.
-    if (!loaded_ || position < 1 || position > static_cast<int>(items_.size()) || gPanelRequestBusy != 0) return;
+    if (!loaded_ || position < 1 || position > static_cast<int>(items_.size())
+        || gRemote.gPanelRequestBusy != 0)
+        return;
     const PanelItem& item = items_[static_cast<std::size_t>(position - 1)];
     if (linked_) {
         if (item.request != 0) qzSendPanelRequest(item.request);
@@ -114,7 +116,7 @@ void FrmCtlPanel::ListViewCtlPanel_Click()
     } else if (key == "Comunicacao") {
         run(dialogs_.communication);
     } else if (key == "Catalogo") {
-        gCatEndConnecting = -1;
+        gAddressBook.gCatEndConnecting = -1;
         run(dialogs_.addressBook);
     } else if (key == "System") {
         run(dialogs_.system);
@@ -136,7 +138,7 @@ void FrmCtlPanel::Tm_Wait_Timer()
 void FrmCtlPanel::setBusy(bool busy)
 {
     // One rule: the hourglass shows exactly while gPanelRequestBusy is set.
-    gPanelRequestBusy = busy ? -1 : 0;
+    gRemote.gPanelRequestBusy = busy ? -1 : 0;
     if (!busy) tmWait_->stop();
     view_.setBusy(busy);
 }

@@ -41,11 +41,11 @@ FrmLogin::~FrmLogin()
 
 void FrmLogin::Form_Load()
 {
-    view_.setTitle(stationText(gLoginCaption == 2 ? 425 : 424));
-    gLoginOk = 0;
+    view_.setTitle(stationText(gLogin.gLoginCaption == 2 ? 425 : 424));
+    gLogin.gLoginOk = 0;
     timer_->start(kLoginIdleMs);
     watch_ = std::make_unique<LinkEndWatch>([this] { linkEnded(); });
-    if (gServerConfig.onScreenKeyboard == -1) keyboard_ = view_.openKeyboard();
+    if (gServer.gServerConfig.onScreenKeyboard == -1) keyboard_ = view_.openKeyboard();
 }
 
 void FrmLogin::textChanged()
@@ -63,18 +63,18 @@ void FrmLogin::close()
 
 void FrmLogin::timerElapsed()
 {
-    if (gLoginAutoClose != -1) {
+    if (gLogin.gLoginAutoClose != -1) {
         timer_->start(kLoginIdleMs);
         return;
     }
-    gLoginOk = 0;
+    gLogin.gLoginOk = 0;
     close();
 }
 
 void FrmLogin::linkEnded()
 {
     // The account file and the server it belongs to are gone: no logon can be granted any more.
-    gLoginOk = 0;
+    gLogin.gLoginOk = 0;
     close();
 }
 
@@ -88,12 +88,12 @@ void FrmLogin::qzValidateLogin(std::string_view userUtf8, std::string_view passw
     const std::string user = trimField(utf8ToCp1252(userUtf8));
     const std::string password = trimField(utf8ToCp1252(passwordUtf8));
     const int16_t result
-        = qzCheckUserAccount(AccountLogonMode, AccountMessageNone, gLoginRight, user, password);
+        = qzCheckUserAccount(AccountLogonMode, AccountMessageNone, gLogin.gLoginRight, user, password);
     if (result == AccountAllowed) {
         qzKeepLogin(user, password);
         if (StatusPanels* panels = stationServices().statusPanels)
             panels->setPanelText("User", cp1252ToUtf8(trimField(gUserAccount.name)));
-        gLoginOk = -1;
+        gLogin.gLoginOk = -1;
         close();
         return;
     }
@@ -120,7 +120,7 @@ void FrmLogin::Form_Unload()
     unloaded_ = true;
     timer_->stop();
     watch_.reset();
-    if (gServerConfig.onScreenKeyboard == -1 && keyboard_) view_.closeKeyboard();
+    if (gServer.gServerConfig.onScreenKeyboard == -1 && keyboard_) view_.closeKeyboard();
 }
 
 } // namespace qz::station

@@ -99,7 +99,7 @@ void FrmLoginWindow::focusPassword()
 
 void FrmLoginWindow::closeWindow()
 {
-    done(gLoginOk != 0 ? QDialog::Accepted : QDialog::Rejected);
+    done(gLogin.gLoginOk != 0 ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void FrmLoginWindow::done(int result)

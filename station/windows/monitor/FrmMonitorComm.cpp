@@ -38,7 +38,7 @@ FrmMonitorComm::~FrmMonitorComm()
 
 void FrmMonitorComm::Form_Load()
 {
-    view_.setComputerName(cp1252ToUtf8(trimField(gServerConfig.comm.computerName)));
+    view_.setComputerName(cp1252ToUtf8(trimField(gServer.gServerConfig.comm.computerName)));
     view_.setLinkType(stationText(gLink.gLinkKind == 1 ? 193 : 105));
     view_.setConnectedTime(connectedTimeText(0));
     gMaster.gMonitorCommOpen = -1;

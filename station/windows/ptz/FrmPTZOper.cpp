@@ -46,7 +46,7 @@ std::size_t at(int camera)
 
 bool sixteenPresets(int camera)
 {
-    return gServerConfig.ptz.kind[at(camera)] == PtzConfig::kKindSixteenPresets;
+    return gServer.gServerConfig.ptz.kind[at(camera)] == PtzConfig::kKindSixteenPresets;
 }
 
 std::string speedHeading(int speed)
@@ -83,7 +83,7 @@ void FrmPTZOper::Form_Load()
     loaded_ = true;
     const int camera = gMosaic.gCurrentCamera;
     controls_.wide = false;
-    if (isCameraNumber(camera)) setSpeed(gServerConfig.ptz.speed[at(camera)]);
+    if (isCameraNumber(camera)) setSpeed(gServer.gServerConfig.ptz.speed[at(camera)]);
     session_.stopCameras();
     gMaster.gPtzWindowOpen = -1;
     tmShow_->start(kShowIntervalMs);
@@ -97,8 +97,8 @@ void FrmPTZOper::Form_Activate()
     const int camera = gMosaic.gCurrentCamera;
     bool enable = false;
     if (isCameraNumber(camera)) {
-        enable = gServerConfig.camera.ptzEnabled[at(camera)] == 1
-            && gServerConfig.camera.cameraMovable[at(camera)] == 1 && gUserAccount.mayView(camera);
+        enable = gServer.gServerConfig.camera.ptzEnabled[at(camera)] == 1
+            && gServer.gServerConfig.camera.cameraMovable[at(camera)] == 1 && gUserAccount.mayView(camera);
     }
     qzEnablePTZControls(enable);
 }
@@ -127,14 +127,14 @@ void FrmPTZOper::qzEnablePTZControls(bool enable)
 
     if (enable && isCameraNumber(camera)) {
         const std::size_t i = at(camera);
-        const PtzConfig& ptz = gServerConfig.ptz;
+        const PtzConfig& ptz = gServer.gServerConfig.ptz;
         const bool sixteen = sixteenPresets(camera);
         controls_.panTicked = ptz.autoPan[i] == -1;
         controls_.panEnabled = true;
         controls_.sliderEnabled = true;
         controls_.presetCount = sixteen ? kFewPresets : kPtzPresets;
         int defined = 0;
-        const PtzPresetTable& table = gPtzPresets[i];
+        const PtzPresetTable& table = gServer.gPtzPresets[i];
         for (int n = 0; n < controls_.presetCount; ++n) {
             const auto p = static_cast<std::size_t>(n);
             if (table.defined[p] != -1) continue;
@@ -186,12 +186,12 @@ void FrmPTZOper::CmdPTZ_MouseUp(int index)
 
 void FrmPTZOper::ChkPan_Click(bool ticked)
 {
-    modeBoxClicked(gServerConfig.ptz.autoPan, VkP, ticked);
+    modeBoxClicked(gServer.gServerConfig.ptz.autoPan, VkP, ticked);
 }
 
 void FrmPTZOper::ChkAutoPreset_Click(bool ticked)
 {
-    modeBoxClicked(gServerConfig.ptz.presetTour, VkT, ticked);
+    modeBoxClicked(gServer.gServerConfig.ptz.presetTour, VkT, ticked);
 }
 
 void FrmPTZOper::modeBoxClicked(const std::array<int16_t, kServerCameraCount>& mode, int16_t key, bool ticked)
@@ -217,7 +217,7 @@ void FrmPTZOper::setSpeed(int value)
 {
     const int camera = gMosaic.gCurrentCamera;
     if (isCameraNumber(camera) && value >= 0 && value <= 255)
-        gServerConfig.ptz.speed[at(camera)] = static_cast<uint8_t>(value);
+        gServer.gServerConfig.ptz.speed[at(camera)] = static_cast<uint8_t>(value);
     controls_.sliderValue = value;
     controls_.speedHeading = speedHeading(value);
 }
@@ -262,7 +262,7 @@ void FrmPTZOper::showPtzState(uint8_t camera)
 void FrmPTZOper::copyStateFromStation(int camera)
 {
     const std::size_t i = at(camera);
-    const PtzConfig& ptz = gServerConfig.ptz;
+    const PtzConfig& ptz = gServer.gServerConfig.ptz;
     controls_.panTicked = ptz.autoPan[i] == -1;
     controls_.tourTicked = ptz.presetTour[i] == -1;
     // The slider's scroll handler runs with the value the slider can take.

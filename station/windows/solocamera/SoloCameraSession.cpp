@@ -45,7 +45,7 @@ void SoloCameraSession::stopCameras()
 
 void SoloCameraSession::startCamera(int camera)
 {
-    if (rules_.modemQuality && linkKind_ == kModemLink) gImageQuality = kOpenQuality;
+    if (rules_.modemQuality && linkKind_ == kModemLink) gRemote.gImageQuality = kOpenQuality;
     if (rules_.selected == SoloCameraRules::Selected::Untouched || !isCameraNumber(camera)) return;
     qzSetCameraStream(static_cast<int16_t>(camera), kOn, 0, 0);
     if (rules_.selected == SoloCameraRules::Selected::StartedCleared && tiles_) tiles_->clearTile(camera - 1);
@@ -55,7 +55,7 @@ void SoloCameraSession::restoreCameras()
 {
     if (!active_) return;
     active_ = false;
-    if (rules_.modemQuality && linkKind_ == kModemLink) gImageQuality = kClosedQuality;
+    if (rules_.modemQuality && linkKind_ == kModemLink) gRemote.gImageQuality = kClosedQuality;
     if (!linkUp()) return;
     for (int camera = 1; camera <= kCameras; ++camera) {
         const int16_t saved = savedCameraOn_[static_cast<std::size_t>(camera)];

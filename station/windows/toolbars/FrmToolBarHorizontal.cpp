@@ -96,7 +96,7 @@ void FrmToolBarHorizontal::connectOrDisconnect()
         hook(gLink.gLinkKind == 1 ? gStationHooks.hangupModem : gStationHooks.disconnectNetwork);
         return;
     }
-    gCatEndConnecting = 0;
+    gAddressBook.gCatEndConnecting = 0;
     const bool connecting = gStationHooks.showAddressBook && gStationHooks.showAddressBook();
     if (connecting)
         hook(gStationHooks.showConnectionMonitor);

@@ -70,7 +70,7 @@ FrmToolBarHorizontalWindow::FrmToolBarHorizontalWindow(HorizontalBarLinks links,
 
     // Height: the tool bar and 12 pixels; width: the screen's.
     const int height = pixelsToTwips(bars_[0]->sizeHint().height() + 12);
-    place(gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, -height, gMaster.gScreenWidth, height);
+    place(gCommandLine.gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, -height, gMaster.gScreenWidth, height);
     controller_->setView(this);
     modelChanged();
 }

@@ -98,12 +98,12 @@ bool linkUp()
 
 bool onServer(int camera)
 {
-    return isCameraNumber(camera) && gServerState.cameraEnabled[index(camera)] == 1;
+    return isCameraNumber(camera) && gServer.gServerState.cameraEnabled[index(camera)] == 1;
 }
 
 bool movable(int camera)
 {
-    return isCameraNumber(camera) && gServerConfig.camera.cameraMovable[index(camera)] == 1;
+    return isCameraNumber(camera) && gServer.gServerConfig.camera.cameraMovable[index(camera)] == 1;
 }
 
 bool receiving(int camera)
@@ -116,8 +116,8 @@ bool receiving(int camera)
 // The server drives an analog sequencer that the station may switch.
 bool analogSequencer()
 {
-    const ServerCameraConfig& c = gServerConfig.camera;
-    const uint8_t board = gServerState.boardModel[0];
+    const ServerCameraConfig& c = gServer.gServerConfig.camera;
+    const uint8_t board = gServer.gServerState.boardModel[0];
     return c.seqAnalogEnabled == 1 && c.seqAnalogOption != 0 && board != 13 && board != 21 && board != 25;
 }
 
@@ -135,7 +135,8 @@ FrmToolBarVertical::FrmToolBarVertical(VerticalBarLinks links, BarView* view)
     BarButtons& cameras = bar(VerticalToolbar::SelCamera);
     for (int n = 1; n <= kCameras; ++n) {
         BarButton b { kCameraKeys[index(n)], ButtonKind::Check, n, {} };
-        if (onServer(n)) b.toolTip = cp1252ToUtf8(trimField(gServerConfig.camera.cameraName[index(n)]));
+        if (onServer(n))
+            b.toolTip = cp1252ToUtf8(trimField(gServer.gServerConfig.camera.cameraName[index(n)]));
         cameras.add(std::move(b));
     }
     for (int page = 1; page <= 8; ++page)
@@ -215,7 +216,7 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
         if (!receiving(n)) continue;
         cameras.at(n).pressed = true;
         if (gStationConfig.disk.configured != 0) rec.enabled = true;
-        if (gServerState.adjustLock == ServerState::kAdjustIdle && gMosaic.gCurrentCamera != 0)
+        if (gServer.gServerState.adjustLock == ServerState::kAdjustIdle && gMosaic.gCurrentCamera != 0)
             adjust.enabled = true;
     }
     // The main window's "Rec" panel shows exactly while local recording runs.
@@ -224,7 +225,7 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
     actions.find("StatusComunic")->enabled = true;
     for (int p = 1; p <= qualities.count(); ++p) {
         qualities.at(p).enabled = true;
-        qualities.at(p).pressed = kQualities[p - 1].quality == gImageQuality;
+        qualities.at(p).pressed = kQualities[p - 1].quality == gRemote.gImageQuality;
     }
 
     const int current = gMosaic.gCurrentCamera;
@@ -255,7 +256,7 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
     if (analogSequencer()) {
         BarButton& seq = *actions.find("SeqAnl");
         seq.enabled = true;
-        seq.pressed = gServerState.serviceFlags[4] == 1;
+        seq.pressed = gServer.gServerState.serviceFlags[4] == 1;
     }
     if (gStationConfig.soundEnabled == -1) {
         BarButton& sound = *actions.find("AvisoSonoroDeteccao");
@@ -370,8 +371,8 @@ void FrmToolBarVertical::ToolbarVelComunication_ButtonClick(int position)
     BarButtons& qualities = bar(VerticalToolbar::VelComunication);
     if (!qualities.valid(position) || !qualities.at(position).enabled) return;
     qualities.click(position);
-    gImageQuality = kQualities[position - 1].quality;
-    qzResendImageQuality(gImageQuality);
+    gRemote.gImageQuality = kQualities[position - 1].quality;
+    qzResendImageQuality(gRemote.gImageQuality);
     changed();
     closeBar();
 }
@@ -412,7 +413,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         sendAnalogSequence(pressed);
     } else if (key == "AvisoSonoroDeteccao") {
         gMosaic.gMotionSoundOn = pressed ? -1 : 0;
-        gSpeakerPanelShown = pressed;
+        gRemote.gSpeakerPanelShown = pressed;
         if (StatusPanels* main = stationServices().statusPanels) main->setPanelVisible("FalanteDm", pressed);
         logStationEvent(pressed ? 1724 : 1725, loggedUserUtf8());
     }

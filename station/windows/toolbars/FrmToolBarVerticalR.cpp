@@ -102,7 +102,7 @@ FrmToolBarVerticalR::FrmToolBarVerticalR(IoBarView* view)
     IoHalf& second = mutableHalf(1);
     first.visible = true;
 
-    if (gIoModuleConfig[0].head.inUse == 1) {
+    if (gServer.gIoModuleConfig[0].head.inUse == 1) {
         for (int m = 1; m <= kIoModuleCount; ++m) {
             const IoModuleConfig& config = *ioModuleConfig(m);
             const IoModuleState& state = *ioModuleState(m);

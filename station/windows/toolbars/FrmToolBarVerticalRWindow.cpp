@@ -87,8 +87,8 @@ FrmToolBarVerticalRWindow::FrmToolBarVerticalRWindow(QWidget* mainWindow)
         }
     }
 
-    const int left
-        = gMonitorNumber == 1 ? gMaster.gScreenWidth + kDesignWidth : 2 * gMaster.gScreenWidth - kDesignWidth;
+    const int left = gCommandLine.gMonitorNumber == 1 ? gMaster.gScreenWidth + kDesignWidth
+                                                      : 2 * gMaster.gScreenWidth - kDesignWidth;
     place(left, 0, kDesignWidth, gMaster.gScreenHeight - 6);
     controller_ = std::make_unique<FrmToolBarVerticalR>(this);
     for (int h = 0; h < 2; ++h)

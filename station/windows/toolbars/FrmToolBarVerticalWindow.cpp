@@ -158,7 +158,7 @@ FrmToolBarVerticalWindow::FrmToolBarVerticalWindow(VerticalBarLinks links, QWidg
 
     qzLoadFormTexts(this, Program::Station);
     // Waiting just outside the left edge of the screen that shows the mosaic.
-    const int left = gMonitorNumber == 1 ? -kDesignWidth : gMaster.gScreenWidth - kDesignWidth;
+    const int left = gCommandLine.gMonitorNumber == 1 ? -kDesignWidth : gMaster.gScreenWidth - kDesignWidth;
     place(left, 0, kDesignWidth, gMaster.gScreenHeight - 6);
     controller_->setView(this);
     modelChanged();

@@ -15,7 +15,7 @@ namespace {
 // The main window's left edge in screen twips.
 int mainWindowLeft()
 {
-    return gMonitorNumber == 2 ? gMaster.gScreenWidth : 0;
+    return gCommandLine.gMonitorNumber == 2 ? gMaster.gScreenWidth : 0;
 }
 
 } // namespace

@@ -81,7 +81,8 @@ protected:
         received.clear();
         sendMessage(hwnd, gMaster.gNetMessage, 7059, 1);
         const bool hooked = received.empty();
-        const bool buffers = gCameraFrameBuffers[1].buffer.allocated() && gSnapshotZipBuffer.allocated();
+        const bool buffers
+            = gBuffers.gCameraFrameBuffers[1].buffer.allocated() && gBuffers.gSnapshotZipBuffer.allocated();
         return std::string(hooked ? " hooked" : " unhooked") + (buffers ? " buffers" : " freed");
     }
 
@@ -177,7 +178,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
 {
     gStationConfig.selectedCamera = 12;
     gMosaic.gCameraImageReady[5] = -1;
-    gTileOrder[2] = 30; // camera 3's tile
+    gServer.gTileOrder[2] = 30; // camera 3's tile
     gLink.gModemState = 0;
     bool reset = false;
     gStationHooks.resetOnLoad = [&] { reset = true; };
@@ -185,7 +186,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     writeFile(programDir() / "TEMP" / "qzZipTmp.ZIP", "old");
 
     for (uint8_t monitor : { 1, 2 }) {
-        gMonitorNumber = monitor;
+        gCommandLine.gMonitorNumber = monitor;
         FrmMaster master(view);
         ASSERT_TRUE(master.Form_Initialize());
         master.Form_Load();
@@ -195,7 +196,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     EXPECT_TRUE(reset);
     EXPECT_EQ(gMosaic.gCurrentCamera, 12);
     EXPECT_EQ(gMosaic.gCameraImageReady[5], 0);
-    EXPECT_EQ(gTileOrder[2], 3);
+    EXPECT_EQ(gServer.gTileOrder[2], 3);
     EXPECT_EQ(gMosaic.gCameraSignalOk[32], -1);
     EXPECT_EQ(gLink.gModemState, 2);
     EXPECT_EQ(gMaster.gAppState, 0);
@@ -226,10 +227,10 @@ TEST_F(FrmMasterTest, FirstActivationStartsTheStationOnce)
     EXPECT_EQ(logLines(), std::vector<std::string> { "Carregou o sistema" });
     loadStationConfig();
     EXPECT_EQ(gStationConfig.runningFlag, -1);
-    for (const auto& frame : gCameraFrameBuffers)
+    for (const auto& frame : gBuffers.gCameraFrameBuffers)
         EXPECT_EQ(frame.buffer.size(), 102400u);
-    EXPECT_EQ(gStampBuffer.size(), 327680u);
-    EXPECT_EQ(gSnapshotZipBuffer.size(), 20480u);
+    EXPECT_EQ(gBuffers.gStampBuffer.size(), 327680u);
+    EXPECT_EQ(gBuffers.gSnapshotZipBuffer.size(), 20480u);
     EXPECT_EQ(panels.texts["Disk"], "Disco D: (42,2%)"); // "0.0", halves to even
     EXPECT_EQ(panels.texts["User"], "");
 
@@ -322,7 +323,7 @@ TEST_F(FrmMasterTest, ShutDownOrder)
     EXPECT_FALSE(linkTimer().active());
     EXPECT_EQ(system.calls,
         (std::vector<std::string> { "screenSaver 1", "changeResolution 1280x1024", "exitWindows 1" }));
-    EXPECT_TRUE(gStampBuffer.allocated()); // kept until the program ends
+    EXPECT_TRUE(gBuffers.gStampBuffer.allocated()); // kept until the program ends
     EXPECT_FALSE(fs::exists(programDir() / "TEMP"));
 
     // The closing line is written before the backup copy, so the backup holds it; so does the

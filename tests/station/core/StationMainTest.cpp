@@ -73,13 +73,13 @@ TEST_F(StationMainTest, SwitchesSetDebugPacingAndMonitor)
 {
     prepareFolder();
     ASSERT_EQ(Main("RudaV_Slow"), MainResult::ShowMaster);
-    EXPECT_EQ(gDrawPacing, (std::array<int32_t, 7> { 200, 200, 200, 200, 200, 200, 200 }));
+    EXPECT_EQ(gCommandLine.gDrawPacing, (std::array<int32_t, 7> { 200, 200, 200, 200, 200, 200, 200 }));
     ASSERT_EQ(Main("debugcomm_E"), MainResult::ShowMaster);
-    EXPECT_EQ(gDebugComm, -1);
-    EXPECT_EQ(gDrawPacing, (std::array<int32_t, 7> { 0, 0, 14, 14, 14, 14, 0 }));
+    EXPECT_EQ(gCommandLine.gDebugComm, -1);
+    EXPECT_EQ(gCommandLine.gDrawPacing, (std::array<int32_t, 7> { 0, 0, 14, 14, 14, 14, 0 }));
     ASSERT_EQ(Main("Monitor_2"), MainResult::ShowMaster);
-    EXPECT_EQ(gMonitorNumber, 2);
-    EXPECT_EQ(gDebugComm, 0);
+    EXPECT_EQ(gCommandLine.gMonitorNumber, 2);
+    EXPECT_EQ(gCommandLine.gDebugComm, 0);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(system.calls[0], "initiate");
     EXPECT_EQ(system.calls[1], "screenSaver 0");

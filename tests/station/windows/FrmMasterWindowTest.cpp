@@ -84,11 +84,11 @@ TEST_F(FrmMasterWindowTest, EveryTextShowsWhole)
 
 TEST_F(FrmMasterWindowTest, SecondMonitorPutsTheWindowToTheRight)
 {
-    gMonitorNumber = 2;
+    gCommandLine.gMonitorNumber = 2;
     FrmMasterWindow window;
     ASSERT_TRUE(window.initialize());
     EXPECT_EQ(window.pos(), QPoint(1024, 0));
-    gMonitorNumber = 1;
+    gCommandLine.gMonitorNumber = 1;
 }
 
 // Closing the window ends the station in order.

@@ -48,15 +48,15 @@ public:
         gLink.gLinkKind = 2;
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
         qzAccessConnectionSlot(ConnectionTake, "SERVIDOR DA PORTARIA", 5);
-        gServerConfig.comm.computerName = "SERVIDOR DA PORTARIA";
+        gServer.gServerConfig.comm.computerName = "SERVIDOR DA PORTARIA";
         gMosaic.gCurrentCamera = 3;
-        gServerConfig.camera.cameraName[2] = "Entrada principal";
-        gServerConfig.camera.cameraMovable[2] = 1;
-        gServerConfig.camera.ptzEnabled[2] = 1;
-        gServerConfig.ptz.kind[2] = PtzConfig::kKindSixteenPresets;
-        gPtzPresets[2].defined.fill(-1);
-        for (std::size_t p = 0; p < gPtzPresets[2].name.size(); ++p)
-            gPtzPresets[2].name[p] = "Posicao " + std::to_string(p + 1);
+        gServer.gServerConfig.camera.cameraName[2] = "Entrada principal";
+        gServer.gServerConfig.camera.cameraMovable[2] = 1;
+        gServer.gServerConfig.camera.ptzEnabled[2] = 1;
+        gServer.gServerConfig.ptz.kind[2] = PtzConfig::kKindSixteenPresets;
+        gServer.gPtzPresets[2].defined.fill(-1);
+        for (std::size_t p = 0; p < gServer.gPtzPresets[2].name.size(); ++p)
+            gServer.gPtzPresets[2].name[p] = "Posicao " + std::to_string(p + 1);
         addIoModule();
         gStationConfig = defaultStationConfig();
         saveStationConfig();
@@ -74,12 +74,12 @@ public:
     // The demo server's module: four named inputs and four named outputs.
     static void addIoModule()
     {
-        IoModuleConfig& c = gIoModuleConfig[0];
+        IoModuleConfig& c = gServer.gIoModuleConfig[0];
         c.head.inUse = 1;
         c.head.enabled = -1;
         c.head.name = "Portaria";
-        gIoModuleState[0].present = -1;
-        gIoModuleState[0].kind = 5;
+        gServer.gIoModuleState[0].present = -1;
+        gServer.gIoModuleState[0].kind = 5;
         c.input.inUse = 1;
         c.output.inUse = 1;
         const char* inputs[]

@@ -21,11 +21,11 @@ public:
     DiskUnitConfig diskUnits() const override { return gStationConfig.disk; }
     std::string cameraName(int camera) const override
     {
-        const auto& names = gServerConfig.camera.cameraName;
+        const auto& names = gServer.gServerConfig.camera.cameraName;
         return isCameraNumber(camera) ? names[static_cast<std::size_t>(camera - 1)] : std::string();
     }
-    std::array<uint8_t, 32> tileOrder() const override { return gTileOrder; }
-    uint8_t imageQuality() const override { return gImageQuality; }
+    std::array<uint8_t, 32> tileOrder() const override { return gServer.gTileOrder; }
+    uint8_t imageQuality() const override { return gRemote.gImageQuality; }
     DateTime now() const override { return stationNow(); }
 };
 
@@ -68,7 +68,7 @@ public:
     int16_t qzRecordImage(uint8_t camera, std::span<const uint8_t> jpeg) override
     {
         // The stamping buffer comes with the main window's first activation.
-        recorder_.setStampBuffer(gStampBuffer.span());
+        recorder_.setStampBuffer(gBuffers.gStampBuffer.span());
         return recorder_.qzRecordImage(camera, jpeg);
     }
     void qzStopRecording() override { recorder_.qzStopRecording(); }

@@ -155,7 +155,7 @@ TEST_F(AddressBookTest, HostileHeadAndCodesAreRepairedFromTheRecords)
 TEST_F(AddressBookTest, NameSyncRenamesOnlyTheConnectedEntry)
 {
     addFive();
-    gCatEndEntry = recordAt(bookFile(), 4);
+    gAddressBook.gCatEndEntry = recordAt(bookFile(), 4);
     const std::string before = bookFile();
 
     qzSyncAddressBook("SERVER4"); // same name: nothing
@@ -169,7 +169,7 @@ TEST_F(AddressBookTest, NameSyncRenamesOnlyTheConnectedEntry)
     EXPECT_EQ(recordAt(after, 4), expected);
     EXPECT_EQ(after.substr(0, catEndRecordOffset(4)), before.substr(0, catEndRecordOffset(4)));
     EXPECT_EQ(after.substr(catEndRecordOffset(5)), before.substr(catEndRecordOffset(5)));
-    EXPECT_EQ(gCatEndEntry.name, "CENTRAL");
+    EXPECT_EQ(gAddressBook.gCatEndEntry.name, "CENTRAL");
     EXPECT_EQ(logLines(),
         std::vector<std::string> { "Sincronizou o catálogo de endereços com o computador:\"CENTRAL\"" });
 
@@ -184,7 +184,7 @@ TEST_F(AddressBookTest, NameSyncRenamesOnlyTheConnectedEntry)
     EXPECT_EQ(bookFile(), reused);
 
     // A target without a code on file (a server that called in): nothing.
-    gCatEndEntry = CatEndRecord {};
+    gAddressBook.gCatEndEntry = CatEndRecord {};
     qzSyncAddressBook("CALLER");
     EXPECT_EQ(bookFile(), reused);
     EXPECT_EQ(logLines().size(), 1u);

@@ -155,9 +155,9 @@ protected:
     {
         qzCreateSystemFiles(-1);
         loadStationConfig();
-        gCatEndEntry = CatEndRecord {};
-        gCatEndHeader = CatEndHeader {};
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndEntry = CatEndRecord {};
+        gAddressBook.gCatEndHeader = CatEndHeader {};
+        gAddressBook.gCatEndConnecting = 0;
         gAddressBookLinks = AddressBookLinks {};
     }
     ~AddressBookTest() override { gAddressBookLinks = AddressBookLinks {}; }

@@ -23,7 +23,7 @@ protected:
     // FrmCatEnd loaded in a mode (-1 manage, 0 connect) on the current file.
     FrmCatEnd& open(int16_t mode)
     {
-        gCatEndConnecting = mode;
+        gAddressBook.gCatEndConnecting = mode;
         window = std::make_unique<FrmCatEnd>(view);
         window->Form_Load();
         window->Form_Activate();
@@ -134,7 +134,7 @@ TEST_F(AddressBookWindowsTest, LoadFailureShowsItsMessageAndClosesOnActivation)
         if (c.content) writeFile(book(), *c.content);
         boxes.shown.clear();
         view = FakeCatEndView {};
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
         window = std::make_unique<FrmCatEnd>(view);
         window->Form_Load();
         EXPECT_FALSE(view.closed);
@@ -316,7 +316,7 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
         networkResult = c.result;
         gLink.gLinkKind = 0;
         gLink.gRedialAttempts = 4;
-        gCatEndEntry = CatEndRecord {};
+        gAddressBook.gCatEndEntry = CatEndRecord {};
         view = FakeCatEndView {};
         open(0);
         view.select(c.code);
@@ -325,15 +325,15 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
         else
             window->CmdIP_Click();
         EXPECT_EQ(calls, c.calls) << c.name;
-        EXPECT_EQ(gCatEndConnecting, c.connecting) << c.name;
+        EXPECT_EQ(gAddressBook.gCatEndConnecting, c.connecting) << c.name;
         EXPECT_EQ(gLink.gLinkKind, c.linkKind) << c.name;
         EXPECT_EQ(view.closed, c.closed) << c.name;
         if (c.closed) {
-            EXPECT_EQ(gCatEndEntry.code, c.code) << c.name;
-            EXPECT_EQ(gCatEndEntry.host, "10.0.0.1") << c.name;
+            EXPECT_EQ(gAddressBook.gCatEndEntry.code, c.code) << c.name;
+            EXPECT_EQ(gAddressBook.gCatEndEntry.host, "10.0.0.1") << c.name;
             EXPECT_FALSE(window->button(CatEndButton::Cancel).enabled) << c.name;
         } else {
-            EXPECT_EQ(gCatEndEntry, CatEndRecord {}) << c.name;
+            EXPECT_EQ(gAddressBook.gCatEndEntry, CatEndRecord {}) << c.name;
         }
         if (c.byPhone && c.connecting == -1) {
             EXPECT_EQ(gLink.gRedialAttempts, 0);
@@ -349,7 +349,7 @@ TEST_F(AddressBookWindowsTest, ConnectionTargetChangesOnlyWhenAConnectionStarts)
     addFive();
     CatEndRecord target = entry("CONNECTED", "777", "10.7.7.7", 2777);
     target.code = 2;
-    gCatEndEntry = target;
+    gAddressBook.gCatEndEntry = target;
 
     open(0);
     view.select(2);
@@ -357,13 +357,13 @@ TEST_F(AddressBookWindowsTest, ConnectionTargetChangesOnlyWhenAConnectionStarts)
     window->CmdNewIP_Click(); // "?" then Cancel: the book stays open and connects nothing
     EXPECT_FALSE(view.closed);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(gCatEndEntry, target);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, target);
     window->CmdNewPhone_Click(); // closed without a button
-    EXPECT_EQ(gCatEndEntry, target);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, target);
     window->CmdCancel_Click();
     EXPECT_TRUE(view.closed);
-    EXPECT_EQ(gCatEndConnecting, 0);
-    EXPECT_EQ(gCatEndEntry, target);
+    EXPECT_EQ(gAddressBook.gCatEndConnecting, 0);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, target);
 
     view = FakeCatEndView {};
     open(-1);
@@ -379,8 +379,8 @@ TEST_F(AddressBookWindowsTest, ConnectionTargetChangesOnlyWhenAConnectionStarts)
     window->CmdEdit_Click();
     window->CmdAdd_Click();
     window->CmdClose_Click();
-    EXPECT_EQ(gCatEndEntry, target);
-    EXPECT_EQ(gCatEndConnecting, -1);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, target);
+    EXPECT_EQ(gAddressBook.gCatEndConnecting, -1);
 }
 
 TEST_F(AddressBookWindowsTest, NewAddressIsStoredThenConnectedTo)
@@ -398,11 +398,11 @@ TEST_F(AddressBookWindowsTest, NewAddressIsStoredThenConnectedTo)
     EXPECT_EQ(view.editorModes, std::vector<uint8_t> { CatEditNewHost });
     EXPECT_EQ(calls, (std::vector<std::string> { "finishModem", "startNetwork dvr.example.com 2100" }));
     EXPECT_TRUE(view.closed);
-    EXPECT_EQ(gCatEndConnecting, -1);
+    EXPECT_EQ(gAddressBook.gCatEndConnecting, -1);
     EXPECT_EQ(gLink.gLinkKind, 2);
     CatEndRecord stored = entry("", "", "dvr.example.com", 2100);
     stored.code = 1;
-    EXPECT_EQ(gCatEndEntry, stored);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, stored);
     EXPECT_EQ(recordAt(bookFile(), 1), stored);
 
     // A new number: the entry keeps port 0 and is dialled.
@@ -415,8 +415,8 @@ TEST_F(AddressBookWindowsTest, NewAddressIsStoredThenConnectedTo)
     });
     window->CmdNewPhone_Click();
     EXPECT_EQ(calls, (std::vector<std::string> { "startModem 2", "dial 0 T 0800 123" }));
-    EXPECT_EQ(gCatEndEntry.code, 2);
-    EXPECT_EQ(gCatEndEntry.port, 0);
+    EXPECT_EQ(gAddressBook.gCatEndEntry.code, 2);
+    EXPECT_EQ(gAddressBook.gCatEndEntry.port, 0);
     EXPECT_EQ(recordAt(bookFile(), 2).port, 0);
     EXPECT_EQ(gLink.gLinkKind, 1);
 }

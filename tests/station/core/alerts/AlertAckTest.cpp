@@ -35,7 +35,7 @@ TEST_F(AlertsTest, RightClicksClearBannersFirstThenTheClickedTilesOwnAlerts)
     EXPECT_EQ(gMosaic.gInputAlarmShown[3], 0);
     EXPECT_EQ(gMosaic.gSignalAlertCleared[3], -1);
     EXPECT_EQ(gMosaic.gSignalAlertCleared[5], -1);
-    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
 }
 
 // A tile with no alert of its own sends nothing, even while another tile's alarm blinks; the
@@ -49,7 +49,7 @@ TEST_F(AlertsTest, RightClickOnATileWithoutAlertSendsNothing)
     master.acknowledgeFromTile(32);
     EXPECT_TRUE(acks().empty());
     EXPECT_TRUE(input(1).frameShown);
-    EXPECT_EQ(gSoundPlaying, -1);
+    EXPECT_EQ(gSound.gSoundPlaying, -1);
 
     // Hidden by a layout (its page is not shown): not acknowledged from a tile that shows nothing.
     master.qzAlertInput(AlertHide, 1, 0, 0);

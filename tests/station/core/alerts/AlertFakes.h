@@ -89,9 +89,9 @@ public:
         remotePorts().alerts = &master;
         remotePorts().mosaic = &mosaic;
         for (int camera = 1; camera <= kCameras; ++camera)
-            gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)]
+            gServer.gServerConfig.camera.cameraName[static_cast<std::size_t>(camera - 1)]
                 = "CAM" + std::to_string(camera);
-        auto& module = gIoModuleConfig[1];
+        auto& module = gServer.gIoModuleConfig[1];
         module.head.name = "PORTA";
         module.input.name[2] = "Sensor3";
         qzAccessEventLog(EventLogCreate, "", "");

@@ -22,7 +22,7 @@ TEST_F(AlertsTest, ErrorBannerBlinksEverySecondAndLogsItsText)
     EXPECT_EQ(master.TmError().interval(), 1000u);
     EXPECT_EQ(logLines(), std::vector<std::string>({ "'ANA' ALERTA: Disco cheio, Servidor:\"SRV\"" }));
     EXPECT_EQ(audio.take(), std::vector<std::string>({ "Open NORV_SD1.SYS", "Play" }));
-    EXPECT_EQ(gSoundLoop, -1);
+    EXPECT_EQ(gSound.gSoundLoop, -1);
     EXPECT_EQ(view.restores, 1);
     EXPECT_EQ(recording.stops, 0);
 
@@ -62,7 +62,7 @@ TEST_F(AlertsTest, PanicAndAlarmBannersNameTheModuleAndInput)
     master.qzAlertPanic(AlertClear, 0, 0);
     EXPECT_FALSE(master.TmAlertPanic().active());
     EXPECT_FALSE(banner(K::PanicBanner).frameShown || banner(K::PanicBanner).labelShown);
-    EXPECT_EQ(gSoundPlaying, 0) << "clearing stops the sound";
+    EXPECT_EQ(gSound.gSoundPlaying, 0) << "clearing stops the sound";
     EXPECT_TRUE(master.TmAlertAlarm().active());
 
     // The banners know raise and clear only.
@@ -75,7 +75,7 @@ TEST_F(AlertsTest, PanicAndAlarmBannersNameTheModuleAndInput)
 TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
 {
     gMosaic.gCameraAlarmPending[4] = -1;
-    gServerState.inputAlarm[3] = -1;
+    gServer.gServerState.inputAlarm[3] = -1;
     master.qzAlertInput(AlertRaise, 3, 2, 3);
 
     const TwipsRect tile = gMosaicTiles[3].rect;
@@ -85,7 +85,7 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
     EXPECT_EQ(input(3).label, (TwipsRect { tile.left, tile.top, tile.width, 200 }));
     EXPECT_EQ(gMosaic.gInputAlarmShown[4], 1);
     EXPECT_EQ(gMosaic.gCameraAlarmPending[4], 0);
-    EXPECT_EQ(gServerState.inputAlarm[3], 0);
+    EXPECT_EQ(gServer.gServerState.inputAlarm[3], 0);
     EXPECT_TRUE(master.TmAlertIn().active());
     EXPECT_EQ(master.TmAlertIn().interval(), 250u);
     EXPECT_EQ(logLines(),
@@ -173,7 +173,7 @@ TEST_F(AlertsTest, VideoLossRaisedTwiceLogsOnceAndBlinksYellowAndGrey)
 
 TEST_F(AlertsTest, MotionIconTimerHidesEveryTilesIcon)
 {
-    gServerState.cameraCount = 4;
+    gServer.gServerState.cameraCount = 4;
     master.qzShowMoveDetect(1, 2);
     master.qzShowMoveDetect(1, 20); // beyond the server's camera count
     master.startMoveDetectTimer();
@@ -224,7 +224,7 @@ TEST_F(AlertsTest, EndOfALinkClearsEveryAlertThatShows)
     EXPECT_EQ(gMosaic.gInputAlarmShown[1], 0);
     EXPECT_EQ(gMosaic.gInputAlarmShown[32], 0);
     EXPECT_EQ(gMosaic.gSignalAlertCleared[13], -1);
-    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
     EXPECT_TRUE(master.recFrameShown(4)) << "the recording frame is recording's";
     EXPECT_TRUE(acks().empty()) << "nothing is acknowledged";
 }

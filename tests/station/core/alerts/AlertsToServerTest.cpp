@@ -128,7 +128,7 @@ TEST_F(AlertsToServerTest, ServerAlertsAreShownSoundedAndAcknowledged)
     EXPECT_EQ(nextRecord(), "15/6/3/0/0");
     EXPECT_EQ(nextRecord(), "15/7/3/0/0");
     EXPECT_EQ(nextRecord(), "15/17/3/0/0");
-    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
 
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(log.find("'OPERADOR' Alarme dispositivo \"PORTA\" \"Sensor3\", Servidor:\"CENTRAL\""),

@@ -23,8 +23,8 @@ TEST_F(AlertsTest, RepeatingSoundLoopsAtEachEndUntilStopped)
 
     qzPlaySound(0, 0, {});
     EXPECT_EQ(audio.take(), Commands({ "Close" }));
-    EXPECT_EQ(gSoundPlaying, 0);
-    EXPECT_EQ(gSoundLoop, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundLoop, 0);
     audio.finish();
     qzPlaySound(0, 0, {});
     EXPECT_TRUE(audio.take().empty()) << "nothing plays: no command";
@@ -38,14 +38,14 @@ TEST_F(AlertsTest, OneShotSoundEndsByItselfAndGivesWayToARepeatingOne)
 
     qzPlaySound(1, -1, kAlertSound);
     EXPECT_EQ(audio.take(), Commands({ "Close", "Open NORV_SD1.SYS", "Play" }));
-    EXPECT_EQ(gSoundLoop, -1);
+    EXPECT_EQ(gSound.gSoundLoop, -1);
 
     qzPlaySound(0, 0, {});
     qzPlaySound(1, 0, kDisconnectSound);
     audio.take();
     audio.finish();
     EXPECT_EQ(audio.take(), Commands({ "Close" }));
-    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
 }
 
 TEST_F(AlertsTest, SoundDisabledOrUnreadablePlaysNothing)
@@ -53,12 +53,12 @@ TEST_F(AlertsTest, SoundDisabledOrUnreadablePlaysNothing)
     gStationConfig.soundEnabled = 0;
     master.qzAlertError("x", 0);
     EXPECT_TRUE(audio.take().empty());
-    EXPECT_EQ(gSoundPlaying, 0);
+    EXPECT_EQ(gSound.gSoundPlaying, 0);
 
     gStationConfig.soundEnabled = -1;
     audio.openSucceeds = false;
     qzPlaySound(1, -1, kAlertSound);
-    EXPECT_EQ(gSoundPlaying, 0) << "a file that does not open leaves nothing playing";
+    EXPECT_EQ(gSound.gSoundPlaying, 0) << "a file that does not open leaves nothing playing";
     audio.openSucceeds = true;
     audio.take();
     qzPlaySound(1, -1, kAlertSound);

@@ -34,10 +34,10 @@ public:
     CommandRecords()
     {
         remotePorts().mosaic = &mosaic;
-        IoModuleConfig& module2 = gIoModuleConfig[1];
+        IoModuleConfig& module2 = gServer.gIoModuleConfig[1];
         module2.head.name = "Mod2";
         module2.output.name[2] = "Sirene";
-        gServerConfig.camera.cameraName[5] = "Entrada ";
+        gServer.gServerConfig.camera.cameraName[5] = "Entrada ";
     }
     FakeMosaicControl mosaic;
 };
@@ -81,7 +81,7 @@ TEST_P(RecordTable, AppliesTheRecord)
 const RecordCase kRecordCases[] = {
     { "OutputSwitchedOnByTheServer", nullptr, rec(1, 3, 1, 2),
         [](CommandRecords& t) {
-            EXPECT_EQ(gIoModuleState[1].outputState[2], 1);
+            EXPECT_EQ(gServer.gIoModuleState[1].outputState[2], 1);
             EXPECT_EQ(gMosaic.gOutputsOnCount, 1);
             EXPECT_TRUE(t.links.sent.empty()); // the server's own change is not sent back
             EXPECT_EQ(t.logLines(),
@@ -89,7 +89,7 @@ const RecordCase kRecordCases[] = {
         } },
     { "OutputAlreadyInThatState",
         [] {
-            gIoModuleState[1].outputState[2] = 1;
+            gServer.gIoModuleState[1].outputState[2] = 1;
             gMosaic.gOutputsOnCount = 1;
         },
         rec(1, 3, 1, 2),
@@ -99,12 +99,12 @@ const RecordCase kRecordCases[] = {
         } },
     { "OutputOffBySchedule",
         [] {
-            gIoModuleState[1].outputState[2] = 2;
+            gServer.gIoModuleState[1].outputState[2] = 2;
             gMosaic.gOutputsOnCount = 1;
         },
         rec(1, 3, 3, 2),
         [](CommandRecords& t) {
-            EXPECT_EQ(gIoModuleState[1].outputState[2], 0);
+            EXPECT_EQ(gServer.gIoModuleState[1].outputState[2], 0);
             EXPECT_EQ(gMosaic.gOutputsOnCount, 0);
             EXPECT_EQ(t.logLines(),
                 std::vector<std::string> {
@@ -112,44 +112,45 @@ const RecordCase kRecordCases[] = {
         } },
     { "PtzAutoPanAndSpeed", nullptr, rec(2, 2, 1, 5, 7),
         [](CommandRecords&) {
-            EXPECT_EQ(gServerConfig.ptz.autoPan[4], -1);
-            EXPECT_EQ(gServerConfig.ptz.presetTour[4], 0);
-            EXPECT_EQ(gServerConfig.ptz.speed[4], 7);
+            EXPECT_EQ(gServer.gServerConfig.ptz.autoPan[4], -1);
+            EXPECT_EQ(gServer.gServerConfig.ptz.presetTour[4], 0);
+            EXPECT_EQ(gServer.gServerConfig.ptz.speed[4], 7);
         } },
-    { "PtzPresetTourOff", [] { gServerConfig.ptz.presetTour[4] = -1; }, rec(2, 25, 0, 5, 3),
+    { "PtzPresetTourOff", [] { gServer.gServerConfig.ptz.presetTour[4] = -1; }, rec(2, 25, 0, 5, 3),
         [](CommandRecords&) {
-            EXPECT_EQ(gServerConfig.ptz.presetTour[4], 0);
-            EXPECT_EQ(gServerConfig.ptz.speed[4], 3);
+            EXPECT_EQ(gServer.gServerConfig.ptz.presetTour[4], 0);
+            EXPECT_EQ(gServer.gServerConfig.ptz.speed[4], 3);
         } },
-    { "PtzOtherTypeSetsOnlyTheSpeed", [] { gServerConfig.ptz.autoPan[4] = -1; }, rec(2, 3, 0, 5, 9),
+    { "PtzOtherTypeSetsOnlyTheSpeed", [] { gServer.gServerConfig.ptz.autoPan[4] = -1; }, rec(2, 3, 0, 5, 9),
         [](CommandRecords&) {
-            EXPECT_EQ(gServerConfig.ptz.autoPan[4], -1);
-            EXPECT_EQ(gServerConfig.ptz.speed[4], 9);
+            EXPECT_EQ(gServer.gServerConfig.ptz.autoPan[4], -1);
+            EXPECT_EQ(gServer.gServerConfig.ptz.speed[4], 9);
         } },
     { "AdjustmentBeginsOnTheServer", nullptr, rec(3, 10),
-        [](CommandRecords&) { EXPECT_EQ(gServerState.adjustLock, 10); } },
+        [](CommandRecords&) { EXPECT_EQ(gServer.gServerState.adjustLock, 10); } },
     { "AdjustmentEndsAndWantedStreamsRestartAtTheCurrentQuality",
         [] {
-            gServerState.adjustLock = 10;
-            gImageQuality = 25;
+            gServer.gServerState.adjustLock = 10;
+            gRemote.gImageQuality = 25;
             gLink.gCameraOnNet[2] = { -1, 0 }; // stopped by the adjustment
             gLink.gCameraOnNet[3] = { -1, 1 }; // still running
         },
         rec(3, 9),
         [](CommandRecords& t) {
-            EXPECT_EQ(gServerState.adjustLock, 9);
+            EXPECT_EQ(gServer.gServerState.adjustLock, 9);
             ASSERT_EQ(t.links.commands(), std::vector<std::string> { "4/2" });
             EXPECT_EQ(t.links.sent[0].message.quality, 25);
             EXPECT_EQ(t.mosaic.calls, (std::vector<std::string> { "enable 1 1", "enable 2 1" }));
         } },
-    { "PanelState", nullptr, rec(4, 0), [](CommandRecords&) { EXPECT_EQ(gServerState.panelState, 0); } },
+    { "PanelState", nullptr, rec(4, 0),
+        [](CommandRecords&) { EXPECT_EQ(gServer.gServerState.panelState, 0); } },
     { "InputState", nullptr, rec(12, 3, 1, 16),
-        [](CommandRecords&) { EXPECT_EQ(gIoModuleState[15].inputActive[2], 1); } },
+        [](CommandRecords&) { EXPECT_EQ(gServer.gIoModuleState[15].inputActive[2], 1); } },
     { "ArmMask", nullptr, rec(13, 0x55, 1),
-        [](CommandRecords&) { EXPECT_EQ(gIoModuleState[0].armMask, 0x55); } },
+        [](CommandRecords&) { EXPECT_EQ(gServer.gIoModuleState[0].armMask, 0x55); } },
     { "ModulePresent", nullptr, rec(14, 2, 1, 4, 1, "PORTA1XY resto"),
         [](CommandRecords&) {
-            const IoModuleState& m = gIoModuleState[1];
+            const IoModuleState& m = gServer.gIoModuleState[1];
             EXPECT_EQ(m.configured, -1);
             EXPECT_EQ(m.kind, 4);
             EXPECT_EQ(m.name, "PORTA1");
@@ -158,7 +159,7 @@ const RecordCase kRecordCases[] = {
         } },
     { "ModuleGoneClearsItsPoints",
         [] {
-            IoModuleState& m = gIoModuleState[1];
+            IoModuleState& m = gServer.gIoModuleState[1];
             m.armMask = 0xFF;
             m.armFlags = { 1, 1 };
             m.inputActive.fill(1);
@@ -167,7 +168,7 @@ const RecordCase kRecordCases[] = {
         },
         rec(14, 2, 1, 4, 0),
         [](CommandRecords&) {
-            const IoModuleState& m = gIoModuleState[1];
+            const IoModuleState& m = gServer.gIoModuleState[1];
             EXPECT_EQ(m.present, 0);
             EXPECT_EQ(m.armMask, 0);
             EXPECT_EQ(m.armFlags, (std::array<uint8_t, 2> {}));
@@ -175,9 +176,9 @@ const RecordCase kRecordCases[] = {
             EXPECT_EQ(m.outputState, (std::array<uint8_t, 8> {}));
             EXPECT_EQ(m.pointFlags, (std::array<uint8_t, 8> {}));
         } },
-    { "ImageQuality", nullptr, rec(16, 75), [](CommandRecords&) { EXPECT_EQ(gImageQuality, 75); } },
+    { "ImageQuality", nullptr, rec(16, 75), [](CommandRecords&) { EXPECT_EQ(gRemote.gImageQuality, 75); } },
     { "ServiceFlag", nullptr, rec(10, 2, 1),
-        [](CommandRecords&) { EXPECT_EQ(gServerState.serviceFlags[1], 1); } },
+        [](CommandRecords&) { EXPECT_EQ(gServer.gServerState.serviceFlags[1], 1); } },
     { "ServerAsksToDropTheNetwork", nullptr, rec(11, 3),
         [](CommandRecords& t) {
             EXPECT_EQ(
@@ -261,11 +262,11 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
 
     std::array<uint8_t, ServerState::kSize> state {};
     std::array<uint8_t, ServerConfig::kSize> config {};
-    gServerState.encode(state);
-    gServerConfig.encode(config);
-    const auto modules = gIoModuleState;
+    gServer.gServerState.encode(state);
+    gServer.gServerConfig.encode(config);
+    const auto modules = gServer.gIoModuleState;
     const auto net = gLink.gCameraOnNet;
-    const auto quality = gImageQuality;
+    const auto quality = gRemote.gImageQuality;
 
     for (const CommandRecord& r : hostile) {
         gCommandRecord = r;
@@ -274,18 +275,18 @@ TEST_F(CommandRecords, OutOfRangeRecordsTouchNothing)
 
     std::array<uint8_t, ServerState::kSize> stateAfter {};
     std::array<uint8_t, ServerConfig::kSize> configAfter {};
-    gServerState.encode(stateAfter);
-    gServerConfig.encode(configAfter);
+    gServer.gServerState.encode(stateAfter);
+    gServer.gServerConfig.encode(configAfter);
     EXPECT_EQ(stateAfter, state);
     EXPECT_EQ(configAfter, config);
     for (std::size_t m = 0; m < modules.size(); ++m) {
         std::array<uint8_t, IoModuleState::kSize> before {}, after {};
         modules[m].encode(before);
-        gIoModuleState[m].encode(after);
+        gServer.gIoModuleState[m].encode(after);
         EXPECT_EQ(after, before) << "module " << m + 1;
     }
     EXPECT_EQ(gLink.gCameraOnNet, net);
-    EXPECT_EQ(gImageQuality, quality);
+    EXPECT_EQ(gRemote.gImageQuality, quality);
     EXPECT_EQ(gMosaic.gCameraAlarmPending, (PerCamera<int16_t> {}));
     for (int camera = 1; camera <= 32; ++camera)
         EXPECT_EQ(gMosaic.gCameraSignalOk[static_cast<std::size_t>(camera)], -1);
@@ -300,9 +301,9 @@ TEST_F(CommandRecords, InputAlarmOfAVisibleCameraSwitchesItOnAndWaitsForItsImage
 {
     receive(5, 6, /*input*/ 3, /*active*/ 1, /*module*/ 2);
 
-    EXPECT_EQ(gServerState.inputAlarm[5], -1);
-    EXPECT_EQ(gServerState.inputAlarmDevice[5], 2);
-    EXPECT_EQ(gServerState.inputAlarmInput[5], 3);
+    EXPECT_EQ(gServer.gServerState.inputAlarm[5], -1);
+    EXPECT_EQ(gServer.gServerState.inputAlarmDevice[5], 2);
+    EXPECT_EQ(gServer.gServerState.inputAlarmInput[5], 3);
     EXPECT_EQ(gMosaic.gCameraAlarmPending[6], -1);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/6" });
     EXPECT_EQ(links.sent[0].message.quality, 50);
@@ -330,18 +331,18 @@ TEST_F(CommandRecords, InputAlarmOfACameraTheUserMayNotSeeIsShownAtOnce)
 TEST_F(CommandRecords, PanicAndAlarmReturnToTheDefaultStyleRaiseTheirBannersAndRecord)
 {
     receive(6, 4, /*input*/ 7, /*active*/ 1, /*module*/ 3);
-    EXPECT_EQ(gServerState.panicFlag, -1);
-    EXPECT_EQ(gServerState.panicDevice, 3);
-    EXPECT_EQ(gServerState.panicInput, 7);
+    EXPECT_EQ(gServer.gServerState.panicFlag, -1);
+    EXPECT_EQ(gServer.gServerState.panicDevice, 3);
+    EXPECT_EQ(gServer.gServerState.panicInput, 7);
     EXPECT_EQ(links.commands(), std::vector<std::string> { "4/4" });
     EXPECT_EQ(alerts.calls("panic"), std::vector<std::string> { "panic 1 3 7" });
     EXPECT_EQ(mosaic.calls.front(), "default style");
     EXPECT_EQ(recording.flag, 1);
 
     receive(7, /*input*/ 5, /*active*/ 1, /*module*/ 9);
-    EXPECT_EQ(gServerState.alarmFlag, -1);
-    EXPECT_EQ(gServerState.alarmDevice, 9);
-    EXPECT_EQ(gServerState.alarmInput, 5);
+    EXPECT_EQ(gServer.gServerState.alarmFlag, -1);
+    EXPECT_EQ(gServer.gServerState.alarmDevice, 9);
+    EXPECT_EQ(gServer.gServerState.alarmInput, 5);
     EXPECT_EQ(alerts.calls("alarm"), std::vector<std::string> { "alarm 1 9 5" });
     EXPECT_EQ(logLines().size(), 2u); // recording started by each
 }
@@ -370,7 +371,7 @@ TEST_F(CommandRecords, MotionIsShownOnlyOnAVisibleWantedCameraWithAnImage)
         alerts.log.clear();
         gMosaic.gCameraImageReady[9] = c.ready ? -1 : 0;
         mosaic.visibleTile = c.visible ? 8 : -1;
-        gServerState.adjustLock = c.idle ? 9 : 10;
+        gServer.gServerState.adjustLock = c.idle ? 9 : 10;
         gLink.gCameraOnNet[9].requested = c.wanted ? -1 : 0;
         receive(10, 9, 1, 9);
         EXPECT_EQ(alerts.calls("move"),
@@ -415,7 +416,7 @@ TEST_F(CommandRecords, AdjustmentAllowedOpensThePictureWindowForAWantedCamera)
     gLink.gCameraOnNet[4].requested = -1;
     receive(3, 2, 4);
     receive(3, 2, 5); // not wanted
-    gServerState.adjustLock = 10;
+    gServer.gServerState.adjustLock = 10;
     receive(3, 2, 4); // another station adjusts
     EXPECT_EQ(shown, std::vector<int> { 4 });
 }

@@ -51,7 +51,7 @@ TEST_P(StreamTable, SwitchesTheStream)
     gLink.gCameraOnNet[3] = c.net;
     gLink.gCameraOnModem[3] = c.modem;
     links.result = c.sendResult;
-    gImageQuality = 75;
+    gRemote.gImageQuality = 75;
     gLink.gLastNetEvent = 7098;
     gLink.gLastModemEvent = 7098;
 
@@ -117,9 +117,9 @@ TEST_F(Senders, OutputSwitchedTwiceFromTheStationSendsOnce)
     FakeLeftBar bar;
     remotePorts().leftBar = &bar;
     gMaster.gToolBarVerticalLoaded = -1;
-    gIoModuleConfig[0].head.name = "M1";
-    gIoModuleConfig[0].output.name[0] = "Luz";
-    gIoModuleConfig[0].output.name[1] = "Porta";
+    gServer.gIoModuleConfig[0].head.name = "M1";
+    gServer.gIoModuleConfig[0].output.name[0] = "Luz";
+    gServer.gIoModuleConfig[0].output.name[1] = "Porta";
 
     qzSetOutputState(1, 1, 1, 0);
     qzSetOutputState(1, 1, 1, 0);
@@ -148,14 +148,14 @@ TEST_F(Senders, OutputSwitchedTwiceFromTheStationSendsOnce)
 
 TEST_F(Senders, OutputOnBySchedule)
 {
-    gIoModuleState[0].outputState[0] = 2;
+    gServer.gIoModuleState[0].outputState[0] = 2;
     qzSetOutputState(1, 1, 1, 0); // on already, by schedule: left as it is, still sent
-    EXPECT_EQ(gIoModuleState[0].outputState[0], 2);
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[0], 2);
     EXPECT_EQ(gMosaic.gOutputsOnCount, 0);
     qzSetOutputState(0, 1, 1, 0); // a plain off does not end a scheduled on
-    EXPECT_EQ(gIoModuleState[0].outputState[0], 2);
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[0], 2);
     qzSetOutputState(3, 1, 1, 0);
-    EXPECT_EQ(gIoModuleState[0].outputState[0], 0);
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[0], 0);
     EXPECT_EQ(gMosaic.gOutputsOnCount, 0); // never below 0
     EXPECT_EQ(links.records().size(), 3u);
     EXPECT_EQ(logLines().size(), 1u);
@@ -165,9 +165,9 @@ TEST_F(Senders, ServerStatusPanels)
 {
     FakeLeftBar bar;
     remotePorts().leftBar = &bar;
-    gServerState.serviceFlags = { 1, 0, 1, 0, 1, 0, 1 };
-    gServerConfig.camera.seqAnalogEnabled = 1;
-    gServerConfig.camera.seqAnalogOption = 2;
+    gServer.gServerState.serviceFlags = { 1, 0, 1, 0, 1, 0, 1 };
+    gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+    gServer.gServerConfig.camera.seqAnalogOption = 2;
     gStationConfig.soundEnabled = -1;
     gMosaic.gMotionSoundOn = 0;
 
@@ -185,7 +185,7 @@ TEST_F(Senders, ServerStatusPanels)
 
     // A board whose sequencer the station does not drive leaves the button alone.
     bar.buttons.clear();
-    gServerState.boardModel[0] = 21;
+    gServer.gServerState.boardModel[0] = 21;
     gStationConfig.soundEnabled = 0;
     qzUpdateServerStatusPanels();
     EXPECT_TRUE(bar.buttons.empty());
@@ -211,7 +211,7 @@ TEST_F(Senders, SpeakerPanelFollowsTheLinkAndTheSoundSwitch)
         gStationConfig.soundEnabled = c.sound;
         qzUpdateServerStatusPanels();
         EXPECT_EQ(panels.visible["FalanteDm"], c.shown);
-        EXPECT_EQ(gSpeakerPanelShown, c.shown);
+        EXPECT_EQ(gRemote.gSpeakerPanelShown, c.shown);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(Senders, PanelRequestWhileOneIsPendingOnlyPassesTheDateAndTime)
     int waits = 0;
     remotePorts().panelRequestSent = [&] { ++waits; };
     qzSendPanelRequest(1024);
-    gPanelRequestBusy = 1;
+    gRemote.gPanelRequestBusy = 1;
     qzSendPanelRequest(1792);
     qzSendPanelRequest(2048);
     ASSERT_EQ(links.sent.size(), 2u);
@@ -232,16 +232,16 @@ TEST_F(Senders, PanelRequestWhileOneIsPendingOnlyPassesTheDateAndTime)
     EXPECT_EQ(waits, 2);
 
     gLink.gLinkKind = 1;
-    gPanelRequestBusy = 0;
+    gRemote.gPanelRequestBusy = 0;
     qzSendPanelRequest(2304);
     EXPECT_EQ(links.sent.back().link, StationLink::Modem);
 }
 
 TEST_F(Senders, PtzCommandOnlyForAWantedEnabledMovableCamera)
 {
-    gServerState.cameraEnabled[6] = 1;
-    gServerConfig.camera.cameraMovable[6] = 1;
-    gServerConfig.ptz.speed[6] = 4;
+    gServer.gServerState.cameraEnabled[6] = 1;
+    gServer.gServerConfig.camera.cameraMovable[6] = 1;
+    gServer.gServerConfig.ptz.speed[6] = 4;
     gLink.gCameraOnNet[7].requested = -1;
 
     qzSendPTZCommand(7, 21, 12, 1);
@@ -255,10 +255,10 @@ TEST_F(Senders, PtzCommandOnlyForAWantedEnabledMovableCamera)
     gLink.gCameraOnNet[7].requested = 0;
     qzSendPTZCommand(7, 2, 0, 1);
     gLink.gCameraOnNet[7].requested = -1;
-    gServerConfig.camera.cameraMovable[6] = 0;
+    gServer.gServerConfig.camera.cameraMovable[6] = 0;
     qzSendPTZCommand(7, 2, 0, 1);
-    gServerConfig.camera.cameraMovable[6] = 1;
-    gServerState.cameraEnabled[6] = 0;
+    gServer.gServerConfig.camera.cameraMovable[6] = 1;
+    gServer.gServerState.cameraEnabled[6] = 0;
     qzSendPTZCommand(7, 2, 0, 1);
     EXPECT_TRUE(links.sent.empty());
 }

@@ -80,15 +80,15 @@ TEST_F(KeyboardPtzTest, KeySequencesToCommandRecords)
         { "- stops at 1", [] { ptz().speed[2] = 1; }, { down(VkSubtract), up(VkSubtract) },
             S { "2/24/1/3/1/0" } },
         { "A starts the analog sequencer", nullptr, { down(VkA), up(VkA) }, S { "10/5/1/0/0/0" } },
-        { "A stops it while it runs", [] { gServerState.serviceFlags[4] = 1; }, { down(VkA), up(VkA) },
-            S { "10/5/0/0/0/0" } },
+        { "A stops it while it runs", [] { gServer.gServerState.serviceFlags[4] = 1; },
+            { down(VkA), up(VkA) }, S { "10/5/0/0/0/0" } },
         { "PTZ right refused", [] { gUserAccount.rights[19] = 0; },
             { down(VkRight), up(VkRight), down(VkM), digit(1), digit(2), up(VkM), down(VkP) }, S {} },
         { "camera selection right refused", [] { gUserAccount.rights[21] = 0; },
             { kCtrl, digit(5), up(VkControl), down(VkA) }, S {} },
         { "a camera that is not received", [] { gLink.gCameraOnNet[3].requested = 0; },
             { down(VkRight), up(VkRight), down(VkP) }, S {} },
-        { "a camera that cannot move", [] { gServerConfig.camera.cameraMovable[2] = 0; },
+        { "a camera that cannot move", [] { gServer.gServerConfig.camera.cameraMovable[2] = 0; },
             { down(VkUp), up(VkUp) }, S {} },
     };
     for (const KeyCase& c : cases) {
@@ -142,9 +142,9 @@ TEST_F(KeyboardPtzTest, CameraControlWindowSeesTheChangedState)
     EXPECT_EQ(shown.size(), 2u);
 
     gLink.gCameraOnNet[3].requested = 0;
-    gPresetEntry = -1;
+    gKeyboard.gPresetEntry = -1;
     qzKeyDownPTZ(3, VkM, 5, 0);
-    EXPECT_EQ(gPresetEntry, 0);
+    EXPECT_EQ(gKeyboard.gPresetEntry, 0);
     EXPECT_EQ(shown.size(), 2u);
 }
 

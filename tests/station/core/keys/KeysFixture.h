@@ -57,19 +57,19 @@ public:
         gMosaic.gCurrentCamera = 3;
         gLink.gCameraOnNet.fill(NetCameraState {});
         gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
-        gServerState.cameraEnabled[2] = 1;
-        gServerConfig.camera.cameraMovable[2] = 1;
+        gServer.gServerState.cameraEnabled[2] = 1;
+        gServer.gServerConfig.camera.cameraMovable[2] = 1;
         ptz().kind[2] = PtzConfig::kKindSixteenPresets;
         ptz().speed[2] = 2;
         definePresets({ 12 });
     }
 
-    static PtzConfig& ptz() { return gServerConfig.ptz; }
+    static PtzConfig& ptz() { return gServer.gServerConfig.ptz; }
     static void definePresets(std::initializer_list<int> presets)
     {
-        gPtzPresets[2].defined.fill(0);
+        gServer.gPtzPresets[2].defined.fill(0);
         for (int p : presets)
-            gPtzPresets[2].defined[static_cast<std::size_t>(p - 1)] = -1;
+            gServer.gPtzPresets[2].defined[static_cast<std::size_t>(p - 1)] = -1;
     }
 
     void press(const std::vector<Key>& keys)

@@ -71,7 +71,7 @@ TEST_F(LinkTest, NetworkStatusLines)
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gDebugComm = c.debug ? -1 : 0;
+        gCommandLine.gDebugComm = c.debug ? -1 : 0;
         monitor.lines.clear();
         panels.texts.clear();
         gLink.gLastNetEvent = 0;
@@ -179,7 +179,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         }
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
-        gServerState.adjustLock = 10;
+        gServer.gServerState.adjustLock = 10;
         gMosaic.gCameraImageReady[4] = -1;
 
         qzDisconnectNetwork();
@@ -201,13 +201,13 @@ TEST_F(LinkTest, DisconnectNetwork)
             EXPECT_EQ(fakeModem().calls.back(), "initiate 0 0 1 0");
         }
         if (c.seconds < 0) {
-            EXPECT_EQ(gServerState.adjustLock, 10); // nothing of a server to undo
+            EXPECT_EQ(gServer.gServerState.adjustLock, 10); // nothing of a server to undo
             EXPECT_EQ(gUserAccount.name, "ANA");
             continue;
         }
         EXPECT_EQ(gLink.gNetConnection, 0);
         EXPECT_EQ(gConnectionSlots[1].inUse, 0);
-        EXPECT_EQ(gServerState.adjustLock, ServerState::kAdjustIdle);
+        EXPECT_EQ(gServer.gServerState.adjustLock, ServerState::kAdjustIdle);
         EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
         EXPECT_EQ(gUserAccount.name, "");
         EXPECT_EQ(panels.texts["User"], "");

@@ -148,19 +148,19 @@ protected:
         gMaster.gMonitorCommOpen = -1;
         gMaster.gAppState = 2;
 
-        for (auto& frame : gCameraFrameBuffers) {
+        for (auto& frame : gBuffers.gCameraFrameBuffers) {
             frame.buffer.allocate(kFrameBufferSize);
             frame.jpegSize = 0;
         }
-        gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
+        gBuffers.gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
         recordHooks();
-        gCatEndEntry = CatEndRecord {};
-        gCatEndEntry.code = 1;
-        gCatEndEntry.active = CatEndRecord::kInUse;
-        gCatEndEntry.name = "SERVIDOR";
-        gCatEndEntry.dataPhone = "5551234";
-        gCatEndEntry.host = "127.0.0.1";
-        gCatEndEntry.port = 0;
+        gAddressBook.gCatEndEntry = CatEndRecord {};
+        gAddressBook.gCatEndEntry.code = 1;
+        gAddressBook.gCatEndEntry.active = CatEndRecord::kInUse;
+        gAddressBook.gCatEndEntry.name = "SERVIDOR";
+        gAddressBook.gCatEndEntry.dataPhone = "5551234";
+        gAddressBook.gCatEndEntry.host = "127.0.0.1";
+        gAddressBook.gCatEndEntry.port = 0;
     }
 
     ~LinkTest() override
@@ -283,9 +283,10 @@ protected:
     template <class Server> bool connectFromAddressBook(Server& server)
     {
         if (!server.start()) return false;
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.port = server.port();
-        if (!gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port)) return false;
+        gAddressBook.gCatEndEntry.name = "CENTRAL";
+        gAddressBook.gCatEndEntry.port = server.port();
+        if (!gAddressBookLinks.startNetwork(gAddressBook.gCatEndEntry.host, gAddressBook.gCatEndEntry.port))
+            return false;
         gLink.gLinkKind = 2;
         return pumpUntil([] { return gLink.gNetLinkUp == 1; });
     }

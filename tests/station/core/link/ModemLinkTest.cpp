@@ -21,14 +21,14 @@ protected:
         gStationConfig.comm.dialMode = "T";
         gStationConfig.comm.dialAttempts = 3;
         gStationConfig.comm.redialWait = 5;
-        gCatEndEntry.dataPhone = "555 1234";
+        gAddressBook.gCatEndEntry.dataPhone = "555 1234";
     }
 
     // Dialling as the address book does it: the modem restarted for dialling, then the dial.
     int16_t dial()
     {
         gStationHooks.startModem(2);
-        return gAddressBookLinks.dialCall(2, 'T', gCatEndEntry.dataPhone);
+        return gAddressBookLinks.dialCall(2, 'T', gAddressBook.gCatEndEntry.dataPhone);
     }
 
     std::vector<std::string> countdowns() const
@@ -195,7 +195,7 @@ TEST_F(ModemLinkTest, DataEventLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gDebugComm = c.debug ? -1 : 0;
+        gCommandLine.gDebugComm = c.debug ? -1 : 0;
         gLink.gModemStatusText = "before";
         gLink.gLastModemEvent = 0;
         modemEvent(c.code, c.detail);
@@ -204,7 +204,7 @@ TEST_F(ModemLinkTest, DataEventLines)
         EXPECT_EQ(gLink.gModemStatusText.substr(0, expected.size()), expected);
         EXPECT_EQ(gLink.gLastModemEvent, c.code);
     }
-    gDebugComm = 0;
+    gCommandLine.gDebugComm = 0;
     monitor.lines.clear();
     monitor.replaced = 0;
     modemEvent(7098, 1);
@@ -293,7 +293,7 @@ TEST_F(ModemLinkTest, ModemImagesAreNotPaced)
     modemEvent(7059, 2);
     modemEvent(7059, 2);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "repaintTile 1"), 2);
-    EXPECT_EQ(gCameraFrameBuffers[2].jpegSize, 500u);
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[2].jpegSize, 500u);
 
     gMosaic.gCurrentCamera = 2;
     gMosaic.gAdjustMode = 10;
@@ -302,7 +302,7 @@ TEST_F(ModemLinkTest, ModemImagesAreNotPaced)
 
     fakeModem().received[{ 5, 4 }] = imagePayload(500, 2);
     modemEvent(7059, 4);
-    EXPECT_EQ(gCameraFrameBuffers[4].jpegSize, 0u);
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[4].jpegSize, 0u);
     EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
 
     // A drawing step that fails is reported and repaints nothing.

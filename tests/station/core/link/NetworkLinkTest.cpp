@@ -97,7 +97,7 @@ protected:
     // The station connects to the test's server and identifies itself.
     void connect()
     {
-        gCatEndEntry.port = server.port();
+        gAddressBook.gCatEndEntry.port = server.port();
         ASSERT_EQ(qzStartNetwork(" 127.0.0.1 ", server.port()), -1);
         peer.emplace(server.accept());
         ASSERT_GE(peer->fd(), 0);
@@ -149,10 +149,10 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     peer->write(snapshotFrames(contents));
     ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     EXPECT_EQ(loginsShown, 1);
-    EXPECT_EQ(gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
     EXPECT_EQ(connectionSlot(gLink.gNetConnection).name, "CENTRAL");
     EXPECT_EQ(connectionSlot(gLink.gNetConnection).socket, socket);
-    EXPECT_EQ(gLoginUser, "ANA");
+    EXPECT_EQ(gLogin.gLoginUser, "ANA");
     EXPECT_EQ(gLink.gLastNetEvent, 7063);
     const ReadFrame identity = readFrame(*peer);
     EXPECT_EQ(identity.command, kCmdPeerIdent);
@@ -178,15 +178,15 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
     peer->write(cleanMessage(kCmdImage, 1, first));
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 0"); }));
     EXPECT_EQ(gMosaic.gCameraImageReady[1], -1);
-    EXPECT_EQ(gCameraFrameBuffers[1].jpegSize, 4000u);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), gCameraFrameBuffers[1].buffer.data()));
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[1].jpegSize, 4000u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), gBuffers.gCameraFrameBuffers[1].buffer.data()));
     EXPECT_EQ(gLink.gNextDrawTime, ticks.nowMs() + 14);
 
     ticks.advance(5);
     const Bytes second = imagePayload(3000, 2);
     peer->write(cleanMessage(kCmdImage, 2, second));
-    ASSERT_TRUE(pumpUntil([&] { return gCameraFrameBuffers[2].jpegSize == 3000; }));
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), gCameraFrameBuffers[2].buffer.data()));
+    ASSERT_TRUE(pumpUntil([&] { return gBuffers.gCameraFrameBuffers[2].jpegSize == 3000; }));
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), gBuffers.gCameraFrameBuffers[2].buffer.data()));
     EXPECT_EQ(gMosaic.gCameraImageReady[2], 0);
     EXPECT_FALSE(called("repaintTile 1"));
 
@@ -194,7 +194,7 @@ TEST_F(NetworkLinkTest, ImagesArePacedByTheMosaicStyle)
     peer->write(cleanMessage(kCmdImage, 2, imagePayload(2000, 3)));
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 1"); }));
     EXPECT_EQ(gMosaic.gCameraImageReady[2], -1);
-    EXPECT_EQ(gCameraFrameBuffers[2].jpegSize, 2000u);
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[2].jpegSize, 2000u);
 }
 
 TEST_F(NetworkLinkTest, ImageOfACameraSwitchedOffStaysInTheTransport)
@@ -206,7 +206,7 @@ TEST_F(NetworkLinkTest, ImageOfACameraSwitchedOffStaysInTheTransport)
     peer->write(cleanMessage(kCmdChat, 0, bytesOf("depois")));
     ASSERT_TRUE(pumpUntil([&] { return called("chat " + std::to_string(socket)); }));
 
-    EXPECT_EQ(gCameraFrameBuffers[3].jpegSize, 0u);
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[3].jpegSize, 0u);
     EXPECT_EQ(gMosaic.gCameraImageReady[3], 0);
     EXPECT_FALSE(called("repaintTile 2"));
     Bytes held(kFrameBufferSize);
@@ -246,7 +246,7 @@ TEST_F(NetworkLinkTest, MessagesOutsideTheirSizesAreRefused)
         peer->write(cleanMessage(c.command, c.slot, c.payload));
         ASSERT_TRUE(pumpUntil([&] { return lastLine() == c.line; }));
     }
-    EXPECT_EQ(gCameraFrameBuffers[1].jpegSize, 0u);
+    EXPECT_EQ(gBuffers.gCameraFrameBuffers[1].jpegSize, 0u);
     EXPECT_EQ(gMosaic.gCameraImageReady[1], 0);
     EXPECT_FALSE(called("repaintTile 0"));
     EXPECT_FALSE(called("chat " + std::to_string(socket)));
@@ -286,7 +286,7 @@ TEST_F(NetworkLinkTest, KeepAliveLossReconnects)
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     EXPECT_NE(
         log.find("'ANA' Desconectou do computador:\"SERVIDOR\" dura\xe7\xe3o(00:00:01)"), std::string::npos);
-    EXPECT_EQ(gLoginUser, "ANA");
+    EXPECT_EQ(gLogin.gLoginUser, "ANA");
     EXPECT_TRUE(hasKeptLogin());
 
     const RawPeer again = server.accept();
@@ -305,8 +305,8 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
     connect();
     establish();
     gLink.gCameraOnNet[7] = { -1, 1 };
-    gServerState.serviceFlags[1] = 1;
-    gServerConfig.camera.cameraName[6] = "PORTAO";
+    gServer.gServerState.serviceFlags[1] = 1;
+    gServer.gServerConfig.camera.cameraName[6] = "PORTAO";
     peer.reset();
     ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
 
@@ -314,8 +314,8 @@ TEST_F(NetworkLinkTest, PeerCloseEndsTheLink)
     EXPECT_EQ(engine.calls.back(), "finish");
     EXPECT_EQ(gLink.gNetLinkUp, 0);
     EXPECT_EQ(gLink.gCameraOnNet[7], NetCameraState {});
-    EXPECT_EQ(gServerState.serviceFlags[1], 0);
-    EXPECT_EQ(gServerConfig.camera.cameraName[6], "");
+    EXPECT_EQ(gServer.gServerState.serviceFlags[1], 0);
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[6], "");
     EXPECT_EQ(tilesReset, 32);
     EXPECT_TRUE(called("caption Norv Deradoz - Esta\xc3\xa7\xc3\xa3o de monitoramento"));
     EXPECT_FALSE(called("sound NORV_SD4.SYS"));

@@ -65,8 +65,8 @@ protected:
         gStationConfig.comm.dialMode = "T";
         gStationConfig.comm.dialAttempts = 3;
         gStationConfig.comm.redialWait = 5;
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.dataPhone = kPhone;
+        gAddressBook.gCatEndEntry.name = "CENTRAL";
+        gAddressBook.gCatEndEntry.dataPhone = kPhone;
         typeAtLogin("OPERADOR", "NORV2000");
         // A camera's stream on, as the mosaic's stream switch sends it on a modem link.
         gPostConnectHooks.startCameraStream = [](int camera) {
@@ -131,7 +131,7 @@ TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
     ASSERT_TRUE(eventually([&] { return serverArmed(); }));
 
     gStationHooks.startModem(2);
-    ASSERT_EQ(gAddressBookLinks.dialCall(0, 'T', gCatEndEntry.dataPhone), 1);
+    ASSERT_EQ(gAddressBookLinks.dialCall(0, 'T', gAddressBook.gCatEndEntry.dataPhone), 1);
     gLink.gLinkKind = 1;
     // The station's window handles the call's events while the server answers.
     std::optional<Received> ident;
@@ -144,8 +144,8 @@ TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
     ASSERT_TRUE(pumpUntil([&] { return (request = server.next(Received::ImageRequest, 0)).has_value(); }, 20000));
     EXPECT_EQ(request->value, 20);
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile " + std::to_string(request->camera - 1)); }, 20000));
-    EXPECT_GT(gCameraFrameBuffers[request->camera].jpegSize, 0u);
-    EXPECT_EQ(gServerState.cameraCount, 4);
+    EXPECT_GT(gBuffers.gCameraFrameBuffers[request->camera].jpegSize, 0u);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 4);
     EXPECT_EQ(sim.dialled(0), std::vector<std::string> { kPhone });
 }
 

@@ -41,9 +41,10 @@ protected:
     void connect()
     {
         ASSERT_TRUE(server.start());
-        gCatEndEntry.name = "CENTRAL";
-        gCatEndEntry.port = server.port();
-        ASSERT_TRUE(gAddressBookLinks.startNetwork(gCatEndEntry.host, gCatEndEntry.port));
+        gAddressBook.gCatEndEntry.name = "CENTRAL";
+        gAddressBook.gCatEndEntry.port = server.port();
+        ASSERT_TRUE(
+            gAddressBookLinks.startNetwork(gAddressBook.gCatEndEntry.host, gAddressBook.gCatEndEntry.port));
         gLink.gLinkKind = 2;
         ASSERT_TRUE(pumpUntil([&] { return gLink.gLinkPhase == 3; }));
         const auto ident = server.next(Received::Identification);
@@ -60,7 +61,7 @@ TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
     setNetworkPort(nullptr); // libqzNTW32.so, bound by name
     connect();
     EXPECT_EQ(loginsShown, 1);
-    EXPECT_EQ(gServerState.cameraCount, 4);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 4);
     EXPECT_EQ(connectionSlot(gLink.gNetConnection).name, "CENTRAL");
     const auto identity = server.next(Received::StationIdentity);
     ASSERT_TRUE(identity);
@@ -76,7 +77,7 @@ TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
     const auto pushed = server.pushImage(2, peers::PictureSize::SeveralChunks);
     ASSERT_EQ(pushed.result, 1);
     ASSERT_TRUE(pumpUntil([&] { return called("repaintTile 1"); }));
-    CameraFrame& frame = gCameraFrameBuffers[2];
+    CameraFrame& frame = gBuffers.gCameraFrameBuffers[2];
     EXPECT_EQ(frame.jpegSize, pushed.payload.size() - 60);
     EXPECT_TRUE(std::equal(pushed.payload.begin(), pushed.payload.end(), frame.buffer.data()));
 

@@ -129,7 +129,7 @@ public:
     // A received picture of the camera in its frame buffer, marked ready.
     void givePicture(int camera, const std::vector<uint8_t>& jpeg)
     {
-        CameraFrame& frame = gCameraFrameBuffers[static_cast<std::size_t>(camera)];
+        CameraFrame& frame = gBuffers.gCameraFrameBuffers[static_cast<std::size_t>(camera)];
         if (!frame.buffer.allocated()) frame.buffer.allocate(kFrameBufferSize);
         std::fill_n(frame.buffer.data(), kImageHeaderBytes, uint8_t { 0xAA });
         std::copy(jpeg.begin(), jpeg.end(), frame.buffer.data() + kImageHeaderBytes);

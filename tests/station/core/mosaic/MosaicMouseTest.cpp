@@ -48,7 +48,7 @@ public:
     {
         mosaicPorts().toolBars = &bars;
         mosaicPorts().showPtzWindow = [this](int camera) { ptzOpened.push_back(camera); };
-        gServerConfig.camera.cameraName[6] = "Port\xE3o  "; // Windows-1252
+        gServer.gServerConfig.camera.cameraName[6] = "Port\xE3o  "; // Windows-1252
         setAccountClock([] { return DateTime { 2010, 3, 5, 12, 0, 0 }; });
         // An account that may use every right at any hour.
         gUserAccount.anyDay = 1;
@@ -112,8 +112,8 @@ TEST_F(MouseTest, MiddleButtonOpensTheCameraControlForAMovableCamera)
     wantCameras(1, 8);
     layOut(3, 1);
     givePicture(7, twoColourJpeg());
-    gServerState.cameraEnabled[6] = 1;
-    gServerConfig.camera.cameraMovable[6] = 1;
+    gServer.gServerState.cameraEnabled[6] = 1;
+    gServer.gServerConfig.camera.cameraMovable[6] = 1;
 
     PctImagem_MouseUp(6, MouseMiddle);
     EXPECT_EQ(ptzOpened, std::vector<int> { 7 });
@@ -123,7 +123,7 @@ TEST_F(MouseTest, MiddleButtonOpensTheCameraControlForAMovableCamera)
     EXPECT_EQ(ptzOpened.size(), 1u);
 
     gUserAccount.rights[19] = 1;
-    gServerConfig.camera.cameraMovable[6] = 0;
+    gServer.gServerConfig.camera.cameraMovable[6] = 0;
     view.titleShown = false;
     PctImagem_MouseUp(6, MouseMiddle);
     EXPECT_EQ(ptzOpened.size(), 1u);
@@ -174,15 +174,15 @@ TEST_F(MouseTest, TopEdgeAndTilesNeverOpenABar)
 TEST_F(MouseTest, RightEdgeOpensOnlyWithALinkAndAPresentModule)
 {
     const int lastColumn = 15360 - 15;
-    gIoModuleConfig[0].head.inUse = 1;
-    gIoModuleConfig[3].head.enabled = -1;
-    gIoModuleState[3].present = -1;
-    gIoModuleState[3].kind = 8;
+    gServer.gIoModuleConfig[0].head.inUse = 1;
+    gServer.gIoModuleConfig[3].head.enabled = -1;
+    gServer.gIoModuleState[3].present = -1;
+    gServer.gIoModuleState[3].kind = 8;
 
     Form_MouseMove(0, 0, lastColumn, 100); // the only module is of kind 8
     EXPECT_EQ(openToolBar(), ToolBar::None);
 
-    gIoModuleState[3].kind = 2;
+    gServer.gIoModuleState[3].kind = 2;
     gLink.gNetConnection = 0;
     Form_MouseMove(0, 0, lastColumn, 100); // no link
     EXPECT_EQ(openToolBar(), ToolBar::None);

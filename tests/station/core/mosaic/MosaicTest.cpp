@@ -317,8 +317,8 @@ TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
     gDefaultStyle = 5;
     wantCameras(1, 16);
     layOut(2, 3);
-    gServerState.inputAlarmDevice[2] = 4;
-    gServerState.inputAlarmInput[2] = 6;
+    gServer.gServerState.inputAlarmDevice[2] = 4;
+    gServer.gServerState.inputAlarmInput[2] = 6;
     gMosaic.gCameraAlarmPending[3] = -1;
     givePicture(3, twoColourJpeg());
     alerts.log.clear();
@@ -338,7 +338,7 @@ TEST_F(MosaicTest, InputAlarmOfACameraTheUserMayNotSee)
 {
     gDefaultStyle = 3;
     layOut(6, 1);
-    gServerState.inputAlarm[9] = -1;
+    gServer.gServerState.inputAlarm[9] = -1;
     qzShowCameraInputAlarm(10);
     EXPECT_EQ(gStationConfig.mosaicStyle, 3);
     EXPECT_EQ(alerts.calls("input 1").size(), 1u);
@@ -353,7 +353,7 @@ TEST_F(MosaicTest, ClearMosaic)
     gLink.gCameraOnModem.fill(-1);
     gMosaic.gCameraAlarmPending.fill(-1);
     gMosaic.gInputAlarmShown.fill(1);
-    gServerConfig.camera.cameraName[4] = "Portao";
+    gServer.gServerConfig.camera.cameraName[4] = "Portao";
     gLink.gModemConnected = -1;
     gLink.gModemDropShown = -1;
     gLink.gLastModemEvent = 7018;
@@ -368,13 +368,13 @@ TEST_F(MosaicTest, ClearMosaic)
         EXPECT_EQ(gMosaic.gCameraAlarmPending[n], 0);
         EXPECT_EQ(gMosaic.gInputAlarmShown[n], 0);
     }
-    EXPECT_EQ(gServerConfig.camera.cameraName[4], "");
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "");
     EXPECT_EQ(alerts.calls("input 0").size(), 32u);
     EXPECT_FALSE(alerts.calls("panic 0").empty());
     EXPECT_EQ(gLink.gModemConnected, 0);
     EXPECT_EQ(gLink.gModemDropShown, 0);
     EXPECT_EQ(gLink.gLastModemEvent, 0);
-    EXPECT_EQ(gServerConfig.comm.computerName, std::string(128, '\0'));
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, std::string(128, '\0'));
     EXPECT_EQ(serverNameUtf8(), "");
     EXPECT_EQ(view.caption, "Norv Deradoz - Estação de monitoramento");
 }
@@ -424,7 +424,7 @@ TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
     gPostConnectHooks.startCameraStream(9);
     gPostConnectHooks.startLocalRecording();
     EXPECT_EQ(gDefaultStyle, 5);
-    EXPECT_EQ(gImageQuality, 20);
+    EXPECT_EQ(gRemote.gImageQuality, 20);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/9" });
     EXPECT_EQ(links.sent[0].message.quality, 20);
     EXPECT_EQ(gLink.gCameraOnNet[9], (NetCameraState { -1, 1 }));
@@ -441,7 +441,7 @@ TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
     gCommandRecord.kind = 16;
     gCommandRecord.type = 75;
     gLinkHooks.handleCommandRecord();
-    EXPECT_EQ(gImageQuality, 75);
+    EXPECT_EQ(gRemote.gImageQuality, 75);
 
     // The link ended: the tile is cleared and disabled.
     gLinkHooks.resetTile(8);

@@ -53,9 +53,9 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
         login.qzValidateLogin(c.user, c.password);
 
         if (!c.message) {
-            EXPECT_EQ(gLoginOk, -1);
+            EXPECT_EQ(gLogin.gLoginOk, -1);
             EXPECT_EQ(v.closes, 1);
-            EXPECT_EQ(gLoginUser, "ANA");
+            EXPECT_EQ(gLogin.gLoginUser, "ANA");
             qzClearUser();
             EXPECT_EQ(qzCheckKeptLogin(RightConnect), AccountAllowed); // the trimmed password's hash
             EXPECT_EQ(panels.texts["User"], "ANA");
@@ -71,8 +71,8 @@ TEST_F(FrmLoginTest, LogonResultsTellTheirMessageLogTheRefusalAndMoveTheFocus)
             std::string("Acesso negado (") + c.message + " \"" + trimField(c.user) + "\")");
         EXPECT_EQ(v.focus, c.focus) << c.user;
         EXPECT_EQ(v.closes, 0) << c.user;
-        EXPECT_EQ(gLoginOk, 0) << c.user;
-        EXPECT_EQ(gLoginUser, "") << c.user; // forgotten by the try
+        EXPECT_EQ(gLogin.gLoginOk, 0) << c.user;
+        EXPECT_EQ(gLogin.gLoginUser, "") << c.user; // forgotten by the try
         EXPECT_FALSE(hasKeptLogin()) << c.user;
         EXPECT_EQ(gUserAccount.name, "") << c.user;
         EXPECT_TRUE(login.TmLogin().active()) << c.user;
@@ -101,13 +101,13 @@ TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
         login.textChanged();
         static_cast<FakeTimer&>(login.TmLogin()).fire();
         EXPECT_EQ(view.closes, 1);
-        EXPECT_EQ(gLoginOk, 0);
-        EXPECT_EQ(gLoginUser, "ANA");
+        EXPECT_EQ(gLogin.gLoginOk, 0);
+        EXPECT_EQ(gLogin.gLoginUser, "ANA");
         EXPECT_TRUE(hasKeptLogin());
     }
 
     // Without it the timer only starts again.
-    gLoginAutoClose = 0;
+    gLogin.gLoginAutoClose = 0;
     {
         FakeLoginView v;
         FrmLogin login(v);
@@ -119,10 +119,10 @@ TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
         // The link ends: the window closes as refused, and a later try does nothing.
         qzNoteLinkEnded();
         EXPECT_EQ(v.closes, 1);
-        EXPECT_EQ(gLoginOk, 0);
+        EXPECT_EQ(gLogin.gLoginOk, 0);
         EXPECT_FALSE(login.TmLogin().active());
         login.qzValidateLogin("ANA", "SENHA");
-        EXPECT_EQ(gLoginOk, 0);
+        EXPECT_EQ(gLogin.gLoginOk, 0);
         EXPECT_EQ(v.closes, 1);
     }
 
@@ -145,7 +145,7 @@ TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
 TEST_F(FrmLoginTest, OnScreenKeyboardOnlyWhenTheServerAsksForIt)
 {
     for (int16_t option : { int16_t(0), int16_t(-1) }) {
-        gServerConfig.onScreenKeyboard = option;
+        gServer.gServerConfig.onScreenKeyboard = option;
         FakeLoginView v;
         {
             FrmLogin login(v);

@@ -86,10 +86,10 @@ protected:
         setAccountClock([this] { return logonTime; });
         qzClearUser();
         qzWipeLogin();
-        gLoginRight = RightConnect;
-        gLoginAutoClose = -1;
-        gLoginOk = 0;
-        gServerConfig = ServerConfig {};
+        gLogin.gLoginRight = RightConnect;
+        gLogin.gLoginAutoClose = -1;
+        gLogin.gLoginOk = 0;
+        gServer.gServerConfig = ServerConfig {};
         gMaster.gAppState = 2;
     }
     ~LogonTest() override

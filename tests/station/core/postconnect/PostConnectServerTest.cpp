@@ -22,7 +22,7 @@ class PostConnectServerTest : public LogonTest {
 protected:
     PostConnectServerTest()
     {
-        gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
+        gBuffers.gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
         gStationConfig.comm.computerName = "PORTARIA";
         gLink.gInteractiveLogon = -1;
         gLink.gAutoReconnect = 0;
@@ -62,7 +62,7 @@ protected:
     ~PostConnectServerTest() override
     {
         gPostConnectHooks = PostConnectHooks {};
-        gSnapshotZipBuffer.release();
+        gBuffers.gSnapshotZipBuffer.release();
     }
 
     static ServerSetup twelveCameras()
@@ -123,7 +123,7 @@ TEST_F(PostConnectServerTest, LogonRequestsTheCamerasTheUserMaySeeAtQualityFifty
     EXPECT_EQ(defaultStyle, 5);
     EXPECT_EQ(gStationConfig.mosaicStyle, 5);
     EXPECT_EQ(gStationConfig.selectedCamera, 5);
-    EXPECT_EQ(gServerConfig.comm.computerName, "DVR CENTRAL 1");
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "DVR CENTRAL 1");
     EXPECT_EQ(gLink.gNetLinkUp, 1);
     EXPECT_EQ(logLines().back(), "'ANA' Conectou com computador:\"DVR CENTRAL 1\" ");
     link->finish();

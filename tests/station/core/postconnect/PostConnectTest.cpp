@@ -46,7 +46,7 @@ class PostConnectTest : public LogonTest {
 protected:
     PostConnectTest()
     {
-        gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
+        gBuffers.gSnapshotZipBuffer.allocate(kSnapshotZipBufferSize);
         // A server with 12 cameras; ANA may see cameras 5 and 9.
         server.state.cameraCount = 12;
         for (int c = 0; c < 12; ++c)
@@ -64,7 +64,7 @@ protected:
         gLink.gInteractiveLogon = -1;
         gLink.gAutoReconnect = 0;
         gMosaic.gCameraAlarmPending.fill(0);
-        gCatEndEntry = CatEndRecord {};
+        gAddressBook.gCatEndEntry = CatEndRecord {};
 
         PostConnectHooks& h = gPostConnectHooks;
         h = PostConnectHooks {};
@@ -113,7 +113,7 @@ protected:
     ~PostConnectTest() override
     {
         gPostConnectHooks = PostConnectHooks {};
-        gSnapshotZipBuffer.release();
+        gBuffers.gSnapshotZipBuffer.release();
     }
 
     void connect(uint8_t link, int32_t socket = 7)
@@ -146,7 +146,7 @@ protected:
 TEST_F(PostConnectTest, NetworkLogonRequestsTheCamerasTheUserMaySee)
 {
     addAddressBookEntry(addressBookPath(), CatEndRecord { 0, -1, "OLD NAME", "", "10.0.0.5", 2000 });
-    gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
+    gAddressBook.gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
 
     connect(2, 7);
 
@@ -170,8 +170,8 @@ TEST_F(PostConnectTest, NetworkLogonRequestsTheCamerasTheUserMaySee)
     EXPECT_EQ(gStationConfig.selectedCamera, 5);
     EXPECT_EQ(gLink.gNetConnection, 1);
     EXPECT_EQ(gLink.gNetLinkUp, 1);
-    EXPECT_EQ(gServerConfig.comm.computerName, "DVR CENTRAL 1");
-    EXPECT_EQ(gLoginUser, "ANA");
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "DVR CENTRAL 1");
+    EXPECT_EQ(gLogin.gLoginUser, "ANA");
 
     ASSERT_EQ(transport.sent.size(), 1u);
     EXPECT_EQ(transport.sent[0].link, StationLink::Network);
@@ -266,7 +266,7 @@ TEST_F(PostConnectTest, ModemCallByReasonKeepsStyleSixAndRaisesWhatTheServerRepo
 TEST_F(PostConnectTest, RefusedLogonLogsAccessDeniedAndEndsTheLink)
 {
     addAddressBookEntry(addressBookPath(), CatEndRecord { 0, -1, "OLD NAME", "", "10.0.0.5", 2000 });
-    gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
+    gAddressBook.gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
     const std::string book = readFile(addressBookPath());
     typedPassword = "ERRADA";
 
@@ -303,7 +303,7 @@ TEST_F(PostConnectTest, LinkEndingWhileTheLogonWindowIsOpenStopsTheSequence)
         };
         connect(link);
         EXPECT_EQ(events, (std::vector<std::string> { "sound 3", "closeMonitor", "login" })) << int(link);
-        EXPECT_EQ(gLoginOk, 0);
+        EXPECT_EQ(gLogin.gLoginOk, 0);
         EXPECT_TRUE(transport.sent.empty());
         EXPECT_EQ(logLines().size(), logged) << int(link);
         EXPECT_EQ(gLink.gModemConnected, 0);
@@ -340,7 +340,7 @@ TEST_F(PostConnectTest, ServerNameIsCleanedForTheFolderTheCaptionAndTheTable)
 TEST_F(PostConnectTest, KeepAliveLossLogsTheStoredUserOnSilently)
 {
     connect(2);
-    ASSERT_EQ(gLoginUser, "ANA");
+    ASSERT_EQ(gLogin.gLoginUser, "ANA");
     qzClearUser();
 
     events.clear();

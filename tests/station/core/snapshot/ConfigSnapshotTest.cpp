@@ -110,17 +110,17 @@ TEST_F(ConfigSnapshot, LoadsEveryFileIntoTheServerTables)
 
     ASSERT_EQ(receive(archive).outcome, SnapshotOutcome::Loaded);
     EXPECT_EQ(transport.command, 33);
-    EXPECT_EQ(gServerState.cameraCount, 12);
-    EXPECT_EQ(gServerState.adjustLock, 10);
-    EXPECT_EQ(gServerState.message, "Mensagem do servidor");
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerState.adjustLock, 10);
+    EXPECT_EQ(gServer.gServerState.message, "Mensagem do servidor");
     EXPECT_EQ(ioModuleState(16)->name, "MOD16");
-    EXPECT_EQ(gServerConfig.camera.cameraName[4], "Garagem");
-    EXPECT_EQ(gServerConfig.comm.computerName, "CENTRAL");
-    EXPECT_EQ(gServerConfig.ptz.speed[0], 3);
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "Garagem");
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "CENTRAL");
+    EXPECT_EQ(gServer.gServerConfig.ptz.speed[0], 3);
     EXPECT_EQ(ioModuleConfig(1)->output.name[2], "Luz");
     EXPECT_EQ(ptzPresets(2)->name[0], "Portao");
-    EXPECT_EQ(gTileOrder[0], 32);
-    EXPECT_EQ(gServerDataFiles[0], (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_EQ(gServer.gTileOrder[0], 32);
+    EXPECT_EQ(gServer.gServerDataFiles[0], (std::vector<uint8_t> { 1, 2, 3 }));
 
     // TEMP holds exactly this snapshot's files and its archive.
     std::set<std::string> expected { "qzZipTmp.ZIP", "NORV_CTA.SYS" };
@@ -139,7 +139,7 @@ TEST_F(ConfigSnapshot, FlagFormUsesTheProgramFolder)
     transport.message = busyServer().archive();
     EXPECT_EQ(qzReceiveConfigSnapshot(3, 2, 5, transport, buffer), -1);
     EXPECT_TRUE(fs::exists(dir / "TEMP" / "NORV.SYS"));
-    EXPECT_EQ(gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
     EXPECT_EQ(qzReceiveConfigSnapshot(2, 1, 0, transport, buffer), 0);
     setProcessPaths(previous);
 }
@@ -153,18 +153,18 @@ TEST_F(ConfigSnapshot, MissingFilesLeaveTheirTablesIdle)
         leaveOut.insert(std::string(serverFileName(n)));
     ASSERT_EQ(receive(busyServer().archive(leaveOut)).outcome, SnapshotOutcome::Loaded);
 
-    EXPECT_EQ(gServerState.adjustLock, 9);
-    EXPECT_EQ(gServerState.panelState, 1);
-    EXPECT_EQ(gServerState.cameraCount, 0);
-    EXPECT_EQ(gServerState.cameraEnabled, decltype(gServerState.cameraEnabled) {});
-    EXPECT_EQ(gServerState.message, "");
-    EXPECT_EQ(gIoModuleState[15].name, "");
-    EXPECT_EQ(gServerConfig.camera.cameraName[4], "");
-    EXPECT_EQ(gServerConfig.comm.computerName, "");
-    EXPECT_EQ(gIoModuleConfig[0].head.inUse, 0);
-    EXPECT_EQ(gPtzPresets[1].defined[0], 0);
-    EXPECT_EQ(gTileOrder, TileOrderFile::identityOrder());
-    EXPECT_TRUE(gServerDataFiles[0].empty());
+    EXPECT_EQ(gServer.gServerState.adjustLock, 9);
+    EXPECT_EQ(gServer.gServerState.panelState, 1);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 0);
+    EXPECT_EQ(gServer.gServerState.cameraEnabled, decltype(gServer.gServerState.cameraEnabled) {});
+    EXPECT_EQ(gServer.gServerState.message, "");
+    EXPECT_EQ(gServer.gIoModuleState[15].name, "");
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "");
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "");
+    EXPECT_EQ(gServer.gIoModuleConfig[0].head.inUse, 0);
+    EXPECT_EQ(gServer.gPtzPresets[1].defined[0], 0);
+    EXPECT_EQ(gServer.gTileOrder, TileOrderFile::identityOrder());
+    EXPECT_TRUE(gServer.gServerDataFiles[0].empty());
     EXPECT_EQ(folderNames(temp()), (std::set<std::string> { "qzZipTmp.ZIP", "NORV_CTA.SYS" }));
 }
 
@@ -172,10 +172,10 @@ TEST_F(ConfigSnapshot, AnArchiveWithoutPresetsLoadsWithNoPresetDefined)
 {
     ASSERT_EQ(receive(busyServer().archive()).outcome, SnapshotOutcome::Loaded);
     ASSERT_EQ(receive(busyServer().archive({ "NORV_PRE.SYS" })).outcome, SnapshotOutcome::Loaded);
-    for (const auto& table : gPtzPresets)
+    for (const auto& table : gServer.gPtzPresets)
         EXPECT_TRUE(
             std::all_of(table.defined.begin(), table.defined.end(), [](int16_t d) { return d == 0; }));
-    EXPECT_EQ(gServerConfig.camera.cameraName[4], "Garagem");
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "Garagem");
 }
 
 // A short file reads what it has; the rest is idle.
@@ -188,13 +188,13 @@ TEST_F(ConfigSnapshot, ShortFilesReadWhatTheyHold)
     zip.add("qzTemp1.TMP", state);
     zip.add("NORV_MOS.SYS", std::vector<uint8_t> { 3, 2 });
     ASSERT_EQ(receive(zip.build()).outcome, SnapshotOutcome::Loaded);
-    EXPECT_EQ(gServerState.cameraCount, 12);
-    EXPECT_EQ(gServerState.adjustLock, 9);
-    EXPECT_EQ(gServerState.panelState, 1);
-    EXPECT_EQ(gTileOrder[0], 3);
-    EXPECT_EQ(gTileOrder[1], 2);
-    EXPECT_EQ(gTileOrder[2], 3);
-    EXPECT_EQ(gTileOrder[31], 32);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerState.adjustLock, 9);
+    EXPECT_EQ(gServer.gServerState.panelState, 1);
+    EXPECT_EQ(gServer.gTileOrder[0], 3);
+    EXPECT_EQ(gServer.gTileOrder[1], 2);
+    EXPECT_EQ(gServer.gTileOrder[2], 3);
+    EXPECT_EQ(gServer.gTileOrder[31], 32);
 }
 
 TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
@@ -249,8 +249,8 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
         EXPECT_EQ(folderNames(temp()), (std::set<std::string> { "qzZipTmp.ZIP" }));
         EXPECT_FALSE(fs::exists(dir / "RUDAV.SYS"));
     }
-    EXPECT_EQ(gServerState.cameraCount, 12);
-    EXPECT_EQ(gServerConfig.camera.cameraName[4], "Garagem");
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "Garagem");
 }
 
 TEST(ServerFiles, OperationsByNumber)
@@ -265,18 +265,18 @@ TEST(ServerFiles, OperationsByNumber)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 
     // Create, then write the tables back and read them again.
-    gServerState.cameraCount = 7;
-    gServerState.message = "ok";
+    gServer.gServerState.cameraCount = 7;
+    gServer.gServerState.message = "ok";
     qzAccessServerFile(RecordFileCreate, 1, dir.path());
     EXPECT_EQ(fs::file_size(dir / "qzTemp1.TMP"), 0u);
     qzAccessServerFile(RecordFileOpen, 1, dir.path());
     qzAccessServerFile(RecordFileWrite, 1, dir.path());
-    gServerState = ServerState::idle();
+    gServer.gServerState = ServerState::idle();
     qzAccessServerFile(RecordFileRead, 1, dir.path());
     qzAccessServerFile(RecordFileClose, 1, dir.path());
     EXPECT_EQ(fs::file_size(dir / "qzTemp1.TMP"), ServerState::kSize);
-    EXPECT_EQ(gServerState.cameraCount, 7);
-    EXPECT_EQ(gServerState.message, "ok");
+    EXPECT_EQ(gServer.gServerState.cameraCount, 7);
+    EXPECT_EQ(gServer.gServerState.message, "ok");
     qzAccessServerFile(RecordFileWrite, 1, dir.path()); // closed: nothing
     resetServerTables();
 }
@@ -286,9 +286,9 @@ TEST(ConfigFile, ViewFileWritesTileOrderAndNamesOverItsHead)
     TempDir dir;
     resetServerTables();
     const fs::path view = dir / "VIEW.SYS";
-    std::reverse(gTileOrder.begin(), gTileOrder.end());
-    gServerConfig.camera.cameraName[0] = "Entrada";
-    gServerConfig.camera.cameraName[31] = "Fundos";
+    std::reverse(gServer.gTileOrder.begin(), gServer.gTileOrder.end());
+    gServer.gServerConfig.camera.cameraName[0] = "Entrada";
+    gServer.gServerConfig.camera.cameraName[31] = "Fundos";
 
     qzAccessConfigFile(RecordFileCreate, kConfigFileViewList, view);
     qzAccessConfigFile(RecordFileOpen, kConfigFileViewList, view);
@@ -312,9 +312,9 @@ TEST(ConfigFile, ViewFileWritesTileOrderAndNamesOverItsHead)
     }
     qzAccessConfigFile(RecordFileOpen, kConfigFileViewList, view);
     qzAccessConfigFile(RecordFileRead, kConfigFileViewList, view);
-    EXPECT_EQ(gTileOrder, TileOrderFile::identityOrder());
-    EXPECT_EQ(gServerConfig.camera.cameraName[0], "");
-    gServerConfig.camera.cameraName[1] = "Novo";
+    EXPECT_EQ(gServer.gTileOrder, TileOrderFile::identityOrder());
+    EXPECT_EQ(gServer.gServerConfig.camera.cameraName[0], "");
+    gServer.gServerConfig.camera.cameraName[1] = "Novo";
     qzAccessConfigFile(RecordFileWrite, kConfigFileViewList, view);
     qzAccessConfigFile(RecordFileClose, kConfigFileViewList, view);
     const auto after = readFile(view);

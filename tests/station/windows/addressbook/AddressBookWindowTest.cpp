@@ -25,7 +25,7 @@ TEST_F(AddressBookWindowTest, EveryTextShowsWhole)
 {
     addAddressBookEntry(book(), entry("CENTRAL DE MONITORAMENTO", "0,555W1234", "servidor.example", 2001));
     for (int16_t mode : { int16_t(-1), int16_t(0) }) {
-        gCatEndConnecting = mode;
+        gAddressBook.gCatEndConnecting = mode;
         FrmCatEndWindow window;
         window.show();
         QTest::qWait(0);
@@ -42,7 +42,7 @@ TEST_F(AddressBookWindowTest, ManageModeAddsAnEntryTypedIntoTheEditor)
 {
     addAddressBookEntry(book(), entry("BETA", "555", ""));
     addAddressBookEntry(book(), entry("ALFA", "", "10.0.0.1", 2001));
-    gCatEndConnecting = -1;
+    gAddressBook.gCatEndConnecting = -1;
     FrmCatEndWindow window;
     window.show();
     QTest::qWait(0);
@@ -95,16 +95,16 @@ TEST_F(AddressBookWindowTest, ManageModeAddsAnEntryTypedIntoTheEditor)
 TEST_F(AddressBookWindowTest, ConnectModeEscCancelsAndALoadFailureClosesOnActivation)
 {
     addAddressBookEntry(book(), entry("ALFA", "", "10.0.0.1", 2001));
-    gCatEndConnecting = 0;
+    gAddressBook.gCatEndConnecting = 0;
     {
         FrmCatEndWindow window;
         window.show();
         EXPECT_FALSE(window.button(CatEndButton::Add)->isVisible());
         EXPECT_TRUE(window.button(CatEndButton::Cancel)->isVisible());
-        gCatEndConnecting = -1; // as a caller would leave it
+        gAddressBook.gCatEndConnecting = -1; // as a caller would leave it
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(gCatEndConnecting, 0);
+        EXPECT_EQ(gAddressBook.gCatEndConnecting, 0);
     }
 
     std::filesystem::remove(book());

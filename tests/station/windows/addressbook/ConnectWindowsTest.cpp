@@ -73,15 +73,15 @@ protected:
         entry.port = server.port();
         ASSERT_EQ(addAddressBookEntry(addressBookPath(), entry).status, BookStatus::Ok);
 
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
         FrmCatEndWindow book;
         book.show();
         ASSERT_TRUE(book.button(CatEndButton::IP)->isEnabled());
         book.button(CatEndButton::IP)->click();
         EXPECT_FALSE(book.isVisible());
-        EXPECT_EQ(gCatEndConnecting, -1);
+        EXPECT_EQ(gAddressBook.gCatEndConnecting, -1);
         EXPECT_EQ(gLink.gLinkKind, 2);
-        EXPECT_EQ(gCatEndEntry.code, 1);
+        EXPECT_EQ(gAddressBook.gCatEndEntry.code, 1);
     }
 
     RecordingServer server;
@@ -106,7 +106,7 @@ TEST_F(ConnectWindowsTest, TheOperatorConnectsByIpAndLogsOnInTheLogonWindow)
     }));
 
     EXPECT_TRUE(handled);
-    EXPECT_EQ(gLoginUser, "OPERADOR");
+    EXPECT_EQ(gLogin.gLoginUser, "OPERADOR");
     const auto identity = server.next(Received::StationIdentity);
     ASSERT_TRUE(identity);
     EXPECT_NE(
@@ -132,7 +132,7 @@ TEST_F(ConnectWindowsTest, LogonWindowClosesWhenItsLinkDrops)
         return handled && QApplication::activeModalWidget() == nullptr && gLink.gNetConnection == 0
             && server.next(Received::Disconnected, 0).has_value();
     }));
-    EXPECT_EQ(gLoginOk, 0);
+    EXPECT_EQ(gLogin.gLoginOk, 0);
     EXPECT_EQ(gLink.gNetLinkUp, 0);
     EXPECT_FALSE(server.next(Received::StationIdentity, 200));
     EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Acesso negado"), std::string::npos);

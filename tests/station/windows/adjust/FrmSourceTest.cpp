@@ -35,7 +35,7 @@ protected:
         gMosaic.gCurrentCamera = 3;
         gLink.gCameraOnNet[3] = NetCameraState { -1, 1 };
         gLink.gCameraOnNet[6] = NetCameraState { -1, 1 };
-        gServerConfig.camera.cameraName[2] = "Entrada";
+        gServer.gServerConfig.camera.cameraName[2] = "Entrada";
     }
     ~AdjustTest() override { window.reset(); }
 

@@ -87,7 +87,7 @@ TEST_F(AlertIndicatorsViewTest, TileLabelsTakeBothButtons)
 // the video-loss text, and the banners across the window.
 TEST_F(AlertIndicatorsViewTest, LabelsShowTheirWholeTextOnEveryStyle)
 {
-    gIoModuleConfig[1].input.name[2] = "Portao da garagem";
+    gServer.gIoModuleConfig[1].input.name[2] = "Portao da garagem";
     for (int style = 1; style <= 7; ++style) {
         for (int tile = 0; tile < kMosaicTiles; ++tile)
             if (const auto rect = tileRect(style, tile))

@@ -26,11 +26,11 @@ protected:
     CameraWindowsTest()
         : windows(&owner, LocalSettingsDialogs {})
     {
-        gServerConfig.camera.ptzEnabled[2] = 1;
+        gServer.gServerConfig.camera.ptzEnabled[2] = 1;
         ptz().kind[2] = 0;
         definePresets({ 1, 5 });
-        gPtzPresets[2].name[4] = "Garagem";
-        gServerConfig.camera.cameraName[2] = "Entrada";
+        gServer.gPtzPresets[2].name[4] = "Garagem";
+        gServer.gServerConfig.camera.cameraName[2] = "Entrada";
         installCameraWindows(windows);
     }
     ~CameraWindowsTest() override

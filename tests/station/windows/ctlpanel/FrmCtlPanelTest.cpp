@@ -32,14 +32,15 @@ protected:
         };
         dialogs.disks = [this] { opened.push_back("disks"); };
         dialogs.communication = [this] { opened.push_back("communication"); };
-        dialogs.addressBook = [this] { opened.push_back("addressBook " + std::to_string(gCatEndConnecting)); };
+        dialogs.addressBook
+            = [this] { opened.push_back("addressBook " + std::to_string(gAddressBook.gCatEndConnecting)); };
         dialogs.system = [this] { opened.push_back("system"); };
         gLink.gCameraOnNet[2] = NetCameraState { -1, 1 };
     }
     ~PanelTest() override
     {
         panel.reset();
-        gCatEndConnecting = 0;
+        gAddressBook.gCatEndConnecting = 0;
     }
 
     FrmCtlPanel& open(bool linked)
@@ -86,13 +87,13 @@ TEST_F(PanelTest, OfflineOffersTheStationsDialogs)
     open(false);
     EXPECT_EQ(view.keys, (std::vector<std::string> { "Discos", "Comunicacao", "Catalogo", "System" }));
     EXPECT_EQ(gMaster.gCtlPanelDialog, 1);
-    EXPECT_EQ(gServerState.panelState, 0);
+    EXPECT_EQ(gServer.gServerState.panelState, 0);
     for (int position = 1; position <= 4; ++position)
         click(position);
     EXPECT_EQ(opened, (std::vector<std::string> { "disks", "communication", "addressBook -1", "system" }));
     panel->Form_Unload();
     EXPECT_EQ(gMaster.gCtlPanelDialog, 0);
-    EXPECT_EQ(gServerState.panelState, 1);
+    EXPECT_EQ(gServer.gServerState.panelState, 1);
     EXPECT_TRUE(links.sent.empty()); // no link: the records go nowhere
     EXPECT_EQ(gLink.gCameraOnNet[2].requested, -1); // nothing stopped
 }
@@ -139,7 +140,7 @@ TEST_F(PanelTest, ClicksWaitForTheHourglass)
     links.sent.clear();
     click(1);
     EXPECT_TRUE(view.busy);
-    EXPECT_EQ(gPanelRequestBusy, -1);
+    EXPECT_EQ(gRemote.gPanelRequestBusy, -1);
     EXPECT_TRUE(tmWait().active());
     EXPECT_EQ(tmWait().interval(), 20000u);
     click(2);
@@ -149,14 +150,14 @@ TEST_F(PanelTest, ClicksWaitForTheHourglass)
     tmWait().fire();
     EXPECT_FALSE(view.busy);
     EXPECT_FALSE(tmWait().active());
-    EXPECT_EQ(gPanelRequestBusy, 0);
+    EXPECT_EQ(gRemote.gPanelRequestBusy, 0);
     click(11);
     EXPECT_EQ(requests(), (std::vector<int> { 512, 2048 }));
 
     // Closing while a request waits takes the hourglass away.
     panel->Form_Unload();
     EXPECT_FALSE(view.busy);
-    EXPECT_EQ(gPanelRequestBusy, 0);
+    EXPECT_EQ(gRemote.gPanelRequestBusy, 0);
 }
 
 TEST_F(PanelTest, AfterTheLinkEndedClosingSendsNothing)
@@ -166,7 +167,7 @@ TEST_F(PanelTest, AfterTheLinkEndedClosingSendsNothing)
     qzNoteLinkEnded();
     panel->Form_Unload();
     EXPECT_TRUE(links.sent.empty());
-    EXPECT_EQ(gServerState.panelState, 1);
+    EXPECT_EQ(gServer.gServerState.panelState, 1);
     EXPECT_EQ(gMaster.gCtlPanelDialog, 0);
 }
 

@@ -50,8 +50,8 @@ TEST_F(FrmLoginWindowTest, TypingUpperCasesAndEnterValidates)
     QTest::keyClick(window.TxtPassword(), Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(gLoginOk, -1);
-    EXPECT_EQ(gLoginUser, "ANA");
+    EXPECT_EQ(gLogin.gLoginOk, -1);
+    EXPECT_EQ(gLogin.gLoginUser, "ANA");
 }
 
 TEST_F(FrmLoginWindowTest, TheLinkEndingClosesTheWindowAsRefused)
@@ -61,7 +61,7 @@ TEST_F(FrmLoginWindowTest, TheLinkEndingClosesTheWindowAsRefused)
     qzNoteLinkEnded();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_EQ(gLoginOk, 0);
+    EXPECT_EQ(gLogin.gLoginOk, 0);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ protected:
     MonitorTest()
     {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-        gServerConfig.comm.computerName = "SERVIDOR\xC7";
+        gServer.gServerConfig.comm.computerName = "SERVIDOR\xC7";
         gLink.gLinkKind = 2;
         gLink.gModemConnected = 0;
         gLink.gNetStatusText = "Conectado";
@@ -57,7 +57,7 @@ protected:
     ~MonitorTest() override
     {
         qzAccessConnectionSlot(ConnectionClearAll, {}, 0);
-        gServerConfig = ServerConfig {};
+        gServer.gServerConfig = ServerConfig {};
     }
     FakeTimer& clockTimer() { return *timers.created.back(); }
 

@@ -154,7 +154,7 @@ TEST_F(MosaicTilesTest, MouseOnTheTilesSelectsAndZooms)
 {
     wantCameras(1, 4);
     layOut(2, 1);
-    gServerConfig.camera.cameraName[1] = "Garagem";
+    gServer.gServerConfig.camera.cameraName[1] = "Garagem";
     givePicture(2, twoColourJpeg());
     PictureBox* second = tiles->tile(1);
 

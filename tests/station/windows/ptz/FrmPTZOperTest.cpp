@@ -30,7 +30,7 @@ protected:
     PtzWindowTest()
     {
         remotePorts().mosaic = &tiles;
-        gServerConfig.camera.ptzEnabled[2] = 1;
+        gServer.gServerConfig.camera.ptzEnabled[2] = 1;
         gLink.gCameraOnNet[5] = NetCameraState { -1, 1 };
         // As the station joins them: the keyboard camera control tells the open window.
         keyboardPtzPorts().showPtzState = [this](uint8_t camera) {
@@ -63,7 +63,7 @@ TEST_F(PtzWindowTest, OpeningAndClosingKeepTheLinkToTheSelectedCamera)
     gLink.gCameraOnNet.fill(NetCameraState {});
     gLink.gCameraOnModem[3] = -1;
     gLink.gCameraOnModem[5] = -1;
-    gImageQuality = 75;
+    gRemote.gImageQuality = 75;
 
     window = std::make_unique<FrmPTZOper>(view, &tiles, timers);
     window->Form_Load();
@@ -71,14 +71,14 @@ TEST_F(PtzWindowTest, OpeningAndClosingKeepTheLinkToTheSelectedCamera)
     EXPECT_TRUE(tmShow().active());
     EXPECT_EQ(tmShow().interval(), 2000u);
     EXPECT_EQ(links.commands(), (std::vector<std::string> { "7/3", "7/5", "4/3" }));
-    EXPECT_EQ(gImageQuality, 25);
+    EXPECT_EQ(gRemote.gImageQuality, 25);
     links.sent.clear();
 
     window->Form_Unload();
     EXPECT_EQ(gMaster.gPtzWindowOpen, 0);
     EXPECT_FALSE(tmShow().active());
     EXPECT_EQ(links.commands(), (std::vector<std::string> { "4/3", "4/5" }));
-    EXPECT_EQ(gImageQuality, 20);
+    EXPECT_EQ(gRemote.gImageQuality, 20);
 }
 
 struct KindCase {
@@ -100,10 +100,10 @@ TEST_P(KindTable, ControlsFollowTheCamerasKind)
     const KindCase& c = GetParam();
     ptz().kind[2] = c.kind;
     ptz().speed[2] = 3;
-    gPtzPresets[2].defined.fill(0);
+    gServer.gPtzPresets[2].defined.fill(0);
     for (int p : c.defined)
-        gPtzPresets[2].defined[static_cast<std::size_t>(p - 1)] = -1;
-    gPtzPresets[2].name[0] = "Portao   ";
+        gServer.gPtzPresets[2].defined[static_cast<std::size_t>(p - 1)] = -1;
+    gServer.gPtzPresets[2].name[0] = "Portao   ";
     open();
     const PtzControls& s = view.controls;
     EXPECT_EQ(s.presetCount, c.presetCount);
@@ -137,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindTable, ::testing::ValuesIn(kKindCases),
 TEST_F(PtzWindowTest, ACameraThatCannotBeSteeredDisablesEverything)
 {
     for (auto spoil : std::vector<std::function<void()>> {
-             [] { gServerConfig.camera.ptzEnabled[2] = 0; },
-             [] { gServerConfig.camera.cameraMovable[2] = 0; },
+             [] { gServer.gServerConfig.camera.ptzEnabled[2] = 0; },
+             [] { gServer.gServerConfig.camera.cameraMovable[2] = 0; },
              [] { gUserAccount.cameras[2] = 0; },
          }) {
         reset();
-        gServerConfig.camera.ptzEnabled[2] = 1;
+        gServer.gServerConfig.camera.ptzEnabled[2] = 1;
         spoil();
         open();
         const PtzControls& s = view.controls;
@@ -187,7 +187,7 @@ TEST_F(PtzWindowTest, AMoveHeldWhenTheWindowClosesIsStopped)
 
     // After the link ended the window sends nothing at all.
     reset();
-    gServerConfig.camera.ptzEnabled[2] = 1;
+    gServer.gServerConfig.camera.ptzEnabled[2] = 1;
     open();
     window->CmdPTZ_MouseDown(9);
     links.sent.clear();

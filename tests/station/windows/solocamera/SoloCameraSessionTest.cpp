@@ -68,7 +68,7 @@ TEST_P(SessionTable, StopsStartsAndRestores)
         else
             gLink.gCameraOnNet[static_cast<std::size_t>(camera)] = NetCameraState { -1, 1 };
     }
-    gImageQuality = 75;
+    gRemote.gImageQuality = 75;
     gLink.gModemState = 0;
 
     SoloCameraSession session(c.rules, &tiles);
@@ -77,7 +77,7 @@ TEST_P(SessionTable, StopsStartsAndRestores)
     std::vector<int> qualities;
     EXPECT_EQ(takeSent(&qualities), c.sentOpen);
     EXPECT_EQ(tiles.calls, c.tilesOpen);
-    EXPECT_EQ(gImageQuality, c.qualityOpen);
+    EXPECT_EQ(gRemote.gImageQuality, c.qualityOpen);
     for (int q : qualities)
         EXPECT_EQ(q, c.qualityOpen);
     for (int camera = 1; camera <= kCameras; ++camera) {
@@ -91,7 +91,7 @@ TEST_P(SessionTable, StopsStartsAndRestores)
     session.restoreCameras();
     EXPECT_EQ(takeSent(&qualities), c.sentClose);
     EXPECT_EQ(tiles.calls, c.tilesClose);
-    EXPECT_EQ(gImageQuality, c.qualityClose);
+    EXPECT_EQ(gRemote.gImageQuality, c.qualityClose);
     for (int q : qualities)
         EXPECT_EQ(q, c.qualityClose);
     for (int camera = 1; camera <= kCameras; ++camera) {
@@ -142,7 +142,7 @@ TEST_F(Session, AfterTheLinkEndedNothingIsRestartedOrSent)
         gLink.gCameraOnModem.fill(0);
         gLink.gCameraOnNet.fill(NetCameraState {});
         (kind == 1 ? gLink.gCameraOnModem[2] : gLink.gCameraOnNet[2].requested) = -1;
-        gImageQuality = 50;
+        gRemote.gImageQuality = 50;
         SoloCameraSession session(kPtzRules, &tiles);
         session.stopCameras();
         session.startCamera(3);
@@ -155,7 +155,7 @@ TEST_F(Session, AfterTheLinkEndedNothingIsRestartedOrSent)
         EXPECT_TRUE(links.sent.empty());
         EXPECT_TRUE(tiles.calls.empty());
         EXPECT_EQ(kind == 1 ? gLink.gCameraOnModem[2] : gLink.gCameraOnNet[2].requested, 0);
-        EXPECT_EQ(gImageQuality, kind == 1 ? 20 : 50);
+        EXPECT_EQ(gRemote.gImageQuality, kind == 1 ? 20 : 50);
     }
 }
 

@@ -51,7 +51,7 @@ public:
         gStationHooks.disconnectNetwork = [this] { events.push_back("disconnect"); };
         gStationHooks.showConnectionMonitor = [this] { events.push_back("monitor"); };
         gStationHooks.showAddressBook = [this] {
-            events.push_back("address book " + std::to_string(gCatEndConnecting));
+            events.push_back("address book " + std::to_string(gAddressBook.gCatEndConnecting));
             return addressBookConnects;
         };
     }
@@ -157,7 +157,7 @@ TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
         gLink.gNetConnection = c.netAtClick;
         gLink.gModemConnected = c.modemAtClick;
         gLink.gLinkKind = c.linkKind;
-        gCatEndConnecting = -1;
+        gAddressBook.gCatEndConnecting = -1;
         addressBookConnects = c.connects;
         events.clear();
         click(*bar, "Dial");

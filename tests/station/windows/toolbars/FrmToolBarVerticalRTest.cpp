@@ -33,18 +33,18 @@ public:
     {
         gIoBarDevice1 = 0;
         gIoBarDevice2 = 0;
-        gIoModuleConfig[0].head.inUse = 1;
+        gServer.gIoModuleConfig[0].head.inUse = 1;
         // Module 1: four inputs and four outputs; module 2: eight outputs.
         addModule(1, 5, "PORTAO");
         addModule(2, 4, "SIRENES");
         for (int i = 0; i < 4; ++i) {
-            IoModuleConfig& c = gIoModuleConfig[0];
+            IoModuleConfig& c = gServer.gIoModuleConfig[0];
             c.input.inUse = 1;
             c.input.enabled[static_cast<std::size_t>(i)] = 1;
             c.input.name[static_cast<std::size_t>(i)] = "Entrada " + std::to_string(i + 1) + "  ";
         }
         for (int m : { 0, 1 }) {
-            IoModuleConfig& c = gIoModuleConfig[static_cast<std::size_t>(m)];
+            IoModuleConfig& c = gServer.gIoModuleConfig[static_cast<std::size_t>(m)];
             c.output.inUse = 1;
             for (int i = 0; i < 8; ++i) {
                 c.output.enabled[static_cast<std::size_t>(i)] = 1;
@@ -53,16 +53,16 @@ public:
                     + std::to_string(i + 1);
             }
         }
-        gIoModuleState[0].armMask = 0x0F;
+        gServer.gIoModuleState[0].armMask = 0x0F;
     }
 
     static void addModule(int module, uint8_t kind, const std::string& name)
     {
         const auto m = static_cast<std::size_t>(module - 1);
-        gIoModuleConfig[m].head.enabled = -1;
-        gIoModuleConfig[m].head.name = name;
-        gIoModuleState[m].present = -1;
-        gIoModuleState[m].kind = kind;
+        gServer.gIoModuleConfig[m].head.enabled = -1;
+        gServer.gIoModuleConfig[m].head.name = name;
+        gServer.gIoModuleState[m].present = -1;
+        gServer.gIoModuleState[m].kind = kind;
     }
 
     std::unique_ptr<FrmToolBarVerticalR> load()
@@ -114,8 +114,8 @@ TEST_F(RightBarTest, SelectorsListTheModulesAndPickTheRememberedOnes)
 
 TEST_F(RightBarTest, OneModuleLeavesTheSecondHalfHidden)
 {
-    gIoModuleState[1].present = 0;
-    gIoModuleState[0].inputActive[0] = 1;
+    gServer.gIoModuleState[1].present = 0;
+    gServer.gIoModuleState[0].inputActive[0] = 1;
     auto bar = load();
     EXPECT_FALSE(bar->half(1).visible);
     timer->fire();
@@ -127,14 +127,14 @@ TEST_F(RightBarTest, OneModuleLeavesTheSecondHalfHidden)
 
 TEST_F(RightBarTest, PointsShowTheModulesState)
 {
-    IoModuleState& s = gIoModuleState[0];
+    IoModuleState& s = gServer.gIoModuleState[0];
     s.inputActive = { 1, 0, 1, 0 };
     s.armMask = 0b0011; // inputs 3 and 4 not armed
-    gIoModuleConfig[0].input.enabled[3] = 0;
+    gServer.gIoModuleConfig[0].input.enabled[3] = 0;
     s.outputState = { 1, 2, 0, 1 };
-    gIoModuleConfig[0].output.locked[0] = 1;
-    gIoModuleConfig[0].output.enabled[3] = 0; // shown only while on, with showWhenOn
-    gIoModuleConfig[0].output.showWhenOn = 1;
+    gServer.gIoModuleConfig[0].output.locked[0] = 1;
+    gServer.gIoModuleConfig[0].output.enabled[3] = 0; // shown only while on, with showWhenOn
+    gServer.gIoModuleConfig[0].output.showWhenOn = 1;
     auto bar = load();
     timer->fire();
     const std::vector<std::string> expected { "On", "Off", "Off_PB", "Off_PB", "-", "-", "On*", "On+*",
@@ -160,15 +160,15 @@ TEST_F(RightBarTest, ATimerPassTouchesOnlyWhatChanged)
     view.points.clear();
     timer->fire();
     EXPECT_EQ(view.pointChanges(), 0);
-    gIoModuleState[0].inputActive[2] = 1;
-    gIoModuleState[1].outputState[5] = 1;
+    gServer.gIoModuleState[0].inputActive[2] = 1;
+    gServer.gIoModuleState[1].outputState[5] = 1;
     timer->fire();
     EXPECT_EQ(view.points, (std::map<std::pair<int, int>, int> { { { 0, 3 }, 1 }, { { 1, 6 }, 1 } }));
 }
 
 TEST_F(RightBarTest, OutputClicksSwitchThroughTheServer)
 {
-    gIoModuleState[0].outputState[1] = 2; // on by schedule
+    gServer.gIoModuleState[0].outputState[1] = 2; // on by schedule
     auto bar = load();
     timer->fire();
     queued.sent.clear();
@@ -181,8 +181,8 @@ TEST_F(RightBarTest, OutputClicksSwitchThroughTheServer)
     EXPECT_EQ(std::tie(records[0].kind, records[0].type, records[0].value1, records[0].value2),
         std::make_tuple(int16_t { 1 }, int16_t { 1 }, int16_t { 1 }, int16_t { 1 }));
     EXPECT_EQ(std::tie(records[1].type, records[1].value1), std::make_tuple(int16_t { 2 }, int16_t { 3 }));
-    EXPECT_EQ(gIoModuleState[0].outputState[0], 1);
-    EXPECT_EQ(gIoModuleState[0].outputState[1], 0);
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[0], 1);
+    EXPECT_EQ(gServer.gIoModuleState[0].outputState[1], 0);
     timer->fire();
     EXPECT_EQ(image(*bar, 0, 7), "On+*");
     EXPECT_EQ(image(*bar, 0, 8), "Off+");
@@ -202,7 +202,7 @@ TEST_F(RightBarTest, OutputsWithoutTheRightAreLeftAsTheyWere)
 
 TEST_F(RightBarTest, ModulesOutsideTheTablesHaveNoPoints)
 {
-    gIoModuleState[0].kind = 200;
+    gServer.gIoModuleState[0].kind = 200;
     auto bar = load();
     timer->fire();
     EXPECT_EQ(bar->half(0).heading, "");

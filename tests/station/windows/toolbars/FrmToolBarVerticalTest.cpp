@@ -171,11 +171,11 @@ TEST_F(VerticalBarTest, OpeningFollowsTheServerAndTheCameras)
 {
     wantCameras(2, 3);
     gMosaic.gCurrentCamera = 3;
-    gServerConfig.camera.cameraMovable[2] = 1;
-    gServerConfig.camera.cameraMovable[4] = 1;
+    gServer.gServerConfig.camera.cameraMovable[2] = 1;
+    gServer.gServerConfig.camera.cameraMovable[4] = 1;
     gUserAccount.cameras[4] = 0; // camera 5: on the server, not for this user
     gLink.gCameraOnNet[5] = { -1, 1 };
-    gImageQuality = 75;
+    gRemote.gImageQuality = 75;
     auto bar = load();
 
     EXPECT_EQ(state(*bar, VerticalToolbar::SelCamera, "Um"), "10");
@@ -212,25 +212,25 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
             [] {
                 wantCameras(1, 1);
                 gMosaic.gCurrentCamera = 1;
-                gServerState.adjustLock = 10;
+                gServer.gServerState.adjustLock = 10;
             },
             "AdjustImage", "00" },
         { "no camera selected", [] { wantCameras(1, 1); }, "AdjustImage", "00" },
-        { "quality 30 presses none", [] { gImageQuality = 30; }, "Rapid", "10" },
+        { "quality 30 presses none", [] { gRemote.gImageQuality = 30; }, "Rapid", "10" },
         { "analog sequencer running",
             [] {
-                gServerConfig.camera.seqAnalogEnabled = 1;
-                gServerConfig.camera.seqAnalogOption = 2;
-                gServerState.boardModel[0] = 7;
-                gServerState.serviceFlags[4] = 1;
+                gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+                gServer.gServerConfig.camera.seqAnalogOption = 2;
+                gServer.gServerState.boardModel[0] = 7;
+                gServer.gServerState.serviceFlags[4] = 1;
             },
             "SeqAnl", "11" },
         { "board without analog sequencer",
             [] {
-                gServerConfig.camera.seqAnalogEnabled = 1;
-                gServerConfig.camera.seqAnalogOption = 2;
-                gServerState.boardModel[0] = 21;
-                gServerState.serviceFlags[4] = 1;
+                gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+                gServer.gServerConfig.camera.seqAnalogOption = 2;
+                gServer.gServerState.boardModel[0] = 21;
+                gServer.gServerState.serviceFlags[4] = 1;
             },
             "SeqAnl", "00" },
         { "sound alerts off", [] { gStationConfig.soundEnabled = 0; }, "AvisoSonoroDeteccao", "00" },
@@ -240,9 +240,9 @@ TEST_F(VerticalBarTest, ActionsFollowRecordingLocksQualityAndTheSequencer)
         SCOPED_TRACE(c.name);
         gLink.gCameraOnNet.fill(NetCameraState {});
         gMosaic.gCurrentCamera = 0;
-        gServerState.adjustLock = ServerState::kAdjustIdle;
-        gImageQuality = 50;
-        gServerConfig.camera.seqAnalogEnabled = 0;
+        gServer.gServerState.adjustLock = ServerState::kAdjustIdle;
+        gRemote.gImageQuality = 50;
+        gServer.gServerConfig.camera.seqAnalogEnabled = 0;
         gStationConfig.soundEnabled = -1;
         gMosaic.gMotionSoundOn = -1;
         recording.setRecordingFlag(1);
@@ -268,7 +268,7 @@ TEST_F(VerticalBarTest, QualityIsSentAgainToEachRequestedCameraOnTheNetwork)
     queued.results = { 0, 1, 1 }; // the first send is refused
 
     bar->ToolbarVelComunication_ButtonClick(4); // "MQuality"
-    EXPECT_EQ(gImageQuality, 75);
+    EXPECT_EQ(gRemote.gImageQuality, 75);
     EXPECT_EQ(queued.commands(), (std::vector<std::string> { "8/2", "8/7", "8/9" }));
     for (const SentMessage& m : queued.sent) {
         EXPECT_EQ(m.socket, 77);
@@ -294,7 +294,7 @@ TEST_F(VerticalBarTest, QualityIsSentAgainAsImageRequestsOnTheModem)
     queued.result = 0;
 
     bar->ToolbarVelComunication_ButtonClick(1); // "MRapid"
-    EXPECT_EQ(gImageQuality, 25);
+    EXPECT_EQ(gRemote.gImageQuality, 25);
     ASSERT_EQ(queued.commands(), std::vector<std::string> { "4/3" });
     EXPECT_EQ(queued.sent[0].link, StationLink::Modem);
     EXPECT_EQ(queued.sent[0].message.quality, 25);
@@ -306,7 +306,7 @@ TEST_F(VerticalBarTest, NoCameraReceivingOnlyStoresTheQuality)
     auto bar = load();
     queued.sent.clear();
     bar->ToolbarVelComunication_ButtonClick(2);
-    EXPECT_EQ(gImageQuality, 20);
+    EXPECT_EQ(gRemote.gImageQuality, 20);
     EXPECT_TRUE(queued.sent.empty());
 }
 
@@ -340,9 +340,9 @@ TEST_F(VerticalBarTest, WhichActionsCloseTheBar)
 {
     wantCameras(1, 1);
     gMosaic.gCurrentCamera = 1;
-    gServerConfig.camera.cameraMovable[0] = 1;
-    gServerConfig.camera.seqAnalogEnabled = 1;
-    gServerConfig.camera.seqAnalogOption = 1;
+    gServer.gServerConfig.camera.cameraMovable[0] = 1;
+    gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+    gServer.gServerConfig.camera.seqAnalogOption = 1;
     struct Case {
         VerticalToolbar bar;
         int position;
@@ -372,9 +372,9 @@ TEST_F(VerticalBarTest, ActionsDoWhatTheirButtonsSay)
 {
     wantCameras(1, 1);
     gMosaic.gCurrentCamera = 1;
-    gServerConfig.camera.cameraMovable[0] = 1;
-    gServerConfig.camera.seqAnalogEnabled = 1;
-    gServerConfig.camera.seqAnalogOption = 1;
+    gServer.gServerConfig.camera.cameraMovable[0] = 1;
+    gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+    gServer.gServerConfig.camera.seqAnalogOption = 1;
     auto bar = load();
     queued.sent.clear();
     events.clear();
@@ -411,9 +411,9 @@ TEST_F(VerticalBarTest, RefusedRightsShowTheirTextAndChangeNothing)
 {
     wantCameras(1, 1);
     gMosaic.gCurrentCamera = 1;
-    gServerConfig.camera.cameraMovable[0] = 1;
-    gServerConfig.camera.seqAnalogEnabled = 1;
-    gServerConfig.camera.seqAnalogOption = 1;
+    gServer.gServerConfig.camera.cameraMovable[0] = 1;
+    gServer.gServerConfig.camera.seqAnalogEnabled = 1;
+    gServer.gServerConfig.camera.seqAnalogOption = 1;
     gUserAccount.rights[19] = 0; // PTZ
     gUserAccount.rights[20] = 0; // picture adjustment
     gUserAccount.rights[21] = 0; // camera selection and analog sequencer
@@ -431,7 +431,7 @@ TEST_F(VerticalBarTest, RefusedRightsShowTheirTextAndChangeNothing)
 TEST_F(VerticalBarTest, ServerStateRoutinesReachTheLoadedBar)
 {
     auto bar = load();
-    gServerState.serviceFlags[0] = 1; // web
+    gServer.gServerState.serviceFlags[0] = 1; // web
     qzUpdateServerStatusPanels();
     EXPECT_TRUE(bar->panel("Web_Serv")->visible);
     EXPECT_EQ(bar->panel("Web_Serv")->toolTip, "Web");

@@ -42,8 +42,9 @@ public:
         gUserAccount.periodEnd[UserAccount::periodIndex(1, 1)] = 0.9999;
         gUserAccount.rights.fill(1);
         for (int c = 1; c <= 8; ++c) {
-            gServerState.cameraEnabled[static_cast<std::size_t>(c - 1)] = 1;
-            gServerConfig.camera.cameraName[static_cast<std::size_t>(c - 1)] = "CAM " + std::to_string(c);
+            gServer.gServerState.cameraEnabled[static_cast<std::size_t>(c - 1)] = 1;
+            gServer.gServerConfig.camera.cameraName[static_cast<std::size_t>(c - 1)]
+                = "CAM " + std::to_string(c);
         }
         gStationConfig.soundEnabled = -1;
         gStationConfig.disk.configured = 1;

@@ -106,7 +106,7 @@ protected:
         RecorderParts parts;
         parts.meter = &meter;
         installRecorder(parts);
-        gStampBuffer.allocate(kStampBufferSize);
+        gBuffers.gStampBuffer.allocate(kStampBufferSize);
     }
     ~RecorderServerTest() override
     {
