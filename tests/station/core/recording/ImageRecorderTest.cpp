@@ -35,6 +35,7 @@ TEST_F(RecordingTest, StoresStampedPicturesWithTheirIndexAndTheCameraList)
     EXPECT_EQ(stamper.lastBottom, "05/03/2010  10:00:00");
     source.time = { 2010, 3, 5, 10, 0, 1 };
     ASSERT_EQ(record(7, 500), -1);
+    EXPECT_EQ(stamper.lastBottom, "05/03/2010  10:00:01"); // the date line follows the clock
 
     EXPECT_EQ(listNames(folder('C')), (std::vector<std::string> { "IMG_000000001_40242.HRR", "VIEW.SYS" }));
     const RawImageFile f = readImageFile(file('C', 1));
