@@ -12,8 +12,7 @@
 
 namespace qz::inline station {
 
-uint8_t gIoBarDevice1 = 0;
-uint8_t gIoBarDevice2 = 0;
+IoBarState gIoBar;
 
 namespace {
 
@@ -63,7 +62,7 @@ int headingText(int kind)
 
 uint8_t& remembered(int half)
 {
-    return half == 0 ? gIoBarDevice1 : gIoBarDevice2;
+    return half == 0 ? gIoBar.gIoBarDevice1 : gIoBar.gIoBarDevice2;
 }
 
 std::string itemOf(int module)

@@ -15,8 +15,12 @@
 namespace qz::inline station {
 
 // The module each selector showed last; kept between openings.
-extern uint8_t gIoBarDevice1;
-extern uint8_t gIoBarDevice2;
+struct IoBarState {
+    uint8_t gIoBarDevice1 = 0;
+    uint8_t gIoBarDevice2 = 0;
+};
+
+extern IoBarState gIoBar;
 
 constexpr int kIoBarPoints = 10;
 

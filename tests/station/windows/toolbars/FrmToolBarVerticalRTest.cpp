@@ -31,8 +31,8 @@ class RightBarTest : public ToolBarTest {
 public:
     RightBarTest()
     {
-        gIoBarDevice1 = 0;
-        gIoBarDevice2 = 0;
+        gIoBar.gIoBarDevice1 = 0;
+        gIoBar.gIoBarDevice2 = 0;
         gServer.gIoModuleConfig[0].head.inUse = 1;
         // Module 1: four inputs and four outputs; module 2: eight outputs.
         addModule(1, 5, "PORTAO");
@@ -87,8 +87,8 @@ TEST_F(RightBarTest, SelectorsListTheModulesAndPickTheRememberedOnes)
 {
     addModule(3, 8, "NUNCA"); // kind 8 is never listed
     addModule(4, 6, "SEM PONTOS");
-    gIoBarDevice1 = 4;
-    gIoBarDevice2 = 9; // no longer listed: the second item
+    gIoBar.gIoBarDevice1 = 4;
+    gIoBar.gIoBarDevice2 = 9; // no longer listed: the second item
     auto bar = load();
     const IoHalf& first = bar->half(0);
     ASSERT_EQ(first.items.size(), 3u);
@@ -104,7 +104,7 @@ TEST_F(RightBarTest, SelectorsListTheModulesAndPickTheRememberedOnes)
     EXPECT_EQ(timer->interval(), 100u);
 
     bar->CmbPod_Click(0, 0);
-    EXPECT_EQ(gIoBarDevice1, 1);
+    EXPECT_EQ(gIoBar.gIoBarDevice1, 1);
     EXPECT_EQ(bar->half(0).heading, " Entradas / Saídas ");
     timer->fire();
     EXPECT_EQ(image(*bar, 0, 1), "Off");
