@@ -5,6 +5,7 @@
 #pragma once
 
 #include "station/core/MosaicState.h"
+#include "station/core/link/ConnectionSlots.h"
 #include "station/core/messages/StationMessages.h"
 
 #include <cstdint>
@@ -59,6 +60,9 @@ struct LinkState {
 
     PerCamera<NetCameraState> gCameraOnNet {};
     PerCamera<int16_t> gCameraOnModem {};
+
+    // The table of open connections (ConnectionSlots.h).
+    std::array<ConnectionSlot, kConnectionSlotCount + 1> gConnectionSlots {};
 };
 
 extern LinkState gLink;

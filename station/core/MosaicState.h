@@ -2,6 +2,8 @@
 // indexed by camera number 1..32; index 0 is unused. The tile order is the server tables' gTileOrder.
 #pragma once
 
+#include "station/core/mosaic/MosaicGeometry.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,6 +16,13 @@ constexpr bool isCameraNumber(int camera)
 {
     return camera >= 1 && camera <= kCameras;
 }
+
+// The mosaic's own record of each tile, which the view mirrors.
+struct MosaicTile {
+    TwipsRect rect;
+    bool visible = false; // belongs to the page shown
+    bool enabled = false; // its camera's stream is on
+};
 
 struct MosaicState {
     PerCamera<int16_t> gInputAlarmShown {};
@@ -29,6 +38,10 @@ struct MosaicState {
     int16_t gOutputsOnCount = 0;
     int16_t gMotionSoundOn = -1;
     uint8_t gAdjustMode = 9;
+
+    std::array<MosaicTile, kMosaicTiles> gMosaicTiles {};
+    // Style chosen from the server's camera count at connection; alarms return to it.
+    uint8_t gDefaultStyle = 6;
 };
 
 extern MosaicState gMosaic;

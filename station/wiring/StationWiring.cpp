@@ -191,7 +191,7 @@ void installMosaic()
         if (MosaicView* view = mosaicPorts().view) view->setCaption(caption);
     };
 
-    gPostConnectHooks.setDefaultStyle = [](uint8_t style) { gDefaultStyle = style; };
+    gPostConnectHooks.setDefaultStyle = [](uint8_t style) { gMosaic.gDefaultStyle = style; };
     gPostConnectHooks.setMasterCaption = link.setMainCaption;
 }
 

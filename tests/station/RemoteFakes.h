@@ -195,8 +195,8 @@ public:
         gLink.gModemConnected = 0;
         gLink.gNetConnection = 1;
         gLink.gNetLinkUp = 1;
-        gConnectionSlots.fill(ConnectionSlot {});
-        gConnectionSlots[1] = { -1, 77, 0, "SRV" };
+        gLink.gConnectionSlots.fill(ConnectionSlot {});
+        gLink.gConnectionSlots[1] = { -1, 77, 0, "SRV" };
         gLink.gNetStatusText.clear();
         gLink.gModemStatusText.clear();
         gLink.gLastNetEvent = 0;
@@ -219,7 +219,7 @@ public:
         remotePorts() = RemotePorts {};
         setLinkSender(nullptr);
         gUserAccount = UserAccount::cleared();
-        gConnectionSlots.fill(ConnectionSlot {});
+        gLink.gConnectionSlots.fill(ConnectionSlot {});
     }
 
     // The lines of today's event log, without their date and time, UTF-8.

@@ -232,7 +232,7 @@ void MasterAlerts::TmAlertAlarm_Timer()
 
 bool MasterAlerts::showTileIndicator(AlertIndicatorKind kind, int tile)
 {
-    const MosaicTile& place = gMosaicTiles[static_cast<std::size_t>(tile)];
+    const MosaicTile& place = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)];
     if (!place.visible) return false;
     AlertIndicator& indicator = model(kind, tile);
     const TwipsRect& r = place.rect;
@@ -378,7 +378,7 @@ void MasterAlerts::qzShowMoveDetect(uint8_t show, int16_t camera)
         return;
     }
     AlertIndicator& icon = motion_[static_cast<std::size_t>(tile)];
-    const TwipsRect& r = gMosaicTiles[static_cast<std::size_t>(tile)].rect;
+    const TwipsRect& r = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].rect;
     icon.frame = TwipsRect { r.left + kMotionIconOffset, r.top + kMotionIconOffset, kMotionIconSize,
         kMotionIconSize };
     icon.frameShown = true;
@@ -407,7 +407,7 @@ void MasterAlerts::qzShowRecFrame(uint8_t show, int16_t camera)
         return;
     }
     AlertIndicator& frame = rec_[static_cast<std::size_t>(tile)];
-    const TwipsRect& r = gMosaicTiles[static_cast<std::size_t>(tile)].rect;
+    const TwipsRect& r = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].rect;
     frame.frame = TwipsRect { r.left, r.top, r.width + kFrameExtraWidth, r.height };
     frame.frameColour = kAlertRed;
     frame.frameShown = true;

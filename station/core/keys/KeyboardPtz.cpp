@@ -69,7 +69,7 @@ void focusSelectedTile()
 {
     const int tile = gStationConfig.selectedCamera - 1;
     if (tile < 0 || tile >= kMosaicTiles) return;
-    const MosaicTile& state = gMosaicTiles[static_cast<std::size_t>(tile)];
+    const MosaicTile& state = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)];
     if (state.enabled && state.visible)
         if (MosaicView* view = mosaicPorts().view) view->focusTile(tile);
 }

@@ -237,7 +237,7 @@ void TmTimerComm_Timer()
 {
     if (gLink.gModemState == 0 || gLink.gModemState == 9) qzHangupModem();
     for (int i = 1; i <= kConnectionSlotCount; ++i)
-        if (gConnectionSlots[i].inUse != 0) ++gConnectionSlots[i].seconds;
+        if (gLink.gConnectionSlots[i].inUse != 0) ++gLink.gConnectionSlots[i].seconds;
 }
 
 void TmRedial_Timer()

@@ -1,12 +1,11 @@
 #include "station/core/link/ConnectionSlots.h"
 
 #include "shared/TextField.h"
+#include "station/core/LinkState.h"
 #include "station/core/MasterState.h"
 #include "station/core/link/LinkHooks.h"
 
 namespace qz::inline station {
-
-std::array<ConnectionSlot, kConnectionSlotCount + 1> gConnectionSlots {};
 
 namespace {
 
@@ -22,11 +21,11 @@ int16_t qzAccessConnectionSlot(uint8_t operation, std::string_view name, int32_t
     switch (operation) {
     case ConnectionFind:
         for (int i = 1; i <= kConnectionSlotCount; ++i)
-            if (gConnectionSlots[i].socket == socket) return static_cast<int16_t>(i);
+            if (gLink.gConnectionSlots[i].socket == socket) return static_cast<int16_t>(i);
         return 0;
     case ConnectionTake:
         for (int i = 1; i <= kConnectionSlotCount; ++i) {
-            ConnectionSlot& slot = gConnectionSlots[i];
+            ConnectionSlot& slot = gLink.gConnectionSlots[i];
             if (slot.inUse != 0) continue;
             slot = ConnectionSlot { -1, socket, 0, trimField(name) };
             refreshChat();
@@ -35,14 +34,14 @@ int16_t qzAccessConnectionSlot(uint8_t operation, std::string_view name, int32_t
         return 0;
     case ConnectionFree:
         for (int i = 1; i <= kConnectionSlotCount; ++i) {
-            if (gConnectionSlots[i].socket != socket) continue;
-            gConnectionSlots[i] = ConnectionSlot {};
+            if (gLink.gConnectionSlots[i].socket != socket) continue;
+            gLink.gConnectionSlots[i] = ConnectionSlot {};
             refreshChat();
             return static_cast<int16_t>(i);
         }
         return 0;
     case ConnectionClearAll:
-        gConnectionSlots.fill(ConnectionSlot {});
+        gLink.gConnectionSlots.fill(ConnectionSlot {});
         return 0;
     default:
         return 0;
@@ -51,8 +50,9 @@ int16_t qzAccessConnectionSlot(uint8_t operation, std::string_view name, int32_t
 
 const ConnectionSlot& connectionSlot(int index)
 {
-    return index >= 1 && index <= kConnectionSlotCount ? gConnectionSlots[static_cast<std::size_t>(index)]
-                                                       : gConnectionSlots[0];
+    return index >= 1 && index <= kConnectionSlotCount
+        ? gLink.gConnectionSlots[static_cast<std::size_t>(index)]
+        : gLink.gConnectionSlots[0];
 }
 
 } // namespace qz::station

@@ -18,9 +18,6 @@
 
 namespace qz::inline station {
 
-std::array<MosaicTile, kMosaicTiles> gMosaicTiles {};
-uint8_t gDefaultStyle = 6;
-
 namespace {
 
 constexpr int16_t kTrue = -1;
@@ -40,13 +37,13 @@ bool linkUp()
 
 void setTileVisible(int tile, bool visible)
 {
-    gMosaicTiles[static_cast<std::size_t>(tile)].visible = visible;
+    gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].visible = visible;
     if (MosaicView* view = mosaicPorts().view) view->showTile(tile, visible);
 }
 
 void placeTile(int tile, const TwipsRect& rect)
 {
-    gMosaicTiles[static_cast<std::size_t>(tile)].rect = rect;
+    gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].rect = rect;
     if (MosaicView* view = mosaicPorts().view) view->placeTile(tile, rect);
 }
 
@@ -113,7 +110,7 @@ int16_t drawInto(const DrawSurface& target, int camera, std::span<const uint8_t>
 int16_t drawCamera(int camera)
 {
     const int tile = camera - 1;
-    const MosaicTile& state = gMosaicTiles[static_cast<std::size_t>(tile)];
+    const MosaicTile& state = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)];
     if (gMosaic.gCameraImageReady[cam(camera)] != kTrue || !state.enabled
         || gMosaic.gCameraSignalOk[cam(camera)] != kTrue)
         return 0;
@@ -147,7 +144,7 @@ public:
     void setTileEnabled(int tile, bool enabled) override
     {
         if (tile < 0 || tile >= kMosaicTiles) return;
-        gMosaicTiles[static_cast<std::size_t>(tile)].enabled = enabled;
+        gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].enabled = enabled;
         if (MosaicView* view = mosaicPorts().view) view->enableTile(tile, enabled);
     }
     void clearTile(int tile) override
@@ -157,7 +154,8 @@ public:
     }
     bool tileVisible(int tile) const override
     {
-        return tile >= 0 && tile < kMosaicTiles && gMosaicTiles[static_cast<std::size_t>(tile)].visible;
+        return tile >= 0 && tile < kMosaicTiles
+            && gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].visible;
     }
     void returnToDefaultStyle() override { qz::returnToDefaultStyle(); }
     void qzShowCameraInputAlarm(int camera) override
@@ -244,9 +242,9 @@ void qzSwapLargeCell(uint8_t large, uint8_t incoming)
     if (!isCameraNumber(large) || !isCameraNumber(incoming) || large == incoming) return;
     const int largeTile = large - 1;
     const int inTile = incoming - 1;
-    if (!gMosaicTiles[static_cast<std::size_t>(inTile)].visible) return;
+    if (!gMosaic.gMosaicTiles[static_cast<std::size_t>(inTile)].visible) return;
 
-    const bool largeVisible = gMosaicTiles[static_cast<std::size_t>(largeTile)].visible;
+    const bool largeVisible = gMosaic.gMosaicTiles[static_cast<std::size_t>(largeTile)].visible;
     setTileVisible(largeTile, false);
     setTileVisible(inTile, false);
     StationAlerts& alerts = stationAlerts();
@@ -256,7 +254,7 @@ void qzSwapLargeCell(uint8_t large, uint8_t incoming)
     alerts.qzShowRecFrame(0, incoming);
     alerts.qzAlertVideoSignal(AlertHide, static_cast<int16_t>(inTile));
 
-    if (largeVisible) placeTile(largeTile, gMosaicTiles[static_cast<std::size_t>(inTile)].rect);
+    if (largeVisible) placeTile(largeTile, gMosaic.gMosaicTiles[static_cast<std::size_t>(inTile)].rect);
     placeTile(inTile, kLargeCell);
 
     if (largeVisible) {
@@ -308,9 +306,9 @@ void qzShowCameraInputAlarm(int16_t camera)
 
 void returnToDefaultStyle()
 {
-    if (!isMosaicStyle(gDefaultStyle) || gStationConfig.mosaicStyle == gDefaultStyle) return;
-    gStationConfig.mosaicStyle = gDefaultStyle;
-    qzLayoutMosaic(gDefaultStyle, gStationConfig.selectedCamera);
+    if (!isMosaicStyle(gMosaic.gDefaultStyle) || gStationConfig.mosaicStyle == gMosaic.gDefaultStyle) return;
+    gStationConfig.mosaicStyle = gMosaic.gDefaultStyle;
+    qzLayoutMosaic(gMosaic.gDefaultStyle, gStationConfig.selectedCamera);
 }
 
 } // namespace qz::station

@@ -3,6 +3,7 @@
 // large cell and clearing.
 #pragma once
 
+#include "station/core/MosaicState.h"
 #include "station/core/mosaic/MosaicGeometry.h"
 #include "station/core/mosaic/MosaicPorts.h"
 
@@ -10,18 +11,6 @@
 #include <cstdint>
 
 namespace qz::inline station {
-
-// The mosaic's own record of each tile, which the view mirrors.
-struct MosaicTile {
-    TwipsRect rect;
-    bool visible = false; // belongs to the page shown
-    bool enabled = false; // its camera's stream is on
-};
-
-extern std::array<MosaicTile, kMosaicTiles> gMosaicTiles;
-
-// Style chosen from the server's camera count at connection; alarms return to it.
-extern uint8_t gDefaultStyle;
 
 // Attaches the main window's tiles (nullptr detaches) and lets the command records reach the
 // mosaic.

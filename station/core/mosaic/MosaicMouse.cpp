@@ -31,7 +31,7 @@ bool validTile(int tile)
 
 const MosaicTile& tileState(int tile)
 {
-    return gMosaicTiles[static_cast<std::size_t>(tile)];
+    return gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)];
 }
 
 void focusTileIfShown(int tile)

@@ -40,7 +40,7 @@ void FrmChat::qzCmbConnection()
     destinations_.clear();
     destinations_.push_back({ stationText(195), 0 });
     for (int i = 1; i <= kConnectionSlotCount; ++i) {
-        const ConnectionSlot& slot = gConnectionSlots[i];
+        const ConnectionSlot& slot = gLink.gConnectionSlots[i];
         if (slot.inUse != 0) destinations_.push_back({ cp1252ToUtf8(trimField(slot.name)), i });
     }
     // The first connection; with none open, "Todos".

@@ -53,8 +53,8 @@ void FrmMonitorComm::TmClock_Timer()
 {
     // With several connections the last one in the table is shown.
     for (int i = 1; i <= kConnectionSlotCount; ++i)
-        if (gConnectionSlots[i].inUse != 0)
-            view_.setConnectedTime(connectedTimeText(gConnectionSlots[i].seconds));
+        if (gLink.gConnectionSlots[i].inUse != 0)
+            view_.setConnectedTime(connectedTimeText(gLink.gConnectionSlots[i].seconds));
 }
 
 void FrmMonitorComm::CmdDisconnect_Click()

@@ -68,7 +68,10 @@ class FakeMosaicControl : public MosaicControl {
 public:
     void setTileEnabled(int, bool) override { }
     void clearTile(int) override { }
-    bool tileVisible(int tile) const override { return gMosaicTiles[static_cast<std::size_t>(tile)].visible; }
+    bool tileVisible(int tile) const override
+    {
+        return gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].visible;
+    }
     void returnToDefaultStyle() override { ++returns; }
     void qzShowCameraInputAlarm(int) override { }
     int returns = 0;
@@ -79,7 +82,7 @@ public:
     AlertsTest()
     {
         for (int tile = 0; tile < kMosaicTiles; ++tile) {
-            auto& t = gMosaicTiles[static_cast<std::size_t>(tile)];
+            auto& t = gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)];
             t.rect = *tileRect(6, tile);
             t.visible = true;
             t.enabled = true;
@@ -99,7 +102,7 @@ public:
     ~AlertsTest() override
     {
         setStationSound(nullptr);
-        for (auto& t : gMosaicTiles)
+        for (auto& t : gMosaic.gMosaicTiles)
             t = MosaicTile {};
     }
 

@@ -78,7 +78,7 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
     gServer.gServerState.inputAlarm[3] = -1;
     master.qzAlertInput(AlertRaise, 3, 2, 3);
 
-    const TwipsRect tile = gMosaicTiles[3].rect;
+    const TwipsRect tile = gMosaic.gMosaicTiles[3].rect;
     EXPECT_TRUE(input(3).frameShown && input(3).labelShown);
     EXPECT_EQ(input(3).text, "Sensor3");
     EXPECT_EQ(input(3).frame, (TwipsRect { tile.left, tile.top, tile.width + 8, tile.height }));
@@ -92,15 +92,15 @@ TEST_F(AlertsTest, InputAlarmIsKeptWhileHiddenAndShownAgainWhereItsTileIs)
         std::vector<std::string>({ "'ANA' Alarme dispositivo \"PORTA\" \"Sensor3\", Servidor:\"SRV\"" }));
 
     master.qzAlertInput(AlertHide, 3, 0, 0);
-    gMosaicTiles[3].visible = false;
+    gMosaic.gMosaicTiles[3].visible = false;
     master.qzAlertInput(AlertRedraw, 3, 0, 0); // its tile is not on the page
     EXPECT_FALSE(input(3).frameShown || input(3).labelShown);
     fire(master.TmAlertIn());
     EXPECT_FALSE(master.TmAlertIn().active()) << "nothing to blink: the timer stops itself";
     EXPECT_EQ(gMosaic.gInputAlarmShown[4], 1);
 
-    gMosaicTiles[3].visible = true;
-    gMosaicTiles[3].rect = TwipsRect { 100, 200, 3000, 2000 };
+    gMosaic.gMosaicTiles[3].visible = true;
+    gMosaic.gMosaicTiles[3].rect = TwipsRect { 100, 200, 3000, 2000 };
     master.qzAlertInput(AlertRedraw, 3, 0, 0);
     EXPECT_TRUE(input(3).frameShown);
     EXPECT_EQ(input(3).frame, (TwipsRect { 100, 200, 3008, 2000 }));
@@ -177,7 +177,7 @@ TEST_F(AlertsTest, MotionIconTimerHidesEveryTilesIcon)
     master.qzShowMoveDetect(1, 2);
     master.qzShowMoveDetect(1, 20); // beyond the server's camera count
     master.startMoveDetectTimer();
-    const TwipsRect tile = gMosaicTiles[1].rect;
+    const TwipsRect tile = gMosaic.gMosaicTiles[1].rect;
     const AlertIndicator& icon = master.indicator(K::MotionIcon, 1);
     EXPECT_EQ(icon.frame, (TwipsRect { tile.left + 30, tile.top + 30, 360, 360 }));
     EXPECT_EQ(master.TmIcoMoveDetect().interval(), 2500u);
@@ -191,7 +191,7 @@ TEST_F(AlertsTest, MotionIconTimerHidesEveryTilesIcon)
 TEST_F(AlertsTest, RecordingFrameFollowsItsTile)
 {
     master.qzShowRecFrame(1, 9);
-    const TwipsRect tile = gMosaicTiles[8].rect;
+    const TwipsRect tile = gMosaic.gMosaicTiles[8].rect;
     EXPECT_TRUE(master.recFrameShown(9));
     EXPECT_EQ(master.indicator(K::RecFrame, 8).frame,
         (TwipsRect { tile.left, tile.top, tile.width + 8, tile.height }));

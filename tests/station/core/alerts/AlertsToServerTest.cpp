@@ -41,7 +41,7 @@ protected:
         setStationSound(&audio);
         gStationConfig.soundEnabled = -1;
         for (int tile = 0; tile < kMosaicTiles; ++tile)
-            gMosaicTiles[static_cast<std::size_t>(tile)]
+            gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)]
                 = MosaicTile { *tileRect(2, tile % 4), tile < 4, true };
         gMosaic.gInputAlarmShown.fill(0);
         gMosaic.gSignalAlertCleared.fill(-1);
@@ -54,7 +54,7 @@ protected:
         remotePorts() = RemotePorts {};
         setStationSound(nullptr);
         setAccountClock(nullptr);
-        for (auto& t : gMosaicTiles)
+        for (auto& t : gMosaic.gMosaicTiles)
             t = MosaicTile {};
     }
 

@@ -174,7 +174,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         gStationConfig.comm.modem = c.modem;
         if (c.seconds >= 0) {
             gLink.gNetConnection = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", 5);
-            gConnectionSlots[1].seconds = c.seconds;
+            gLink.gConnectionSlots[1].seconds = c.seconds;
             gLink.gNetLinkUp = 1;
         }
         gUserAccount.name = "ANA";
@@ -206,7 +206,7 @@ TEST_F(LinkTest, DisconnectNetwork)
             continue;
         }
         EXPECT_EQ(gLink.gNetConnection, 0);
-        EXPECT_EQ(gConnectionSlots[1].inUse, 0);
+        EXPECT_EQ(gLink.gConnectionSlots[1].inUse, 0);
         EXPECT_EQ(gServer.gServerState.adjustLock, ServerState::kAdjustIdle);
         EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
         EXPECT_EQ(gUserAccount.name, "");

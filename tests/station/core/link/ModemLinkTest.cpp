@@ -46,7 +46,7 @@ protected:
         gLink.gLinkKind = 1;
         gLink.gModemConnected = -1;
         const int entry = qzAccessConnectionSlot(ConnectionTake, "SERVIDOR", kModemSocket);
-        gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
+        gLink.gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
     }

@@ -107,8 +107,8 @@ public:
     {
         for (int t = 0; t < 32; ++t)
             view.handles[static_cast<std::size_t>(t)] = static_cast<QZ_HWND>(1000 + t);
-        gMosaicTiles.fill(MosaicTile {});
-        gDefaultStyle = 6;
+        gMosaic.gMosaicTiles.fill(MosaicTile {});
+        gMosaic.gDefaultStyle = 6;
         mosaicPorts() = MosaicPorts {};
         mosaicPorts().drawer = &drawer;
         setLinkClock(&clock);

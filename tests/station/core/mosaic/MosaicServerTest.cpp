@@ -78,7 +78,7 @@ protected:
         gStationConfig.mosaicStyle = 1;
         gStationConfig.selectedCamera = 1;
         gStationConfig.largeCell = { 8, 16, 24, 32 };
-        gMosaicTiles.fill(MosaicTile {});
+        gMosaic.gMosaicTiles.fill(MosaicTile {});
         gMosaic.gCameraSignalOk.fill(-1);
         attachMosaicView(&view);
         resetMosaicMouse();
@@ -126,7 +126,7 @@ TEST_F(MosaicServerTest, ServerPicturesReachTheirTiles)
     connect();
 
     // Four cameras: the quad of cameras 1..4, each asked for at quality 50.
-    EXPECT_EQ(gDefaultStyle, 2);
+    EXPECT_EQ(gMosaic.gDefaultStyle, 2);
     EXPECT_EQ(gStationConfig.mosaicStyle, 2);
     EXPECT_EQ(view.shownTiles(), (std::vector<int> { 0, 1, 2, 3 }));
     for (int camera = 1; camera <= 4; ++camera) {

@@ -258,7 +258,7 @@ TEST_F(MosaicTest, RecordingFrameOnlyOnAShownTile)
     wantCameras(1, 8);
     layOut(3, 1);
     givePicture(5, twoColourJpeg());
-    gMosaicTiles[4].visible = false; // enabled but not shown
+    gMosaic.gMosaicTiles[4].visible = false; // enabled but not shown
     drawReceivedImage(5);
     EXPECT_EQ(recording.stored.size(), 1u);
     EXPECT_FALSE(alerts.recFrameShown(5));
@@ -314,7 +314,7 @@ TEST_F(MosaicTest, RedrawsByALayoutPaceToo)
 
 TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
 {
-    gDefaultStyle = 5;
+    gMosaic.gDefaultStyle = 5;
     wantCameras(1, 16);
     layOut(2, 3);
     gServer.gServerState.inputAlarmDevice[2] = 4;
@@ -336,7 +336,7 @@ TEST_F(MosaicTest, PendingInputAlarmReturnsToTheDefaultStyleAndIsRaisedOnce)
 
 TEST_F(MosaicTest, InputAlarmOfACameraTheUserMayNotSee)
 {
-    gDefaultStyle = 3;
+    gMosaic.gDefaultStyle = 3;
     layOut(6, 1);
     gServer.gServerState.inputAlarm[9] = -1;
     qzShowCameraInputAlarm(10);
@@ -386,11 +386,11 @@ TEST_F(MosaicTest, CommandRecordsReachTheTiles)
     EXPECT_TRUE(view.enabled[2]);
     qzSetCameraStream(3, 0, -1, 0);
     EXPECT_FALSE(view.enabled[2]);
-    EXPECT_FALSE(gMosaicTiles[2].enabled);
+    EXPECT_FALSE(gMosaic.gMosaicTiles[2].enabled);
     EXPECT_EQ(view.cleared, std::vector<int> { 2 });
 
     // Video loss clears the tile and returns to the default style.
-    gDefaultStyle = 6;
+    gMosaic.gDefaultStyle = 6;
     receive(10, 10, 0, 2);
     EXPECT_EQ(gStationConfig.mosaicStyle, 6);
     EXPECT_EQ(view.shownTiles().size(), 32u);
@@ -423,7 +423,7 @@ TEST_F(InstalledMosaic, TheLinkEngineAndThePostConnectReachTheMosaic)
     gPostConnectHooks.setImageQuality(20);
     gPostConnectHooks.startCameraStream(9);
     gPostConnectHooks.startLocalRecording();
-    EXPECT_EQ(gDefaultStyle, 5);
+    EXPECT_EQ(gMosaic.gDefaultStyle, 5);
     EXPECT_EQ(gRemote.gImageQuality, 20);
     ASSERT_EQ(links.commands(), std::vector<std::string> { "4/9" });
     EXPECT_EQ(links.sent[0].message.quality, 20);

@@ -29,7 +29,7 @@ public:
 
 TEST_F(AlertIndicatorsViewTest, InputAlarmLabelAndFrameFollowTheModel)
 {
-    gMosaicTiles[3].rect = TwipsRect { 3000, 1500, 3600, 2700 };
+    gMosaic.gMosaicTiles[3].rect = TwipsRect { 3000, 1500, 3600, 2700 };
     master.qzAlertInput(AlertRaise, 3, 2, 3);
 
     QLabel* label = qtView.label(K::InputAlarm, 3);
@@ -91,7 +91,7 @@ TEST_F(AlertIndicatorsViewTest, LabelsShowTheirWholeTextOnEveryStyle)
     for (int style = 1; style <= 7; ++style) {
         for (int tile = 0; tile < kMosaicTiles; ++tile)
             if (const auto rect = tileRect(style, tile))
-                gMosaicTiles[static_cast<std::size_t>(tile)].rect = *rect;
+                gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].rect = *rect;
         for (int tile : { 0, 31 }) {
             master.qzAlertInput(AlertRaise, static_cast<int16_t>(tile), 2, 3);
             master.qzAlertVideoSignal(AlertRaise, static_cast<int16_t>(tile));

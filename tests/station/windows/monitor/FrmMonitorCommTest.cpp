@@ -126,8 +126,8 @@ TEST_F(MonitorTest, ClockShowsTheLastConnectionInTheTable)
 
     const int first = qzAccessConnectionSlot(ConnectionTake, "A", 10);
     const int second = qzAccessConnectionSlot(ConnectionTake, "B", 11);
-    gConnectionSlots[first].seconds = 5;
-    gConnectionSlots[second].seconds = 3725;
+    gLink.gConnectionSlots[first].seconds = 5;
+    gLink.gConnectionSlots[second].seconds = 3725;
     clockTimer().fire();
     EXPECT_EQ(view.time, "01:02:05");
     qzAccessConnectionSlot(ConnectionFree, {}, 11);

@@ -95,7 +95,7 @@ protected:
         gStationConfig.mosaicStyle = 1;
         gStationConfig.selectedCamera = 1;
         gStationConfig.largeCell = { 8, 16, 24, 32 };
-        gMosaicTiles.fill(MosaicTile {});
+        gMosaic.gMosaicTiles.fill(MosaicTile {});
         gMosaic.gCameraSignalOk.fill(-1);
         mosaicPorts() = MosaicPorts {};
         mosaicPorts().drawer = &drawer;
