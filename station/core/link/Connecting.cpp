@@ -30,11 +30,6 @@ namespace {
 // The network transport was started and not finished since.
 bool gNetTransportStarted = false;
 
-template <class F, class... Args> void hook(const F& f, Args&&... args)
-{
-    if (f) f(std::forward<Args>(args)...);
-}
-
 int32_t notifyFlag()
 {
     return debugMode() ? 1 : 0;

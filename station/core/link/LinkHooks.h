@@ -9,8 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace qz::inline station {
+
+// Calls a hook of a connection table when it is filled; an empty one does nothing.
+template <class F, class... Args> void hook(const F& f, Args&&... args)
+{
+    if (f) f(std::forward<Args>(args)...);
+}
 
 struct LinkHooks {
     // qzDrawCameraImage: draws (and, while recording, records) the image in the camera's frame

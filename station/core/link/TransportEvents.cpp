@@ -53,11 +53,6 @@ std::string computerForm(StationLink link, int32_t code, int32_t socket)
         + " (Comp: " + connectionName(qzAccessConnectionSlot(ConnectionFind, {}, socket)) + ")";
 }
 
-template <class F, class... Args> void hook(const F& f, Args&&... args)
-{
-    if (f) f(std::forward<Args>(args)...);
-}
-
 // The fps of 30 images in d ms, as the system writes a decimal number: up to 15 significant
 // digits, a comma before the decimals, none when there are none.
 std::string rateText(uint64_t ms)
