@@ -6,6 +6,11 @@
 
 namespace qz::viewer {
 
+int openFolder(const std::filesystem::path& folder)
+{
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 bool forEachFolderName(int folderFd, const std::function<void(std::string_view)>& take)
 {
     if (folderFd < 0) return false;
@@ -26,7 +31,7 @@ bool forEachFolderName(int folderFd, const std::function<void(std::string_view)>
 
 bool forEachFolderName(const std::filesystem::path& folder, const std::function<void(std::string_view)>& take)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder);
     const bool read = forEachFolderName(fd, take);
     if (fd >= 0) ::close(fd);
     return read;

@@ -7,6 +7,9 @@
 
 namespace qz::viewer {
 
+// The folder opened for listing and for opening its files by name; -1 when it cannot be opened.
+int openFolder(const std::filesystem::path& folder);
+
 // Calls `take` with the name of every entry of the folder open as `folderFd`, "." and ".." left
 // out, in the folder's own order; false when the folder cannot be read.
 bool forEachFolderName(int folderFd, const std::function<void(std::string_view)>& take);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +51,8 @@ std::vector<std::string> listDayImageFiles(int folderFd, int32_t dayNumber, uint
     return names;
 }
 
+// The last write of a file of the folder as a local time of day in whole seconds; nothing when
+// unknown.
 std::optional<int32_t> lastWriteTimeOfDay(int folderFd, const char* name)
 {
     struct stat st { };
@@ -60,11 +61,6 @@ std::optional<int32_t> lastWriteTimeOfDay(int folderFd, const char* name)
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     const DateTime t = localDateTime(sys);
     return t.hour * 3600 + t.minute * 60 + t.second;
-}
-
-int openFolder(const std::filesystem::path& folder)
-{
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace
@@ -76,11 +72,6 @@ std::vector<std::string> listDayImageFiles(
     auto names = listDayImageFiles(fd, dayNumber, recordingType);
     if (fd >= 0) ::close(fd);
     return names;
-}
-
-std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file)
-{
-    return lastWriteTimeOfDay(AT_FDCWD, file.c_str());
 }
 
 uint8_t fileKindOfName(const std::string& fileName)

@@ -42,9 +42,6 @@ struct SearchRange {
 std::vector<std::string> listDayImageFiles(
     const std::filesystem::path& folder, int32_t dayNumber, uint8_t recordingType);
 
-// The last write of a file as a local time of day in whole seconds; nothing when unknown.
-std::optional<int32_t> lastWriteTimeOfDay(const std::filesystem::path& file);
-
 // The file kind from the name's extension (characters 21..24 of the name).
 uint8_t fileKindOfName(const std::string& fileName);
 

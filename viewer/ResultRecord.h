@@ -1,14 +1,11 @@
 // One found image of the viewer and the block that holds every image a search found.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 namespace qz::viewer {
@@ -23,33 +20,6 @@ struct ResultRecord {
     uint8_t fileKind = 0; // FileKind
     double time = 0; // OLE Automation date of the image
 
-    static constexpr size_t kSize = 16;
-    void encode(std::span<uint8_t, kSize> out) const
-    {
-        uint8_t* p = out.data();
-        if constexpr (std::endian::native == std::endian::little) {
-            // Two stores: the fields lie in memory as they lie in the record.
-            uint64_t low = static_cast<uint32_t>(fileNumber)
-                | uint64_t { static_cast<uint16_t>(entryNumber) } << 32 | uint64_t { camera } << 48
-                | uint64_t { fileKind } << 56;
-            const uint64_t high = std::bit_cast<uint64_t>(time);
-            std::memcpy(p, &low, 8);
-            std::memcpy(p + 8, &high, 8);
-        } else {
-            const auto put = [&p](auto value) {
-                using U = std::make_unsigned_t<decltype(value)>;
-                const U u = static_cast<U>(value);
-                for (size_t i = 0; i < sizeof(U); ++i)
-                    *p++ = static_cast<uint8_t>(u >> (8 * i));
-            };
-            put(fileNumber);
-            put(entryNumber);
-            *p++ = camera;
-            *p++ = fileKind;
-            put(std::bit_cast<uint64_t>(time));
-        }
-    }
-    static ResultRecord decode(std::span<const uint8_t, kSize> in);
     bool operator==(const ResultRecord&) const = default;
 };
 
