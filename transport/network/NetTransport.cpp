@@ -449,32 +449,29 @@ void NetTransport::SendNextSlot()
         if (command == CmdImage && !clients_.subscribed(k, static_cast<uint8_t>(i))) continue;
         targets[count++] = id;
     }
-    // A message's frames, each chunk sent from the slot where it lies.
+    // A message's frames, built once for every target, each chunk sent from the slot where it lies.
     envelopes_.clear();
-    if (!single) {
+    frameParts_.clear();
+    if (single) {
+        frameParts_.push_back({ tx_.get(), singleSize });
+    } else {
+        const uint32_t chunk = kNetworkParams.chunkLimit;
+        // Reserved whole: the parts point into it.
+        envelopes_.reserve(std::max<size_t>(1, (size_t { length } + chunk - 1) / chunk));
         uint32_t at = 0;
         do {
-            const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
-            envelopes_.push_back(frameEnvelope(
+            const uint32_t n = std::min(chunk, length - at);
+            FrameEnvelope& e = envelopes_.emplace_back(frameEnvelope(
                 { command, length, static_cast<uint8_t>(i) }, { s.buffer.get() + at, n }, true));
+            frameParts_.push_back({ e.head, kHeaderEnd });
+            frameParts_.push_back({ s.buffer.get() + at, n });
+            frameParts_.push_back({ e.tail, e.tailSize });
             at += n;
         } while (at < length);
     }
     bool lastOk = true;
     for (int k = 0; k < count && connected_.load(); ++k) {
-        parts_.clear();
-        if (single) {
-            parts_.push_back({ tx_.get(), singleSize });
-        } else {
-            uint32_t at = 0;
-            for (FrameEnvelope& e : envelopes_) {
-                const uint32_t n = std::min(kNetworkParams.chunkLimit, length - at);
-                parts_.push_back({ e.head, kHeaderEnd });
-                parts_.push_back({ s.buffer.get() + at, n });
-                parts_.push_back({ e.tail, e.tailSize });
-                at += n;
-            }
-        }
+        parts_ = frameParts_; // writeParts uses up its copy
         lastOk = writeParts(targets[k]);
     }
     if (!single) {

@@ -123,7 +123,8 @@ private:
     bool keepAlivePending_ = false;
     std::unique_ptr<uint8_t[]> tx_;
     std::vector<FrameEnvelope> envelopes_;
-    std::vector<iovec> parts_;
+    std::vector<iovec> frameParts_; // the message being sent
+    std::vector<iovec> parts_; // what is left of it for the target being written
 };
 
 } // namespace qz
