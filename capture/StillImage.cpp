@@ -100,12 +100,6 @@ Scaling paintScaling(int width, int height, const PixelRect& r)
                                                                             : Scaling::Nearest;
 }
 
-bool insideTarget(const DrawTarget& target, const PixelRect& r)
-{
-    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t(r.x) + r.width <= target.width()
-        && int64_t(r.y) + r.height <= target.height();
-}
-
 // A picture that is only shown, drawn at the size of the rectangle it goes to, which lies inside
 // the target. Decoded at the DCT scale for that size; a picture that covers the rectangle is
 // resampled straight into it, and one that would be enlarged is held by the target at its decoded
@@ -170,7 +164,7 @@ int16_t drawJpgImage(QZ_HWND dc, std::span<const uint8_t> jpeg, int x, int y, in
     const PixelRect rect = drawWidth != 0 && drawHeight != 0 ? PixelRect { x, y, drawWidth, drawHeight }
                                                              : PixelRect { x, y, resizeWidth, resizeHeight };
     // Only shown: the resized picture itself is never seen, so the drawing size alone decides.
-    if (!wantBitmap && insideTarget(*target, rect)) {
+    if (!wantBitmap && target->contains(rect)) {
         if (const auto drawn = drawShown(*target, jpeg, rect)) return *drawn;
     }
 

@@ -228,6 +228,12 @@ XrgbImage DrawTarget::takeSpareBuffer()
     return spare;
 }
 
+bool DrawTarget::contains(const PixelRect& r) const
+{
+    std::lock_guard guard(mutex_);
+    return insideLocked(r);
+}
+
 bool DrawTarget::insideLocked(const PixelRect& r) const
 {
     return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && int64_t(r.x) + r.width <= width_

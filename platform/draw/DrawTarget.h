@@ -46,6 +46,8 @@ public:
 
     int width() const;
     int height() const;
+    // True when the rectangle is not empty and lies inside the picture.
+    bool contains(const PixelRect& r) const;
 
     // New size; the part that both sizes share is kept, the rest takes the background colour.
     // False when the size is negative or beyond the limits.

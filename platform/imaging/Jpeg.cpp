@@ -62,38 +62,29 @@ bool validScale(int scale)
     return scale == 1 || scale == 2 || scale == 4 || scale == 8;
 }
 
-// Reads the header, checks it against the limits, lets `allocate(width, height)` (the scaled
-// size) give the output's first row and pitch, and decodes in TurboJPEG's pixel format.
-template <typename Allocate>
-bool decodeWith(tjhandle h, std::span<const uint8_t> jpeg, int scale, int maxWidth, int maxHeight,
-    DecodeSpeed speed, int pixelFormat, Allocate allocate)
+// Reads the header, checks it against the limits, takes the DCT scale from
+// `scaleFor(width, height)` and decodes into `out` in TurboJPEG's pixel format; a buffer of the
+// decoded size already there is decoded into again. `out` is left empty on failure.
+template <typename Image, typename ScaleFor>
+bool decodeInto(tjhandle h, std::span<const uint8_t> jpeg, Image& out, ScaleFor scaleFor, int maxWidth,
+    int maxHeight, DecodeSpeed speed, int pixelFormat)
 {
     int width = 0, height = 0;
-    if (!h || !validScale(scale) || !readHeader(h, jpeg, width, height)) return false;
-    if (!validPictureSize(width, height, maxWidth, maxHeight)) return false;
-    const int w = jpegScaledSide(width, scale);
-    const int hgt = jpegScaledSide(height, scale);
-    int pitch = 0;
-    uint8_t* first = allocate(w, hgt, pitch);
-    if (!first) return false;
-    return tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), first, w, pitch, hgt,
-               pixelFormat, decodeFlags(speed))
-        == 0
-        || tjGetErrorCode(h) == TJERR_WARNING;
-}
-
-bool decodeRgb(tjhandle h, std::span<const uint8_t> jpeg, RgbImage& out, int scale, int maxWidth,
-    int maxHeight, DecodeSpeed speed)
-{
-    // A buffer of the decoded size already there is decoded into again.
-    const bool ok = decodeWith(
-        h, jpeg, scale, maxWidth, maxHeight, speed, TJPF_RGB, [&](int w, int hgt, int& pitch) -> uint8_t* {
-            if (!out.allocate(w, hgt)) return nullptr;
-            pitch = static_cast<int>(out.stride());
-            return out.data();
-        });
+    bool ok = h && readHeader(h, jpeg, width, height) && validPictureSize(width, height, maxWidth, maxHeight);
+    const int scale = ok ? scaleFor(width, height) : 0;
+    ok = ok && validScale(scale)
+        && out.allocate(jpegScaledSide(width, scale), jpegScaledSide(height, scale))
+        && (tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), out.width(),
+                static_cast<int>(out.stride()), out.height(), pixelFormat, decodeFlags(speed))
+                == 0
+            || tjGetErrorCode(h) == TJERR_WARNING);
     if (!ok) out.reset();
     return ok;
+}
+
+auto fixedScale(int scale)
+{
+    return [scale](int, int) { return scale; };
 }
 
 } // namespace
@@ -102,18 +93,16 @@ bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominat
     int maxHeight, DecodeSpeed speed)
 {
     TjHandle h(tjInitDecompress());
-    return decodeRgb(h.h, jpeg, out, scaleDenominator, maxWidth, maxHeight, speed);
+    return decodeInto(h.h, jpeg, out, fixedScale(scaleDenominator), maxWidth, maxHeight, speed, TJPF_RGB);
 }
 
 bool decodeJpegFor(
     std::span<const uint8_t> jpeg, RgbImage& out, int targetWidth, int targetHeight, DecodeSpeed speed)
 {
-    out.reset();
     TjHandle h(tjInitDecompress());
-    int width = 0, height = 0;
-    if (!h.h || !readHeader(h.h, jpeg, width, height)) return false;
-    return decodeRgb(h.h, jpeg, out, jpegScaleFor(width, height, targetWidth, targetHeight), kMaxPictureSide,
-        kMaxPictureSide, speed);
+    return decodeInto(h.h, jpeg, out,
+        [&](int width, int height) { return jpegScaleFor(width, height, targetWidth, targetHeight); },
+        kMaxPictureSide, kMaxPictureSide, speed, TJPF_RGB);
 }
 
 int jpegScaleFor(
@@ -146,7 +135,8 @@ bool JpegDecoder::readInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator,
     DecodeSpeed speed, int maxWidth, int maxHeight)
 {
-    return decodeRgb(static_cast<tjhandle>(handle_), jpeg, out, scaleDenominator, maxWidth, maxHeight, speed);
+    return decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator), maxWidth,
+        maxHeight, speed, TJPF_RGB);
 }
 
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scaleDenominator,
@@ -154,14 +144,8 @@ bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scal
 {
     // TurboJPEG's BGRA sets the fourth byte to 255: in little-endian words, 0xFFRRGGBB.
     static_assert(std::endian::native == std::endian::little);
-    const bool ok = decodeWith(static_cast<tjhandle>(handle_), jpeg, scaleDenominator, maxWidth, maxHeight,
-        speed, TJPF_BGRA, [&](int w, int hgt, int& pitch) -> uint8_t* {
-            if (!out.allocate(w, hgt)) return nullptr;
-            pitch = static_cast<int>(out.stride());
-            return out.data();
-        });
-    if (!ok) out.reset();
-    return ok;
+    return decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator), maxWidth,
+        maxHeight, speed, TJPF_BGRA);
 }
 
 namespace {
