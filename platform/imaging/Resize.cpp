@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -112,7 +113,8 @@ template <typename T> bool allocateArray(std::unique_ptr<T[]>& p, size_t n)
 
 } // namespace
 
-// The loops twice over: the AVX2 copy handles 16 lanes an instruction where the machine has it.
+// The loops three times over: the AVX2 copy handles 16 lanes an instruction where the machine has
+// it, and the AVX-512 copy also takes each tap's pixels along x with a permute.
 namespace baseline {
 namespace {
 #include "platform/imaging/ResizeKernels.inc"
@@ -128,6 +130,17 @@ namespace {
 } // namespace avx2
 #pragma GCC pop_options
 
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl")
+#define QZ_RESIZE_PERMUTE
+namespace avx512 {
+namespace {
+#include "platform/imaging/ResizeKernels.inc"
+} // namespace
+} // namespace avx512
+#undef QZ_RESIZE_PERMUTE
+#pragma GCC pop_options
+
 bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
 {
     if (!from.data || !to.data || !validPictureSize(from.width, from.height)
@@ -140,7 +153,9 @@ bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
     try {
         const auto xTaps = tapsFor(from.width, to.width, filter);
         const auto yTaps = tapsFor(from.height, to.height, filter);
+        static const bool hasAvx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
         static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+        if (hasAvx512) return avx512::resizeWith(from, to, *xTaps, *yTaps);
         return hasAvx2 ? avx2::resizeWith(from, to, *xTaps, *yTaps)
                        : baseline::resizeWith(from, to, *xTaps, *yTaps);
     } catch (const std::bad_alloc&) {

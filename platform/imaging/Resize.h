@@ -10,7 +10,7 @@ namespace qz {
 //   fractional weights at its edges), so detail is not dropped but blended;
 // - enlarging interpolates linearly between the two nearest source pixels, pixel centres
 //   aligned, edges held.
-// An axis of equal size is copied. Weights are 14-bit fixed point and never negative, so no
+// An axis of equal size is copied. Weights are 8-bit fixed point and never negative, so no
 // value overshoots. False for empty views or a failed allocation.
 // With the linear filter, shrinking interpolates too (as a painter's smooth stretch does): each
 // output pixel blends the two source pixels nearest its centre along each axis.

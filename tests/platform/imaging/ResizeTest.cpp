@@ -89,8 +89,9 @@ TEST(Resize, LinearFilterInterpolatesWhenShrinking)
     EXPECT_NEAR(area.row(1)[0], 13, 1); // (0 + 40 / 2) / 1.5
 }
 
-// RGB rows are resampled along x by gathering each tap's pixels first, BGR rows pixel by pixel:
-// both must give the same pixels, for every tap count and direction.
+// RGB rows are resampled along x by gathering each tap's pixels first (with a permute where the
+// processor has one), BGR rows pixel by pixel: both must give the same pixels, for every tap
+// count and direction.
 TEST(Resize, RgbAndBgrRowsGiveTheSamePixels)
 {
     const RgbImage scene = test::scenePicture(176, 120);
@@ -106,6 +107,8 @@ TEST(Resize, RgbAndBgrRowsGiveTheSamePixels)
         { 166, 121, ResizeFilter::Area }, // 3 taps along x, enlarging in y
         { 125, 90, ResizeFilter::Area }, // 3 taps, shrinking in y
         { 60, 40, ResizeFilter::Area }, // 4 and more taps
+        { 35, 24, ResizeFilter::Area }, // 7 taps: few pixels per permute
+        { 8, 6, ResizeFilter::Area }, // 23 taps, more than one permute reaches
         { 300, 200, ResizeFilter::Area }, // 2 taps, enlarging
         { 130, 100, ResizeFilter::Linear }, // 2 taps, shrinking
     };
