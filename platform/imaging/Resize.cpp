@@ -19,6 +19,21 @@ constexpr int kWeightBits = 8;
 constexpr uint32_t kWeightOne = 1u << kWeightBits;
 constexpr uint32_t kRound = 1u << (kWeightBits - 1);
 
+// Output pixels along x in groups for a two-register permute of 16-bit lanes (three a pixel):
+// up to ten pixels whose taps all lie within the 64 lanes from the group's first tap. For each
+// group and tap, the permute's 32 indices and then the 32 weights.
+struct PermutePlan {
+    static constexpr int kVectorLanes = 32; // 16-bit lanes of one register
+    static constexpr int kTableLanes = 2 * kVectorLanes; // lanes of the two loads
+    struct Group {
+        int32_t from; // first lane of the loads in the source row
+        int32_t to; // first lane written in the output row
+        uint32_t mask; // the lanes written
+    };
+    std::vector<Group> groups;
+    std::vector<uint16_t> lanes;
+};
+
 // For each output position along one axis: the first source index and `stride` weights (the
 // unused ones zero).
 struct AxisTaps {
@@ -26,7 +41,37 @@ struct AxisTaps {
     std::vector<int32_t> first;
     std::vector<int32_t> count;
     std::vector<uint16_t> weights;
+    PermutePlan permute; // for two to four taps
 };
+
+void planPermute(AxisTaps& t)
+{
+    constexpr int kLanes = PermutePlan::kVectorLanes;
+    const int taps = t.stride;
+    const int width = static_cast<int>(t.first.size());
+    PermutePlan& plan = t.permute;
+    plan.lanes.reserve(size_t(width / 3 + 1) * size_t(taps) * 2 * kLanes);
+    for (int x = 0; x < width;) {
+        const int32_t base = t.first[size_t(x)];
+        int n = 0;
+        while (x + n < width && n < kLanes / 3
+            && (t.first[size_t(x + n)] - base + taps) * 3 <= PermutePlan::kTableLanes)
+            ++n;
+        plan.groups.push_back({ base * 3, x * 3, (uint32_t(1) << (n * 3)) - 1 });
+        const size_t at = plan.lanes.size();
+        plan.lanes.resize(at + size_t(taps) * 2 * kLanes, 0);
+        for (int k = 0; k < taps; ++k) {
+            uint16_t* index = plan.lanes.data() + at + size_t(k) * 2 * kLanes;
+            uint16_t* weight = index + kLanes;
+            for (int j = 0; j < n; ++j)
+                for (int c = 0; c < 3; ++c) {
+                    index[j * 3 + c] = uint16_t((t.first[size_t(x + j)] - base + k) * 3 + c);
+                    weight[j * 3 + c] = t.weights[size_t(x + j) * size_t(taps) + size_t(k)];
+                }
+        }
+        x += n;
+    }
+}
 
 void addPosition(AxisTaps& taps, int first, const std::vector<double>& w)
 {
@@ -79,6 +124,7 @@ AxisTaps makeTaps(int srcLen, int dstLen, ResizeFilter filter)
             addPosition(taps, first, w);
         }
     }
+    if (taps.stride >= 2 && taps.stride <= 4) planPermute(taps);
     return taps;
 }
 

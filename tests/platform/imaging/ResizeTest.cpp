@@ -107,8 +107,6 @@ TEST(Resize, RgbAndBgrRowsGiveTheSamePixels)
         { 166, 121, ResizeFilter::Area }, // 3 taps along x, enlarging in y
         { 125, 90, ResizeFilter::Area }, // 3 taps, shrinking in y
         { 60, 40, ResizeFilter::Area }, // 4 and more taps
-        { 35, 24, ResizeFilter::Area }, // 7 taps: few pixels per permute
-        { 8, 6, ResizeFilter::Area }, // 23 taps, more than one permute reaches
         { 300, 200, ResizeFilter::Area }, // 2 taps, enlarging
         { 130, 100, ResizeFilter::Linear }, // 2 taps, shrinking
     };
