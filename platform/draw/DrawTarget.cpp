@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <immintrin.h>
 #include <map>
 #include <new>
 #include <optional>
@@ -22,6 +23,12 @@ void fillRow(uint8_t* d, int width, uint32_t colour)
     const uint8_t rgb[3] = { uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16) };
     for (int x = 0; x < width; ++x, d += 3)
         std::memcpy(d, rgb, 3);
+}
+
+// The source pixel under the centre of output pixel i, where `from` pixels are stretched over `to`.
+int64_t nearestSource(int64_t i, int from, int to)
+{
+    return ((2 * i + 1) * from) / (2 * int64_t(to));
 }
 
 // Stretches the whole source into `to` over `into`, nearest pixel; returns the part that
@@ -42,8 +49,7 @@ std::optional<PixelRect> stretchInto(const PixelView& source, const PixelRect& t
     }
     // Output pixel i (counted from the rectangle's edge) shows the source pixel under its centre.
     for (int i = 0; i < visibleW; ++i) {
-        const int64_t X = x0 - to.x + i;
-        columns[size_t(i)] = int32_t(((2 * X + 1) * source.width) / (2 * int64_t(to.width))) * 3;
+        columns[size_t(i)] = int32_t(nearestSource(x0 - to.x + i, source.width, to.width)) * 3;
     }
     const bool sameWidth = to.width == source.width;
     const int32_t lastColumn = (source.width - 1) * 3;
@@ -57,8 +63,7 @@ std::optional<PixelRect> stretchInto(const PixelView& source, const PixelRect& t
     int64_t lastRow = -1;
     uint8_t* lastOut = nullptr;
     for (int64_t y = y0; y < y1; ++y) {
-        const int64_t Y = y - to.y;
-        const int64_t sy = ((2 * Y + 1) * source.height) / (2 * int64_t(to.height));
+        const int64_t sy = nearestSource(y - to.y, source.height, to.height);
         uint8_t* d = into.data + y * into.stride + x0 * 3;
         if (sy == lastRow) {
             std::memcpy(d, lastOut, size_t(visibleW) * 3);
@@ -92,6 +97,91 @@ std::optional<PixelRect> stretchInto(const PixelView& source, const PixelRect& t
         lastOut = d;
     }
     return PixelRect { int(x0), int(y0), visibleW, int(y1 - y0) };
+}
+
+// Output pixels of a row in groups of up to sixteen whose source pixels lie within the 32 from
+// the group's first: with AVX-512 a group's pixels come out of two loads in one permute.
+struct RowGroups {
+    struct Group {
+        int32_t from; // first source pixel of the loads
+        int32_t to; // first output pixel
+        uint32_t count; // output pixels
+        uint32_t readable; // source pixels the loads may read, up to 32
+    };
+    std::vector<Group> groups;
+    std::vector<uint32_t> indices; // 16 a group
+};
+
+RowGroups groupColumns(const std::vector<int32_t>& columns, int sourceWidth)
+{
+    RowGroups g;
+    const int width = static_cast<int>(columns.size());
+    g.groups.reserve(size_t(width / 8 + 1));
+    g.indices.reserve(size_t(width / 8 + 1) * 16);
+    for (int x = 0; x < width;) {
+        const int32_t base = columns[size_t(x)];
+        int n = 0;
+        while (x + n < width && n < 16 && columns[size_t(x + n)] - base < 32)
+            ++n;
+        g.groups.push_back({ base, x, uint32_t(n), uint32_t(std::min(32, sourceWidth - base)) });
+        for (int i = 0; i < 16; ++i)
+            g.indices.push_back(i < n ? uint32_t(columns[size_t(x + i)] - base) : 0);
+        x += n;
+    }
+    return g;
+}
+
+__attribute__((target("avx512f"))) void stretchRowAvx512(
+    const uint8_t* source, const RowGroups& g, uint8_t* out)
+{
+    const auto* s = reinterpret_cast<const int32_t*>(source);
+    auto* d = reinterpret_cast<int32_t*>(out);
+    const uint32_t* index = g.indices.data();
+    for (const RowGroups::Group& group : g.groups) {
+        // Masked loads: the lanes past the row's end are never read.
+        const __mmask32 readable = __mmask32((uint64_t(1) << group.readable) - 1);
+        const __m512i lo = _mm512_maskz_loadu_epi32(__mmask16(readable), s + group.from);
+        const __m512i hi = _mm512_maskz_loadu_epi32(__mmask16(readable >> 16), s + group.from + 16);
+        const __m512i picked = _mm512_permutex2var_epi32(lo, _mm512_loadu_si512(index), hi);
+        _mm512_mask_storeu_epi32(d + group.to, __mmask16((1u << group.count) - 1), picked);
+        index += 16;
+    }
+}
+
+// Stretches a 32-bit picture over the whole of `to` (width x height), each pixel placed as
+// stretchInto places it. False when memory ran out.
+bool stretchPicture(const XrgbImage& from, XrgbImage& to, int width, int height)
+{
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f");
+    std::vector<int32_t> columns;
+    RowGroups groups;
+    try {
+        columns.resize(size_t(width));
+        for (int i = 0; i < width; ++i)
+            columns[size_t(i)] = int32_t(nearestSource(i, from.width(), width));
+        if (hasAvx512) groups = groupColumns(columns, from.width());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!to.allocate(width, height)) return false;
+    int64_t lastRow = -1;
+    for (int y = 0; y < height; ++y) {
+        const int64_t sy = nearestSource(y, from.height(), height);
+        uint8_t* d = to.data() + y * to.stride();
+        if (sy == lastRow) {
+            std::memcpy(d, d - to.stride(), size_t(to.stride()));
+            continue;
+        }
+        const uint8_t* s = from.row(int(sy));
+        if (hasAvx512) {
+            stretchRowAvx512(s, groups, d);
+        } else {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(d + x * 4, s + columns[size_t(x)] * 4, 4);
+        }
+        lastRow = sy;
+    }
+    return true;
 }
 
 bool covers(const PixelRect& outer, const PixelRect& inner)
@@ -215,6 +305,7 @@ bool DrawTarget::holdPicture(XrgbImage picture, const PixelRect& to, Scaling sca
         held_ = std::move(picture);
         heldRect_ = to;
         heldScaling_ = scaling;
+        stretchedCurrent_ = false;
     }
     notify(to);
     return true;
@@ -325,8 +416,17 @@ void DrawTarget::paint(const std::function<void(const PixelView& base, const Hel
         paint(viewLocked(), nullptr);
         return;
     }
-    const HeldPicture held { held_.data(), held_.width(), held_.height(), held_.stride(), heldRect_,
-        heldScaling_ };
+    // To the nearest pixel the picture is stretched here, once for as many paints as it stays,
+    // so that the painter can copy it unscaled: its own nearest-pixel scaling costs about twice
+    // the stretch and the copy together.
+    const bool scaled = held_.width() != heldRect_.width || held_.height() != heldRect_.height;
+    if (heldScaling_ == Scaling::Nearest && scaled && !stretchedCurrent_)
+        stretchedCurrent_ = stretchPicture(held_, stretched_, heldRect_.width, heldRect_.height);
+    HeldPicture held { held_.data(), held_.width(), held_.height(), held_.stride(), heldRect_, heldScaling_ };
+    if (heldScaling_ == Scaling::Nearest && scaled && stretchedCurrent_) {
+        held.stretched = stretched_.data();
+        held.stretchedStride = stretched_.stride();
+    }
     paint(viewLocked(), &held);
 }
 

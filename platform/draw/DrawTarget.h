@@ -34,6 +34,10 @@ struct HeldPicture {
     ptrdiff_t stride = 0;
     PixelRect rect;
     Scaling scaling = Scaling::Nearest;
+    // The picture already stretched to the nearest pixel at the size of `rect`, as the target
+    // reads it back (null when the target has not stretched it): the painter copies it.
+    const uint8_t* stretched = nullptr;
+    ptrdiff_t stretchedStride = 0;
 };
 
 class DrawTarget {
@@ -112,6 +116,9 @@ private:
     XrgbImage held_; // empty when no picture is held
     PixelRect heldRect_;
     Scaling heldScaling_ = Scaling::Nearest;
+    // The held picture stretched to its rectangle for painting (nearest pixel), while current.
+    mutable XrgbImage stretched_;
+    mutable bool stretchedCurrent_ = false;
     XrgbImage spare_;
     std::mutex listenerMutex_;
     std::shared_ptr<const ChangeListener> listener_;

@@ -50,6 +50,13 @@ void paintDrawTarget(QPainter& painter, const DrawTarget& target, const QRect& e
             painter.drawImage(r, image, r);
         }
         if (!held || !heldRect.intersects(exposed)) return;
+        if (held->stretched) {
+            const QImage picture(held->stretched, heldRect.width(), heldRect.height(),
+                static_cast<qsizetype>(held->stretchedStride), QImage::Format_RGB32);
+            const QRect r = exposed & heldRect;
+            painter.drawImage(r, picture, r.translated(-heldRect.topLeft()));
+            return;
+        }
         const QImage picture(held->data, held->width, held->height, static_cast<qsizetype>(held->stride),
             QImage::Format_RGB32);
         painter.save();

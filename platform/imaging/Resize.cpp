@@ -199,7 +199,8 @@ bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
     try {
         const auto xTaps = tapsFor(from.width, to.width, filter);
         const auto yTaps = tapsFor(from.height, to.height, filter);
-        static const bool hasAvx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+        static const bool hasAvx512
+            = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
         static const bool hasAvx2 = __builtin_cpu_supports("avx2");
         if (hasAvx512) return avx512::resizeWith(from, to, *xTaps, *yTaps);
         return hasAvx2 ? avx2::resizeWith(from, to, *xTaps, *yTaps)

@@ -76,10 +76,10 @@ XrgbImage xrgbOf(const RgbImage& rgb)
 }
 
 // A held picture is painted scaled into its rectangle over the rest of the picture, with the
-// filter the target reads it back with. The painter's arithmetic differs a little: its smooth
-// filter truncates both interpolations where the target rounds (up to two levels darker, three
-// at a few pixels), and its nearest pixel places the borders between source pixels in fixed
-// point (a border may fall one pixel over, across or down).
+// filter the target reads it back with. The painter's smooth filter truncates both
+// interpolations where the target rounds (up to two levels darker, three at a few pixels); to
+// the nearest pixel the target's own stretch is painted, though a border placed one pixel over,
+// across or down would still show the same picture.
 TEST(PictureBox, PaintsAHeldPictureScaledAsTheTargetReadsIt)
 {
     app();

@@ -106,8 +106,8 @@ TEST_F(MosaicTilesTest, TilesTakeTheirPlacesAndPaintTheReceivedPicture)
 
 // The full-screen tile keeps the decoded picture and is painted with it scaled once over the
 // whole tile: to the nearest pixel while each side grows less than twice (or shrinks), smoothly
-// where a side grows more. What it shows is the decoded picture scaled by the painter with that
-// filter, pixel for pixel.
+// where a side grows more. What it shows is the decoded picture scaled with that filter, pixel
+// for pixel: each tile pixel the source pixel under its centre, or the painter's smooth scaling.
 TEST_F(MosaicTilesTest, LargeTileShowsThePictureScaledOnceWithItsFilter)
 {
     wantCameras(1, 1);
@@ -132,13 +132,23 @@ TEST_F(MosaicTilesTest, LargeTileShowsThePictureScaledOnceWithItsFilter)
         JpegDecoder decoder;
         XrgbImage decoded;
         ASSERT_TRUE(decoder.decode(jpeg, decoded, 1, DecodeSpeed::Fast));
+        const QImage picture(
+            decoded.data(), decoded.width(), decoded.height(), decoded.stride(), QImage::Format_RGB32);
         QImage expected(rect.size(), QImage::Format_RGB32);
-        QPainter painter(&expected);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
-        painter.drawImage(rect,
-            QImage(
-                decoded.data(), decoded.width(), decoded.height(), decoded.stride(), QImage::Format_RGB32));
-        painter.end();
+        if (c.smooth) {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect, picture);
+        } else {
+            auto under = [](int i, int from, int to) {
+                return int((2 * int64_t(i) + 1) * from / (2 * int64_t(to)));
+            };
+            for (int y = 0; y < rect.height(); ++y)
+                for (int x = 0; x < rect.width(); ++x)
+                    expected.setPixel(x, y,
+                        picture.pixel(under(x, picture.width(), rect.width()),
+                            under(y, picture.height(), rect.height())));
+        }
         int worst = 0;
         for (int y = 0; y < rect.height(); ++y)
             for (int x = 0; x < rect.width(); ++x) {
