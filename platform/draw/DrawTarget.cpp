@@ -419,11 +419,12 @@ void DrawTarget::paint(const std::function<void(const PixelView& base, const Hel
     // To the nearest pixel the picture is stretched here, once for as many paints as it stays,
     // so that the painter can copy it unscaled: its own nearest-pixel scaling costs about twice
     // the stretch and the copy together.
-    const bool scaled = held_.width() != heldRect_.width || held_.height() != heldRect_.height;
-    if (heldScaling_ == Scaling::Nearest && scaled && !stretchedCurrent_)
+    const bool stretch = heldScaling_ == Scaling::Nearest
+        && (held_.width() != heldRect_.width || held_.height() != heldRect_.height);
+    if (stretch && !stretchedCurrent_)
         stretchedCurrent_ = stretchPicture(held_, stretched_, heldRect_.width, heldRect_.height);
     HeldPicture held { held_.data(), held_.width(), held_.height(), held_.stride(), heldRect_, heldScaling_ };
-    if (heldScaling_ == Scaling::Nearest && scaled && stretchedCurrent_) {
+    if (stretch && stretchedCurrent_) {
         held.stretched = stretched_.data();
         held.stretchedStride = stretched_.stride();
     }
