@@ -137,7 +137,9 @@ public:
     {
         stored.push_back({ camera, std::vector<uint8_t>(jpeg.begin(), jpeg.end()) });
         if (events) events->push_back("record " + std::to_string(camera));
-        return -1;
+        if (!failing) return -1;
+        qzStopRecording(); // as recording does when it cannot store the image
+        return 0;
     }
     void qzStopRecording() override
     {
@@ -146,6 +148,7 @@ public:
     }
 
     uint8_t flag = 0;
+    bool failing = false; // each image stops recording
     std::vector<std::pair<int, std::vector<uint8_t>>> stored;
     int stops = 0;
     std::vector<std::string>* events = nullptr;

@@ -132,7 +132,10 @@ int16_t drawCamera(int camera)
             gPictureUnrecorded[cam(camera)] = false;
             (void)recording.qzRecordImage(static_cast<uint8_t>(camera), *jpeg);
         }
-        if (!stationAlerts().recFrameShown(camera) && state.enabled && state.visible)
+        // A recording that stopped on this picture (no disk unit, a write that failed) shows no
+        // frame: the frame says the tile is being recorded.
+        if (recording.recordingFlag() == 1 && !stationAlerts().recFrameShown(camera) && state.enabled
+            && state.visible)
             stationAlerts().qzShowRecFrame(1, static_cast<int16_t>(camera));
     }
     return drawInto(target, camera, *jpeg);

@@ -6,8 +6,8 @@
 #include "station/core/StationHooks.h"
 #include "station/core/commands/CameraStream.h"
 #include "station/core/link/LinkHooks.h"
-#include "station/wiring/StationWiring.h"
 #include "station/core/postconnect/PostConnect.h"
+#include "station/wiring/StationWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +262,21 @@ TEST_F(MosaicTest, RecordingFrameOnlyOnAShownTile)
     drawReceivedImage(5);
     EXPECT_EQ(recording.stored.size(), 1u);
     EXPECT_FALSE(alerts.recFrameShown(5));
+}
+
+// A picture that recording could not store stops recording: its tile shows no recording frame,
+// though the picture is drawn.
+TEST_F(MosaicTest, NoRecordingFrameWhenRecordingStopsOnThePicture)
+{
+    recording.flag = 1;
+    recording.failing = true;
+    wantCameras(1, 8);
+    layOut(3, 1);
+    givePicture(5, twoColourJpeg());
+    EXPECT_EQ(drawReceivedImage(5), 0);
+    EXPECT_EQ(recording.stops, 1);
+    EXPECT_FALSE(alerts.recFrameShown(5));
+    EXPECT_EQ(drawer.calls.size(), 1u);
 }
 
 TEST_F(MosaicTest, PacingUnderAnInjectedClock)
