@@ -580,22 +580,26 @@ TEST(DemoServer, ServesItsAccountAndCameras)
     EXPECT_EQ(a[34 + 157], 1); // period 1 of day 1
     EXPECT_EQ(a[34 + 548 + 26], 1); // right 27
 
-    // Two pictures of camera 1 in a row: the scene moves.
+    // The pictures of camera 1 show a moving scene. The station keeps only a camera's latest
+    // picture, so when two arrive before the first is read, both events read the same one: the
+    // scene must move within the pictures that follow, however late each is read.
     ASSERT_EQ(transport.sendData({ .command = CmdImageRequest, .slot = 1, .length = 1, .quality = 50 }), 1);
     Bytes first;
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(events.waitFor(7059), 1);
+    bool moved = false;
+    for (int k = 0; k < 16 && !moved; ++k) {
+        ASSERT_EQ(events.waitFor(7059), 1);
         Bytes image(102400);
         length = static_cast<uint32_t>(image.size());
         ASSERT_EQ(transport.getData(CmdImage, 1, 0, image.data(), &length), 1);
         image.resize(length);
         RgbImage picture;
-        EXPECT_TRUE(decodeJpeg(std::span(image).subspan(60), picture));
+        ASSERT_TRUE(decodeJpeg(std::span(image).subspan(60), picture));
         if (k == 0)
             first = image;
         else
-            EXPECT_NE(image, first);
+            moved = image != first;
     }
+    EXPECT_TRUE(moved);
     transport.finish();
     kill(pid, SIGTERM);
     int status = 0;
