@@ -14,7 +14,6 @@ namespace qz::viewer {
 PrincipalController::PrincipalController(
     const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today, Options options)
     : paths_(paths)
-    , systemDirectory_(paths.windowsDir() / "system32")
     , view_(view)
     , messages_(boxes)
     , calendar_(std::move(today))

@@ -367,10 +367,14 @@ void FrmPrincipal::connectEvents()
     connect(cmbPastaImagem_, qOverload<int>(&QComboBox::activated), this,
         [this](int index) { controller_.CmbPastaImagem_Click(index); });
     connect(mbPastaImagem_, &QToolButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this,
-            QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
-            cmbPastaImagem_->currentText().trimmed(), "Imagens (*.hrr *.sns)");
-        if (!file.isEmpty()) controller_.folderChosen(file.toStdString());
+        // Shown as "Imagens (*.hrr, *.sns)"; it lists the image files, whose names begin with IMG.
+        QFileDialog dialog(this, QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
+            cmbPastaImagem_->currentText().trimmed(), QStringLiteral("Imagens (*.hrr, *.sns) (img*.hrr* img*.sns*)"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectFile(QStringLiteral("Imagem"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        controller_.folderChosen(dialog.selectedFiles().first().toStdString());
     });
     connect(pctLeftCal_, &QToolButton::clicked, this, [this] { controller_.PctLeftCal_Click(); });
     connect(pctRightCal_, &QToolButton::clicked, this, [this] { controller_.PctRightCal_Click(); });
