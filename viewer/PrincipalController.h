@@ -63,7 +63,7 @@ public:
     void PctRightCal_Click();
 
     // The key filter of the time boxes; shows message 500 for Enter on an invalid time.
-    TimeKeyResult timeBoxKeyPress(const std::string& boxText, int keyAscii);
+    TimeKeyResult timeBoxKeyPress(const TimeBoxEdit& box, int keyAscii);
 
     bool qzValidateSearch();
     int32_t qzSearchImages();

@@ -6,6 +6,7 @@
 #include "shared/qt/WinColour.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmSobre.h"
+#include "viewer/qt/SelectionSlider.h"
 #include "viewer/qt/TimeBoxFilter.h"
 
 #include <QApplication>
@@ -195,8 +196,8 @@ void FrmPrincipal::buildSearchPanel()
     txtHorarioATE_->setMaxLength(kTimeBoxMaxLength);
     txtHorarioATE_->setGeometry(112, 234, 76, 22);
     for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
-        installTimeBoxFilter(box, [this](const std::string& text, int key) {
-            return controller_.timeBoxKeyPress(text, key);
+        installTimeBoxFilter(box, [this](const TimeBoxEdit& edit, int key) {
+            return controller_.timeBoxKeyPress(edit, key);
         });
 
     titleStrip(frmLeft_, 7, 262);
@@ -322,7 +323,7 @@ void FrmPrincipal::buildPlaybackBar()
     frmRolagem_->setObjectName("FrmRolagem");
     setTag(frmRolagem_, 14);
     frmRolagem_->setGeometry(176, 0, 430, 76);
-    sliderRolagem_ = new QSlider(Qt::Horizontal, frmRolagem_);
+    sliderRolagem_ = new SelectionSlider(Qt::Horizontal, frmRolagem_);
     sliderRolagem_->setObjectName("SliderRolagem");
     sliderRolagem_->setMinimum(1);
     sliderRolagem_->setGeometry(6, 20, 320, 22);
@@ -342,6 +343,7 @@ void FrmPrincipal::buildPlaybackBar()
     mbPause_ = toolButton(frmBottom_, "❚❚", { 694, 20, 36, 40 });
     mbNext_ = toolButton(frmBottom_, ">>", { 734, 20, 36, 40 });
     tmPlay_ = new QTimer(this);
+    tmPlay_->setObjectName("TmPlay");
 }
 
 void FrmPrincipal::buildMosaic()
@@ -422,7 +424,17 @@ void FrmPrincipal::connectEvents()
     });
     connect(sliderRolagem_, &QSlider::sliderReleased, this,
         [this, &p] { p.SliderRolagem_MouseUp(sliderRolagem_->value()); });
-    connect(tmPlay_, &QTimer::timeout, this, [&p] { p.TmPlay_Timer(); });
+    // At the fastest speed a tick is due again as soon as it ends: each group is painted before
+    // the next step, or the operator would see none of them.
+    connect(tmPlay_, &QTimer::timeout, this, [this, &p] {
+        playTick_ = true;
+        p.TmPlay_Timer();
+        playTick_ = false;
+        if (stepped_.isEmpty()) return;
+        const QRegion shown = stepped_ + frmBottom_->geometry();
+        stepped_ = QRegion();
+        repaint(shown);
+    });
 }
 
 bool FrmPrincipal::eventFilter(QObject* watched, QEvent* event)
@@ -584,9 +596,12 @@ void FrmPrincipal::setPictureBox(
 {
     PictureBox* box = pictures_[static_cast<size_t>(index)];
     box->setGeometry(pixelRect(rect));
-    // The picture follows the widget's size at once, so the first drawing finds it.
-    box->target().resize(box->width(), box->height());
+    // The picture follows the widget's size at once, so the first drawing finds it. A new back
+    // colour empties the box, as it does a picture box: what it showed before belongs to another
+    // search or layout, and a box with a picture to show is drawn again from its tag.
     box->setBackColor(background);
+    box->target().resize(box->width(), box->height());
+    box->clear();
     box->setVisible(visible);
     box->setEnabled(enabled);
 }
@@ -604,7 +619,11 @@ QZ_HWND FrmPrincipal::pictureHandle(int index) const
 }
 void FrmPrincipal::refreshPicture(int index)
 {
-    pictures_[static_cast<size_t>(index)]->update();
+    PictureBox* box = pictures_[static_cast<size_t>(index)];
+    if (playTick_)
+        stepped_ += box->geometry(); // painted at the end of the tick
+    else
+        box->update();
 }
 QZ_HWND FrmPrincipal::zoomPreviewHandle() const
 {
@@ -647,7 +666,10 @@ void FrmPrincipal::setScrollValue(int32_t value)
     sliderRolagem_->setValue(value);
 }
 
-void FrmPrincipal::setScrollSelection(int32_t) { }
+void FrmPrincipal::setScrollSelection(int32_t length)
+{
+    sliderRolagem_->setSelectionLength(length);
+}
 
 void FrmPrincipal::setSpeedButtonsEnabled(bool enabled)
 {
