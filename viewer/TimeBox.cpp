@@ -70,7 +70,8 @@ TimeKeyResult qzKeyPressTimeHms(const TimeBoxEdit& box, int keyAscii)
     if (selLength == 0 && trimBlanks(box.text).size() >= kTimeBoxMaxLength) return r;
     std::string edited = box.text;
     if (selLength > 0)
-        edited.replace(static_cast<size_t>(selStart), static_cast<size_t>(selLength), 1, static_cast<char>(keyAscii));
+        edited.replace(
+            static_cast<size_t>(selStart), static_cast<size_t>(selLength), 1, static_cast<char>(keyAscii));
     else
         edited.insert(static_cast<size_t>(box.cursor < 0 || box.cursor > size ? size : box.cursor), 1,
             static_cast<char>(keyAscii));

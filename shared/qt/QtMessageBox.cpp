@@ -61,7 +61,8 @@ int execMessageBox(QWidget* parent, const std::string& titleUtf8, const std::str
     // A box with a short text would be narrower than its title ("Ve...di"); the box sizes itself
     // to its layout's minimum, so the room goes into the layout.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(titleBarWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(new QSpacerItem(
+                          titleBarWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
             grid->rowCount(), 0, 1, grid->columnCount());
     if ((style & kMsgBoxButtonsMask) == MsgYesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);

@@ -17,9 +17,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -196,9 +196,8 @@ void FrmPrincipal::buildSearchPanel()
     txtHorarioATE_->setMaxLength(kTimeBoxMaxLength);
     txtHorarioATE_->setGeometry(112, 234, 76, 22);
     for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
-        installTimeBoxFilter(box, [this](const TimeBoxEdit& edit, int key) {
-            return controller_.timeBoxKeyPress(edit, key);
-        });
+        installTimeBoxFilter(
+            box, [this](const TimeBoxEdit& edit, int key) { return controller_.timeBoxKeyPress(edit, key); });
 
     titleStrip(frmLeft_, 7, 262);
     for (int i = 0; i < 2; ++i) {
@@ -371,7 +370,8 @@ void FrmPrincipal::connectEvents()
     connect(mbPastaImagem_, &QToolButton::clicked, this, [this] {
         // Shown as "Imagens (*.hrr, *.sns)"; it lists the image files, whose names begin with IMG.
         QFileDialog dialog(this, QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
-            cmbPastaImagem_->currentText().trimmed(), QStringLiteral("Imagens (*.hrr, *.sns) (img*.hrr* img*.sns*)"));
+            cmbPastaImagem_->currentText().trimmed(),
+            QStringLiteral("Imagens (*.hrr, *.sns) (img*.hrr* img*.sns*)"));
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.selectFile(QStringLiteral("Imagem"));
@@ -397,7 +397,8 @@ void FrmPrincipal::connectEvents()
     onScroll(filterSliders_[2], &PrincipalController::SliderSaturacao_Scroll);
     onScroll(sliderZoom_, &PrincipalController::SliderZoom_Scroll);
     connect(chkSharpen_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkSharpen_Click(on); });
-    connect(chkDespeckle_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkDespeckle_Click(on); });
+    connect(
+        chkDespeckle_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkDespeckle_Click(on); });
     connect(chkZoom_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkZoom_Click(on); });
     connect(mbJpg_, &QPushButton::clicked, this, [this] { controller_.MbJpg_Click(); });
     connect(mbAvi_, &QPushButton::clicked, this, [this] { controller_.MbAvi_Click(); });

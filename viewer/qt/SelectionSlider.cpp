@@ -37,8 +37,10 @@ void SelectionSlider::paintEvent(QPaintEvent*)
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 
     if (selection_ > 0 && maximum() > minimum()) {
-        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QRect groove
+            = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle
+            = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         const bool across = orientation() == Qt::Horizontal;
         const int handleLength = across ? handle.width() : handle.height();
         const int span = (across ? groove.width() : groove.height()) - handleLength;
@@ -48,8 +50,9 @@ void SelectionSlider::paintEvent(QPaintEvent*)
         };
         const int from = at(minimum()), to = at(std::min(maximum(), minimum() + selection_));
         const QPoint centre = groove.center();
-        const QRect band = across ? QRect(QPoint(std::min(from, to), centre.y() - 2), QPoint(std::max(from, to), centre.y() + 2))
-                                  : QRect(QPoint(centre.x() - 2, std::min(from, to)), QPoint(centre.x() + 2, std::max(from, to)));
+        const QRect band = across
+            ? QRect(QPoint(std::min(from, to), centre.y() - 2), QPoint(std::max(from, to), centre.y() + 2))
+            : QRect(QPoint(centre.x() - 2, std::min(from, to)), QPoint(centre.x() + 2, std::max(from, to)));
         painter.fillRect(band, bandColour());
     }
 

@@ -54,7 +54,8 @@ private:
     {
         const bool selected = box_->hasSelectedText();
         return TimeBoxEdit(box_->text().toStdString(), box_->cursorPosition(),
-            selected ? box_->selectionStart() : 0, selected ? static_cast<int>(box_->selectedText().size()) : 0);
+            selected ? box_->selectionStart() : 0,
+            selected ? static_cast<int>(box_->selectedText().size()) : 0);
     }
 
     QLineEdit* box_;

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!instance.listening())
-        std::fprintf(stderr, "norvplay: the station cannot bring this viewer to the front (no local socket)\n");
+        std::fprintf(
+            stderr, "norvplay: the station cannot bring this viewer to the front (no local socket)\n");
 
     qz::viewer::FrmPrincipal window(
         *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });

@@ -13,12 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QComboBox>
-#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -153,8 +153,9 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
             } else
                 QTest::keyClicks(box, k);
         }
-        EXPECT_EQ(box->text().toStdString(), c.shown) << "from \"" << c.start << "\" typing "
-                                                      << QStringList(c.keys.begin(), c.keys.end()).join(' ').toStdString();
+        EXPECT_EQ(box->text().toStdString(), c.shown)
+            << "from \"" << c.start << "\" typing "
+            << QStringList(c.keys.begin(), c.keys.end()).join(' ').toStdString();
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -290,12 +291,14 @@ TEST_F(Window, BoxesWithoutACameraAreGreyAfterAnySequenceOfSearches)
 {
     const test::Rgb grey { 181, 181, 181 };
     // rows of the camera list ticked; camera = row + 1, and its first image is entry = camera
-    const std::vector<std::vector<int>> searches = { { 0, 1, 2 }, { 1, 2 }, { 2 }, { 0 }, { 0, 2 }, { 0, 1, 2 } };
+    const std::vector<std::vector<int>> searches
+        = { { 0, 1, 2 }, { 1, 2 }, { 2 }, { 0 }, { 0, 2 }, { 0, 1, 2 } };
     for (const auto& rows : searches) {
         search(rows);
         const int used = rows.size() == 1 ? 1 : 4;
         for (int i = 0; i < used; ++i) {
-            SCOPED_TRACE(testing::Message() << "search of " << rows.size() << " from row " << rows[0] << ", box " << i);
+            SCOPED_TRACE(testing::Message()
+                << "search of " << rows.size() << " from row " << rows[0] << ", box " << i);
             if (i < static_cast<int>(rows.size())) {
                 const int camera = rows[static_cast<size_t>(i)] + 1;
                 EXPECT_TRUE(test::near(shownAt(i), test::colourOf(camera, camera)));

@@ -96,7 +96,8 @@ TEST(NorvplayProcess, TheStationsWordStartsTheViewerThatTheStationReaches)
     for (const auto& arguments : cases) {
         ViewerHome run;
         QProcess& p = run.start(arguments, run.environment());
-        EXPECT_TRUE(waitUntil([&] { return requestViewerRaise(run.socketName) || p.state() != QProcess::Running; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return requestViewerRaise(run.socketName) || p.state() != QProcess::Running; }));
         EXPECT_EQ(p.state(), QProcess::Running) << arguments.join('|').toStdString();
     }
 }
@@ -107,7 +108,8 @@ TEST(NorvplayProcess, TheStationsWordStartsTheViewerThatTheStationReaches)
 TEST(NorvplayProcess, TwoStartedTogetherOpenOneWindowAndTheOtherSaysOneRuns)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
-        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing (scripts/setup)";
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
     struct Display : QProcess {
         ~Display() override
         {
@@ -138,15 +140,18 @@ TEST(NorvplayProcess, TwoStartedTogetherOpenOneWindowAndTheOtherSaysOneRuns)
     env.insert("DISPLAY", display);
     // The X keyboard library copies its unterminated replies with strndup, which the strict
     // string check of a sanitized build reports at every connection to a display.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    env.insert("ASAN_OPTIONS",
+        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
     QProcess& first = run.start({ "Hjcr_dl_O" }, env);
     QProcess& second = run.start({ "Hjcr_dl_O" }, env);
 
     // Every window either viewer shows bears the viewer's title.
     QStringList windows;
     ASSERT_TRUE(waitUntil([&] {
-        windows = xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }).split('\n', Qt::SkipEmptyParts);
-        return windows.size() >= 2 || first.state() != QProcess::Running || second.state() != QProcess::Running;
+        windows = xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" })
+                      .split('\n', Qt::SkipEmptyParts);
+        return windows.size() >= 2 || first.state() != QProcess::Running
+            || second.state() != QProcess::Running;
     }));
     ASSERT_EQ(windows.size(), 2);
     QString mainWindow, messageBox;
@@ -172,7 +177,6 @@ TEST(NorvplayProcess, TwoStartedTogetherOpenOneWindowAndTheOtherSaysOneRuns)
     EXPECT_EQ(going.state(), QProcess::Running);
     EXPECT_TRUE(requestViewerRaise(run.socketName));
     EXPECT_EQ(xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }), mainWindow);
-
 }
 
 } // namespace
