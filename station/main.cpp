@@ -8,6 +8,7 @@
 #include "station/wiring/WiringCheck.h"
 #include "platform/messaging/StopSignals.h"
 #include "shared/DisplayCheck.h"
+#include "shared/qt/QtTranslation.h"
 
 #include <QApplication>
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
+    qz::installQtTranslation(app);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
 

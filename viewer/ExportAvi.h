@@ -38,9 +38,9 @@ public:
     void Mb_OK_Click();
     void Mb_Cancel_Click() { view_.close(); }
     // The time boxes' key filter; message 500 for Enter on an invalid time.
-    TimeKeyResult timeBoxKeyPress(const std::string& boxText, int keyAscii)
+    TimeKeyResult timeBoxKeyPress(const TimeBoxEdit& box, int keyAscii)
     {
-        return principal_.timeBoxKeyPress(boxText, keyAscii);
+        return principal_.timeBoxKeyPress(box, keyAscii);
     }
 
 private:

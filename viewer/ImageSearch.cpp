@@ -241,13 +241,6 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     return outcome;
 }
 
-int32_t ImageSearch::qzIndexImageFile(const std::string& fileName)
-{
-    if (!files_) files_ = std::make_shared<FolderFiles>(range_.folder);
-    files_->names.push_back(fileName);
-    return indexFile(static_cast<int32_t>(files_->names.size() - 1));
-}
-
 int32_t ImageSearch::indexFile(int32_t file)
 {
     if (results_.full()) return 0;

@@ -72,9 +72,6 @@ public:
     // Lists the day's files and indexes those that can hold images of the range; the number of
     // records added.
     int32_t qzSearchImages();
-    // Indexes one file; the number of records it added. May end the search early (a file that
-    // begins after the range).
-    int32_t qzIndexImageFile(const std::string& fileName);
 
     // Files opened by the last search, for those who must know what was read.
     int32_t filesOpened() const { return filesOpened_; }

@@ -14,7 +14,6 @@ namespace qz::viewer {
 PrincipalController::PrincipalController(
     const Paths& paths, PrincipalView& view, MessageBoxes& boxes, Calendar::TodayFn today, Options options)
     : paths_(paths)
-    , systemDirectory_(paths.windowsDir() / "system32")
     , view_(view)
     , messages_(boxes)
     , calendar_(std::move(today))
@@ -71,6 +70,8 @@ void PrincipalController::Form_Load()
     calendar_.qzDrawMonth(0, 0, folderPath(), recordingType_);
     view_.showCalendar(calendar_);
     view_.setFolderDialogEnabled(false);
+    // The speed frame names the speed from the start, also for a search that plays nothing.
+    playback_.setSpeed(playback_.speed());
 }
 
 void PrincipalController::Form_Unload()
@@ -148,9 +149,9 @@ void PrincipalController::PctRightCal_Click()
     view_.showCalendar(calendar_);
 }
 
-TimeKeyResult PrincipalController::timeBoxKeyPress(const std::string& boxText, int keyAscii)
+TimeKeyResult PrincipalController::timeBoxKeyPress(const TimeBoxEdit& box, int keyAscii)
 {
-    const TimeKeyResult r = qzKeyPressTimeHms(boxText, keyAscii);
+    const TimeKeyResult r = qzKeyPressTimeHms(box, keyAscii);
     if (r.invalidTime) message(500, MessageIcon::Information);
     return r;
 }

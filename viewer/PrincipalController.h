@@ -63,7 +63,7 @@ public:
     void PctRightCal_Click();
 
     // The key filter of the time boxes; shows message 500 for Enter on an invalid time.
-    TimeKeyResult timeBoxKeyPress(const std::string& boxText, int keyAscii);
+    TimeKeyResult timeBoxKeyPress(const TimeBoxEdit& box, int keyAscii);
 
     bool qzValidateSearch();
     int32_t qzSearchImages();
@@ -107,9 +107,6 @@ public:
     std::string endTimeText() const { return view_.endTimeText(); }
     void message(int id, MessageIcon icon, std::initializer_list<ResPair> values = {});
 
-    // The folder that stands for the Windows system folder, where the AVI export looks for its codec.
-    const std::filesystem::path& systemDirectory() const { return systemDirectory_; }
-
     Playback& playback() { return playback_; }
     const ResultBlock& results() const { return results_; }
     const Calendar& calendar() const { return calendar_; }
@@ -149,7 +146,6 @@ private:
     std::filesystem::path imageFilePath(const ResultRecord& r) const;
 
     const Paths& paths_;
-    std::filesystem::path systemDirectory_;
     PrincipalView& view_;
     ViewerMessages messages_;
     Calendar calendar_;

@@ -75,7 +75,8 @@ public:
     virtual void setBusy(bool busy) = 0;
 
     // Picture boxes 0..31: geometry in twips, visibility and enabled state, background colour
-    // (0x00BBGGRR); the draw target behind each, and a repaint after drawing.
+    // (0x00BBGGRR), which empties the box; the draw target behind each, and a repaint after
+    // drawing.
     virtual void setPictureBox(
         int index, const TwipRect& rect, bool visible, bool enabled, uint32_t background)
         = 0;

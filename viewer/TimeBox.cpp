@@ -1,5 +1,6 @@
 #include "viewer/TimeBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qz::viewer {
@@ -44,13 +45,13 @@ std::string formatTimeOfDay(int32_t seconds)
     return buf;
 }
 
-TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii)
+TimeKeyResult qzKeyPressTimeHms(const TimeBoxEdit& box, int keyAscii)
 {
     TimeKeyResult r;
     if (keyAscii == 8) return r;
     if (keyAscii == 13) {
         r.swallow = true;
-        if (const auto t = parseTimeOfDay(boxText)) {
+        if (const auto t = parseTimeOfDay(box.text)) {
             r.newText = formatTimeOfDay(*t);
             r.postTab = true;
         } else {
@@ -62,12 +63,30 @@ TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii)
         r.swallow = true;
         return r;
     }
-    std::string text = trimBlanks(boxText);
-    if (text.size() >= kTimeBoxMaxLength) return r; // the box itself takes or refuses the digit
-    text += static_cast<char>(keyAscii);
-    if (text.size() == 2 || text.size() == 5) text += ':';
-    r.newText = text;
+    const int size = static_cast<int>(box.text.size());
+    const int selStart = std::clamp(box.selectionStart, 0, size);
+    const int selLength = std::clamp(box.selectionLength, 0, size - selStart);
+    // A full box without a selection: the box itself takes or refuses the digit.
+    if (selLength == 0 && trimBlanks(box.text).size() >= kTimeBoxMaxLength) return r;
+    std::string edited = box.text;
+    if (selLength > 0)
+        edited.replace(
+            static_cast<size_t>(selStart), static_cast<size_t>(selLength), 1, static_cast<char>(keyAscii));
+    else
+        edited.insert(static_cast<size_t>(box.cursor < 0 || box.cursor > size ? size : box.cursor), 1,
+            static_cast<char>(keyAscii));
+    std::string digits;
+    for (char c : edited)
+        if (c >= '0' && c <= '9') digits += c;
     r.swallow = true;
+    if (digits.size() > 6) return r; // no room for another digit
+    // "hh:mm:ss" as far as the digits go; the ':' follows a finished pair, as the operator types on.
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        text += digits[i];
+        if (i % 2 == 1 && i < 5) text += ':';
+    }
+    r.newText = text;
     r.postEnd = true;
     return r;
 }

@@ -25,7 +25,29 @@ struct TimeKeyResult {
 
 constexpr int kTimeBoxMaxLength = 8;
 
-// qzKeyPressTimeHms for the box's current text and the typed character code.
-TimeKeyResult qzKeyPressTimeHms(const std::string& boxText, int keyAscii);
+// The box as a key press finds it: its text, the caret and the selected stretch, which a typed
+// digit replaces. A plain text stands for a box with the caret at its end.
+struct TimeBoxEdit {
+    TimeBoxEdit(std::string boxText = {}, int caret = -1, int selectionStart = 0, int selectionLength = 0)
+        : text(std::move(boxText))
+        , cursor(caret)
+        , selectionStart(selectionStart)
+        , selectionLength(selectionLength)
+    {
+    }
+    TimeBoxEdit(const char* boxText)
+        : TimeBoxEdit(std::string(boxText))
+    {
+    }
+    std::string text;
+    int cursor = -1; // -1: at the end
+    int selectionStart = 0;
+    int selectionLength = 0;
+};
+
+// qzKeyPressTimeHms for the box as the key finds it and the typed character code. A digit goes
+// where the box would put it (over the selection, at the caret) and the digits are laid out again
+// as "hh:mm:ss", so that typing over a selection or after Backspace gives the time typed.
+TimeKeyResult qzKeyPressTimeHms(const TimeBoxEdit& box, int keyAscii);
 
 } // namespace qz::viewer

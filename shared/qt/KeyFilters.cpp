@@ -1,9 +1,12 @@
 #include "shared/qt/KeyFilters.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -48,25 +51,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != box_ || event->type() != QEvent::KeyPress || replaying_) return false;
+        if (watched != box_ || replaying_) return false;
+        if (filterPaste(box_, event, [this](int typed) {
+                // Pasted characters are typed ones: a line break never moves the focus.
+                const int code = filter(typed, nullptr);
+                if (code != 0) box_->insert(QString(QChar(code)));
+            }))
+            return true;
+        if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const int original = keyAsciiOf(*key);
         if (original < 0) return false;
-        int code = original;
-        switch (filter_) {
-        case KeyFilter::Enter:
-            qzKeyPressEnter(code, box_);
-            break;
-        case KeyFilter::Numeric:
-            qzKeyPressNumeric(code, box_);
-            break;
-        case KeyFilter::Upper:
-            qzKeyPressUpper(code, box_);
-            break;
-        case KeyFilter::Time:
-            qzKeyPressTime(box_, code, box_);
-            break;
-        }
+        const int code = filter(original, box_);
         if (code == original) return false;
         if (code != 0) {
             // The filter changed the character: the box gets the new one instead.
@@ -80,6 +76,26 @@ protected:
     }
 
 private:
+    // The character the box gets for a typed one, 0 for none.
+    int filter(int code, QWidget* next)
+    {
+        switch (filter_) {
+        case KeyFilter::Enter:
+            qzKeyPressEnter(code, next);
+            break;
+        case KeyFilter::Numeric:
+            qzKeyPressNumeric(code, next);
+            break;
+        case KeyFilter::Upper:
+            qzKeyPressUpper(code, next);
+            break;
+        case KeyFilter::Time:
+            qzKeyPressTime(box_, code, next);
+            break;
+        }
+        return code;
+    }
+
     QLineEdit* box_;
     KeyFilter filter_;
     bool replaying_ = false;
@@ -174,9 +190,31 @@ int keyAsciiOf(const QKeyEvent& event)
     return text.at(0).unicode();
 }
 
+bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey)
+{
+    if (!box || box->isReadOnly()) return false;
+    QClipboard::Mode mode = QClipboard::Clipboard;
+    if (event->type() == QEvent::KeyPress) {
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton
+            || !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        mode = QClipboard::Selection;
+    } else {
+        return false;
+    }
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    for (QChar c : text)
+        if (c.isPrint()) typeKey(c.unicode());
+    return true;
+}
+
 QObject* installKeyFilter(QLineEdit* box, KeyFilter filter)
 {
     if (!box) return nullptr;
+    // Dropped text would pass no filter.
+    box->setAcceptDrops(false);
     auto* f = new KeyFilterObject(box, filter);
     box->installEventFilter(f);
     return f;

@@ -6,6 +6,9 @@
 // focus moves once the current key has been handled.
 #pragma once
 
+#include <functional>
+
+class QEvent;
 class QKeyEvent;
 class QLineEdit;
 class QObject;
@@ -36,10 +39,17 @@ void qzSelectText(QWidget* box);
 // (navigation, function keys, Tab, Escape, shortcuts with Ctrl or Alt).
 int keyAsciiOf(const QKeyEvent& event);
 
+// Text pasted into a box goes through its filter one character at a time, as if typed: the
+// paste keys (Ctrl+V, Shift+Insert) and the middle button's paste of the selection. When `event`
+// is such a paste, hands each printable character of the pasted text to `typeKey` and answers
+// true (the event is handled); false for any other event.
+bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey);
+
 enum class KeyFilter { Enter, Numeric, Upper, Time };
 
 // Runs one of the filters on every key press of the box: a swallowed key never reaches it, a
-// changed one reaches it as the changed character. The filter object is a child of the box.
+// changed one reaches it as the changed character; pasted text goes through it too (filterPaste),
+// and text dropped on the box is refused. The filter object is a child of the box.
 QObject* installKeyFilter(QLineEdit* box, KeyFilter filter);
 
 } // namespace qz

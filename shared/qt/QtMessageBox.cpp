@@ -1,6 +1,9 @@
 #include "shared/qt/QtMessageBox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace qz {
 
@@ -34,6 +37,20 @@ QStyle::StandardPixmap messageBoxPixmap(uint32_t style)
     }
 }
 
+namespace {
+
+// The width a title bar needs for the title: window managers draw it in a bold face beside the
+// window's icon and its buttons, each about as wide as the bar is high.
+int titleBarWidth(const QWidget& window, const QString& title)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) + 4 * (fm.height() + 8) + 24;
+}
+
+} // namespace
+
 int execMessageBox(QWidget* parent, const std::string& titleUtf8, const std::string& textUtf8, uint32_t style)
 {
     QMessageBox box(parent);
@@ -41,6 +58,12 @@ int execMessageBox(QWidget* parent, const std::string& titleUtf8, const std::str
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(textUtf8));
     box.setIcon(messageBoxIcon(style));
+    // A box with a short text would be narrower than its title ("Ve...di"); the box sizes itself
+    // to its layout's minimum, so the room goes into the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(
+                          titleBarWidth(box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     if ((style & kMsgBoxButtonsMask) == MsgYesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);

@@ -221,12 +221,28 @@ void checkIconView(QListView* view, std::vector<std::string>& out)
     }
 }
 
+// The title bar of a window: window managers draw the title in a bold face beside the window's
+// icon and its close, maximise and minimise buttons, each about as wide as the bar is high.
+void checkTitle(const QWidget* window, std::vector<std::string>& out)
+{
+    const QString title = window->windowTitle();
+    if (!window->isWindow() || title.trimmed().isEmpty()) return;
+    QFont bold = window->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int need = fm.horizontalAdvance(title) + 4 * (fm.height() + 8);
+    if (need > window->width())
+        out.push_back("title cut off: " + where(window, title) + " needs " + std::to_string(need) + " of "
+            + std::to_string(window->width()));
+}
+
 } // namespace
 
 std::vector<std::string> clippedTexts(QWidget* window)
 {
     std::vector<std::string> out;
     window->ensurePolished();
+    checkTitle(window, out);
     const QList<QWidget*> all = window->findChildren<QWidget*>();
     for (QWidget* w : all) {
         if (!shownWithWindow(w, window)) continue;

@@ -1,5 +1,6 @@
-// Finds the texts of a window that its controls do not show whole: labels, buttons, check boxes,
-// column headers, tabs and the captions of icon views, measured with the fonts the window really uses.
+// Finds the texts of a window that its controls do not show whole: its title, labels, buttons,
+// check boxes, column headers, tabs and the captions of icon views, measured with the fonts the
+// window really uses.
 #pragma once
 
 #include <string>

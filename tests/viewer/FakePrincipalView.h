@@ -79,8 +79,10 @@ public:
         b.visible = visible;
         b.enabled = enabled;
         b.background = background;
+        // As the window: the new back colour empties the picture, whatever it held before.
         b.target->target().setBackground(background);
         b.target->target().resize(twipsToPixelsTruncated(r.width), twipsToPixelsTruncated(r.height));
+        b.target->target().fill();
     }
     void hidePictureBox(int i) override
     {

@@ -90,7 +90,7 @@ TEST(FrmPrincipalText, EveryTextShowsWholeAndGreyedDaysAreReadable)
 
     // Its message boxes, checked and closed from inside their modal loops.
     TitledMessageBoxes messages(viewer::viewerBoxTitle, &window);
-    for (int text : { 506, 511 }) {
+    for (int text : { 500, 504, 506, 511 }) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
             if (QWidget* box = QApplication::activeModalWidget()) {

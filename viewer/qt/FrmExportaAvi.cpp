@@ -49,8 +49,8 @@ FrmExportaAvi::FrmExportaAvi(PrincipalController& principal, QWidget* parent)
     txtFile_->setReadOnly(true);
     txtFile_->setGeometry(84, 76, 326, 24);
     for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
-        installTimeBoxFilter(box, [this](const std::string& text, int key) {
-            return logic_.timeBoxKeyPress(text, key);
+        installTimeBoxFilter(box, [this](const TimeBoxEdit& edit, int key) {
+            return logic_.timeBoxKeyPress(edit, key);
         });
     progressBarAvi_->setObjectName("ProgressBarAvi");
     progressBarAvi_->setGeometry(10, 124, 400, 24);

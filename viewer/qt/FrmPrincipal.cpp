@@ -6,6 +6,7 @@
 #include "shared/qt/WinColour.h"
 #include "viewer/qt/FrmExportaAvi.h"
 #include "viewer/qt/FrmSobre.h"
+#include "viewer/qt/SelectionSlider.h"
 #include "viewer/qt/TimeBoxFilter.h"
 
 #include <QApplication>
@@ -16,9 +17,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -195,9 +196,8 @@ void FrmPrincipal::buildSearchPanel()
     txtHorarioATE_->setMaxLength(kTimeBoxMaxLength);
     txtHorarioATE_->setGeometry(112, 234, 76, 22);
     for (QLineEdit* box : { txtHorarioDE_, txtHorarioATE_ })
-        installTimeBoxFilter(box, [this](const std::string& text, int key) {
-            return controller_.timeBoxKeyPress(text, key);
-        });
+        installTimeBoxFilter(
+            box, [this](const TimeBoxEdit& edit, int key) { return controller_.timeBoxKeyPress(edit, key); });
 
     titleStrip(frmLeft_, 7, 262);
     for (int i = 0; i < 2; ++i) {
@@ -322,7 +322,7 @@ void FrmPrincipal::buildPlaybackBar()
     frmRolagem_->setObjectName("FrmRolagem");
     setTag(frmRolagem_, 14);
     frmRolagem_->setGeometry(176, 0, 430, 76);
-    sliderRolagem_ = new QSlider(Qt::Horizontal, frmRolagem_);
+    sliderRolagem_ = new SelectionSlider(Qt::Horizontal, frmRolagem_);
     sliderRolagem_->setObjectName("SliderRolagem");
     sliderRolagem_->setMinimum(1);
     sliderRolagem_->setGeometry(6, 20, 320, 22);
@@ -342,6 +342,7 @@ void FrmPrincipal::buildPlaybackBar()
     mbPause_ = toolButton(frmBottom_, "❚❚", { 694, 20, 36, 40 });
     mbNext_ = toolButton(frmBottom_, ">>", { 734, 20, 36, 40 });
     tmPlay_ = new QTimer(this);
+    tmPlay_->setObjectName("TmPlay");
 }
 
 void FrmPrincipal::buildMosaic()
@@ -367,10 +368,15 @@ void FrmPrincipal::connectEvents()
     connect(cmbPastaImagem_, qOverload<int>(&QComboBox::activated), this,
         [this](int index) { controller_.CmbPastaImagem_Click(index); });
     connect(mbPastaImagem_, &QToolButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this,
-            QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
-            cmbPastaImagem_->currentText().trimmed(), "Imagens (*.hrr *.sns)");
-        if (!file.isEmpty()) controller_.folderChosen(file.toStdString());
+        // Shown as "Imagens (*.hrr, *.sns)"; it lists the image files, whose names begin with IMG.
+        QFileDialog dialog(this, QString::fromStdString(qzLoadResText(Program::Viewer, 13).value_or("")),
+            cmbPastaImagem_->currentText().trimmed(),
+            QStringLiteral("Imagens (*.hrr, *.sns) (img*.hrr* img*.sns*)"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectFile(QStringLiteral("Imagem"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        controller_.folderChosen(dialog.selectedFiles().first().toStdString());
     });
     connect(pctLeftCal_, &QToolButton::clicked, this, [this] { controller_.PctLeftCal_Click(); });
     connect(pctRightCal_, &QToolButton::clicked, this, [this] { controller_.PctRightCal_Click(); });
@@ -391,7 +397,8 @@ void FrmPrincipal::connectEvents()
     onScroll(filterSliders_[2], &PrincipalController::SliderSaturacao_Scroll);
     onScroll(sliderZoom_, &PrincipalController::SliderZoom_Scroll);
     connect(chkSharpen_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkSharpen_Click(on); });
-    connect(chkDespeckle_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkDespeckle_Click(on); });
+    connect(
+        chkDespeckle_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkDespeckle_Click(on); });
     connect(chkZoom_, &QCheckBox::clicked, this, [this](bool on) { controller_.ChkZoom_Click(on); });
     connect(mbJpg_, &QPushButton::clicked, this, [this] { controller_.MbJpg_Click(); });
     connect(mbAvi_, &QPushButton::clicked, this, [this] { controller_.MbAvi_Click(); });
@@ -418,7 +425,17 @@ void FrmPrincipal::connectEvents()
     });
     connect(sliderRolagem_, &QSlider::sliderReleased, this,
         [this, &p] { p.SliderRolagem_MouseUp(sliderRolagem_->value()); });
-    connect(tmPlay_, &QTimer::timeout, this, [&p] { p.TmPlay_Timer(); });
+    // At the fastest speed a tick is due again as soon as it ends: each group is painted before
+    // the next step, or the operator would see none of them.
+    connect(tmPlay_, &QTimer::timeout, this, [this, &p] {
+        playTick_ = true;
+        p.TmPlay_Timer();
+        playTick_ = false;
+        if (stepped_.isEmpty()) return;
+        const QRegion shown = stepped_ + frmBottom_->geometry();
+        stepped_ = QRegion();
+        repaint(shown);
+    });
 }
 
 bool FrmPrincipal::eventFilter(QObject* watched, QEvent* event)
@@ -580,9 +597,12 @@ void FrmPrincipal::setPictureBox(
 {
     PictureBox* box = pictures_[static_cast<size_t>(index)];
     box->setGeometry(pixelRect(rect));
-    // The picture follows the widget's size at once, so the first drawing finds it.
-    box->target().resize(box->width(), box->height());
+    // The picture follows the widget's size at once, so the first drawing finds it. A new back
+    // colour empties the box, as it does a picture box: what it showed before belongs to another
+    // search or layout, and a box with a picture to show is drawn again from its tag.
     box->setBackColor(background);
+    box->target().resize(box->width(), box->height());
+    box->clear();
     box->setVisible(visible);
     box->setEnabled(enabled);
 }
@@ -600,7 +620,11 @@ QZ_HWND FrmPrincipal::pictureHandle(int index) const
 }
 void FrmPrincipal::refreshPicture(int index)
 {
-    pictures_[static_cast<size_t>(index)]->update();
+    PictureBox* box = pictures_[static_cast<size_t>(index)];
+    if (playTick_)
+        stepped_ += box->geometry(); // painted at the end of the tick
+    else
+        box->update();
 }
 QZ_HWND FrmPrincipal::zoomPreviewHandle() const
 {
@@ -643,7 +667,10 @@ void FrmPrincipal::setScrollValue(int32_t value)
     sliderRolagem_->setValue(value);
 }
 
-void FrmPrincipal::setScrollSelection(int32_t) { }
+void FrmPrincipal::setScrollSelection(int32_t length)
+{
+    sliderRolagem_->setSelectionLength(length);
+}
 
 void FrmPrincipal::setSpeedButtonsEnabled(bool enabled)
 {

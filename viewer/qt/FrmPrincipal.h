@@ -7,6 +7,7 @@
 #include "viewer/PrincipalController.h"
 #include "viewer/PrincipalView.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -32,6 +33,7 @@ class PictureBox;
 namespace qz::viewer {
 
 class DayLabelWidget;
+class SelectionSlider;
 
 class FrmPrincipal : public QWidget, private PrincipalView {
     Q_OBJECT
@@ -149,7 +151,7 @@ private:
     QToolButton* mbNextVel_ = nullptr;
     QToolButton* mbMaxVel_ = nullptr;
     QGroupBox* frmRolagem_ = nullptr;
-    QSlider* sliderRolagem_ = nullptr;
+    SelectionSlider* sliderRolagem_ = nullptr;
     QLineEdit* txtTotFrames_ = nullptr;
     QLineEdit* txtFatorAceleracao_ = nullptr;
     std::array<QToolButton*, 7> mbAceleracaoFrame_ {};
@@ -159,6 +161,8 @@ private:
     QToolButton* mbPrevious_ = nullptr;
     QToolButton* mbNext_ = nullptr;
     QTimer* tmPlay_ = nullptr;
+    bool playTick_ = false; // a tick of TmPlay is stepping
+    QRegion stepped_; // the pictures that tick drew
     // Mosaic
     std::array<PictureBox*, kPictureBoxes> pictures_ {};
     QFrame* shpSelect_ = nullptr;

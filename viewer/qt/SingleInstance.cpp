@@ -1,50 +1,32 @@
 #include "viewer/qt/SingleInstance.h"
 
-#include "viewer/ViewerInstance.h"
+#include "shared/qt/ViewerChannel.h"
 
+#include <QDir>
 #include <QLocalSocket>
 
 namespace qz::viewer {
 
-namespace {
-constexpr int kConnectWaitMs = 1000;
-}
-
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
     , name_(std::move(name))
+    // A socket name without a folder lies in the temporary folder; the lock goes beside it.
+    , lock_(QDir(QDir::tempPath()).filePath(name_ + ".lock"))
 {
+    // Held for the viewer's whole run: its age never makes it stale, only the end of its process.
+    lock_.setStaleLockTime(0);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
 }
 
-bool SingleInstance::otherInstanceRunning() const
+bool SingleInstance::claim()
 {
-    QLocalSocket probe;
-    probe.connectToServer(name_);
-    const bool running = probe.waitForConnected(kConnectWaitMs);
-    probe.abort();
-    return running;
-}
-
-bool SingleInstance::listen()
-{
-    // Listening replaces a socket file of the same name, so a running viewer is asked first.
-    if (otherInstanceRunning()) return false;
-    // Nobody answers: a socket file left behind is a viewer that ended.
+    if (!lock_.isLocked() && !lock_.tryLock(0)) return false;
+    if (server_.isListening()) return true;
+    // The lock is ours, so no viewer answers on the socket: a socket file there is left over.
     QLocalServer::removeServer(name_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    return server_.listen(name_);
-}
-
-bool SingleInstance::requestRaise(const QString& name)
-{
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kConnectWaitMs)) return false;
-    socket.write(kViewerRaiseRequest);
-    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
-    socket.disconnectFromServer();
-    return sent;
+    server_.listen(name_);
+    return true;
 }
 
 void SingleInstance::onConnection()

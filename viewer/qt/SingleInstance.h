@@ -1,8 +1,10 @@
-// The viewer's own local socket: it tells a second viewer that one is running, and brings this
-// one to the front when asked (see ViewerInstance.h for the name and the protocol).
+// The one running viewer: a lock held for the process's life makes a viewer the one, and that
+// viewer then owns the channel's socket, through which the station brings it to the front (see
+// shared/qt/ViewerChannel.h). Two viewers started together cannot both take it.
 #pragma once
 
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -11,16 +13,14 @@ namespace qz::viewer {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // `name`: the channel's socket name; the lock lies beside the socket.
     explicit SingleInstance(QString name, QObject* parent = nullptr);
 
-    // True when another viewer owns the socket.
-    bool otherInstanceRunning() const;
-    // Owns the socket from now on; a socket left behind by a viewer that ended is replaced.
-    // False when that failed or another viewer took it meanwhile.
-    bool listen();
-
-    // Asks a running viewer to come to the front; false when none answers.
-    static bool requestRaise(const QString& name);
+    // Takes the lock, then the socket (a socket file left by a viewer that ended is replaced).
+    // False when another viewer holds the lock; this process is then not the viewer.
+    bool claim();
+    // Whether the socket answers: the station can reach this viewer.
+    bool listening() const { return server_.isListening(); }
 
 signals:
     void raiseRequested();
@@ -29,6 +29,7 @@ private:
     void onConnection();
 
     QString name_;
+    QLockFile lock_;
     QLocalServer server_;
 };
 

@@ -27,10 +27,22 @@ protected:
             qzSelectText(box_);
             return false;
         }
+        // Pasted text is typed, one character at a time.
+        if (filterPaste(box_, event, [this](int key) {
+                if (!typed(key)) box_->insert(QString(QChar(key)));
+            }))
+            return true;
         if (event->type() != QEvent::KeyPress) return false;
         const int key = keyAsciiOf(*static_cast<QKeyEvent*>(event));
         if (key < 0) return false;
-        const TimeKeyResult r = handler_(box_->text().toStdString(), key);
+        return typed(key);
+    }
+
+private:
+    // Runs the filter on one typed character; true when it swallowed the key.
+    bool typed(int key)
+    {
+        const TimeKeyResult r = handler_(edit(), key);
         if (r.newText) box_->setText(QString::fromStdString(*r.newText));
         if (r.postEnd) box_->end(false);
         if (r.postTab)
@@ -38,7 +50,14 @@ protected:
         return r.swallow;
     }
 
-private:
+    TimeBoxEdit edit() const
+    {
+        const bool selected = box_->hasSelectedText();
+        return TimeBoxEdit(box_->text().toStdString(), box_->cursorPosition(),
+            selected ? box_->selectionStart() : 0,
+            selected ? static_cast<int>(box_->selectedText().size()) : 0);
+    }
+
     QLineEdit* box_;
     TimeKeyHandler handler_;
 };
@@ -47,6 +66,8 @@ private:
 
 void installTimeBoxFilter(QLineEdit* box, TimeKeyHandler handler)
 {
+    // Dropped text would pass no filter.
+    box->setAcceptDrops(false);
     box->installEventFilter(new TimeBoxFilter(box, std::move(handler)));
 }
 

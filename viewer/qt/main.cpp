@@ -4,15 +4,17 @@
 #include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
 #include "shared/qt/QtMessageBox.h"
+#include "shared/qt/QtTranslation.h"
+#include "shared/qt/ViewerChannel.h"
 #include "viewer/CommandLine.h"
 #include "viewer/MessageBoxes.h"
-#include "viewer/ViewerInstance.h"
 #include "viewer/qt/FrmPrincipal.h"
 #include "viewer/qt/SingleInstance.h"
 
 #include <QApplication>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -23,20 +25,24 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvplay");
     QApplication app(argc, argv);
+    qz::installQtTranslation(app);
     const auto paths = qz::processPaths();
     qz::TitledMessageBoxes boxes(qz::viewer::viewerBoxTitle);
-    qz::viewer::SingleInstance instance(QString::fromStdString(qz::viewer::viewerSocketName(*paths)));
-    if (instance.otherInstanceRunning()) {
+    // Taken before anything else, so that of two viewers started together one goes on.
+    qz::viewer::SingleInstance instance(QString::fromStdString(qz::viewerSocketName(*paths)));
+    if (!instance.claim()) {
         boxes.msgBox(qz::qzLoadResText(qz::Program::Viewer, 504).value_or(""),
             qz::viewer::messageBoxStyle(qz::viewer::MessageIcon::Stop));
         return 0;
     }
+    if (!instance.listening())
+        std::fprintf(
+            stderr, "norvplay: the station cannot bring this viewer to the front (no local socket)\n");
 
     qz::viewer::FrmPrincipal window(
         *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
     boxes.setParent(&window);
     if (!window.initialize()) return 0;
-    instance.listen();
     QObject::connect(&instance, &qz::viewer::SingleInstance::raiseRequested, &window, [&window] {
         window.showNormal();
         window.raise();

@@ -1,14 +1,13 @@
 #include "station/windows/toolbars/QtViewerProcess.h"
 
 #include "platform/paths/Paths.h"
+#include "shared/qt/ViewerChannel.h"
 #include "station/windows/QtServices.h"
-#include "viewer/ViewerInstance.h"
-#include "viewer/qt/SingleInstance.h"
 
 namespace qz::inline station {
 
 QtViewerProcess::QtViewerProcess()
-    : QtViewerProcess(QString::fromStdString(viewer::viewerSocketName(*processPaths())))
+    : QtViewerProcess(QString::fromStdString(viewerSocketName(*processPaths())))
 {
 }
 
@@ -19,7 +18,7 @@ QtViewerProcess::QtViewerProcess(QString socketName)
 
 bool QtViewerProcess::bringToFront()
 {
-    return viewer::SingleInstance::requestRaise(socketName_);
+    return requestViewerRaise(socketName_);
 }
 
 int64_t QtViewerProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args)

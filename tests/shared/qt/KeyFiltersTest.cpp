@@ -1,6 +1,7 @@
 #include "shared/qt/KeyFilters.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -147,6 +148,35 @@ TEST_F(TwoBoxes, InstalledFiltersActOnKeyPresses)
     qz::installKeyFilter(&time, qz::KeyFilter::Time);
     type(&time, QStringLiteral("1x230"));
     EXPECT_EQ(time.text(), QStringLiteral("12:30"));
+}
+
+// Pasted text goes through the box's filter as typed text does: no letter reaches a number box,
+// whichever paste key the operator uses.
+TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
+{
+    struct Case {
+        qz::KeyFilter filter;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        { qz::KeyFilter::Numeric, QStringLiteral("12ab3"), QStringLiteral("123") },
+        { qz::KeyFilter::Numeric, QStringLiteral("abc"), QString() },
+        { qz::KeyFilter::Upper, QStringLiteral("abç1"), QStringLiteral("ABÇ1") },
+        { qz::KeyFilter::Time, QStringLiteral("1x230"), QStringLiteral("12:30") },
+        { qz::KeyFilter::Enter, QStringLiteral("a1 b"), QStringLiteral("a1 b") },
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifier> pasteKeys[]
+        = { { Qt::Key_V, Qt::ControlModifier }, { Qt::Key_Insert, Qt::ShiftModifier } };
+    for (const auto& c : cases)
+        for (const auto& [key, modifier] : pasteKeys) {
+            QLineEdit box(&window);
+            qz::installKeyFilter(&box, c.filter);
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(&box, key, modifier);
+            EXPECT_EQ(box.text(), c.shown) << c.pasted.toStdString() << " with key " << key;
+            EXPECT_FALSE(box.acceptDrops());
+        }
 }
 
 TEST_F(TwoBoxes, SelectTextWaitsForTheCurrentEvent)

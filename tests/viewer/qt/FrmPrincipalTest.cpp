@@ -6,17 +6,23 @@
 #include "viewer/FakePrincipalView.h"
 #include "viewer/JpegFixture.h"
 #include "viewer/RecordingFixture.h"
+#include "viewer/qt/SelectionSlider.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace qz::viewer {
@@ -58,6 +64,24 @@ protected:
         return test::pixelAt(t, t.width() / 2, t.height() / 2);
     }
 
+    // What the box paints at its centre, as the operator sees it.
+    test::Rgb shownAt(int box)
+    {
+        const QImage painted = window->pictureBox(box)->grab().toImage();
+        const QColor c = painted.pixelColor(painted.width() / 2, painted.height() / 2);
+        return { c.red(), c.green(), c.blue() };
+    }
+
+    void search(const std::vector<int>& rows)
+    {
+        auto* cameras = child<QTreeWidget>("LVCameras");
+        for (int r = 0; r < 3; ++r)
+            cameras->topLevelItem(r)->setCheckState(
+                0, std::find(rows.begin(), rows.end(), r) != rows.end() ? Qt::Checked : Qt::Unchecked);
+        child<QPushButton>("MbPesquisar")->click();
+        window->controller().playback().MbPause_Click();
+    }
+
     test::TempDir dir;
     fs::path folder;
     Paths paths;
@@ -79,6 +103,7 @@ TEST_F(Window, LoadsLocalisedWithTheFolderAndItsCameras)
     EXPECT_FALSE(child<QWidget>("Mb_PastaImagem")->isEnabled());
     EXPECT_TRUE(child<QWidget>("FrmLeft")->isVisible());
     EXPECT_FALSE(child<QWidget>("FrmBottom")->isVisible());
+    EXPECT_EQ(child<QGroupBox>("FrmVelocidade")->title(), "Velocidade: Max");
 }
 
 TEST_F(Window, TimeBoxesBuildTheTimeFromDigits)
@@ -91,6 +116,48 @@ TEST_F(Window, TimeBoxesBuildTheTimeFromDigits)
     type(start, "\r");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, "Hora inválida");
+}
+
+// The time box gives the time typed, however it was typed: over a selection, after Backspace,
+// digits alone, or pasted.
+TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
+{
+    struct Case {
+        const char* start;
+        std::vector<QString> keys; // "<BS>", "<^A>", "<^V>text" or characters typed one by one
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "00:00:00", { "<BS>", "<^A>", "09:43:00" }, "09:43:00" },
+        { "00:00:00", { "<^A>", "094300" }, "09:43:00" },
+        { "", { "094300" }, "09:43:00" },
+        { "", { "9:43" }, "94:3" }, // the colons come from the filter, never from the operator
+        { "12:34:56", { "<BS>", "<BS>", "<BS>", "05" }, "12:34:05" },
+        { "12:34:56", { "<BS>", "<BS>", "<BS>", "<BS>", "<BS>", "4" }, "12:4" },
+        { "12:34:56", { "7" }, "12:34:56" }, // full
+        { "12:34:56", { "<^A>", "<^V>09:43:00" }, "09:43:00" },
+        { "12:34:56", { "<^A>", "<^V>ab" }, "12:34:56" }, // letters, pasted or typed, change nothing
+        { "", { "<^V>1a2b3" }, "12:3" },
+    };
+    auto* box = child<QLineEdit>("TxtHorarioDE");
+    for (const auto& c : cases) {
+        box->setText(c.start);
+        for (const QString& k : c.keys) {
+            if (k == "<BS>")
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else if (k == "<^A>")
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            else if (k.startsWith("<^V>")) {
+                QGuiApplication::clipboard()->setText(k.mid(4));
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else
+                QTest::keyClicks(box, k);
+        }
+        EXPECT_EQ(box->text().toStdString(), c.shown)
+            << "from \"" << c.start << "\" typing "
+            << QStringList(c.keys.begin(), c.keys.end()).join(' ').toStdString();
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Window, SearchDrawsTheFoundGroupIntoThePictureBoxes)
@@ -166,6 +233,110 @@ TEST_F(Window, AClickOnAPictureOpensItsAdjustmentAndZoom)
     QApplication::sendEvent(window->pictureBox(1), &twice);
     EXPECT_EQ(window->pictureBox(1)->size(), QSize(812, 640));
     EXPECT_FALSE(window->pictureBox(0)->isVisible());
+}
+
+// Playback at the fastest speed paints every group it steps to before it takes the next step.
+TEST_F(Window, PlaybackPaintsEveryGroupBeforeTheNextStep)
+{
+    // What box 0, camera 1's, showed at each of its paintings.
+    class Paintings : public QObject {
+    public:
+        explicit Paintings(FrmPrincipal& w)
+            : window_(w)
+        {
+        }
+        std::vector<int32_t> tags;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) tags.push_back(window_.controller().pictureTag(0));
+            return false;
+        }
+
+    private:
+        FrmPrincipal& window_;
+    } paintings(*window);
+    window->pictureBox(0)->installEventFilter(&paintings);
+    std::vector<int32_t> steppedUnpainted;
+    auto* timer = window->findChild<QTimer*>("TmPlay");
+    ASSERT_TRUE(timer);
+    // Runs after the window's own handler of the same tick.
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        const int32_t tag = window->controller().pictureTag(0);
+        if (paintings.tags.empty() || paintings.tags.back() != tag) steppedUnpainted.push_back(tag);
+    });
+
+    auto* cameras = child<QTreeWidget>("LVCameras");
+    for (int r = 0; r < 3; ++r)
+        cameras->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    child<QPushButton>("MbPesquisar")->click();
+    Playback& playback = window->controller().playback();
+    ASSERT_EQ(playback.speed(), 10);
+    QElapsedTimer waited;
+    waited.start();
+    while (playback.timerEnabled() && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_FALSE(playback.timerEnabled()); // played to the end and stopped
+    EXPECT_EQ(steppedUnpainted, std::vector<int32_t> {});
+    // camera 1 holds records 1, 4, 7 and 10; the stop goes back to the first group
+    for (int32_t tag : { 4, 7, 10 })
+        EXPECT_NE(std::find(paintings.tags.begin(), paintings.tags.end(), tag), paintings.tags.end()) << tag;
+    EXPECT_EQ(paintings.tags.back(), 1);
+}
+
+// A box without a camera is empty on the grey back colour, never black and never holding a
+// picture of an earlier search, whatever searches came before.
+TEST_F(Window, BoxesWithoutACameraAreGreyAfterAnySequenceOfSearches)
+{
+    const test::Rgb grey { 181, 181, 181 };
+    // rows of the camera list ticked; camera = row + 1, and its first image is entry = camera
+    const std::vector<std::vector<int>> searches
+        = { { 0, 1, 2 }, { 1, 2 }, { 2 }, { 0 }, { 0, 2 }, { 0, 1, 2 } };
+    for (const auto& rows : searches) {
+        search(rows);
+        const int used = rows.size() == 1 ? 1 : 4;
+        for (int i = 0; i < used; ++i) {
+            SCOPED_TRACE(testing::Message()
+                << "search of " << rows.size() << " from row " << rows[0] << ", box " << i);
+            if (i < static_cast<int>(rows.size())) {
+                const int camera = rows[static_cast<size_t>(i)] + 1;
+                EXPECT_TRUE(test::near(shownAt(i), test::colourOf(camera, camera)));
+            } else {
+                EXPECT_TRUE(test::near(shownAt(i), grey, 0));
+            }
+        }
+        child<QPushButton>("MbVoltar")->click();
+    }
+}
+
+// The scroll slider marks the stretch already played, from its first value to the position.
+TEST_F(Window, TheScrollSliderMarksThePlayedStretch)
+{
+    auto* slider = window->findChild<SelectionSlider*>("SliderRolagem");
+    ASSERT_TRUE(slider);
+    const auto bandPixels = [slider] {
+        const QImage painted = slider->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < painted.width(); ++x)
+            n += painted.pixelColor(x, painted.height() / 2) == SelectionSlider::bandColour();
+        return n;
+    };
+    search({ 0, 1, 2 });
+    EXPECT_EQ(slider->value(), 3);
+    EXPECT_EQ(slider->selectionLength(), 2);
+    const int early = bandPixels();
+    EXPECT_GT(early, 0);
+
+    window->controller().playback().MbNext_Click();
+    window->controller().playback().MbNext_Click();
+    EXPECT_EQ(slider->value(), 9);
+    EXPECT_EQ(slider->selectionLength(), 8);
+    EXPECT_GT(bandPixels(), early);
+
+    window->controller().playback().MbStop_Click(); // back to the first group
+    EXPECT_EQ(slider->selectionLength(), 2);
+    EXPECT_EQ(bandPixels(), early);
 }
 
 } // namespace

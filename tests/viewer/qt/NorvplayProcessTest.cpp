@@ -1,45 +1,73 @@
 // The program itself: any command line but the station's word ends it before a window opens;
-// with the word it goes on to look for a running viewer.
-#include "viewer/ViewerInstance.h"
+// with the word it becomes the one running viewer, and of two started together one opens its
+// window while the other says that a viewer runs already.
+#include "shared/qt/ViewerChannel.h"
 
 #include "viewer/RecordingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 namespace qz::viewer {
 namespace {
 
-struct ViewerRun {
-    QProcess process;
-    test::TempDir home;
-    QLocalServer viewer; // stands for a viewer that runs already
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 60000) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
 
-    explicit ViewerRun(const QStringList& arguments)
+// A program folder of its own, the viewer's channel name for it, and viewers started on it.
+struct ViewerHome {
+    test::TempDir home;
+    QString socketName;
+    std::vector<std::unique_ptr<QProcess>> viewers;
+
+    ViewerHome()
+    {
+        const Paths paths(PathSettings { home.path(), home.path() / "WINDOWS", {} });
+        socketName = QString::fromStdString(viewerSocketName(paths));
+    }
+    ~ViewerHome()
+    {
+        for (auto& p : viewers)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("NORV_HOME", QString::fromStdString(home.path().string()));
         env.insert("NORV_WINDIR", QString::fromStdString((home.path() / "WINDOWS").string()));
         env.insert("NORV_DRIVES", "C=" + QString::fromStdString(home.path().string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        const Paths paths(PathSettings { home.path(), home.path() / "WINDOWS", {} });
-        const QString name = QString::fromStdString(viewerSocketName(paths));
-        QLocalServer::removeServer(name);
-        EXPECT_TRUE(viewer.listen(name));
-        process.start(NORVPLAY_PATH, arguments);
-        EXPECT_TRUE(process.waitForStarted(10000));
+        return env;
     }
-    ~ViewerRun()
+    QProcess& start(const QStringList& arguments, const QProcessEnvironment& env)
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
+        viewers.push_back(std::make_unique<QProcess>());
+        QProcess& p = *viewers.back();
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(NORVPLAY_PATH, arguments);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        return p;
     }
 };
 
@@ -48,23 +76,107 @@ TEST(NorvplayProcess, OtherCommandLinesEndWithoutAWindow)
     const QStringList cases[]
         = { {}, { "hjcr_dl_o" }, { "Hjcr_dl_O", "mais" }, { "Hjcr_dl_O2" }, { "-platform", "offscreen" } };
     for (const auto& arguments : cases) {
-        ViewerRun run(arguments);
-        ASSERT_TRUE(run.process.waitForFinished(30000)) << arguments.join(' ').toStdString();
-        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.process.exitCode(), 0);
-        // it never looked for a running viewer
-        EXPECT_FALSE(run.viewer.hasPendingConnections()) << arguments.join(' ').toStdString();
+        ViewerHome run;
+        // stands for a viewer that runs already: a viewer that went on would have taken it over
+        QLocalServer running;
+        QLocalServer::removeServer(run.socketName);
+        ASSERT_TRUE(running.listen(run.socketName));
+        QProcess& p = run.start(arguments, run.environment());
+        ASSERT_TRUE(p.waitForFinished(30000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(running.isListening());
+        EXPECT_FALSE(running.hasPendingConnections()) << arguments.join(' ').toStdString();
     }
 }
 
-TEST(NorvplayProcess, TheStationsWordStartsTheViewer)
+TEST(NorvplayProcess, TheStationsWordStartsTheViewerThatTheStationReaches)
 {
     const QStringList cases[] = { { "Hjcr_dl_O" }, { "  Hjcr_dl_O  " }, { "", "Hjcr_dl_O" } };
     for (const auto& arguments : cases) {
-        ViewerRun run(arguments);
-        // A started viewer first asks whether one runs already: its probe reaches the socket.
-        EXPECT_TRUE(run.viewer.waitForNewConnection(30000)) << arguments.join('|').toStdString();
+        ViewerHome run;
+        QProcess& p = run.start(arguments, run.environment());
+        EXPECT_TRUE(
+            waitUntil([&] { return requestViewerRaise(run.socketName) || p.state() != QProcess::Running; }));
+        EXPECT_EQ(p.state(), QProcess::Running) << arguments.join('|').toStdString();
     }
+}
+
+// Two viewers started at once, as a double click on the station's viewer button does: one
+// window opens, the other viewer shows message 504 and ends when it is answered. On a display
+// of its own, so the windows can be counted.
+TEST(NorvplayProcess, TwoStartedTogetherOpenOneWindowAndTheOtherSaysOneRuns)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    struct Display : QProcess {
+        ~Display() override
+        {
+            terminate();
+            waitForFinished(60000);
+        }
+    } xvfb;
+    xvfb.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    ASSERT_TRUE(xvfb.waitForStarted(60000));
+    ASSERT_TRUE(waitUntil([&] {
+        xvfb.waitForReadyRead(50);
+        return xvfb.canReadLine() || xvfb.state() != QProcess::Running;
+    }));
+    const QString display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
+    const auto xdotool = [&](const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", args);
+        tool.waitForFinished(60000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+
+    ViewerHome run;
+    QProcessEnvironment env = run.environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    // The X keyboard library copies its unterminated replies with strndup, which the strict
+    // string check of a sanitized build reports at every connection to a display.
+    env.insert("ASAN_OPTIONS",
+        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    QProcess& first = run.start({ "Hjcr_dl_O" }, env);
+    QProcess& second = run.start({ "Hjcr_dl_O" }, env);
+
+    // Every window either viewer shows bears the viewer's title.
+    QStringList windows;
+    ASSERT_TRUE(waitUntil([&] {
+        windows = xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" })
+                      .split('\n', Qt::SkipEmptyParts);
+        return windows.size() >= 2 || first.state() != QProcess::Running
+            || second.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(windows.size(), 2);
+    QString mainWindow, messageBox;
+    for (const QString& w : windows) {
+        const QString geometry = xdotool({ "getwindowgeometry", "--shell", w });
+        (geometry.contains("WIDTH=1024\n") && geometry.contains("HEIGHT=768") ? mainWindow : messageBox) = w;
+    }
+    ASSERT_FALSE(mainWindow.isEmpty());
+    ASSERT_FALSE(messageBox.isEmpty()) << "two main windows";
+
+    // Answering the box ends its viewer; the other goes on and the station reaches it. The box
+    // takes the key once it has the focus, which it may not have yet.
+    ASSERT_TRUE(waitUntil([&] {
+        xdotool({ "windowfocus", "--sync", messageBox });
+        xdotool({ "key", "Return" });
+        first.waitForFinished(200) || second.waitForFinished(200);
+        return first.state() != QProcess::Running || second.state() != QProcess::Running;
+    }));
+    QProcess& ended = first.state() != QProcess::Running ? first : second;
+    QProcess& going = &ended == &first ? second : first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_EQ(going.state(), QProcess::Running);
+    EXPECT_TRUE(requestViewerRaise(run.socketName));
+    EXPECT_EQ(xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }), mainWindow);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// The viewer's own socket: a second viewer learns that one runs, and the station's request
-// brings the running one to the front.
+// The one running viewer: the first to take the instance holds it, a second cannot, and the
+// station's request brings the holder to the front.
 #include "viewer/qt/SingleInstance.h"
+
+#include "shared/qt/ViewerChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
+#include <QFile>
 #include <QUuid>
 
 namespace qz::viewer {
@@ -17,22 +20,20 @@ QString uniqueName()
     return "norvplay-test-" + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-TEST(SingleInstance, ASecondViewerFindsTheFirstAndTheStationRaisesIt)
+TEST(SingleInstance, OneViewerTakesItAndTheStationRaisesIt)
 {
     const QString name = uniqueName();
     SingleInstance first(name);
-    EXPECT_FALSE(first.otherInstanceRunning());
-    ASSERT_TRUE(first.listen());
+    ASSERT_TRUE(first.claim());
+    EXPECT_TRUE(first.listening());
 
     SingleInstance second(name);
-    EXPECT_TRUE(second.otherInstanceRunning());
-    EXPECT_FALSE(second.listen());
+    EXPECT_FALSE(second.claim());
+    EXPECT_FALSE(second.listening());
 
     int raised = 0;
     QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
-    // a probe that sends nothing raises nothing
-    EXPECT_TRUE(second.otherInstanceRunning());
-    ASSERT_TRUE(SingleInstance::requestRaise(name));
+    ASSERT_TRUE(requestViewerRaise(name));
     QElapsedTimer waited;
     waited.start();
     while (raised == 0 && waited.elapsed() < 5000)
@@ -40,12 +41,27 @@ TEST(SingleInstance, ASecondViewerFindsTheFirstAndTheStationRaisesIt)
     EXPECT_EQ(raised, 1);
 }
 
-TEST(SingleInstance, NobodyToRaise)
+TEST(SingleInstance, AnEndedViewerLeavesItFreeAndItsSocketFileIsReplaced)
 {
     const QString name = uniqueName();
-    EXPECT_FALSE(SingleInstance::requestRaise(name));
-    SingleInstance alone(name);
-    EXPECT_FALSE(alone.otherInstanceRunning());
+    {
+        SingleInstance ended(name);
+        ASSERT_TRUE(ended.claim());
+    }
+    // a socket file of a viewer that was killed
+    QFile left(QDir(QDir::tempPath()).filePath(name));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+
+    SingleInstance next(name);
+    EXPECT_TRUE(next.claim());
+    EXPECT_TRUE(next.listening());
+    EXPECT_TRUE(requestViewerRaise(name));
+}
+
+TEST(SingleInstance, NobodyToRaise)
+{
+    EXPECT_FALSE(requestViewerRaise(uniqueName()));
 }
 
 } // namespace

@@ -28,6 +28,6 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &qz::viewer::SingleInstance::raiseRequested, [] { append("raise"); });
     // Written before the socket answers, so that whoever sees it answer finds the line.
     append("start " + app.arguments().mid(1).join(' '));
-    if (!instance.listen()) return 1;
+    if (!instance.claim() || !instance.listening()) return 1;
     return app.exec();
 }

@@ -1,9 +1,15 @@
-#include "viewer/ViewerInstance.h"
+#include "shared/qt/ViewerChannel.h"
+
+#include <QLocalSocket>
 
 #include <cstdio>
 #include <unistd.h>
 
-namespace qz::viewer {
+namespace qz {
+
+namespace {
+constexpr int kConnectWaitMs = 1000;
+}
 
 std::string viewerSocketName(const Paths& paths)
 {
@@ -20,4 +26,15 @@ std::string viewerSocketName(const Paths& paths)
     return name;
 }
 
-} // namespace qz::viewer
+bool requestViewerRaise(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(kConnectWaitMs)) return false;
+    socket.write(kViewerRaiseRequest);
+    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+} // namespace qz

@@ -1,0 +1,24 @@
+// The local socket that a running viewer owns, the channel between the station and the viewer:
+// the station connects to bring the running viewer to the front.
+//
+// Protocol: a client connects; the line "raise\n" asks the viewer to come to the front; a client
+// that sends nothing only learns that the viewer runs.
+#pragma once
+
+#include "platform/paths/Paths.h"
+
+#include <QString>
+
+#include <string>
+
+namespace qz {
+
+// One name per user and program folder, so viewers of different installations do not meet.
+std::string viewerSocketName(const Paths& paths);
+
+inline constexpr const char* kViewerRaiseRequest = "raise\n";
+
+// Asks the running viewer to come to the front; false when none answers.
+bool requestViewerRaise(const QString& name);
+
+} // namespace qz
