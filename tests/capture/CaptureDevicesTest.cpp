@@ -4,6 +4,7 @@
 #include "platform/imaging/Jpeg.h"
 #include "support/TestPictures.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -201,6 +202,44 @@ TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
     EXPECT_FALSE(windowExists(window));
     setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
         std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(), dir.path() });
+    qzDestroyWindow(notify);
+}
+
+// Fetching the newest frame on the caller's thread while the device is disconnected on another:
+// the frame buffer is never freed under a fetch (the sanitizer reports any read of freed memory).
+TEST(CaptureThreads, FetchWhileDisconnecting)
+{
+    test::TempDir dir;
+    auto backend = std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> { "Webcam" });
+    setCaptureEnvironment({ backend, std::make_shared<SimulatedDecoderRegisters>(), dir / "settings",
+        threadCaptureLoop(), &steadyClock(), dir / "didavod" });
+    const QZ_HWND notify = qzCreateQueueWindow();
+    const auto table = test::boardTable(1, { { 1, 0, 1, 0 } });
+    std::atomic<bool> done { false };
+    std::thread caller([&] {
+        std::vector<uint8_t> bmp(40 + 320 * 240 * 3), jpeg(200000);
+        while (!done) {
+            uint32_t bmpSize = 0, jpegSize = uint32_t(jpeg.size());
+            _qzGetImage_WDM(0, bmp.data(), jpeg.data(), &bmpSize, &jpegSize, 80, 3, "TOP", "BOTTOM");
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        QZ_HWND window = 0;
+        char name[100];
+        if (_qzConnectDriver_WDM(0, notify, 0, 1, name, 0, &window, table.data()) != 1) {
+            ADD_FAILURE() << round;
+            break;
+        }
+        _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+        backend->deliverFrame(0);
+        qzSendMessage(window, 0x0400, 0, 0); // the frame is completed
+        EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    }
+    done = true;
+    caller.join();
+    setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
+        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(),
+        dir.path() });
     qzDestroyWindow(notify);
 }
 
