@@ -1,5 +1,6 @@
 // Connecting and disconnecting devices, device names, the capture window and its messages.
 #include "capture/CaptureFixture.h"
+#include "platform/capture/FakeVideoDevice.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/Jpeg.h"
 #include "support/TestPictures.h"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <linux/videodev2.h>
 #include <thread>
 
 namespace qz {
@@ -110,6 +112,30 @@ TEST_F(Devices, NamesOfBoardInputs)
     backend->setNames({ std::string(150, 'N') });
     ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
     EXPECT_EQ(std::string(name), std::string(99, 'N'));
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// A plain camera that offers only MJPEG, at a size other than the channel's, connects and gives
+// its channel pictures of the channel's size.
+TEST_F(Devices, CameraOfAnotherFormatAndSize)
+{
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_MJPEG, 640, 480 } } } });
+    setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+        std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    EXPECT_STREQ(name, "USB Camera");
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(encodeJpegToVector(test::flatPicture(640, 480, 200, 60, 30).view(), 90, jpeg));
+    source->push(jpeg);
+    ASSERT_TRUE(loop.pumpOne(600000)); // the capture window completes the frame
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(size, 40u + 320 * 240 * 3);
+    EXPECT_NEAR(bmp[40 + 1000 * 3], 30, 6); // blue
+    EXPECT_NEAR(bmp[40 + 1000 * 3 + 2], 200, 6); // red
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
