@@ -130,6 +130,11 @@ DeviceChannel cameraToDeviceChannel(const BoardTable& t, const CameraMap& map, i
     return dc;
 }
 
+// The inverse follows the forward numbering of every kind that has one. Kinds 2, 6-8, 14-16
+// and 26 once fell to "channel alone"; kind 2 now maps back as 8b + channel and kinds 6-8, 14-16
+// and 26 as 4b + channel, as their forward map counts. The round trip shows it: camera 9 of
+// kind 2 is device 2, channel 1, which came back as camera 1 and now as 9; camera 6 of kind 7
+// is device 2, channel 2, which came back as 2 and now as 6 (RoundTripForEverySystemKind).
 int deviceChannelToCamera(const BoardTable& t, const CameraMap& map, int slot, int channel)
 {
     int b = 0;

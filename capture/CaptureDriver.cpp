@@ -221,26 +221,23 @@ void CaptureDriver::clearRecord(ChannelRecord& r)
     r.displayY = r.displayX = r.displayHeight = r.displayWidth = 0;
 }
 
-void CaptureDriver::resetSlot(DeviceSlot& s)
+void CaptureDriver::freeFrames(DeviceSlot& s)
 {
     std::lock_guard lock(s.m);
+    // The caller's channels stay enabled with their drawing targets, so that a reconnection
+    // delivers to them at once; only what belonged to the gone frames is cleared. A frame still
+    // waiting for a capture window that has gone would otherwise hold its channel for ever.
     for (ChannelRecord& r : s.channels) {
-        r.enabled = 0;
-        clearRecord(r);
+        r.pending = 0;
+        r.newFrame = 0;
+        r.frameBytes = 0;
         r.frame.store(nullptr);
         r.frameStore.reset();
         r.capacity = 0;
     }
-    s.enabledCount = 0;
-    s.currentChannel = 0;
-    s.grabbedChannel = 0;
-    s.rejectCount = 0;
     s.paused = 0;
     s.statsWindow = 0;
-    s.droppedFrames = 0;
-    s.statsFrameCounter = 0;
-    s.frameSize = 0;
-    s.boardType = 0;
+    s.frameSize = 0; // the next connection sizes the buffers for its format
 }
 
 int16_t CaptureDriver::disconnect(int device)
@@ -258,7 +255,7 @@ int16_t CaptureDriver::disconnect(int device)
     s.connected = false;
     s.stream.reset();
     if (hasRegisters(type)) selectCamera(gpioCamera, 1);
-    resetSlot(s);
+    freeFrames(s);
     {
         std::lock_guard lock(motionLock_);
         motion_.clear();
@@ -520,6 +517,8 @@ int16_t CaptureDriver::getImage(int camera, uint8_t* bitmapOut, uint8_t* jpegOut
     const int slotIndex = t.board.slotOf(dc.device);
     DeviceSlot& s = slots_[size_t(slotIndex)];
     ChannelRecord& r = s.channels[size_t(dc.channel)];
+    // A disconnection frees the frame buffer under this lock: it cannot go while it is read.
+    std::lock_guard lock(s.m);
     if (!r.enabled) return -5;
     if (!r.signal) return -4;
     if (!r.newFrame) return -5;
@@ -542,8 +541,8 @@ int16_t CaptureDriver::getImage(int camera, uint8_t* bitmapOut, uint8_t* jpegOut
     if (captionMode != 0) {
         if (!captioned.allocate(info.width, info.height)) return -1;
         copyPixels(packedBitmapPixels(frame, info), captioned.view());
-        const bool wide = t.board.resolution[size_t(slotIndex + 1)] == 1;
-        const StampLayout at = wide ? StampLayout { 10, 2, 10, 452, 24 } : StampLayout { 5, 1, 5, 226, 13 };
+        // The layout follows the frame's own size, so both lines sit inside every format.
+        const StampLayout at = stampLayout(info.width, info.height);
         const TextRect top { at.topLeft, at.topTop, info.width - 1, info.height - 1 };
         const TextRect bottom { at.bottomLeft, at.bottomTop, info.width - 1, info.height - 1 };
         if (topText && !drawText(captioned.view(), topText, "Arial", at.fontHeight, top, 0xFFFFFF)) return -1;

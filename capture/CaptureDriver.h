@@ -130,7 +130,8 @@ private:
     bool allocateFrame(DeviceSlot& s, ChannelRecord& r);
     // Clears a record's flags, frame length and drawing target (not its buffer).
     static void clearRecord(ChannelRecord& r);
-    void resetSlot(DeviceSlot& s);
+    // What a disconnection frees: the frame buffers of the slot's channels.
+    void freeFrames(DeviceSlot& s);
     bool passesSyncFilter(std::span<const uint8_t> frame, const uint8_t* stored) const;
     void processFrame(int slot);
     void updateStats(DeviceSlot& s, uint32_t frameBytes);

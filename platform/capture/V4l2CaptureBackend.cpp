@@ -1,8 +1,8 @@
 // The capture devices of this machine through V4L2: video-capture devices that stream, each
-// named by its card name, opened in BGR24 (or YUYV, converted) with memory-mapped buffers and a
-// thread of its own per running stream.
+// named by its card name, set to the mode the backend chooses among those they offer, with
+// memory-mapped buffers.
 #include "platform/capture/CaptureBackend.h"
-#include "platform/capture/FrameConversion.h"
+#include "platform/capture/VideoDevice.h"
 #include "platform/paths/Cp1252.h"
 
 #include <algorithm>
@@ -74,28 +74,65 @@ std::vector<Device> listDevices()
     return devices;
 }
 
-class V4l2Stream : public CaptureStream {
+// Sizes offered in a range of a device that names no sizes of its own: the library's formats.
+constexpr std::pair<int, int> kCommonSizes[]
+    = { { 320, 240 }, { 640, 240 }, { 640, 480 }, { 384, 288 }, { 768, 288 }, { 768, 576 } };
+
+class V4l2Device : public VideoDevice {
 public:
-    static std::unique_ptr<V4l2Stream> open(const std::string& path, const CaptureFormat& f, FrameCallback onFrame)
+    static std::unique_ptr<V4l2Device> open(const std::string& path)
     {
-        auto s = std::unique_ptr<V4l2Stream>(new V4l2Stream(std::move(onFrame)));
-        s->fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (s->fd_ < 0 || !s->configure(f) || !s->mapBuffers()) return nullptr;
-        return s;
+        auto d = std::unique_ptr<V4l2Device>(new V4l2Device());
+        d->fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (d->fd_ < 0 || d->stopFd_ < 0) return nullptr;
+        return d;
     }
-    ~V4l2Stream() override
+    ~V4l2Device() override
     {
-        stop();
-        for (auto& b : buffers_)
-            ::munmap(b.first, b.second);
+        unmap();
         if (fd_ >= 0) ::close(fd_);
         if (stopFd_ >= 0) ::close(stopFd_);
     }
 
-    bool start() override
+    int descriptor() const override { return fd_; }
+
+    std::vector<DeviceMode> modes() override
     {
-        std::lock_guard lock(m_);
-        if (thread_.joinable()) return true;
+        std::vector<DeviceMode> out;
+        for (uint32_t i = 0;; ++i) {
+            v4l2_fmtdesc desc {};
+            desc.index = i;
+            desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            if (xioctl(fd_, VIDIOC_ENUM_FMT, &desc) < 0) break;
+            addSizes(desc.pixelformat, out);
+        }
+        return out;
+    }
+
+    std::optional<DeviceFormat> setMode(const DeviceMode& mode, int framesPerSecond) override
+    {
+        unmap();
+        v4l2_format fmt {};
+        fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        fmt.fmt.pix.width = uint32_t(mode.width);
+        fmt.fmt.pix.height = uint32_t(mode.height);
+        fmt.fmt.pix.pixelformat = mode.pixelFormat;
+        fmt.fmt.pix.field = V4L2_FIELD_ANY;
+        if (xioctl(fd_, VIDIOC_S_FMT, &fmt) < 0 || fmt.fmt.pix.pixelformat != mode.pixelFormat)
+            return std::nullopt;
+        if (framesPerSecond > 0) {
+            v4l2_streamparm parm {};
+            parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            parm.parm.capture.timeperframe = { 1, uint32_t(framesPerSecond) };
+            xioctl(fd_, VIDIOC_S_PARM, &parm); // a device that keeps its own rate is still used
+        }
+        if (!mapBuffers()) return std::nullopt;
+        return DeviceFormat { fmt.fmt.pix.pixelformat, int(fmt.fmt.pix.width), int(fmt.fmt.pix.height),
+            fmt.fmt.pix.bytesperline, fmt.fmt.pix.sizeimage };
+    }
+
+    bool startStreaming() override
+    {
         for (uint32_t i = 0; i < buffers_.size(); ++i) {
             v4l2_buffer b {};
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -107,56 +144,80 @@ public:
         if (xioctl(fd_, VIDIOC_STREAMON, &type) < 0) return false;
         uint64_t count;
         [[maybe_unused]] ssize_t n = ::read(stopFd_, &count, sizeof count);
-        thread_ = std::thread([this] { deliver(); });
         return true;
     }
 
-    void stop() override
+    void stopStreaming() override
     {
-        std::lock_guard lock(m_);
-        if (!thread_.joinable()) return;
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        xioctl(fd_, VIDIOC_STREAMOFF, &type); // also takes back every queued buffer
+    }
+
+    bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) override
+    {
+        pollfd fds[2] = { { fd_, POLLIN, 0 }, { stopFd_, POLLIN, 0 } };
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (fds[1].revents) return false;
+            if (fds[0].revents & (POLLERR | POLLHUP)) return false;
+            v4l2_buffer b {};
+            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            b.memory = V4L2_MEMORY_MMAP;
+            if (xioctl(fd_, VIDIOC_DQBUF, &b) < 0) {
+                if (errno == EAGAIN) continue;
+                return false;
+            }
+            if (b.index < buffers_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR))
+                use({ static_cast<const uint8_t*>(buffers_[b.index].first),
+                    std::min<size_t>(b.bytesused, buffers_[b.index].second) });
+            xioctl(fd_, VIDIOC_QBUF, &b);
+            return true;
+        }
+    }
+
+    void interrupt() override
+    {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
-        thread_.join();
-        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        xioctl(fd_, VIDIOC_STREAMOFF, &type);
     }
 
 private:
-    explicit V4l2Stream(FrameCallback onFrame)
-        : onFrame_(std::move(onFrame))
-        , stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    V4l2Device()
+        : stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
     }
 
-    bool configure(const CaptureFormat& f)
+    void addSizes(uint32_t pixelFormat, std::vector<DeviceMode>& out)
     {
-        for (uint32_t pixel : { uint32_t(V4L2_PIX_FMT_BGR24), uint32_t(V4L2_PIX_FMT_YUYV) }) {
-            v4l2_format fmt {};
-            fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            fmt.fmt.pix.width = uint32_t(f.width);
-            fmt.fmt.pix.height = uint32_t(f.height);
-            fmt.fmt.pix.pixelformat = pixel;
-            fmt.fmt.pix.field = V4L2_FIELD_ANY;
-            if (xioctl(fd_, VIDIOC_S_FMT, &fmt) < 0) continue;
-            // The device must give the size asked for: the frames fill the channels' buffers.
-            if (fmt.fmt.pix.pixelformat != pixel || int(fmt.fmt.pix.width) != f.width
-                || int(fmt.fmt.pix.height) != f.height)
-                continue;
-            pixelFormat_ = pixel;
-            width_ = f.width;
-            height_ = f.height;
-            stride_ = std::max<size_t>(fmt.fmt.pix.bytesperline, size_t(f.width) * (pixel == V4L2_PIX_FMT_YUYV ? 2 : 3));
-            frame_.resize(size_t(f.width) * size_t(f.height) * 3);
-            if (f.framesPerSecond > 0) {
-                v4l2_streamparm parm {};
-                parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-                parm.parm.capture.timeperframe = { 1, uint32_t(f.framesPerSecond) };
-                xioctl(fd_, VIDIOC_S_PARM, &parm); // a device that keeps its own rate is still used
+        for (uint32_t i = 0;; ++i) {
+            v4l2_frmsizeenum size {};
+            size.index = i;
+            size.pixel_format = pixelFormat;
+            if (xioctl(fd_, VIDIOC_ENUM_FRAMESIZES, &size) < 0) {
+                if (i == 0) // no sizes named: the device takes what it can of the common ones
+                    for (const auto& [w, h] : kCommonSizes)
+                        out.push_back({ pixelFormat, w, h });
+                return;
             }
-            return true;
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                out.push_back({ pixelFormat, int(size.discrete.width), int(size.discrete.height) });
+                continue;
+            }
+            const auto& r = size.stepwise;
+            out.push_back({ pixelFormat, int(r.min_width), int(r.min_height) });
+            out.push_back({ pixelFormat, int(r.max_width), int(r.max_height) });
+            const uint32_t sw = std::max<uint32_t>(1, r.step_width),
+                           sh = std::max<uint32_t>(1, r.step_height);
+            for (const auto& [w, h] : kCommonSizes)
+                if (uint32_t(w) >= r.min_width && uint32_t(w) <= r.max_width && uint32_t(h) >= r.min_height
+                    && uint32_t(h) <= r.max_height && (uint32_t(w) - r.min_width) % sw == 0
+                    && (uint32_t(h) - r.min_height) % sh == 0)
+                    out.push_back({ pixelFormat, w, h });
+            return;
         }
-        return false;
     }
 
     bool mapBuffers()
@@ -176,53 +237,24 @@ private:
             if (p == MAP_FAILED) return false;
             buffers_.emplace_back(p, b.length);
         }
-        return stopFd_ >= 0;
+        return true;
     }
 
-    void deliver()
+    void unmap()
     {
-        pollfd fds[2] = { { fd_, POLLIN, 0 }, { stopFd_, POLLIN, 0 } };
-        for (;;) {
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[1].revents) return;
-            if (fds[0].revents & (POLLERR | POLLHUP)) return;
-            v4l2_buffer b {};
-            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            b.memory = V4L2_MEMORY_MMAP;
-            if (xioctl(fd_, VIDIOC_DQBUF, &b) < 0) {
-                if (errno == EAGAIN) continue;
-                return;
-            }
-            if (b.index < buffers_.size()) {
-                const std::span<const uint8_t> data(static_cast<const uint8_t*>(buffers_[b.index].first),
-                    std::min<size_t>(b.bytesused, buffers_[b.index].second));
-                const bool ok = pixelFormat_ == V4L2_PIX_FMT_BGR24
-                    ? bgrToBottomUp(data, stride_, width_, height_, frame_)
-                    : yuyvToBottomUpBgr(data, stride_, width_, height_, frame_);
-                if (ok) onFrame_(frame_);
-            }
-            xioctl(fd_, VIDIOC_QBUF, &b);
-        }
+        for (auto& b : buffers_)
+            ::munmap(b.first, b.second);
+        buffers_.clear();
     }
 
-    FrameCallback onFrame_;
     int fd_ = -1;
     int stopFd_ = -1;
-    uint32_t pixelFormat_ = 0;
-    int width_ = 0, height_ = 0;
-    size_t stride_ = 0;
-    std::vector<uint8_t> frame_;
     std::vector<std::pair<void*, size_t>> buffers_;
-    std::mutex m_;
-    std::thread thread_;
 };
 
-class V4l2Backend : public CaptureBackend {
+class V4l2Source : public VideoDeviceSource {
 public:
-    std::vector<std::string> deviceNames() override
+    std::vector<std::string> names() override
     {
         std::lock_guard lock(m_);
         devices_ = listDevices();
@@ -231,7 +263,7 @@ public:
             names.push_back(d.name);
         return names;
     }
-    std::unique_ptr<CaptureStream> open(size_t index, const CaptureFormat& format, FrameCallback onFrame) override
+    std::unique_ptr<VideoDevice> open(size_t index) override
     {
         std::string path;
         {
@@ -239,7 +271,7 @@ public:
             if (index >= devices_.size()) return nullptr;
             path = devices_[index].path;
         }
-        return V4l2Stream::open(path, format, std::move(onFrame));
+        return V4l2Device::open(path);
     }
 
 private:
@@ -251,7 +283,7 @@ private:
 
 std::shared_ptr<CaptureBackend> systemCaptureBackend()
 {
-    return std::make_shared<V4l2Backend>();
+    return videoDeviceBackend(std::make_shared<V4l2Source>());
 }
 
 } // namespace qz

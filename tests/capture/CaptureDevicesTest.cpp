@@ -1,11 +1,14 @@
 // Connecting and disconnecting devices, device names, the capture window and its messages.
 #include "capture/CaptureFixture.h"
+#include "platform/capture/FakeVideoDevice.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/Jpeg.h"
 #include "support/TestPictures.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <linux/videodev2.h>
 #include <thread>
 
 namespace qz {
@@ -112,6 +115,30 @@ TEST_F(Devices, NamesOfBoardInputs)
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
+// A plain camera that offers only MJPEG, at a size other than the channel's, connects and gives
+// its channel pictures of the channel's size.
+TEST_F(Devices, CameraOfAnotherFormatAndSize)
+{
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_MJPEG, 640, 480 } } } });
+    setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+        std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    EXPECT_STREQ(name, "USB Camera");
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(encodeJpegToVector(test::flatPicture(640, 480, 200, 60, 30).view(), 90, jpeg));
+    source->push(jpeg);
+    ASSERT_TRUE(loop.pumpOne(600000)); // the capture window completes the frame
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(size, 40u + 320 * 240 * 3);
+    EXPECT_NEAR(bmp[40 + 1000 * 3], 30, 6); // blue
+    EXPECT_NEAR(bmp[40 + 1000 * 3 + 2], 200, 6); // red
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
 // Message 0x8032: camera in bits 8-15, quality in bits 0-7, a packed bitmap at lParam; the JPEG
 // goes to camera<n>.old and then replaces camera<n>.jpg.
 TEST_F(Devices, WebSnapshotThroughTheCaptureWindow)
@@ -201,6 +228,44 @@ TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
     EXPECT_FALSE(windowExists(window));
     setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
         std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(), dir.path() });
+    qzDestroyWindow(notify);
+}
+
+// Fetching the newest frame on the caller's thread while the device is disconnected on another:
+// the frame buffer is never freed under a fetch (the sanitizer reports any read of freed memory).
+TEST(CaptureThreads, FetchWhileDisconnecting)
+{
+    test::TempDir dir;
+    auto backend = std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> { "Webcam" });
+    setCaptureEnvironment({ backend, std::make_shared<SimulatedDecoderRegisters>(), dir / "settings",
+        threadCaptureLoop(), &steadyClock(), dir / "didavod" });
+    const QZ_HWND notify = qzCreateQueueWindow();
+    const auto table = test::boardTable(1, { { 1, 0, 1, 0 } });
+    std::atomic<bool> done { false };
+    std::thread caller([&] {
+        std::vector<uint8_t> bmp(40 + 320 * 240 * 3), jpeg(200000);
+        while (!done) {
+            uint32_t bmpSize = 0, jpegSize = uint32_t(jpeg.size());
+            _qzGetImage_WDM(0, bmp.data(), jpeg.data(), &bmpSize, &jpegSize, 80, 3, "TOP", "BOTTOM");
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        QZ_HWND window = 0;
+        char name[100];
+        if (_qzConnectDriver_WDM(0, notify, 0, 1, name, 0, &window, table.data()) != 1) {
+            ADD_FAILURE() << round;
+            break;
+        }
+        _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+        backend->deliverFrame(0);
+        qzSendMessage(window, 0x0400, 0, 0); // the frame is completed
+        EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    }
+    done = true;
+    caller.join();
+    setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
+        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(),
+        dir.path() });
     qzDestroyWindow(notify);
 }
 

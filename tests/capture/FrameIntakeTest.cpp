@@ -241,5 +241,68 @@ TEST_F(Intake, CaptionModes)
     }
 }
 
+// A disconnection frees the frames only: after reconnecting, the channels that were enabled take
+// frames at once, in turn, and are drawn into their targets, without being enabled again.
+TEST_F(Intake, ReconnectKeepsChannelsAndDrawingTargets)
+{
+    connectGpioBoard();
+    MemoryDrawTarget target(100, 80, 0xFFFFFF);
+    _qzSetChannel_WDM(4, 1, target.handle(), 1, 10, 20, 40, 60);
+    enable({ 1 });
+    processedFrame();
+    processedFrame();
+    EXPECT_EQ(getImage(1), 0);
+    ASSERT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    EXPECT_EQ(getImage(1), -5); // its frame went with the device
+
+    target.target().fill();
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 1, 1, 0 } })), 1);
+    for (int i = 0; i < 4; ++i)
+        processedFrame();
+    for (int camera : { 1, 4 }) {
+        std::vector<uint8_t> bmp;
+        ASSERT_EQ(getImage(camera, &bmp), 0) << camera;
+        EXPECT_EQ(bmp[40], SyntheticCaptureBackend::picture(camera, 320, 240)[0]) << camera;
+    }
+    EXPECT_NEAR(
+        target.target().snapshot().row(10)[20 * 3], SyntheticCaptureBackend::picture(4, 320, 240)[0], 2);
+}
+
+// The bottom caption sits in the picture's last rows at every frame size: the band that the
+// layout of that size names changes, the rows above it do not.
+TEST_F(Intake, BottomCaptionInsideEveryResolution)
+{
+    backend->setNames({ "Webcam" });
+    struct Case {
+        int resolution;
+        int width, height;
+        int bottomTop, fontHeight;
+    };
+    const Case cases[] = { { 0, 320, 240, 226, 13 }, { 1, 640, 240, 226, 13 }, { 2, 640, 480, 452, 24 },
+        { 5, 768, 576, 543, 31 } };
+    for (const Case& c : cases) {
+        ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0, 0x59, c.resolution } })), 1);
+        enable({ 0 });
+        std::vector<uint8_t> plain, bmp;
+        frame();
+        ASSERT_EQ(getImage(0, &plain), 0) << c.resolution;
+        frame();
+        ASSERT_EQ(getImage(0, &bmp, nullptr, 1, nullptr, "CAMERA 1 - 01/01/2026"), 0) << c.resolution;
+        ASSERT_EQ(bmp.size(), 40 + size_t(c.width) * size_t(c.height) * 3) << c.resolution;
+        auto changedInRows = [&](int from, int to) { // top-down rows [from, to)
+            int n = 0;
+            for (int y = std::max(0, from); y < std::min(to, c.height); ++y)
+                for (int x = 0; x < c.width * 3; ++x) {
+                    const size_t at = size_t(c.height - 1 - y) * size_t(c.width) * 3 + size_t(x);
+                    n += bmp[40 + at] != plain[40 + at];
+                }
+            return n;
+        };
+        EXPECT_GT(changedInRows(c.bottomTop, c.bottomTop + c.fontHeight), 50) << c.resolution;
+        EXPECT_EQ(changedInRows(0, c.bottomTop - 2), 0) << c.resolution;
+        EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    }
+}
+
 } // namespace
 } // namespace qz

@@ -1,0 +1,79 @@
+// One video device as the capture backend drives it: the pixel formats and frame sizes it
+// offers, the format it is set to, and its frames as it gives them. The machine's V4L2 nodes are
+// one kind of device; tests give a fake one. The backend chooses the device's mode, converts
+// every frame to the packed bottom-up BGR rows the capture side takes and scales it to the size
+// the channel asked for, so a device that offers other formats or sizes still serves.
+#pragma once
+
+#include "platform/capture/CaptureBackend.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qz {
+
+// A pixel format (a V4L2 four-character code) at one frame size.
+struct DeviceMode {
+    uint32_t pixelFormat = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const DeviceMode&) const = default;
+};
+
+// The format a device was set to, as it says: its rows `bytesPerLine` apart (0 for compressed
+// formats), at most `imageSize` bytes a frame.
+struct DeviceFormat {
+    uint32_t pixelFormat = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t bytesPerLine = 0;
+    uint32_t imageSize = 0;
+};
+
+class VideoDevice {
+public:
+    virtual ~VideoDevice() = default;
+    // The modes the device offers; a size range is given by its bounds and the common sizes in it.
+    virtual std::vector<DeviceMode> modes() = 0;
+    // Sets the mode and asks for the rate; the format the device took (it may change the size),
+    // or nullopt when it refused the pixel format.
+    virtual std::optional<DeviceFormat> setMode(const DeviceMode& mode, int framesPerSecond) = 0;
+    virtual bool startStreaming() = 0;
+    virtual void stopStreaming() = 0;
+    // Waits for the next frame and hands it to `use`; false once the device failed or
+    // interrupt() was called since startStreaming().
+    virtual bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) = 0;
+    // From any thread: nextFrame returns false.
+    virtual void interrupt() = 0;
+    // The open device node, from which the converter learns the device's known quirks (a sensor
+    // mounted upside down); -1 for a device without one.
+    virtual int descriptor() const { return -1; }
+};
+
+class VideoDeviceSource {
+public:
+    virtual ~VideoDeviceSource() = default;
+    // Friendly names (Windows-1252) in enumeration order.
+    virtual std::vector<std::string> names() = 0;
+    // The device at that position of the last names(); null when it cannot be opened.
+    virtual std::unique_ptr<VideoDevice> open(size_t index) = 0;
+};
+
+// A capture backend over the devices of a source.
+std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source);
+
+// Whether frames of the pixel format can be converted.
+bool convertiblePixelFormat(uint32_t pixelFormat);
+
+// The mode to capture a width x height picture from: the size asked for, or else the smallest
+// size that covers it (shrinking keeps the detail), or else the largest size there is; among
+// modes of that size the format cheapest to convert without loss. Nullopt when no mode has a
+// convertible format.
+std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, int width, int height);
+
+} // namespace qz

@@ -1,0 +1,123 @@
+// Video devices in memory behind the capture backend's device interface: each offers a table of
+// modes, may take another size than the one set (as drivers do), and gives the frames a test
+// queues, in order, on the stream's thread.
+#pragma once
+
+#include "platform/capture/VideoDevice.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace qz::test {
+
+struct FakeDeviceSpec {
+    std::string name;
+    std::vector<DeviceMode> modes;
+    // The size the device takes whatever it is asked (0 x 0: the size asked for).
+    int takesWidth = 0;
+    int takesHeight = 0;
+};
+
+class FakeVideoSource : public VideoDeviceSource {
+public:
+    explicit FakeVideoSource(std::vector<FakeDeviceSpec> specs)
+        : specs_(std::move(specs))
+    {
+    }
+
+    std::vector<std::string> names() override
+    {
+        std::vector<std::string> out;
+        for (const auto& s : specs_)
+            out.push_back(s.name);
+        return out;
+    }
+    std::unique_ptr<VideoDevice> open(size_t index) override;
+
+    // Queues a frame for the device's running stream.
+    void push(std::vector<uint8_t> frame)
+    {
+        std::lock_guard lock(m_);
+        frames_.push_back(std::move(frame));
+        cv_.notify_all();
+    }
+    // The mode the last opened device was set to.
+    DeviceMode setTo() const
+    {
+        std::lock_guard lock(m_);
+        return setTo_;
+    }
+
+private:
+    friend class FakeVideoDevice;
+    std::vector<FakeDeviceSpec> specs_;
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::vector<uint8_t>> frames_;
+    bool interrupted_ = false;
+    DeviceMode setTo_;
+};
+
+class FakeVideoDevice : public VideoDevice {
+public:
+    FakeVideoDevice(FakeVideoSource& source, FakeDeviceSpec spec)
+        : source_(source)
+        , spec_(std::move(spec))
+    {
+    }
+    std::vector<DeviceMode> modes() override { return spec_.modes; }
+    std::optional<DeviceFormat> setMode(const DeviceMode& mode, int) override
+    {
+        bool offered = false;
+        for (const DeviceMode& m : spec_.modes)
+            offered = offered || m.pixelFormat == mode.pixelFormat;
+        if (!offered) return std::nullopt;
+        DeviceMode taken = mode;
+        if (spec_.takesWidth > 0) {
+            taken.width = spec_.takesWidth;
+            taken.height = spec_.takesHeight;
+        }
+        std::lock_guard lock(source_.m_);
+        source_.setTo_ = taken;
+        return DeviceFormat { taken.pixelFormat, taken.width, taken.height, 0, 0 };
+    }
+    bool startStreaming() override
+    {
+        std::lock_guard lock(source_.m_);
+        source_.interrupted_ = false;
+        return true;
+    }
+    void stopStreaming() override { }
+    bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) override
+    {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(source_.m_);
+            source_.cv_.wait(lock, [&] { return source_.interrupted_ || !source_.frames_.empty(); });
+            if (source_.interrupted_) return false;
+            frame = std::move(source_.frames_.front());
+            source_.frames_.pop_front();
+        }
+        use(frame);
+        return true;
+    }
+    void interrupt() override
+    {
+        std::lock_guard lock(source_.m_);
+        source_.interrupted_ = true;
+        source_.cv_.notify_all();
+    }
+
+private:
+    FakeVideoSource& source_;
+    FakeDeviceSpec spec_;
+};
+
+inline std::unique_ptr<VideoDevice> FakeVideoSource::open(size_t index)
+{
+    if (index >= specs_.size()) return nullptr;
+    return std::make_unique<FakeVideoDevice>(*this, specs_[index]);
+}
+
+} // namespace qz::test
