@@ -23,10 +23,12 @@ public:
     void startProgress(int lo, int hi) override { progressMin = lo, progressMax = hi, progress = lo; }
     void setProgress(int v) override { progress = v; }
     void close() override { closed = true; }
+    void scheduleStep() override { ++stepsScheduled; }
 
     std::string file, date, from, to, focus;
     int progressMin = 0, progressMax = 0, progress = 0;
     bool closed = false;
+    int stepsScheduled = 0; // and not yet run
 };
 
 class NoCodec : public AviWriter {
@@ -55,7 +57,8 @@ protected:
         ASSERT_EQ(ctl->viewState().selectedCamera, 2);
     }
 
-    // Opens the dialog from the AVI button; `work` runs while it is open.
+    // Opens the dialog from the AVI button; `work` runs while it is open, and the steps of the
+    // export it started run after it, as the dialog's events would run them.
     void exportAvi(const fs::path& file, std::function<void(ExportAvi&, FakeExportView&)> work)
     {
         view.saveAnswer = file.string();
@@ -63,8 +66,17 @@ protected:
             ExportAvi dialog(*ctl, exportView);
             dialog.Form_Load();
             work(dialog, exportView);
+            runSteps(dialog);
         };
         ctl->MbAvi_Click();
+    }
+
+    void runSteps(ExportAvi& dialog)
+    {
+        while (exportView.stepsScheduled > 0) {
+            --exportView.stepsScheduled;
+            dialog.step();
+        }
     }
 
     std::vector<int> shownIds()
