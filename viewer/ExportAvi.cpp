@@ -31,6 +31,8 @@ void ExportAvi::Form_Load()
 
 void ExportAvi::Mb_OK_Click()
 {
+    // One clip at a time: a click that comes while one is written is not a second export.
+    if (exporting_) return;
     const auto start = parseTimeOfDay(view_.startTimeText());
     if (!start) {
         principal_.message(500, MessageIcon::Information);
@@ -66,40 +68,67 @@ void ExportAvi::Mb_OK_Click()
     midnight.hour = midnight.minute = midnight.second = 0;
     const auto ole = toOleDate(midnight);
     if (!ole) return;
-    const int64_t from = *oleDateSeconds(*ole) + *start, to = *oleDateSeconds(*ole) + *end;
-    const int16_t camera = principal_.viewState().selectedCamera;
-    const ResultBlock& results = principal_.results();
-    const auto matches = [&](int32_t position) {
-        const ResultRecord r = results.at(position);
-        const auto t = oleDateSeconds(r.time);
-        return r.camera == camera && t && *t >= from && *t <= to;
-    };
-    int n = 0;
-    for (int32_t p = 1; p <= results.count(); ++p)
-        n += matches(p) ? 1 : 0;
+    from_ = *oleDateSeconds(*ole) + *start;
+    to_ = *oleDateSeconds(*ole) + *end;
+    camera_ = principal_.viewState().selectedCamera;
+    const int32_t count = principal_.results().count();
+    frames_ = 0;
+    for (int32_t p = 1; p <= count; ++p)
+        frames_ += matches(p) ? 1 : 0;
 
     AviWriter& avi = principal_.avi();
-    const std::string file = trimmed(view_.fileText());
+    file_ = trimmed(view_.fileText());
     avi.initLibrary();
-    if (!avi.startFile(file)) {
-        principal_.message(513, MessageIcon::Information, { { "|1", file } });
+    if (!avi.startFile(file_)) {
+        principal_.message(513, MessageIcon::Information, { { "|1", file_ } });
         return;
     }
-    int progress = 1;
-    view_.startProgress(1, n + 1);
-    for (int32_t p = 1; p <= results.count(); ++p) {
+    exporting_ = true;
+    next_ = 1;
+    progress_ = 1;
+    view_.startProgress(1, frames_ + 1);
+    view_.scheduleStep();
+}
+
+bool ExportAvi::matches(int32_t position) const
+{
+    const ResultRecord r = principal_.results().at(position);
+    if (r.camera != camera_) return false;
+    const auto t = oleDateSeconds(r.time);
+    return t && *t >= from_ && *t <= to_;
+}
+
+void ExportAvi::step()
+{
+    if (!exporting_) return;
+    // A frame is a picture decoded and encoded: one a step. Records of other cameras or times
+    // are passed over many at a time.
+    constexpr int32_t kRecordsPerStep = 4096;
+    const int32_t count = principal_.results().count();
+    for (int32_t looked = 0; next_ <= count && looked < kRecordsPerStep; ++looked) {
+        const int32_t p = next_++;
         if (!matches(p)) continue;
+        // A picture that cannot be read (its file gone since the search) fails the clip.
         if (!principal_.qzViewImage(p, ViewMode::AviFrame)) {
-            principal_.message(508, MessageIcon::Information, { { "|1", file } });
-            avi.stopFile();
-            view_.close();
+            finish(508);
             return;
         }
-        view_.setProgress(++progress);
+        view_.setProgress(++progress_);
+        break;
     }
-    view_.setProgress(n + 1);
-    avi.stopFile();
-    principal_.message(509, MessageIcon::Information, { { "|1", file } });
+    if (next_ <= count) {
+        view_.scheduleStep();
+        return;
+    }
+    view_.setProgress(frames_ + 1);
+    finish(509);
+}
+
+void ExportAvi::finish(int message)
+{
+    principal_.avi().stopFile();
+    exporting_ = false;
+    principal_.message(message, MessageIcon::Information, { { "|1", file_ } });
     view_.close();
 }
 

@@ -33,9 +33,11 @@ std::vector<ImageFolder> qzFillImageFolders(const Paths& paths)
         fs::directory_iterator it(*images, ec);
         if (ec) continue;
         std::vector<fs::path> subfolders;
-        for (const auto& entry : it) {
+        // A folder that cannot be read on (a disk failing, a share gone) lists what was read.
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
             std::error_code dirEc;
-            if (entry.is_directory(dirEc)) subfolders.push_back(entry.path());
+            if (it->is_directory(dirEc)) subfolders.push_back(it->path());
         }
         std::sort(subfolders.begin(), subfolders.end(), [](const fs::path& a, const fs::path& b) {
             const std::string ua = upperText(a.filename().string()), ub = upperText(b.filename().string());

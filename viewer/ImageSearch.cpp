@@ -118,24 +118,19 @@ double loadDouble(const uint8_t* p)
 
 } // namespace
 
-// Files are opened relative to the folder, which is looked up once.
-class FolderFiles : public ResultSource {
+// Files are opened relative to the folder, which is looked up once for the search.
+class FolderFiles {
 public:
     explicit FolderFiles(const std::filesystem::path& folder)
         : fd(openFolder(folder))
     {
     }
-    ~FolderFiles() override
+    ~FolderFiles()
     {
         if (fd >= 0) ::close(fd);
     }
     FolderFiles(const FolderFiles&) = delete;
     FolderFiles& operator=(const FolderFiles&) = delete;
-    std::optional<size_t> readIndex(int32_t file, std::span<uint8_t> out) const override
-    {
-        if (file < 0 || static_cast<size_t>(file) >= names.size()) return std::nullopt;
-        return readFileStart(fd, names[static_cast<size_t>(file)].c_str(), out);
-    }
     const int fd; // the folder, or -1 when it cannot be opened
     std::vector<std::string> names;
 };
@@ -162,8 +157,7 @@ int32_t ImageSearch::qzSearchImages()
 }
 
 IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
-    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results,
-    const std::shared_ptr<const ResultSource>& source, int32_t file)
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results)
 {
     IndexOutcome outcome;
     if (results.full()) return outcome;
@@ -198,46 +192,24 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const double insideTo = (static_cast<double>(range.end) + edge - slack) / day;
     const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
     const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
+    // Each match is written whole, camera and time as the file gave them; a block that fills up
+    // takes the first matches only.
+    const std::span<ResultRecord> out = results.space(count);
+    size_t added = 0;
     const uint8_t* entry = index.data() + kImageFileHeadSize;
-    const int32_t room = results.room();
-    // The matches as a run: entry n (from 0) is bit n % 64 of word n / 64. Each word is built in a
-    // register and stored once.
-    std::array<uint64_t, (kImageEntryCount + 63) / 64> matched {};
-    int firstMatch = -1, lastMatch = -1;
-    int32_t added = 0;
-    for (int word = 0; word * 64 < count && added < room; ++word) {
-        uint64_t bits = 0;
-        const int end = std::min(count, word * 64 + 64);
-        for (int n = word * 64; n < end; ++n, entry += kImageEntrySize) {
-            const uint8_t camera = entry[0];
-            if (!cameras.searched[camera & 63]) continue; // index 0 and 33..63 are never searched
-            const double time = loadDouble(entry + 4);
-            if (!(time > insideFrom && time < insideTo)) {
-                if (!(time > outsideBelow && time < outsideAbove)) continue;
-                const auto t = oleDateSeconds(time);
-                if (!t || *t < range.start || *t > range.end) continue;
-            }
-            if (camera > 32) continue;
-            bits |= uint64_t { 1 } << (n % 64);
+    for (int n = 0; n < count && added < out.size(); ++n, entry += kImageEntrySize) {
+        const uint8_t camera = entry[0];
+        if (!cameras.searched[camera & 63] || camera > 32) continue; // 0 and 33..63 are never searched
+        const double time = loadDouble(entry + 4);
+        if (!(time > insideFrom && time < insideTo)) {
+            if (!(time > outsideBelow && time < outsideAbove)) continue;
+            const auto t = oleDateSeconds(time);
+            if (!t || *t < range.start || *t > range.end) continue;
         }
-        // A block that fills up takes the first matches only.
-        for (int over = added + std::popcount(bits) - room; over > 0; --over)
-            bits &= ~(uint64_t { 1 } << (63 - std::countl_zero(bits)));
-        if (bits == 0) continue;
-        matched[static_cast<size_t>(word)] = bits;
-        if (firstMatch < 0) firstMatch = word * 64 + std::countr_zero(bits);
-        lastMatch = word * 64 + 63 - std::countl_zero(bits);
-        added += std::popcount(bits);
+        out[added++] = ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time };
     }
-    if (added == 0) return outcome;
-    // Only a run with entries left out between its ends needs its bits.
-    std::span<const uint64_t> mask;
-    if (added != lastMatch - firstMatch + 1)
-        mask = std::span<const uint64_t>(matched).subspan(
-            static_cast<size_t>(firstMatch / 64), static_cast<size_t>(lastMatch / 64 - firstMatch / 64 + 1));
-    if (results.appendRun(source, file, fileNumber, kind, static_cast<int16_t>(firstMatch + 1),
-            static_cast<int16_t>(lastMatch + 1), mask, added))
-        outcome.added = added;
+    results.commit(static_cast<int32_t>(added));
+    outcome.added = static_cast<int32_t>(added);
     return outcome;
 }
 
@@ -248,8 +220,8 @@ int32_t ImageSearch::indexFile(int32_t file)
     const std::string& fileName = files_->names[static_cast<size_t>(file)];
     const auto got = readFileStart(files_->fd, fileName.c_str(), index_);
     if (!got) return 0;
-    const IndexOutcome outcome = indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName,
-        cameras_, range_, results_, files_, file);
+    const IndexOutcome outcome = indexImageIndex(
+        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
     // A file that begins after the range ends the search: every later file begins later still.
     if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
     return outcome.added;

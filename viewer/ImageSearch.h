@@ -51,11 +51,9 @@ struct IndexOutcome {
 };
 
 // Indexes the head and index of one image file as read from its start (up to 10,016 bytes; a
-// shorter read holds only the entries it has whole) into the result block, as file `file` of
-// `source`, which reads the same bytes again when a record is asked for.
+// shorter read holds only the entries it has whole) into the result block.
 IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& fileName,
-    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results,
-    const std::shared_ptr<const ResultSource>& source, int32_t file);
+    const SearchCameras& cameras, const SearchRange& range, ResultBlock& results);
 
 // The files of a search by their place in its list, read from the folder.
 class FolderFiles;
@@ -86,7 +84,7 @@ private:
     size_t fileCount_ = 0;
     size_t searchFileIndex_ = 0; // position in the file list of the file being indexed
     int32_t filesOpened_ = 0;
-    std::shared_ptr<FolderFiles> files_; // those listed (or given) so far
+    std::shared_ptr<FolderFiles> files_; // the folder and the files listed (or given) so far
 };
 
 } // namespace qz::viewer

@@ -88,6 +88,7 @@ public:
     void setDiskPanelText(const std::string&) override { }
     void hideRecPanel() override { }
     void hideCameraIndicators(int) override { }
+    void logEvent(const std::string&) override { }
 };
 
 struct Bench {
@@ -219,17 +220,18 @@ void BM_AppendWithOneIndexWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
 }
 
-// The least a writer of this layout does while a kill at any moment leaves every counted entry
-// whole: a write is cut short only between pages, and the kernel copies a write's pages in
-// ascending order, so the head (in the first page) may go out with the entries only while the new
-// entry lies in that page; an entry past it is written before the head, in a write of its own.
-// A new file with its empty index every 500 pictures, as the recorder starts one.
-void BM_AppendWithKillSafeIndexWrites(benchmark::State& state)
+// The least a writer of this layout does while every entry a head counts is whole both to a
+// viewer reading meanwhile and after a kill at any moment: a read may see any leading part of a
+// write under way and a kill cuts a write between pages, so the entry is written before the head
+// that counts it, each in a write of its own, after the picture. A new file with its empty index
+// every 500 pictures, as the recorder starts one.
+void BM_AppendWithSafeIndexWrites(benchmark::State& state)
 {
     Bench bench;
     const auto picture = pictureBytes();
     const std::vector<uint8_t> index(10016, 0);
     const std::array<uint8_t, 20> entry {};
+    const std::array<uint8_t, 16> head {};
     int32_t error = 0;
     int32_t fd = -1;
     uint64_t end = 10016;
@@ -242,13 +244,8 @@ void BM_AppendWithKillSafeIndexWrites(benchmark::State& state)
             end = 10016;
         }
         const size_t entryAt = 16 + 20 * static_cast<size_t>(n++ % 500);
-        const bool inFirstPage = entryAt + entry.size() <= 4096;
-        const bool written = writeHandleAt(fd, end, picture)
-            && (inFirstPage
-                    ? writeHandleAt(fd, 0, std::span<const uint8_t>(index.data(), entryAt + entry.size()))
-                    : writeHandleAt(fd, entryAt, entry)
-                        && writeHandleAt(fd, 0, std::span<const uint8_t>(index.data(), 16)));
-        if (!written) {
+        if (!writeHandleAt(fd, end, picture) || !writeHandleAt(fd, entryAt, entry)
+            || !writeHandleAt(fd, 0, head)) {
             state.SkipWithError("write failed");
             break;
         }
@@ -280,7 +277,7 @@ BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchma
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithOneIndexWrite)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendWithKillSafeIndexWrites)
+BENCHMARK(BM_AppendWithSafeIndexWrites)
     ->Iterations(kIterations)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
@@ -336,11 +333,11 @@ int main(int argc, char** argv)
         std::printf("append with the index in one write / plain append throughput = %.2f median (the floor "
                     "of two writes a picture)\n",
             plain->second / oneWrite->second);
-    const auto safe = reporter.times.find("BM_AppendWithKillSafeIndexWrites");
+    const auto safe = reporter.times.find("BM_AppendWithSafeIndexWrites");
     if (plain != reporter.times.end() && safe != reporter.times.end() && safe->second > 0)
-        std::printf("append with the index written as a kill allows / plain append throughput = %.2f median "
-                    "(the floor of a recorder whose counted entries survive a kill; recording / this floor "
-                    "= %.2f)\n",
+        std::printf("append with the entry and then the head written apart / plain append throughput = %.2f "
+                    "median (the floor of a recorder whose counted entries are whole to a reader and after a "
+                    "kill; goal of recording at least 0.85); recording / this floor = %.2f\n",
             plain->second / safe->second,
             record != reporter.times.end() && record->second > 0 ? safe->second / record->second : 0.0);
     benchmark::Shutdown();

@@ -35,25 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SearchRange range;
         range.start = *oleDateSeconds(40242.0);
         range.end = range.start + 86399;
-        // The records are read back from the same bytes.
-        class Bytes : public ResultSource {
-        public:
-            explicit Bytes(std::span<const uint8_t> b)
-                : bytes(b)
-            {
-            }
-            std::optional<size_t> readIndex(int32_t, std::span<uint8_t> out) const override
-            {
-                const size_t n = std::min(out.size(), bytes.size());
-                if (n) std::memcpy(out.data(), bytes.data(), n);
-                return n;
-            }
-            std::span<const uint8_t> bytes;
-        };
         ResultBlock results(600);
         const auto index = bytes.first(std::min(bytes.size(), kImageIndexSize));
-        const auto outcome = indexImageIndex(index, "IMG_000000007_40242.HRR", cameras, range, results,
-            std::make_shared<Bytes>(index), 0);
+        const auto outcome = indexImageIndex(index, "IMG_000000007_40242.HRR", cameras, range, results);
         if (outcome.added != results.count() || results.count() > 500) __builtin_trap();
         int previousEntry = 0;
         for (int32_t i = 1; i <= results.count(); ++i) {

@@ -23,10 +23,12 @@ public:
     void startProgress(int lo, int hi) override { progressMin = lo, progressMax = hi, progress = lo; }
     void setProgress(int v) override { progress = v; }
     void close() override { closed = true; }
+    void scheduleStep() override { ++stepsScheduled; }
 
     std::string file, date, from, to, focus;
     int progressMin = 0, progressMax = 0, progress = 0;
     bool closed = false;
+    int stepsScheduled = 0; // and not yet run
 };
 
 class NoCodec : public AviWriter {
@@ -55,7 +57,8 @@ protected:
         ASSERT_EQ(ctl->viewState().selectedCamera, 2);
     }
 
-    // Opens the dialog from the AVI button; `work` runs while it is open.
+    // Opens the dialog from the AVI button; `work` runs while it is open, and the steps of the
+    // export it started run after it, as the dialog's events would run them.
     void exportAvi(const fs::path& file, std::function<void(ExportAvi&, FakeExportView&)> work)
     {
         view.saveAnswer = file.string();
@@ -63,8 +66,17 @@ protected:
             ExportAvi dialog(*ctl, exportView);
             dialog.Form_Load();
             work(dialog, exportView);
+            runSteps(dialog);
         };
         ctl->MbAvi_Click();
+    }
+
+    void runSteps(ExportAvi& dialog)
+    {
+        while (exportView.stepsScheduled > 0) {
+            --exportView.stepsScheduled;
+            dialog.step();
+        }
     }
 
     std::vector<int> shownIds()
@@ -223,6 +235,73 @@ TEST_F(Export, AviToAFolderNameIsRefusedWithTheDialogOpen)
     });
     ASSERT_EQ(shownIds(), std::vector<int> { 513 });
     EXPECT_EQ(boxes.shown[0].first, "Erro ao criar o arquivo: " + dir.path().string());
+}
+
+// Three files of cameras 1 and 2 in turn, six images each from 10:00:00 on, all searched; one of
+// them deleted after the search, as the station deletes its oldest files when a unit fills up.
+class GoneFile : public Export {
+protected:
+    void searchThreeFiles()
+    {
+        for (uint32_t f = 1; f <= 3; ++f)
+            record(f, { 1, 2 }, 6, test::at(2010, 3, 5, 10, 0, static_cast<int>(6 * (f - 1))));
+        start();
+        tickRows({ 0, 1 });
+        view.startTime = "10:00:00";
+        view.endTime = "10:00:17";
+        ctl->MbPesquisar_Click();
+        ctl->playback().MbPause_Click();
+        ASSERT_EQ(ctl->results().count(), 18);
+    }
+    void removeFile(uint32_t number)
+    {
+        ASSERT_TRUE(fs::remove(folder / imageFileName(number, test::kDayNumber)));
+    }
+};
+
+// The records of the file keep their cameras and times: playback passes over its pictures group
+// by group, at the pace it would have drawn them, and says nothing.
+TEST_F(GoneFile, PlaybackPassesOverItsPicturesByWholeGroups)
+{
+    searchThreeFiles();
+    auto& playback = ctl->playback();
+    playback.SliderRolagem_Scroll(7); // the later files were read last
+    playback.SliderRolagem_Scroll(13);
+    removeFile(1);
+    const auto before = ctl->results().at(1);
+
+    playback.MbStop_Click(); // the first group: records 1 and 2, not drawn
+    EXPECT_EQ(playback.resultPosition(), 2);
+    EXPECT_EQ(ctl->pictureTag(0), 13);
+    for (int32_t expected : { 4, 6, 8 }) {
+        playback.MbNext_Click();
+        EXPECT_EQ(playback.resultPosition(), expected);
+    }
+    EXPECT_EQ(ctl->pictureTag(0), 7); // the second file's first group is drawn
+    EXPECT_EQ(ctl->pictureTag(1), 8);
+    EXPECT_EQ(view.positionText, "0000008");
+    EXPECT_EQ(ctl->results().at(1), before);
+    EXPECT_EQ(before.camera, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A clip that needs a picture of the file cannot be whole: it fails at that picture with 508,
+// keeping the frames written before it, and never says it was written.
+TEST_F(GoneFile, AClipThatNeedsItsPicturesFailsWith508)
+{
+    searchThreeFiles();
+    ctl->PctImagem_MouseUp(1, 1);
+    ASSERT_EQ(ctl->viewState().selectedCamera, 2);
+    removeFile(3);
+    const fs::path file = dir.path() / "short.avi";
+    exportAvi(file, [&](ExportAvi& dialog, FakeExportView&) { dialog.Mb_OK_Click(); });
+    EXPECT_EQ(shownIds(), std::vector<int> { 508 });
+    EXPECT_EQ(boxes.shown.at(0).first, "Erro ao gravar o arquivo: " + file.string());
+    EXPECT_TRUE(exportView.closed);
+    EXPECT_EQ(exportView.progressMax, 10); // nine pictures of camera 2 in the range
+    const auto probe = test::probeAvi(file.string());
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.frames, 6); // those of the first two files
 }
 
 TEST_F(Export, AviWithoutTheCodecSaysSoBeforeAnyDialog)

@@ -418,12 +418,13 @@ TEST(ImageSearch, RecordsComeInFileAndEntryOrderWithEveryGapKept)
         whole.append(r);
     EXPECT_EQ(playedThrough(results), playedThrough(whole));
 
-    // A file gone since the search still names its records but no longer gives their cameras.
+    // A file gone since the search leaves its records as the search found them.
     std::filesystem::remove(dir.path() / fileName(3));
     const int32_t ofThirdFile = 53 + 100 + 1;
     results.at(1);
     results.at(results.count());
-    EXPECT_EQ(results.at(ofThirdFile), (ResultRecord { 3, 1, 0, KindHrr, 0 }));
+    EXPECT_EQ(results.at(ofThirdFile), expected[static_cast<size_t>(ofThirdFile - 1)]);
+    EXPECT_EQ(results.at(ofThirdFile).camera, 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace qz::viewer {
 
@@ -116,8 +117,18 @@ void FrmExportaAvi::startProgress(int minimum, int maximum)
 void FrmExportaAvi::setProgress(int value)
 {
     progressBarAvi_->setValue(value);
-    // The export runs inside the click: the bar is painted as it moves.
-    progressBarAvi_->repaint();
+}
+
+void FrmExportaAvi::scheduleStep()
+{
+    // Behind the events already waiting, paints included; gone with the dialog.
+    QTimer::singleShot(0, this, [this] { logic_.step(); });
+}
+
+void FrmExportaAvi::reject()
+{
+    if (logic_.exporting()) return;
+    QDialog::reject();
 }
 
 void FrmExportaAvi::close()

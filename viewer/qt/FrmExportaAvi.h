@@ -31,6 +31,9 @@ private:
     void startProgress(int minimum, int maximum) override;
     void setProgress(int value) override;
     void close() override;
+    void scheduleStep() override;
+    // Esc and the title bar's close do not leave a clip half written.
+    void reject() override;
 
     ExportAvi logic_;
     QLineEdit* txtFile_;

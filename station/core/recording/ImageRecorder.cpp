@@ -22,9 +22,8 @@ constexpr int kRecordedCameras = 32;
 constexpr uint32_t kOldStyleNumberMax = 99'999;
 // The working name of a new image file until its empty index is written.
 constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
-// The smallest block the kernel copies into a file at once: a write within it is never cut
-// short by a kill.
-constexpr std::size_t kIndexPageBytes = 4096;
+// While writing keeps failing, a line a minute tells how many pictures were lost.
+constexpr uint64_t kFailureLineMs = 60'000;
 
 std::string digits(uint32_t value, int width)
 {
@@ -296,7 +295,6 @@ void ImageRecorder::closeSlot(uint8_t slot)
     int32_t& handle = state_.gImageFileHandles[slot];
     if (handle >= 0 && ports_.files) ports_.files->closeHandle(handle);
     handle = -1;
-    if (slot == 0) indexPage_.clear();
     state_.gImageFileOpen[slot] = 0;
 }
 
@@ -362,40 +360,22 @@ bool ImageRecorder::readCurrentHead()
         const std::string pattern = newestPattern();
         qzAbortImageFile(0, folder.value_or(fs::path()),
             fs::path(pattern.substr(pattern.rfind('\\') + 1)).string(),
-            qzLoadResText(Program::Station, 526, { { "|1", cp1252ToUtf8(pattern) } })
-                .value_or(std::string()));
+            qzLoadResText(Program::Station, 526, { { "|1", cp1252ToUtf8(pattern) } }).value_or(std::string()),
+            526);
         return false;
     }
     state_.gCurrentFileHead = *head;
-    // The entries in the index's first page are kept, so that a new one there goes out with the
-    // head; a file whose entries cannot be read gets its entry and head written apart.
-    indexPage_.clear();
-    const std::size_t known = imageEntryOffset(std::max<int16_t>(head->count, 0));
-    if (head->count >= 0 && known < kIndexPageBytes) {
-        indexPage_.assign(bytes.begin(), bytes.end());
-        indexPage_.resize(known);
-        if (known > bytes.size()
-            && !ports_.files->readAt(
-                state_.gImageFileHandles[0], bytes.size(), std::span(indexPage_).subspan(bytes.size())))
-            indexPage_.clear();
-    }
     return true;
 }
 
-// The new entry n and the head: in one write while the entry lies in the index's first page, else
-// the entry and then the head. A failed single write is tried again as two, which tells which
-// part cannot be written (text 528 for the entry, 529 for the head).
+// The new entry n, then the head that counts it, each in a write of its own: a viewer reading
+// meanwhile sees the head only after the entry is whole, and a kill between the two leaves the
+// entry uncounted. A head written together with the entries would be copied into the file first,
+// so that a reader could see the new count beside the old entry.
 bool ImageRecorder::writeIndex(
     int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head, int& failedText)
 {
-    const std::size_t entryAt = imageEntryOffset(n);
-    if (indexPage_.size() == entryAt && entryAt + entry.size() <= kIndexPageBytes) {
-        indexPage_.insert(indexPage_.end(), entry.begin(), entry.end());
-        std::copy(head.begin(), head.end(), indexPage_.begin());
-        if (ports_.files->writeAt(fd, 0, indexPage_)) return true;
-        indexPage_.clear();
-    }
-    if (!ports_.files->writeAt(fd, entryAt, entry)) {
+    if (!ports_.files->writeAt(fd, imageEntryOffset(n), entry)) {
         failedText = 528;
         return false;
     }
@@ -422,7 +402,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
             pairs.emplace_back("|2", ResValue(cp1252ToUtf8(pattern)));
         }
         qzAbortImageFile(0, folder, patternName,
-            qzLoadResText(Program::Station, textNumber, pairs).value_or(std::string()));
+            qzLoadResText(Program::Station, textNumber, pairs).value_or(std::string()), textNumber);
         return 0;
     };
 
@@ -456,6 +436,10 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     if (!writeIndex(fd, n, entryBytes, headBytes, failedText)) return fail(failedText);
     state_.gCurrentFileHead = head;
 
+    if (failure_.failing) {
+        logNotStored(1762);
+        failure_ = {};
+    }
     state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(length);
     showUsage();
     if (state_.gViewFileDue == -1) writeViewFileOfUnit();
@@ -621,7 +605,7 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     const int u = unit();
     const std::string& drive = driveOf(u);
 
-    if (newNumber) {
+    const auto takeNextNumber = [&stats] {
         if (stats.newest == 0) {
             stats.oldest = stats.newest = 1;
         } else if (stats.newest < kImageFileNumberMax) {
@@ -633,20 +617,41 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
             else if (stats.oldest > kImageFileNumberMax - 1)
                 stats.oldest = 1;
         }
-    }
+    };
+    if (newNumber) takeNextNumber();
     ++stats.unitFiles[static_cast<std::size_t>(u - 1)];
     ++stats.total;
     stats.newestDay = clock.today;
 
-    const std::string name = imageFileName(stats.newest, clock.today);
-    const std::string windowsName = windowsFolder(drive) + "\\" + name;
     const auto root = imageRoot(drive);
     const auto folder = recordingFolder(drive);
+    // A file of the name that already counts pictures (the clock set back across midnight meets
+    // the files it wrote that day) is never replaced: the next number whose name is free is taken.
+    if (folder) {
+        const uint32_t wanted = stats.newest;
+        const auto existing = recordingFiles(*folder);
+        const auto holdsImages = [&](uint32_t number) {
+            const std::string taken = imageFileName(number, clock.today);
+            return std::any_of(existing.begin(), existing.end(), [&](const FoundFile& f) {
+                return matchFileNamePattern(taken, f.name) && !holdsNoImage(f.path, f.size);
+            });
+        };
+        for (std::size_t tries = 0; tries <= existing.size() && holdsImages(stats.newest); ++tries)
+            takeNextNumber();
+        if (stats.newest != wanted)
+            ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
+                { { "|1", cp1252ToUtf8(windowsFolder(drive) + "\\" + imageFileName(wanted, clock.today)) },
+                    { "|2", cp1252ToUtf8(imageFileName(stats.newest, clock.today)) } })
+                                         .value_or(std::string()));
+    }
+    const std::string name = imageFileName(stats.newest, clock.today);
+    const std::string windowsName = windowsFolder(drive) + "\\" + name;
     auto abort = [&](int textNumber, const std::string& value) -> int16_t {
         stats = before;
         qzAbortImageFile(0, folder.value_or(fs::path()), folder ? name : std::string(),
             qzLoadResText(Program::Station, textNumber, { { "|1", cp1252ToUtf8(value) } })
-                .value_or(std::string()));
+                .value_or(std::string()),
+            textNumber);
         return 0;
     };
     if (!root || !folder) return abort(532, windowsName + " >Code: " + std::to_string(winerr::InvalidName));
@@ -681,7 +686,8 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
         qzAbortImageFile(0, file.parent_path(), file.filename().string(),
             qzLoadResText(Program::Station, 531,
                 { { "|1", cp1252ToUtf8(windowsName + " >Code: " + std::to_string(error)) } })
-                .value_or(std::string()));
+                .value_or(std::string()),
+            531);
         return 0;
     }
     const auto size = ports_.files->fileSize(fd);
@@ -689,12 +695,12 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
         ports_.files->closeHandle(fd);
         qzAbortImageFile(0, file.parent_path(), file.filename().string(),
             qzLoadResText(Program::Station, 531, { { "|1", cp1252ToUtf8(windowsName + " >Code: 5") } })
-                .value_or(std::string()));
+                .value_or(std::string()),
+            531);
         return 0;
     }
     // Only this slot appends to the file, so its end is followed from here on.
     fileEnd_ = *size;
-    indexPage_.clear();
     state_.gImageFileHandles[0] = fd;
     state_.gImageFileOpen[0] = -1;
     measureUnit();
@@ -782,6 +788,8 @@ bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
 void ImageRecorder::qzStopRecording()
 {
     if (state_.gLocalRecording == 0) return;
+    if (failure_.failing && failure_.notStored > 0) logNotStored(1761);
+    failure_ = {};
     closeSlot(0);
     closeSlot(1);
     ports_.display->hideRecPanel();
@@ -790,8 +798,8 @@ void ImageRecorder::qzStopRecording()
         ports_.display->hideCameraIndicators(c);
 }
 
-void ImageRecorder::qzAbortImageFile(
-    uint8_t slot, const fs::path& folder, std::string_view namePattern, const std::string& text)
+void ImageRecorder::qzAbortImageFile(uint8_t slot, const fs::path& folder, std::string_view namePattern,
+    const std::string& text, int textNumber)
 {
     closeSlot(slot);
     // Only recording files of this folder that hold no image yet are ever deleted here.
@@ -805,7 +813,40 @@ void ImageRecorder::qzAbortImageFile(
             }
         }
     }
-    ports_.display->alertError(text, false);
+    reportFailure(textNumber, text);
+}
+
+uint64_t ImageRecorder::nowMs() const
+{
+    return (ports_.clock ? *ports_.clock : steadyClock()).nowMs();
+}
+
+// A failure that comes back with every picture would raise the banner and log a line for each,
+// many a second: only the first is shown; the pictures lost after it to the same failure are
+// counted instead. Another failure is shown as a new one.
+void ImageRecorder::reportFailure(int textNumber, const std::string& text)
+{
+    if (!failure_.failing || textNumber == 0 || textNumber != failure_.textNumber) {
+        if (failure_.failing && failure_.notStored > 0) logNotStored(1761);
+        failure_ = { true, textNumber, nowMs(), 0 };
+        lastFailure_ = text;
+        ports_.display->alertError(text, false);
+        return;
+    }
+    ++failure_.notStored;
+    lastFailure_ = text;
+    if (nowMs() - failure_.lastLineMs >= kFailureLineMs) logNotStored(1761);
+}
+
+// Text 1761 (still failing, with the last failure) or 1762 (writing works again), with the
+// pictures lost since the last line.
+void ImageRecorder::logNotStored(int textNumber)
+{
+    ports_.display->logEvent(qzLoadResText(Program::Station, textNumber,
+        { { "|1", ResValue(static_cast<int64_t>(failure_.notStored)) }, { "|2", ResValue(lastFailure_) } })
+                                 .value_or(std::string()));
+    failure_.lastLineMs = nowMs();
+    failure_.notStored = 0;
 }
 
 double ImageRecorder::qzGetDiskUsagePercent(std::string_view drive, uint8_t reservePercent)

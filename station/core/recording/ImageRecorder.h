@@ -6,11 +6,11 @@
 // are deleted when that one has no room either.
 //
 // Everything runs on the user-interface thread. The viewer may read the files meanwhile: an image
-// is written before its index entry, and the entry with or before the head's count (with it only
-// in one write within the index's first page, which a kill cannot cut short), so whatever a head
-// counts is whole.
+// is written before its index entry and the entry before the head that counts it, each in a write
+// of its own, so whatever a head counts is whole, to a reader and after a kill alike.
 #pragma once
 
+#include "platform/messaging/MessageLoop.h"
 #include "platform/paths/Paths.h"
 #include "shared/recfiles/ImageFile.h"
 #include "station/core/recording/FixedPoint4.h"
@@ -73,6 +73,7 @@ struct RecordingPorts {
     ImageFileIo* files = nullptr;
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
+    const Clock* clock = nullptr; // intervals; the platform's monotonic clock when none
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
@@ -105,9 +106,10 @@ public:
     void qzStopRecording();
 
     // Closes the slot's handle, deletes the files of `folder` that match `namePattern` and hold
-    // no image yet, and raises the error banner with the text, recording going on.
+    // no image yet, and raises the error banner with the text, recording going on. The same
+    // failure (text number) again before a picture is stored is counted, not shown again.
     void qzAbortImageFile(uint8_t slot, const std::filesystem::path& folder, std::string_view namePattern,
-        const std::string& text);
+        const std::string& text, int textNumber = 0);
 
     // 100 x (bytes under the drive's image root) / (drive total x reserve / 100); 0 when the
     // drive cannot be measured or the reserve is 0.
@@ -168,6 +170,9 @@ private:
     bool writeIndex(int32_t fd, int16_t n, std::span<const uint8_t> entry, std::span<const uint8_t> head,
         int& failedText);
     void closeSlot(uint8_t slot);
+    void reportFailure(int textNumber, const std::string& text);
+    void logNotStored(int textNumber);
+    uint64_t nowMs() const;
 
     std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
     std::optional<std::filesystem::path> recordingFolder(std::string_view drive) const;
@@ -186,9 +191,16 @@ private:
     std::span<uint8_t> stampBuffer_;
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
-    // The first page of the open file's index (head and entries), while its entries are known:
-    // a new entry that lies in it goes out with the head in one write, which a kill cannot split.
-    std::vector<uint8_t> indexPage_;
+    // Pictures not stored while writing keeps failing: the first failure is shown and logged, the
+    // pictures lost after it are logged once a minute and when writing works again.
+    struct FailureRun {
+        bool failing = false;
+        int textNumber = 0; // of the failure shown
+        uint64_t lastLineMs = 0;
+        uint32_t notStored = 0; // since the last line
+    };
+    FailureRun failure_;
+    std::string lastFailure_;
     std::unique_ptr<uint8_t[]> ownStampBuffer_;
     // The stamp's date and time line of the second last stamped: pictures come many a second.
     std::optional<DateTime> stampLineTime_;

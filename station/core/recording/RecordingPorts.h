@@ -84,6 +84,8 @@ public:
     virtual void hideRecPanel() = 0;
     // Hides the motion icon and the recording frame of a camera (1..32).
     virtual void hideCameraIndicators(int camera) = 0;
+    // One line (UTF-8) in the event log, without a banner.
+    virtual void logEvent(const std::string& text) = 0;
 };
 
 } // namespace qz::station

@@ -1,5 +1,6 @@
 #include "station/core/recording/wiring/StationRecorder.h"
 
+#include "station/core/EventLog.h"
 #include "station/core/FrameBuffers.h"
 #include "station/core/MosaicState.h"
 #include "station/core/StationConfig.h"
@@ -49,6 +50,11 @@ public:
         const auto c = static_cast<int16_t>(camera);
         stationAlerts().qzShowMoveDetect(0, c);
         stationAlerts().qzShowRecFrame(0, c);
+    }
+    void logEvent(const std::string& text) override
+    {
+        qzAccessEventLog(
+            EventLogAppend, text + stationText(1683, { { "|1", serverNameUtf8() } }), loggedUserUtf8());
     }
 };
 

@@ -153,6 +153,53 @@ TEST_F(RecordingTest, FileNumbersStartAgainAtOneAfterTheLast)
     EXPECT_EQ(stats().total, 3u);
 }
 
+// The clock set back across midnight meets the files it wrote that day: a new file never takes
+// the name of one that counts pictures, but the next number whose name is free, and says so in
+// the log. A file of the name that counts none is taken as it is.
+TEST_F(RecordingTest, ANewFileNeverReplacesAFileThatCountsPictures)
+{
+    struct Case {
+        std::vector<std::pair<uint32_t, int>> today; // number and pictures of files dated today
+        uint32_t expectedNumber;
+    };
+    const Case cases[] = {
+        { { { 6, 20 } }, 7 },
+        { { { 6, 20 }, { 7, 3 } }, 8 },
+        { { { 6, 0 } }, 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedNumber);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.logLines.clear();
+        writeRecordedFile(file('C', 5, kDay + 1), 4, 100); // written before the clock went back
+        std::vector<std::pair<fs::path, std::vector<uint8_t>>> before;
+        for (const auto& [number, pictures] : c.today) {
+            writeRecordedFile(file('C', number), pictures, 100);
+            before.emplace_back(file('C', number), readAll(file('C', number)));
+        }
+        start();
+        ASSERT_EQ(record(9, 200), -1);
+
+        const RawImageFile created = readImageFile(file('C', c.expectedNumber));
+        ASSERT_EQ(created.count(), 1);
+        EXPECT_EQ(created.entry(0).camera, 9);
+        for (const auto& [path, bytes] : before) {
+            if (path == file('C', c.expectedNumber)) continue;
+            EXPECT_EQ(readAll(path), bytes) << path;
+        }
+        EXPECT_EQ(stats().newest, c.expectedNumber);
+        if (c.expectedNumber == 6) {
+            EXPECT_TRUE(display.logLines.empty());
+        } else {
+            EXPECT_EQ(display.logLines,
+                std::vector<std::string> { "O arquivo C:\\ZARUZUDU\\SRV1\\IMG_000000006_40242.HRR já contém "
+                                           "imagens: a gravação segue no arquivo "
+                    + imageFileName(c.expectedNumber, kDay) });
+        }
+        EXPECT_TRUE(display.banners.empty());
+    }
+}
+
 TEST_F(RecordingTest, ScanOrdersFilesByDayThenNumberAndFollowsTheNewestToItsUnit)
 {
     useUnit(2, "D:", 50);
@@ -393,6 +440,41 @@ TEST_F(RecordingTest, WriteFailuresAreReportedAndWhatIsIndexedStaysWhole)
         EXPECT_EQ(f.picture(2)[f.picture(2).size() - 3], 0x44);
         expectWholeIndex(file('C', 1));
     }
+}
+
+// A write that keeps failing (a picture each 0.5 s here) raises the banner once; the pictures
+// lost after it are logged once a minute, and the first picture stored again says how many were
+// lost since.
+TEST_F(RecordingTest, AWriteFailureThatLastsIsShownOnceAndCountedEveryMinute)
+{
+    start();
+    ASSERT_EQ(record(1, 300), -1);
+    files.failPictures = true;
+    for (int i = 0; i < 150; ++i) {
+        steady.advance(500);
+        ASSERT_EQ(record(1, 300), 0);
+    }
+    EXPECT_EQ(bannerTexts(),
+        std::vector<std::string> {
+            "Erro na gravação da imagem: #2 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR" });
+    // The first failure came at 0.5 s; the line of 60.5 s counts the 120 pictures after it.
+    EXPECT_EQ(display.logLines,
+        std::vector<std::string> { "Erro na gravação persiste: 120 imagens não gravadas (Erro na gravação da "
+                                   "imagem: #2 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR)" });
+
+    files.failPictures = false;
+    steady.advance(500);
+    ASSERT_EQ(record(1, 300), -1);
+    ASSERT_EQ(display.logLines.size(), 2u);
+    EXPECT_EQ(display.logLines[1],
+        "Gravação de imagens restabelecida: 29 imagens não gravadas desde o último aviso");
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 2);
+    expectWholeIndex(file('C', 1));
+
+    // A new failure after that is shown again.
+    files.failPictures = true;
+    EXPECT_EQ(record(1, 300), 0);
+    EXPECT_EQ(display.banners.size(), 2u);
 }
 
 TEST_F(RecordingTest, AFileThatCannotBeCreatedLeavesNothingBehindAndNoGapInTheNumbers)

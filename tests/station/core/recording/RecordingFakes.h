@@ -95,6 +95,7 @@ public:
     };
     std::vector<Banner> banners;
     std::vector<std::string> diskPanel;
+    std::vector<std::string> logLines;
     bool blinking = false;
     bool recPanelHidden = false;
     std::set<int> indicatorsHidden;
@@ -109,6 +110,7 @@ public:
     void setDiskPanelText(const std::string& text) override { diskPanel.push_back(text); }
     void hideRecPanel() override { recPanelHidden = true; }
     void hideCameraIndicators(int camera) override { indicatorsHidden.insert(camera); }
+    void logEvent(const std::string& text) override { logLines.push_back(text); }
 };
 
 // Keeps the picture and puts the two texts in a comment segment behind its start marker, so the
@@ -149,12 +151,13 @@ public:
 // The real file handles, with writes that fail on request: by region of the image file (the
 // head, the index, the pictures) or every write of a new file's empty index. A write of the head
 // together with entries fails when either is asked to and leaves the failure armed, so the write
-// of that region alone fails next.
+// of that region alone fails next. Picture writes fail for as long as failPictures is set.
 class FailingFileIo : public SystemImageFileIo {
 public:
     enum class Region { None, Head, Entry, Picture, NewIndex };
     Region failNext = Region::None;
     bool failCreate = false;
+    bool failPictures = false;
 
     int32_t createFile(const fs::path& file, int32_t disposition, int32_t& error) override
     {
@@ -172,6 +175,7 @@ public:
                                                         : Region::Picture;
         const bool headWithEntries = r == Region::Head && data.size() > kImageFileHeadSize;
         if (headWithEntries && (failNext == Region::Head || failNext == Region::Entry)) return false;
+        if (failPictures && r == Region::Picture) return false;
         if (failNext != Region::None && r == failNext) {
             failNext = Region::None;
             return false;

@@ -22,6 +22,7 @@ protected:
     FailingFileIo files;
     FakeStamper stamper;
     FakeDisplay display;
+    ManualClock steady;
     std::unique_ptr<ImageRecorder> recorder;
 
     RecordingTest()
@@ -49,7 +50,7 @@ protected:
     {
         recorder.reset();
         recorder = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &steady });
         recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
         recorder->state().gLocalRecording = 1;
         return *recorder;
