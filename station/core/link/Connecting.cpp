@@ -63,6 +63,8 @@ void closeServerSide()
     hook(gLinkHooks.hideOutputsPanel);
     gServer.gServerState.serviceFlags.fill(0);
     gMosaic.gMotionSoundOn = -1;
+    // A video loss is the server's to report: the next link starts with every camera's signal.
+    gMosaic.gCameraSignalOk.fill(-1);
 }
 
 void blankCameraNames()

@@ -181,6 +181,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         qzKeepLogin("ANA", "SENHA");
         gServer.gServerState.adjustLock = 10;
         gMosaic.gCameraImageReady[4] = -1;
+        gMosaic.gCameraSignalOk[4] = 0; // the server reported a video loss
 
         qzDisconnectNetwork();
         const std::string status = c.modem ? "Aguardando conexão..."
@@ -209,6 +210,7 @@ TEST_F(LinkTest, DisconnectNetwork)
         EXPECT_EQ(gLink.gConnectionSlots[1].inUse, 0);
         EXPECT_EQ(gServer.gServerState.adjustLock, ServerState::kAdjustIdle);
         EXPECT_EQ(gMosaic.gCameraImageReady[4], 0);
+        EXPECT_EQ(gMosaic.gCameraSignalOk[4], -1); // drawn and recorded again on the next link
         EXPECT_EQ(gUserAccount.name, "");
         EXPECT_EQ(panels.texts["User"], "");
         EXPECT_TRUE(called("closeServerWindows"));

@@ -136,6 +136,7 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
 {
     upAndIdentified(3909);
     fakeModem().results["hangup"] = { 0, 0, 1 };
+    gMosaic.gCameraSignalOk[7] = 0; // the server reported a video loss
     modemEvent(7019, 0);
     EXPECT_EQ(gLink.gModemStatusText, "Desconectado (normal). (Comp: SERVIDOR)");
     EXPECT_EQ(gLink.gModemState, 9);
@@ -161,6 +162,7 @@ TEST_F(ModemLinkTest, DroppedLineIsHungUpUntilTheLibraryAgrees)
     EXPECT_TRUE(called("closeServerWindows"));
     EXPECT_TRUE(called("closeMonitor"));
     EXPECT_TRUE(called("sound NORV_SD4.SYS"));
+    EXPECT_EQ(gMosaic.gCameraSignalOk[7], -1); // drawn and recorded again on the next link
     const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
     // Up 3909 s when it dropped; the two refused ticks counted on.
     EXPECT_NE(
