@@ -68,6 +68,17 @@ std::string qzFormatBytes(double count, std::string_view decimalSeparator)
     return (negative ? "-" : "") + text + kUnits[unit];
 }
 
+std::string oneDecimalText(double value, std::string_view decimalSeparator)
+{
+    if (!std::isfinite(value)) value = 0;
+    value = std::clamp(value, -1e17, 1e17);
+    const auto tenths = static_cast<long long>(std::nearbyint(value * 10.0));
+    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                    : static_cast<unsigned long long>(tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + std::string(decimalSeparator)
+        + std::to_string(magnitude % 10);
+}
+
 int qzGetBit(uint32_t flags, int n)
 {
     if (n < 1 || n > 31) return 0;

@@ -16,6 +16,10 @@ namespace qz {
 // A count of 0 is "0 bytes".
 std::string qzFormatBytes(double count, std::string_view decimalSeparator = ",");
 
+// A number rounded to one decimal, half to even, with the decimal separator always shown: "0,0",
+// "20,0", "66,7". The same whatever the process's locale.
+std::string oneDecimalText(double value, std::string_view decimalSeparator = ",");
+
 // A program version as its windows show it: "7.30.0110" (minor in two digits, revision in four)
 // and the short "7.30".
 std::string versionText(int major, int minor, int revision);

@@ -18,7 +18,6 @@
 #include "station/core/TransportWndProc.h"
 #include "station/core/snapshot/ServerTables.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace qz::inline station {
@@ -205,12 +204,7 @@ void FrmMaster::showDiskPanel()
         if (!gStationHooks.diskUsagePercent) return;
         const auto percent = gStationHooks.diskUsagePercent(disk.drive[unit], disk.reservePercent[unit]);
         if (!percent) return;
-        char number[32];
-        std::snprintf(number, sizeof number, "%.1f", *percent);
-        std::string text(number);
-        for (char& c : text)
-            if (c == '.') c = ',';
-        setStatusPanel("Disk", stationText(75, { { "|1", disk.drive[unit] }, { "|2", text } }));
+        setStatusPanel("Disk", diskPanelText(disk.drive[unit], *percent));
         return;
     }
 }

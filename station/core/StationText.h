@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace qz::inline station {
 
@@ -18,5 +19,9 @@ int stationMsgBoxText(int number, uint32_t style, std::initializer_list<ResPair>
 
 // Appends an event-log line with a text of the table (user "" for none).
 void logStationEvent(int number, const std::string& user = {}, std::initializer_list<ResPair> pairs = {});
+
+// Text 75 of the "Disk" panel for a Windows-1252 drive ("C:") and its use in percent:
+// "Disco C: (12,5%)", one decimal with the station's decimal comma.
+std::string diskPanelText(std::string_view drive, double percent);
 
 } // namespace qz::station

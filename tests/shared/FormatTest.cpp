@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -42,6 +44,34 @@ TEST(FormatBytes, HalvesToEvenWhenWhole)
     EXPECT_EQ(qz::qzFormatBytes(100.5), "100 bytes");
     EXPECT_EQ(qz::qzFormatBytes(101.5), "102 bytes");
     EXPECT_EQ(qz::qzFormatBytes(1.125), "1,13 bytes"); // the two-decimal pattern rounds halves up
+}
+
+// Percentages of the disk dialog and the status bar: one decimal, the comma of qzFormatBytes,
+// whatever locale the process runs under.
+TEST(OneDecimal, CommaAndOneDecimalUnderAnyLocale)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, "0,0" },
+        { 20, "20,0" },
+        { 66.66, "66,7" },
+        { 100, "100,0" },
+        { 12.25, "12,2" }, // halves to even
+        { 12.75, "12,8" },
+        { 0.04, "0,0" },
+        { -3.5, "-3,5" },
+        { std::nan(""), "0,0" },
+    };
+    for (const char* locale : { "C", "pt_BR.UTF-8", "de_DE.UTF-8" }) {
+        if (!std::setlocale(LC_NUMERIC, locale)) continue; // not installed here
+        for (const auto& c : cases)
+            EXPECT_EQ(qz::oneDecimalText(c.value), c.text) << c.value << " under " << locale;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(qz::oneDecimalText(25.25, "."), "25.2");
 }
 
 TEST(GetBit, BitsOneToThirtyOne)

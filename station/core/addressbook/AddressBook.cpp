@@ -59,9 +59,11 @@ private:
 // at the end is not a record.
 struct Scan {
     CatEndHeader stored;
-    std::vector<CatEndRecord> records;
+    std::vector<CatEndRecord> records; // each with the code of its place
     CatEndHeader head; // counts from the records
-    bool codesAgree = true;
+    std::vector<int32_t> wrongCodes; // places whose record on file holds another code
+
+    bool recounted() const { return head != stored || !wrongCodes.empty(); }
 };
 
 // OpenFailed for a file that did not open.
@@ -74,14 +76,30 @@ BookStatus scan(BookFile& file, Scan& out)
     out.head.freeCount = 0;
     CatEndRecord record;
     for (int32_t code = 1; code <= kCatEndMaxRecords && file.readRecord(code, record); ++code) {
-        if (record.code != code) out.codesAgree = false;
-        if (record.inUse())
-            ++out.head.activeCount;
-        else
+        if (record.code != code) out.wrongCodes.push_back(code);
+        record.code = code;
+        if (record.isFree())
             ++out.head.freeCount;
+        else
+            ++out.head.activeCount;
         out.records.push_back(record);
     }
     return BookStatus::Ok;
+}
+
+// The codes of the records whose code on file disagrees with their place; the caller writes the
+// head.
+bool writeRecountedCodes(BookFile& file, const Scan& s)
+{
+    for (int32_t code : s.wrongCodes)
+        if (!file.writeRecord(s.records[static_cast<std::size_t>(code - 1)])) return false;
+    return true;
+}
+
+void logRecount(const Scan& s, const CatEndHeader& written)
+{
+    if (!s.recounted()) return;
+    logStationEvent(1681, {}, { { "|1", written.activeCount }, { "|2", written.freeCount } });
 }
 
 bool sameEntry(const CatEndRecord& a, const CatEndRecord& b)
@@ -119,21 +137,7 @@ BookContents loadAddressBook(const std::filesystem::path& path)
     Scan s;
     contents.status = scan(file, s);
     if (contents.status != BookStatus::Ok) return contents;
-
-    if (s.head != s.stored || !s.codesAgree) {
-        // A repair that cannot be written changes nothing: every operation counts again.
-        contents.repaired = true;
-        for (std::size_t i = 0; i < s.records.size(); ++i) {
-            CatEndRecord& r = s.records[i];
-            const auto code = static_cast<int32_t>(i + 1);
-            if (r.code == code) continue;
-            r.code = code;
-            if (!file.writeRecord(r)) contents.repaired = false;
-        }
-        if (!file.writeHead(s.head)) contents.repaired = false;
-    }
-    for (std::size_t i = 0; i < s.records.size(); ++i)
-        s.records[i].code = static_cast<int32_t>(i + 1);
+    contents.recounted = s.recounted();
     contents.records = std::move(s.records);
     contents.head = s.head;
     gAddressBook.gCatEndHeader = s.head;
@@ -151,7 +155,7 @@ BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRec
     CatEndHeader head = s.head;
     int32_t code = 0;
     for (std::size_t i = 0; i < s.records.size() && code == 0; ++i)
-        if (!s.records[i].inUse()) code = static_cast<int32_t>(i + 1);
+        if (s.records[i].isFree()) code = static_cast<int32_t>(i + 1);
     if (code != 0) {
         --head.freeCount;
     } else if (s.records.size() < static_cast<std::size_t>(kCatEndMaxRecords)) {
@@ -165,11 +169,12 @@ BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRec
     result.record = entry;
     result.record.code = code;
     result.record.active = CatEndRecord::kInUse;
-    if (!file.writeRecord(result.record) || !file.writeHead(head)) {
+    if (!writeRecountedCodes(file, s) || !file.writeRecord(result.record) || !file.writeHead(head)) {
         result.status = BookStatus::WriteFailed;
         return result;
     }
     gAddressBook.gCatEndHeader = head;
+    logRecount(s, head);
     result.written = true;
     return result;
 }
@@ -190,10 +195,12 @@ BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, 
     result.record.code = code;
     result.record.active = CatEndRecord::kInUse;
     if (sameEntry(s.records[code - 1], result.record)) return result;
-    if (!file.writeRecord(result.record)) {
+    if (!writeRecountedCodes(file, s) || !file.writeRecord(result.record)
+        || (s.head != s.stored && !file.writeHead(s.head))) {
         result.status = BookStatus::WriteFailed;
         return result;
     }
+    logRecount(s, s.head);
     result.written = true;
     return result;
 }
@@ -207,15 +214,17 @@ BookStatus removeAddressBookEntry(const std::filesystem::path& path, int32_t cod
     if (code < 1 || static_cast<std::size_t>(code) > s.records.size()) return BookStatus::ReadFailed;
 
     CatEndHeader head = s.head;
-    if (s.records[code - 1].inUse()) {
+    if (!s.records[code - 1].isFree()) {
         --head.activeCount;
         ++head.freeCount;
     }
-    if (!file.writeRecord(CatEndRecord::freed(code)) || !file.writeHead(head)) return BookStatus::WriteFailed;
+    if (!writeRecountedCodes(file, s) || !file.writeRecord(CatEndRecord::freed(code))
+        || !file.writeHead(head))
+        return BookStatus::WriteFailed;
     gAddressBook.gCatEndHeader = head;
+    logRecount(s, head);
     return BookStatus::Ok;
 }
-
 void qzSyncAddressBook(const std::string& serverName1252)
 {
     const std::string name = trimField(serverName1252);

@@ -1,6 +1,8 @@
 // The operations on the address-book file. The file is opened for each operation and closed at
 // its end. The head is never trusted to seek: every operation reads the records and takes the
-// counts from them, and a record's place alone gives its code.
+// counts from them, and a record's place alone gives its code. Reading never writes: where the
+// head or a code on file disagrees with the records, the next add, edit or remove writes the
+// recount with its own change and logs it (text 1681).
 #pragma once
 
 #include "station/core/addressbook/CatEndRecord.h"
@@ -33,13 +35,14 @@ struct BookContents {
     // Every whole record of the file in order, in use or free; record n at index n - 1 with
     // code n.
     std::vector<CatEndRecord> records;
-    CatEndHeader head; // the counts the records give
-    bool repaired = false; // the head or a code on file disagreed and was written anew
+    // The counts the records give: free are the records whose flag is 0, every other record is
+    // counted in use.
+    CatEndHeader head;
+    // The head or a code on file disagrees with the records; the file is left as it is.
+    bool recounted = false;
 };
 
-// Reads the head and the records. When the head's counts or a record's code disagree with the
-// records, the file is repaired: the head gets the counts of the records, each record the code
-// of its place.
+// Reads the head and the records; writes nothing.
 BookContents loadAddressBook(const std::filesystem::path& path);
 
 struct BookWrite {
@@ -52,8 +55,8 @@ struct BookWrite {
 BookWrite addAddressBookEntry(const std::filesystem::path& path, const CatEndRecord& entry);
 
 // Rewrites entry `code` with the entry's texts and port unless they equal the record on file
-// (trimmed texts, port). The head is not written. A code that names no record in use is a read
-// failure.
+// (trimmed texts, port). The head is written only with a recount. A code that names no record in
+// use is a read failure.
 BookWrite editAddressBookEntry(const std::filesystem::path& path, int32_t code, const CatEndRecord& entry);
 
 // Writes a freed record at `code`, then the head with one entry fewer in use.

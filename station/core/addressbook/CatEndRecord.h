@@ -43,6 +43,9 @@ struct CatEndRecord {
 
     bool operator==(const CatEndRecord&) const = default;
     bool inUse() const { return active == kInUse; }
+    // Freed and waiting to be reused. A flag that is neither -1 nor 0 is another writer's: such a
+    // record is neither shown nor reused.
+    bool isFree() const { return active == kFree; }
 
     // The freed record of a code: blank texts, port 2000.
     static CatEndRecord freed(int32_t code);

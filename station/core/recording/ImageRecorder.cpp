@@ -7,6 +7,7 @@
 #include "shared/TextField.h"
 #include "shared/recfiles/ImageFileName.h"
 #include "shared/recfiles/ViewFile.h"
+#include "station/core/StationText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,29 +82,11 @@ bool holdsNoImage(const fs::path& file, uint64_t size)
     return head && head->count == 0;
 }
 
-// "12,5": one decimal, rounded half to even, with the station's decimal comma.
-std::string percentText(double percent)
-{
-    const double tenths = std::nearbyint(percent * 10.0);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.1f", tenths / 10.0);
-    std::string text = buf;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
-
 } // namespace
 
 std::string recordingSuffix(std::string_view serverFolder)
 {
     return std::string(kImageRootFolder) + "\\" + std::string(serverFolder);
-}
-
-std::string diskPanelText(std::string_view drive, double percent)
-{
-    return qzLoadResText(
-        Program::Station, 75, { { "|1", cp1252ToUtf8(drive) }, { "|2", percentText(percent) } })
-        .value_or(std::string());
 }
 
 ImageRecorder::ImageRecorder(RecordingPorts ports)

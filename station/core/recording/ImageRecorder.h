@@ -79,9 +79,6 @@ struct RecordingPorts {
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
 std::string recordingSuffix(std::string_view serverFolder);
 
-// Text 75 of the "Disk" panel: "Disco C: (12,5%)".
-std::string diskPanelText(std::string_view drive, double percent);
-
 class ImageRecorder {
 public:
     explicit ImageRecorder(RecordingPorts ports);

@@ -10,18 +10,10 @@
 #include "station/core/StationText.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qz::inline station {
 
 namespace {
-
-std::string oneDecimal(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
 
 bool recordsOn(DriveKind kind)
 {
@@ -43,7 +35,7 @@ std::string letterOf(const std::string& drive)
 
 std::string usagePercentText(double percent)
 {
-    return oneDecimal(percent) + "%";
+    return oneDecimalText(percent) + "%";
 }
 
 FrmCfgDisk::FrmCfgDisk(DiskView& view, DiskPorts ports)
@@ -240,8 +232,7 @@ void FrmCfgDisk::CmdOK_Click()
         if (work_.selected[u] == -1) {
             const auto percent
                 = ports_.usage ? ports_.usage(work_.drive[u], work_.reservePercent[u]) : std::nullopt;
-            panel = stationText(
-                75, { { "|1", cp1252ToUtf8(work_.drive[u]) }, { "|2", oneDecimal(percent.value_or(0)) } });
+            panel = diskPanelText(work_.drive[u], percent.value_or(0));
         }
     }
     if (ports_.setDiskPanel) ports_.setDiskPanel(panel);

@@ -22,7 +22,7 @@ struct DiskRowTexts {
     std::string drive; // "C: [LABEL]"
     std::string capacity;
     std::string reserved; // "50%" or " "
-    std::string used; // "20.0%" or " "
+    std::string used; // "20,0%" or " "
 };
 
 class DiskView {
@@ -88,7 +88,7 @@ private:
     bool activated_ = false;
 };
 
-// Use of a reserve in percent with one decimal, and "%": "20.0%".
+// Use of a reserve in percent with one decimal, and "%": "20,0%".
 std::string usagePercentText(double percent);
 
 } // namespace qz::station

@@ -77,9 +77,17 @@ void FrmSystem::CmdOK_Click()
     if (stationMsgBoxTitled(stationText(536), MsgYesNo | MsgQuestion | MsgDefaultButton2, stationText(92))
         != MsgAnswerYes)
         return;
+    // The options are stored first: nothing is applied or logged that the file does not hold.
     const StationConfig previous = gStationConfig;
-    bool restart = false;
-    if (dvr_ != dvrAtOpen_ && ports_.shell) {
+    const bool dvrChanged = dvr_ != dvrAtOpen_ && ports_.shell;
+    const bool soundChanged = sound_ != soundAtOpen_;
+    if (dvrChanged) gStationConfig.dvrMode = dvr_ ? -1 : 0;
+    if (soundChanged) gStationConfig.soundEnabled = sound_ ? -1 : 0;
+    if (!saveSettingsRecord(previous)) {
+        stationMsgBoxText(547, MsgExclamation, { { "|1", "RUDAV.SYS" } });
+        return;
+    }
+    if (dvrChanged) {
         const int32_t lock = dvr_ ? 1 : 0;
         const std::string shell
             = dvr_ ? processPaths()->programDir().string() + "\\NORVMON.EXE" : kDefaultShell;
@@ -87,20 +95,13 @@ void FrmSystem::CmdOK_Click()
         ports_.shell->keys(lock);
         logStationEvent(dvr_ ? 1667 : 1668, {}, { { "|1", stationText(90) } });
         ports_.shell->putAppWin(shell);
-        gStationConfig.dvrMode = dvr_ ? -1 : 0;
-        restart = true;
     }
-    if (sound_ != soundAtOpen_) {
+    if (soundChanged) {
         logStationEvent(sound_ ? 1667 : 1668, {}, { { "|1", stationText(277) } });
-        gStationConfig.soundEnabled = sound_ ? -1 : 0;
         if (StatusPanels* panels = stationServices().statusPanels)
             panels->setPanelVisible("FalanteDm", sound_ && gMosaic.gMotionSoundOn == -1);
     }
-    if (!saveSettingsRecord(previous)) {
-        stationMsgBoxText(547, MsgExclamation, { { "|1", "RUDAV.SYS" } });
-        if (!restart) return;
-    }
-    if (restart) {
+    if (dvrChanged) {
         stationMsgBoxText(540, MsgCritical);
         if (ports_.stopApplication) ports_.stopApplication();
         ports_.shell->exitWindows(2);

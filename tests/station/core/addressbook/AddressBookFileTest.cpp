@@ -111,43 +111,85 @@ TEST_F(AddressBookTest, MissingOrHeadlessFileFailsEveryOperationWithItsText)
     EXPECT_EQ(bookStatusText(BookStatus::WriteFailed), 547);
 }
 
-// A head whose counts lie and records whose codes point elsewhere: the records decide, the file
-// is repaired, and nothing is ever written where a stored code or count would have sent it.
-TEST_F(AddressBookTest, HostileHeadAndCodesAreRepairedFromTheRecords)
+// A head whose counts lie, records whose codes point elsewhere and a record another program
+// flagged 1: the records decide, nothing is ever written where a stored code or count would have
+// sent it, and the flagged record is neither listed nor reused. Reading writes nothing: the
+// recount goes to the file with the next change, which logs it.
+TEST_F(AddressBookTest, HostileHeadAndCodesAreRecountedAndWrittenWithTheNextChange)
 {
     CatEndRecord a = entry("A", "1", "");
     a.code = 1;
     CatEndRecord freed = CatEndRecord::freed(-400000); // a code far before the file
     CatEndRecord c = entry("C", "", "10.1.1.1");
     c.code = 2'000'000'000; // a code far beyond it
+    CatEndRecord other = entry("OUTRO", "3", "");
+    other.code = 4;
+    other.active = 1;
     const std::string hostile
-        = bookBytes(CatEndHeader { 540, 0, 1'000'000, -7 }, { a, freed, c }) + "partial";
+        = bookBytes(CatEndHeader { 540, 0, 1'000'000, -7 }, { a, freed, c, other }) + "partial";
     writeFile(book(), hostile);
 
     const BookContents loaded = loadAddressBook(book());
     ASSERT_EQ(loaded.status, BookStatus::Ok);
-    EXPECT_TRUE(loaded.repaired);
-    ASSERT_EQ(loaded.records.size(), 3u);
+    EXPECT_TRUE(loaded.recounted);
+    ASSERT_EQ(loaded.records.size(), 4u);
     EXPECT_EQ(loaded.records[1].code, 2);
     EXPECT_EQ(loaded.records[2].code, 3);
-    EXPECT_EQ(loaded.head, (CatEndHeader { 540, 0, 2, 1 }));
-    std::string file = bookFile();
-    EXPECT_EQ(file.size(), hostile.size()); // repaired in place, nothing appended
-    EXPECT_EQ(headOf(file), (CatEndHeader { 540, 0, 2, 1 }));
-    EXPECT_EQ(recordAt(file, 2).code, 2);
-    EXPECT_EQ(recordAt(file, 3).code, 3);
-    EXPECT_EQ(recordAt(file, 3).name, "C");
+    EXPECT_EQ(loaded.head, (CatEndHeader { 540, 0, 3, 1 }));
+    EXPECT_EQ(gAddressBook.gCatEndHeader, loaded.head);
+    EXPECT_EQ(bookFile(), hostile);
+    EXPECT_TRUE(loadAddressBook(book()).recounted);
+    EXPECT_TRUE(logLines().empty());
 
-    // The repaired file loads without another repair; the freed record is found by its place.
-    EXPECT_FALSE(loadAddressBook(book()).repaired);
+    // The freed record is found by its place; the add writes the recount with it.
     const auto w = addAddressBookEntry(book(), entry("B", "2", ""));
     EXPECT_EQ(w.record.code, 2);
-    file = bookFile();
-    EXPECT_EQ(headOf(file), (CatEndHeader { 540, 0, 3, 0 }));
+    std::string file = bookFile();
+    EXPECT_EQ(file.size(), hostile.size()); // in place, nothing appended
+    EXPECT_EQ(headOf(file), (CatEndHeader { 540, 0, 4, 0 }));
     EXPECT_EQ(recordAt(file, 2).name, "B");
-    // The next add goes after the last whole record, over the short tail.
-    EXPECT_EQ(addAddressBookEntry(book(), entry("D", "4", "")).record.code, 4);
-    EXPECT_EQ(bookFile().size(), 10u + 4 * 288u);
+    EXPECT_EQ(recordAt(file, 3).code, 3);
+    EXPECT_EQ(recordAt(file, 3).name, "C");
+    EXPECT_EQ(recordAt(file, 4), other);
+    EXPECT_EQ(logLines(),
+        std::vector<std::string> { "Recontou o cat\u00E1logo de endere\u00E7os: 4 itens em uso, 0 livres" });
+    EXPECT_FALSE(loadAddressBook(book()).recounted);
+
+    // The next add goes after the last whole record, over the short tail, past the flagged one.
+    EXPECT_EQ(addAddressBookEntry(book(), entry("D", "4", "")).record.code, 5);
+    EXPECT_EQ(bookFile().size(), 10u + 5 * 288u);
+    EXPECT_EQ(recordAt(bookFile(), 4), other);
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
+// An edit or a removal writes the recount too; an edit that changes nothing writes nothing.
+TEST_F(AddressBookTest, EditAndRemoveWriteTheRecountWithTheirChange)
+{
+    addFive();
+    std::string wrong = bookFile();
+    CatEndHeader lying { 540, 0, 9, 3 };
+    lying.encode(std::span<uint8_t, CatEndHeader::kSize>(reinterpret_cast<uint8_t*>(wrong.data()), 10));
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        CatEndHeader written;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        { "edit without change", [&] { return !editAddressBookEntry(book(), 2, recordAt(wrong, 2)).written; },
+            lying, 0 },
+        { "edit", [&] { return editAddressBookEntry(book(), 2, entry("NOVO", "", "")).written; },
+            CatEndHeader { 540, 0, 5, 0 }, 1 },
+        { "remove", [&] { return removeAddressBookEntry(book(), 2) == BookStatus::Ok; },
+            CatEndHeader { 540, 0, 4, 1 }, 1 },
+    };
+    for (const auto& c : cases) {
+        writeFile(book(), wrong);
+        std::filesystem::remove(eventLogPath(gStationConfig.logIndex));
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_EQ(headOf(bookFile()), c.written) << c.what;
+        EXPECT_EQ(logLines().size(), c.logged) << c.what;
+    }
 }
 
 // The name sync writes the server's name into the entry connected to, found by its code, and

@@ -1,6 +1,7 @@
 #include "RecordingFixture.h"
 
 #include "shared/recfiles/ImageFileName.h"
+#include "station/core/StationText.h"
 
 #include <gtest/gtest.h>
 

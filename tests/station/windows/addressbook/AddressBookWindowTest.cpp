@@ -116,5 +116,27 @@ TEST_F(AddressBookWindowTest, ConnectModeEscCancelsAndALoadFailureClosesOnActiva
     EXPECT_FALSE(window.isVisible());
 }
 
+// Opening the book, as the station does at every start, leaves a file with a head that lies as it
+// is: the window counts the records.
+TEST_F(AddressBookWindowTest, OpeningTheBookLeavesTheFileAsItIs)
+{
+    CatEndRecord a = entry("ALFA", "1", "");
+    a.code = 1;
+    CatEndRecord b = entry("BETA", "2", "");
+    b.code = 7;
+    const std::string lying = bookBytes(CatEndHeader { 540, 0, 5, 2 }, { a, b, CatEndRecord::freed(3) });
+    writeFile(book(), lying);
+    for (int16_t mode : { int16_t(-1), int16_t(0) }) {
+        gAddressBook.gCatEndConnecting = mode;
+        FrmCatEndWindow window;
+        window.show();
+        QTest::qWait(0);
+        EXPECT_EQ(window.statusText()->text(), QStringLiteral("2 itens")) << mode;
+        EXPECT_EQ(window.ListCatEnd()->topLevelItemCount(), 2) << mode;
+        window.reject();
+        EXPECT_EQ(bookFile(), lying) << mode;
+    }
+}
+
 } // namespace
 } // namespace qz::test

@@ -169,6 +169,8 @@ TEST_F(DialogViewsTest, CommSettingsPagesFillFromTheWorkingCopy)
     shoot(window, "FrmSetCommEstacao-Rede");
 }
 
+// Sizes, uses and the "Disk" panel all write decimals with the comma, whatever the process's
+// locale.
 TEST_F(DialogViewsTest, DiskSettingsShowTheDrivesAndTheAlertBoxSitsInItsCaption)
 {
     const int64_t gb = int64_t(1) << 30;
@@ -176,22 +178,34 @@ TEST_F(DialogViewsTest, DiskSettingsShowTheDrivesAndTheAlertBoxSitsInItsCaption)
     gStationConfig.disk.selected[0] = -1;
     gStationConfig.disk.drive[0] = "C:";
     gStationConfig.disk.reservePercent[0] = 50;
+    std::string panel = "unchanged";
     FrmCfgDiskWindow window({ .drives =
                                   [] {
                                       return std::vector<DriveEntry> { { 'C', DriveKind::Fixed, "dados" },
                                           { 'D', DriveKind::CdRom, {} }, { 'E', DriveKind::Removable, {} } };
                                   },
-        .capacity = [gb](const std::string& d) { return d == "C:" ? 100 * gb : 8 * gb; },
-        .usage = [](const std::string&, uint8_t) { return std::optional<double>(20.0); } });
+        .capacity = [gb](const std::string& d) { return d == "C:" ? 100 * gb : gb * 252 / 10; },
+        .usage = [](const std::string& d, uint8_t) { return std::optional<double>(d == "C:" ? 20.0 : 0.04); },
+        .setDiskPanel = [&panel](const std::string& text) { panel = text; } });
     window.show();
     QTest::qWait(0);
     ASSERT_EQ(window.ListDisk()->topLevelItemCount(), 2);
     EXPECT_EQ(window.ListDisk()->topLevelItem(0)->text(0), QStringLiteral("C: [DADOS]"));
-    EXPECT_EQ(window.ListDisk()->topLevelItem(0)->text(3), QStringLiteral("20.0%"));
+    EXPECT_EQ(window.ListDisk()->topLevelItem(0)->text(3), QStringLiteral("20,0%"));
     EXPECT_TRUE(window.TxtAlert()->isVisible());
     EXPECT_TRUE(window.ChkAlert()->rect().contains(window.TxtAlert()->geometry()));
     EXPECT_FALSE(window.FrameReserve()->title().isEmpty());
     shoot(window, "FrmCfgDisk");
+
+    // Moving the recording to E: of 25,2 GB, its row shows "0,0%" beside "25,2 GB".
+    QTreeWidgetItem* c = window.ListDisk()->topLevelItem(0);
+    QTreeWidgetItem* e = window.ListDisk()->topLevelItem(1);
+    c->setCheckState(0, Qt::Unchecked);
+    e->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(e->text(1), QStringLiteral("25,2 GB"));
+    EXPECT_EQ(e->text(3), QStringLiteral("0,0%"));
+    QTest::mouseClick(window.CmdOK(), Qt::LeftButton);
+    EXPECT_EQ(panel, "Disco E: (0,0%)");
 }
 
 TEST_F(DialogViewsTest, SystemOptionsListTheTwoOptions)

@@ -100,7 +100,7 @@ TEST_F(DiskSettingsTest, RowsListTheRecordableDrivesWithTheStoredUnitsUse)
     EXPECT_EQ(view.rows[0].texts.drive, "C: [SISTEMA]");
     EXPECT_EQ(view.rows[0].texts.capacity, "100 GB");
     EXPECT_EQ(view.rows[0].texts.reserved, "50%");
-    EXPECT_EQ(view.rows[0].texts.used, "20.0%");
+    EXPECT_EQ(view.rows[0].texts.used, "20,0%");
     EXPECT_TRUE(view.rows[0].checked);
     EXPECT_EQ(view.rows[1].texts.drive, "E:");
     EXPECT_EQ(view.rows[1].texts.reserved, " ");
@@ -127,7 +127,7 @@ TEST_F(DiskSettingsTest, TheReserveIsRaisedToTenAndShownInTheRowOnRelease)
     EXPECT_EQ(dialog.working().reservePercent[0], 10);
     dialog.SliderReserve_Release();
     EXPECT_EQ(view.rows[0].texts.reserved, "10%");
-    EXPECT_EQ(view.rows[0].texts.used, "100.0%");
+    EXPECT_EQ(view.rows[0].texts.used, "100,0%");
 }
 
 TEST_F(DiskSettingsTest, OneDriveAtATimeAndTheChangeIsLoggedInUnitOrder)
@@ -159,7 +159,7 @@ TEST_F(DiskSettingsTest, OneDriveAtATimeAndTheChangeIsLoggedInUnitOrder)
     EXPECT_EQ(gStationConfig.disk.selected[1], -1);
     EXPECT_EQ(gStationConfig.disk.drive[1], "E:");
     EXPECT_EQ(gStationConfig.disk.configured, 1);
-    EXPECT_EQ(panel, "Disco E: (66.7%)");
+    EXPECT_EQ(panel, "Disco E: (66,7%)");
 }
 
 TEST_F(DiskSettingsTest, AThresholdOutsideOneTo99IsRefused)

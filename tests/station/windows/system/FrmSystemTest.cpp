@@ -127,19 +127,72 @@ TEST_F(SystemOptionsTest, WithoutASoundCardTheSoundRowOpensClearedAndCannotBeChe
     EXPECT_TRUE(shell.calls.empty());
 }
 
-TEST_F(SystemOptionsTest, AFailedSaveIsToldKeepsTheDialogOpenAndTheStoredOptions)
+// A save that fails applies nothing: no lock, no shell, no log line, no panel change and no
+// restart; the dialog stays open and the next OK that saves applies and logs each change once.
+TEST_F(SystemOptionsTest, AFailedSaveAppliesAndLogsNothingUntilASaveSucceeds)
 {
-    FrmSystem dialog(view, ports());
-    dialog.Form_Load();
-    dialog.ListSystem_ItemCheck(RowSound, false);
-    // The temporary file the save writes cannot be made.
-    std::filesystem::create_directory(systemDir() / "RUDAV.SYS.tmp");
-    boxes.answers = { MsgAnswerYes };
-    dialog.CmdOK_Click();
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].text, "Erro na grava\u00E7\u00E3o do arquivo: RUDAV.SYS");
-    EXPECT_FALSE(view.closed);
-    EXPECT_EQ(gStationConfig.soundEnabled, -1);
+    struct Case {
+        const char* name;
+        bool dvr;
+        bool sound;
+        std::vector<std::string> calls; // once the save succeeded
+        std::vector<const char*> logged;
+    };
+    const std::string station = "putAppWin " + programDir().string() + "\\NORVMON.EXE";
+    const Case cases[] = {
+        { "sound off", false, false, {}, { "Desligou \"Aviso sonoro.\"" } },
+        { "dvr on", true, true, { "ctrlAltDel 1", "keys 1", station, "stopApplication", "exitWindows 2" },
+            { "Ligou \"Fun\xE7\xE3o DVR (bloqueia o Windows).\"" } },
+        { "both", true, false, { "ctrlAltDel 1", "keys 1", station, "stopApplication", "exitWindows 2" },
+            { "Ligou \"Fun\xE7\xE3o DVR (bloqueia o Windows).\"", "Desligou \"Aviso sonoro.\"" } },
+    };
+    const std::filesystem::path obstacle = systemDir() / "RUDAV.SYS.tmp";
+    for (const auto& c : cases) {
+        gStationConfig = defaultStationConfig();
+        gStationConfig.soundEnabled = -1;
+        gStationConfig.dvrMode = 0;
+        saveStationConfig();
+        std::filesystem::remove(eventLogPath(gStationConfig.logIndex));
+        shell.calls.clear();
+        boxes.shown.clear();
+        panels.visible["FalanteDm"] = true;
+        RecordingSystemView v;
+        FrmSystem dialog(v, ports());
+        dialog.Form_Load();
+        dialog.ListSystem_ItemCheck(RowDvr, c.dvr);
+        dialog.ListSystem_ItemCheck(RowSound, c.sound);
+
+        // The temporary file the save writes cannot be made.
+        std::filesystem::create_directory(obstacle);
+        boxes.answers = { MsgAnswerYes };
+        dialog.CmdOK_Click();
+        ASSERT_EQ(boxes.shown.size(), 2u) << c.name;
+        EXPECT_EQ(boxes.shown[1].text, "Erro na grava\u00E7\u00E3o do arquivo: RUDAV.SYS") << c.name;
+        EXPECT_FALSE(v.closed) << c.name;
+        EXPECT_TRUE(shell.calls.empty()) << c.name;
+        EXPECT_EQ(log(), "") << c.name;
+        EXPECT_TRUE(panels.visible["FalanteDm"]) << c.name;
+        EXPECT_EQ(gStationConfig.soundEnabled, -1) << c.name;
+        EXPECT_EQ(gStationConfig.dvrMode, 0) << c.name;
+        EXPECT_EQ(onDisk().soundEnabled, -1) << c.name;
+        EXPECT_EQ(onDisk().dvrMode, 0) << c.name;
+
+        std::filesystem::remove(obstacle);
+        boxes.answers = { MsgAnswerYes };
+        dialog.CmdOK_Click();
+        EXPECT_EQ(shell.calls, c.calls) << c.name;
+        const std::string lines = log();
+        std::size_t count = 0;
+        for (std::size_t p = 0; (p = lines.find("\r\n", p)) != std::string::npos; p += 2)
+            ++count;
+        EXPECT_EQ(count, c.logged.size()) << c.name << ": " << lines;
+        for (const char* line : c.logged)
+            EXPECT_NE(lines.find(line), std::string::npos) << c.name << ": " << lines;
+        EXPECT_EQ(onDisk().soundEnabled, c.sound ? -1 : 0) << c.name;
+        EXPECT_EQ(onDisk().dvrMode, c.dvr ? -1 : 0) << c.name;
+        EXPECT_EQ(panels.visible["FalanteDm"], c.sound) << c.name;
+        EXPECT_EQ(v.closed, !c.dvr) << c.name;
+    }
 }
 
 } // namespace
