@@ -102,6 +102,23 @@ TEST(NorvplayProcess, TheStationsWordStartsTheViewerThatTheStationReaches)
     }
 }
 
+// A viewer killed outright leaves its lock and its socket file behind; the next one opens all the
+// same, and the station reaches it.
+TEST(NorvplayProcess, AKilledViewerDoesNotKeepTheNextOneOut)
+{
+    ViewerHome run;
+    QProcess& killed = run.start({ "Hjcr_dl_O" }, run.environment());
+    ASSERT_TRUE(
+        waitUntil([&] { return requestViewerRaise(run.socketName) || killed.state() != QProcess::Running; }));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(30000));
+
+    QProcess& next = run.start({ "Hjcr_dl_O" }, run.environment());
+    EXPECT_TRUE(
+        waitUntil([&] { return requestViewerRaise(run.socketName) || next.state() != QProcess::Running; }));
+    EXPECT_EQ(next.state(), QProcess::Running);
+}
+
 // Two viewers started at once, as a double click on the station's viewer button does: one
 // window opens, the other viewer shows message 504 and ends when it is answered. On a display
 // of its own, so the windows can be counted.
