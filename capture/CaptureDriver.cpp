@@ -74,6 +74,7 @@ CaptureEnvironment systemCaptureEnvironment()
     env.clock = &steadyClock();
     const auto paths = processPaths();
     env.snapshotFolder = paths->translate("c:\\didavod\\").value_or(paths->programDir() / "didavod");
+    env.videoWindows = qtVideoWindow;
     return env;
 }
 
@@ -123,8 +124,8 @@ bool CaptureDriver::allocateFrame(DeviceSlot& s, ChannelRecord& r)
     return true;
 }
 
-int16_t CaptureDriver::connect(QZ_HWND notifyWindow, int device, char* nameOut, QZ_HWND statsWindow,
-    QZ_HWND* captureWindow, std::span<const uint8_t, kBoardTableSize> boardTable)
+int16_t CaptureDriver::connect(QZ_HWND notifyWindow, QZ_HWND ownerWindow, int device, char* nameOut,
+    QZ_HWND statsWindow, QZ_HWND* captureWindow, std::span<const uint8_t, kBoardTableSize> boardTable)
 {
     updateBoardTable(boardTable);
     const BoardTable t = tables().board;
@@ -176,9 +177,13 @@ int16_t CaptureDriver::connect(QZ_HWND notifyWindow, int device, char* nameOut, 
         for (ChannelRecord& r : s.channels)
             if (r.enabled && !allocateFrame(s, r)) return fail(-1);
     }
-    auto stream = env_.backend->open(found, format, [this, slotIndex](std::span<const uint8_t> frame) {
-        intake(slotIndex, frame);
-    });
+    // Made before the stream, so that it outlives every frame the stream hands on.
+    std::unique_ptr<VideoWindow> video = env_.videoWindows ? env_.videoWindows(ownerWindow) : nullptr;
+    auto stream = env_.backend->open(
+        found, format, [this, slotIndex, shown = video.get(), res](std::span<const uint8_t> frame) {
+            if (shown) shown->show(frame, res.width, res.height);
+            intake(slotIndex, frame);
+        });
     if (!stream) return fail(-1);
 
     s.statsWindow = statsWindow;
@@ -195,6 +200,7 @@ int16_t CaptureDriver::connect(QZ_HWND notifyWindow, int device, char* nameOut, 
     }
     s.boardType = type;
     s.stream = std::move(stream);
+    s.videoWindow = std::move(video);
     s.connected = true;
     s.drawDibOpen = true;
     ++connectedCount_;
@@ -254,6 +260,7 @@ int16_t CaptureDriver::disconnect(int device)
     s.stream->stop();
     s.connected = false;
     s.stream.reset();
+    s.videoWindow.reset();
     if (hasRegisters(type)) selectCamera(gpioCamera, 1);
     freeFrames(s);
     {

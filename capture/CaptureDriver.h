@@ -12,6 +12,7 @@
 #include "capture/CaptureSettings.h"
 #include "capture/DecoderControl.h"
 #include "capture/MotionDetector.h"
+#include "capture/VideoWindow.h"
 #include "platform/capture/CaptureBackend.h"
 #include "platform/registers/DecoderRegisters.h"
 
@@ -31,6 +32,7 @@ struct CaptureEnvironment {
     std::shared_ptr<CaptureLoop> loop;
     const Clock* clock = &steadyClock();
     fs::path snapshotFolder; // stands for "c:\didavod\"
+    VideoWindowFactory videoWindows = {}; // none: devices have no video window
 };
 
 // The machine's devices and boards, the process's settings folder, a thread for the capture
@@ -57,8 +59,9 @@ public:
     // Which register-access library serves the boards (never 0 here: every connection may try).
     static constexpr uint8_t kRegisterLibraryKind = 99;
 
-    int16_t connect(QZ_HWND notifyWindow, int device, char* nameOut, QZ_HWND statsWindow, QZ_HWND* captureWindow,
-        std::span<const uint8_t, kBoardTableSize> boardTable);
+    // `ownerWindow` owns the device's video window (0: none).
+    int16_t connect(QZ_HWND notifyWindow, QZ_HWND ownerWindow, int device, char* nameOut, QZ_HWND statsWindow,
+        QZ_HWND* captureWindow, std::span<const uint8_t, kBoardTableSize> boardTable);
     int16_t disconnect(int device);
     void pauseAll();
     void runAll();
@@ -105,6 +108,7 @@ private:
     struct DeviceSlot {
         std::mutex m;
         std::unique_ptr<CaptureStream> stream;
+        std::unique_ptr<VideoWindow> videoWindow; // shows the stream's frames; ends after it
         std::atomic<bool> connected { false };
         int boardType = 0;
         bool drawDibOpen = false;

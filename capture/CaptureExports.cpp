@@ -31,12 +31,12 @@ int lowByte(uint32_t v)
 
 extern "C" {
 
-QZ_EXPORT int16_t _qzConnectDriver_WDM(uintptr_t, QZ_HWND notifyWindow, QZ_HWND, int32_t device, char* nameOut,
-    QZ_HWND statsWindow, QZ_HWND* captureWindow, const uint8_t* boardTable)
+QZ_EXPORT int16_t _qzConnectDriver_WDM(uintptr_t, QZ_HWND notifyWindow, QZ_HWND ownerWindow, int32_t device,
+    char* nameOut, QZ_HWND statsWindow, QZ_HWND* captureWindow, const uint8_t* boardTable)
 {
     return guarded<int16_t>(-1, [&]() -> int16_t {
         if (!boardTable) return -1;
-        return captureDriver().connect(notifyWindow, device, nameOut, statsWindow, captureWindow,
+        return captureDriver().connect(notifyWindow, ownerWindow, device, nameOut, statsWindow, captureWindow,
             std::span<const uint8_t, kBoardTableSize>(boardTable, kBoardTableSize));
     });
 }

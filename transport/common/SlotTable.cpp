@@ -2,12 +2,26 @@
 
 #include "transport/common/Frame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace qz {
 
 namespace {
+
+// The bytes the slot table reserves: every slot's buffer, the two buffers of each camera inbox
+// and the assembly buffer of each message inbox.
+uint64_t plannedBytes(const TransportParams& p)
+{
+    uint64_t total = 0;
+    for (size_t i = 0; i < p.slotCount; ++i) {
+        const bool camera = i >= 1 && i <= kCameraCount;
+        total += camera ? 3 * uint64_t(p.cameraSlotSize)
+                        : (p.isMessageSlot(i) ? 2 : 1) * uint64_t(p.otherSlotSize);
+    }
+    return total;
+}
 
 SlotBuffer allocateZeroed(uint32_t size)
 {
@@ -192,6 +206,9 @@ SlotTable::SlotTable(const TransportParams& params)
     if (!ok) {
         slots_.reset(); // FreeSlotBuffers
         count_ = 0;
+        // Every routine answers 0 from now on; without this line nothing would say why.
+        std::fprintf(stderr, "%s: cannot reserve its slot buffers (%u MB); every routine answers 0\n",
+            params.libraryName, unsigned(plannedBytes(params) >> 20));
     }
     allocated_ = ok;
 }

@@ -29,6 +29,7 @@ struct TransportParams {
     bool keepCommandAfterSend; // a sent camera slot keeps its command (the modem's pull model)
     bool clearParameterOnStop; // a received stop also clears the slot's image quality
     uint16_t lastTextCode; // event codes 7000 .. lastTextCode have a text
+    const char* libraryName; // as its messages on standard error name it
 
     constexpr uint32_t frameOverhead() const { return checksum ? 16u : 14u; }
     constexpr uint32_t trailerSize() const { return checksum ? 4u : 2u; }
@@ -79,6 +80,7 @@ inline constexpr TransportParams kNetworkParams {
     .keepCommandAfterSend = false,
     .clearParameterOnStop = false,
     .lastTextCode = 7107,
+    .libraryName = "libqzNTW32.so",
 };
 
 inline constexpr TransportParams kModemParams {
@@ -102,6 +104,7 @@ inline constexpr TransportParams kModemParams {
     .keepCommandAfterSend = true,
     .clearParameterOnStop = true,
     .lastTextCode = 7106,
+    .libraryName = "libqzCNX32.so",
 };
 
 } // namespace qz
