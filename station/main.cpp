@@ -1,4 +1,7 @@
 // norvmon, the monitoring station.
+#include "platform/messaging/StopSignals.h"
+#include "platform/sysutil/SystemUtility.h"
+#include "shared/DisplayCheck.h"
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
@@ -6,8 +9,6 @@
 #include "station/windows/QtServices.h"
 #include "station/wiring/StationWiring.h"
 #include "station/wiring/WiringCheck.h"
-#include "platform/messaging/StopSignals.h"
-#include "shared/DisplayCheck.h"
 #include "shared/qt/QtTranslation.h"
 
 #include <QApplication>
@@ -61,17 +62,19 @@ int main(int argc, char** argv)
         return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
     qz::installQtTranslation(app);
+    qz::setColourDepthProvider(qz::windowScreenDepth);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
 
     // Ctrl+C, kill and the end of the desktop session end the station as closing its main window
-    // does. Taken from the start, so that a signal during start-up is not a crash either. A
-    // signal is only seen from an event loop: before the main window that is a start-up
-    // question waiting for its answer, with nothing begun yet, so the station ends there.
-    QWidget* mainWindow = nullptr;
+    // does, without powering the machine off. Taken from the start, so that a signal during
+    // start-up is not a crash either. A signal is only seen from an event loop: before the main
+    // window that is a start-up question waiting for its answer, with nothing begun yet, so the
+    // station ends there.
+    qz::FrmMasterWindow* mainWindow = nullptr;
     qz::StopSignals stopSignals([&mainWindow](int) {
         if (!mainWindow) std::exit(0);
-        mainWindow->close();
+        mainWindow->endOnStopSignal();
     });
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;

@@ -184,11 +184,12 @@ ZipExtractResult ZipReader::extract(
         const auto rule = std::find_if(
             rules.begin(), rules.end(), [&](const ZipEntryRule& r) { return sameNameNoCase(r.name, name); });
         if (rule == rules.end()) continue;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > rule->maxSize) return refuse(ZipStatus::TooLarge, name);
+        if (!rule->keepHead && (st.valid & ZIP_STAT_SIZE) && st.size > rule->maxSize)
+            return refuse(ZipStatus::TooLarge, name);
         wanted.push_back({ i, &*rule });
     }
 
-    // Read the wanted entries whole (capped) before creating any file.
+    // Read the wanted entries whole, or their heads, before creating any file.
     std::vector<std::vector<uint8_t>> contents;
     uint64_t total = 0;
     for (const Wanted& w : wanted) {
@@ -206,8 +207,12 @@ ZipExtractResult ZipReader::extract(
                 break;
             }
             if (n == 0) break;
-            if (data.size() + static_cast<uint64_t>(n) > w.rule->maxSize) {
-                tooLarge = true;
+            const uint64_t room = w.rule->maxSize - data.size();
+            if (static_cast<uint64_t>(n) > room) {
+                if (w.rule->keepHead)
+                    data.insert(data.end(), chunk, chunk + room);
+                else
+                    tooLarge = true;
                 break;
             }
             data.insert(data.end(), chunk, chunk + n);

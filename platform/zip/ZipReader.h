@@ -17,10 +17,13 @@
 namespace qz {
 
 // An entry the caller wants: the name it is extracted under (matched without regard to case)
-// and the most bytes it may hold.
+// and the most bytes it may hold. An entry over its cap refuses the archive, unless the caller
+// reads only the head of the file: then its first maxSize bytes are written and the rest is
+// neither decompressed nor checked.
 struct ZipEntryRule {
     std::string_view name;
     uint64_t maxSize;
+    bool keepHead = false;
 };
 
 enum class ZipStatus {
@@ -31,7 +34,7 @@ enum class ZipStatus {
     Duplicate, // two entries whose names differ only in case, or not at all
     SpecialEntry, // a link, a folder or another kind of file that is not plain data
     Encrypted,
-    TooLarge, // an entry over its cap
+    TooLarge, // an entry over its cap that may not be cut to its head
     TotalTooLarge, // the entries together over the cap on the total
     WriteFailed, // the folder cannot be opened, or a file exists already or cannot be written
 };

@@ -16,6 +16,7 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/TransportWndProc.h"
+#include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
 
 #include <filesystem>
@@ -102,8 +103,11 @@ bool FrmMaster::Form_Initialize()
 
 void FrmMaster::Form_Load()
 {
-    view_.placeWindow(gCommandLine.gMonitorNumber == 1 ? 0 : gMaster.gScreenWidth, 0, gMaster.gScreenWidth,
-        gMaster.gScreenHeight);
+    // "Monitor_2": on the second screen where the display has one, else right of the first.
+    std::pair<int, int> origin { 0, 0 };
+    if (gCommandLine.gMonitorNumber != 1)
+        origin = view_.secondScreenOrigin().value_or(std::pair<int, int> { gMaster.gScreenWidth, 0 });
+    view_.placeWindow(origin.first, origin.second, gMaster.gScreenWidth, gMaster.gScreenHeight);
 
     for (int camera = 1; camera <= kCameras; ++camera) {
         gMosaic.gInputAlarmShown[camera] = 0;
@@ -214,6 +218,9 @@ void FrmMaster::stopLinks()
     if (gStationConfig.comm.networkEnabled == 1 && gStationHooks.disconnectNetwork)
         gStationHooks.disconnectNetwork();
     if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();
+    // Every link ends with the station: work that waits on one (a logon window open over a
+    // modem link, the post-connect sequence behind it) ends too, and logs nothing after the end.
+    qzNoteLinkEnded();
     if (hooked_) {
         setWindowProc(hooked_, gMaster.gOldWndProc);
         hooked_ = 0;
@@ -265,8 +272,14 @@ void FrmMaster::Form_Unload()
     system.screenSaver(1);
     if (gMaster.gResolutionChanged == -1)
         system.changeResolution(gMaster.gOldScreenWidth, gMaster.gOldScreenHeight);
-    if (gStationConfig.dvrMode == -1) system.exitWindows(1);
+    if (gStationConfig.dvrMode == -1 && !signalled_) system.exitWindows(1);
     view_.endProgram();
+}
+
+void FrmMaster::unloadOnSignal()
+{
+    if (!unloaded_) signalled_ = true;
+    Form_Unload();
 }
 
 } // namespace qz::station

@@ -8,6 +8,8 @@
 #include "station/core/Timer.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qz::inline station {
 
@@ -22,6 +24,8 @@ public:
     virtual QZ_HWND handle() = 0;
     // Position and size in twips.
     virtual void placeWindow(int left, int top, int width, int height) = 0;
+    // The top-left corner of the display's second screen in twips; nothing with one screen.
+    virtual std::optional<std::pair<int, int>> secondScreenOrigin() const { return std::nullopt; }
     virtual void showSplash() = 0; // FrmAbertura, modal; it closes itself
     virtual void disableAndHide() = 0;
     virtual void endProgram() = 0; // leaves the event loop; the process then ends
@@ -45,8 +49,11 @@ public:
     // Stops recording and the transports, unhooks the window procedure, frees the buffers,
     // clears the running mark, logs the end and backs up the station files. Runs once.
     void qzStopApplication();
-    // Ends the program in order. Runs once.
+    // Ends the program in order. Runs once. In DVR mode the machine then powers off.
     void Form_Unload();
+    // Asked to end by a signal (an administrator's kill, a service manager, the system's own
+    // shut-down): the same orderly end, leaving the machine on.
+    void unloadOnSignal();
 
     Timer& TmTimerComm() { return *tmTimerComm_; }
     // The window the transports post their events to.
@@ -62,6 +69,7 @@ private:
     QZ_HWND hooked_ = 0;
     bool stopped_ = false;
     bool unloaded_ = false;
+    bool signalled_ = false;
 };
 
 } // namespace qz::station

@@ -11,9 +11,8 @@
 namespace qz::inline station {
 
 struct StationHooks {
-    // Form_Load: the connection table (qzAccessConnectionSlot 3), the logged-on user
-    // (qzClearUser), the server's computer name, the keyboard camera control and the camera count
-    // used when recording stops.
+    // Form_Load: clears the connection table (qzAccessConnectionSlot 3), the logged-on user
+    // (qzClearUser) and the server's computer name.
     std::function<void()> resetOnLoad;
     std::function<void()> clearMosaic; // qzClearMosaic
     std::function<void(uint8_t style, uint8_t camera)> layoutMosaic; // qzLayoutMosaic

@@ -100,8 +100,9 @@ MainResult Main(const std::string& commandLine)
         if (gStationConfig.version < 500) stationMsgBoxText(555, MsgInformation);
         saveAndReloadStationConfig();
 
-        if (gStationConfig.emptyFlag == -1 && folderHoldsFiles(paths.backupDir(), ".SYS")) {
-            if (stationMsgBoxText(541, kAskRestore) == MsgAnswerYes) {
+        if (gStationConfig.emptyFlag == -1) {
+            if (folderHoldsFiles(paths.backupDir(), ".SYS")
+                && stationMsgBoxText(541, kAskRestore) == MsgAnswerYes) {
                 copyMatchingFiles(paths.backupDir(), paths.systemDir(), ".SYS");
                 copyMatchingFiles(paths.backupDir(), paths.systemDir(), ".LOG");
                 loadStationConfig();
@@ -109,6 +110,8 @@ MainResult Main(const std::string& commandLine)
                 saveAndReloadStationConfig();
                 continue; // test the restored files again
             }
+            // Answered No, or nothing to offer: the station runs on the new record, which is no
+            // longer empty, so that the backup its end makes does not offer defaults over defaults.
             gStationConfig.emptyFlag = 0;
             saveAndReloadStationConfig();
         }

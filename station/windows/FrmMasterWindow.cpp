@@ -143,6 +143,17 @@ QZ_HWND FrmMasterWindow::handle()
     return bindWidget(this);
 }
 
+std::optional<std::pair<int, int>> FrmMasterWindow::secondScreenOrigin() const
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s != primary) {
+            const QPoint at = s->geometry().topLeft();
+            return std::pair<int, int> { pixelsToTwips(at.x()), pixelsToTwips(at.y()) };
+        }
+    return std::nullopt;
+}
+
 void FrmMasterWindow::placeWindow(int left, int top, int width, int height)
 {
     move(twipsToPixelsRounded(left), twipsToPixelsRounded(top));
@@ -192,6 +203,12 @@ void FrmMasterWindow::showEvent(QShowEvent* event)
     activationQueued_ = true;
     QMetaObject::invokeMethod(
         this, [this] { master_.Form_Activate(); }, Qt::QueuedConnection);
+}
+
+void FrmMasterWindow::endOnStopSignal()
+{
+    master_.unloadOnSignal();
+    close();
 }
 
 void FrmMasterWindow::closeEvent(QCloseEvent* event)

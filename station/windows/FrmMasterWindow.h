@@ -27,6 +27,8 @@ public:
 
     // Form_Initialize and Form_Load; false when the program is to end (after its message).
     bool initialize();
+    // A stop signal ends the station as closing the window does, but leaves the machine on.
+    void endOnStopSignal();
 
     QWidget* PctImagem(int tile) const { return tiles_.at(static_cast<std::size_t>(tile)); }
     QLabel* TxtTitle() const { return title_; }
@@ -39,6 +41,7 @@ public:
     int screenHeightPixels() const override;
     QZ_HWND handle() override;
     void placeWindow(int left, int top, int width, int height) override;
+    std::optional<std::pair<int, int>> secondScreenOrigin() const override;
     void showSplash() override;
     void disableAndHide() override;
     void endProgram() override;

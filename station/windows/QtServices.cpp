@@ -1,7 +1,10 @@
 #include "station/windows/QtServices.h"
 
+#include "platform/messaging/QtWindow.h"
+
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 
 namespace qz::inline station {
@@ -48,6 +51,14 @@ bool QtProgramStarter::startDetached(
     const std::filesystem::path& program, const std::vector<std::string>& args)
 {
     return startDetachedProgram(program, args) != 0;
+}
+
+int windowScreenDepth(QZ_HWND deviceContext)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (deviceContext != 0 && widgetHandle(w) == deviceContext && w->screen()) screen = w->screen();
+    return screen ? screen->depth() : 24;
 }
 
 } // namespace qz::station

@@ -2,6 +2,7 @@
 // starting other programs.
 #pragma once
 
+#include "platform/messaging/qzmsg.h"
 #include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 
@@ -22,6 +23,10 @@ public:
 
 // Starts the program at an absolute path, detached; its process id, 0 when it did not start.
 int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// The colour depth of the screen the window of a device context is on (the first screen when no
+// window has that handle): what the system library reports as the device context's depth.
+int windowScreenDepth(QZ_HWND deviceContext);
 
 class QtProgramStarter final : public ProgramStarter {
 public:

@@ -132,7 +132,10 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
 
     // 2. The name becomes a recording folder: no separators, wildcards or an empty name.
     std::string& server = gServer.gServerConfig.comm.computerName;
+    const std::string given = trimField(server);
     server = cleanServerName(server);
+    // The fallback stands in for an unusable name where a name is needed; it is not the server's.
+    const bool ownName = server != kServerNameFallback || given == kServerNameFallback;
     const std::string serverUtf8 = cp1252ToUtf8(server);
 
     if (hooks.playSound) hooks.playSound(3);
@@ -153,8 +156,9 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     sender.send(network ? StationLink::Network : StationLink::Modem,
         peerIdentMessage(computer, trimField(gUserAccount.name)), socket);
 
-    // 8. Only an entry the station connected to is renamed: not when a server called in.
-    if (network || gLink.gModemState == 2) qzSyncAddressBook(server);
+    // 8. Only an entry the station connected to is renamed: not when a server called in, nor
+    // with the name that stands in for an unusable one.
+    if ((network || gLink.gModemState == 2) && ownName) qzSyncAddressBook(server);
 
     // 9. The connection.
     if (network) {

@@ -17,8 +17,10 @@ namespace {
 std::array<ZipEntryRule, kServerFileCount + 1> makeRules()
 {
     std::array<ZipEntryRule, kServerFileCount + 1> rules {};
+    // The station reads the records a server file holds from its start: a longer file (a later
+    // server's) gives what it reads, and the rest is not extracted.
     for (int n = 1; n <= kServerFileCount; ++n)
-        rules[static_cast<std::size_t>(n - 1)] = { serverFileName(n), serverFileCap(n) };
+        rules[static_cast<std::size_t>(n - 1)] = { serverFileName(n), serverFileCap(n), true };
     rules[kServerFileCount]
         = { kAccountFileName, kAccountFileHeadSize + UserAccount::kSize * kAccountFileMaxRecords };
     return rules;

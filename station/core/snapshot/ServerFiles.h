@@ -20,8 +20,8 @@ constexpr int kServerFileCount = 10;
 
 // The name of snapshot file 1..10 in TEMP ("qzTemp1.TMP" .. "NORV_MOS.SYS"); empty otherwise.
 std::string_view serverFileName(int fileNumber);
-// The most bytes a snapshot file may hold: files 1 to 5 and 10 their records' size, files 6 to 9
-// 1 MiB; 0 for other numbers.
+// The most bytes the station reads of a snapshot file, from its start: files 1 to 5 and 10 their
+// records' size, files 6 to 9 1 MiB; 0 for other numbers.
 uint64_t serverFileCap(int fileNumber);
 
 // The operation on snapshot file 1..10 of the folder, the file number being its handle. Every

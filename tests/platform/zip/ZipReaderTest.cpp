@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -128,6 +130,46 @@ TEST(ZipReader, CapsEachEntryAndTheTotal)
     EXPECT_EQ(extract(both, dir.path(), 199).status, ZipStatus::TotalTooLarge);
     EXPECT_TRUE(folderNames(dir.path()).empty());
     EXPECT_EQ(extract(both, dir.path(), 200).status, ZipStatus::Ok);
+}
+
+// A caller that reads only the head of a file takes a longer entry cut to its cap; what fits is
+// still read whole and checked.
+TEST(ZipReader, AHeadRuleKeepsTheFirstBytesOfALongerEntry)
+{
+    const std::array<ZipEntryRule, 1> head { { { "NORV.SYS", 100, true } } };
+    std::vector<uint8_t> long1M(1 << 20);
+    for (std::size_t i = 0; i < long1M.size(); ++i)
+        long1M[i] = static_cast<uint8_t>(i % 251);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool deflate;
+    };
+    const std::vector<Case> cases {
+        { "one byte longer", std::vector<uint8_t>(long1M.begin(), long1M.begin() + 101), true },
+        { "a mebibyte, deflated", long1M, true },
+        { "a mebibyte, stored", long1M, false },
+        { "exactly the cap", std::vector<uint8_t>(long1M.begin(), long1M.begin() + 100), true },
+        { "shorter", std::vector<uint8_t>(long1M.begin(), long1M.begin() + 7), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ZipReader zip;
+        ASSERT_TRUE(zip.open(ZipBuilder().add("NORV.SYS", c.data, c.deflate).build()));
+        const ZipExtractResult r = zip.extract(dir.path(), head, 1000);
+        ASSERT_EQ(r.status, ZipStatus::Ok);
+        const std::string kept = readFile(dir / "NORV.SYS");
+        EXPECT_EQ(kept,
+            std::string(c.data.begin(), c.data.begin() + std::min<std::ptrdiff_t>(100, std::ssize(c.data))));
+    }
+
+    TempDir dir;
+    ZipBuilderEntry bad { "NORV.SYS", { 'd', 'a', 't', 'a' } };
+    bad.badCrc = true;
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(ZipBuilder().add(bad).build()));
+    EXPECT_EQ(zip.extract(dir.path(), head, 1000).status, ZipStatus::Unreadable);
 }
 
 TEST(ZipReader, DamagedDataIsRefused)

@@ -7,6 +7,7 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
+#include "station/core/postconnect/LinkWatch.h"
 #include "station/core/snapshot/ServerTables.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,27 @@ TEST_F(FrmMasterTest, ShutDownOrder)
     master.qzStopApplication();
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(logLines().size(), 2u);
+}
+
+// Every link ends with the station, the modem's too: a logon window open over a modem link is told
+// and closes, and the post-connect sequence behind it finds its link gone and goes no further.
+TEST_F(FrmMasterTest, EveryLinkEndsWithTheStation)
+{
+    gStationConfig.comm.modem = 2;
+    gStationConfig.comm.networkEnabled = 0;
+    saveStationConfig();
+    FrmMaster master(view);
+    ASSERT_TRUE(master.Form_Initialize());
+    master.Form_Load();
+    master.Form_Activate();
+    gLink.gModemState = 1;
+    const LinkTicket logon = takeLinkTicket(1);
+    int told = 0;
+    const LinkEndWatch window([&told] { ++told; });
+
+    master.Form_Unload();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(linkStillUp(logon));
 }
 
 TEST_F(FrmMasterTest, NoTransportIsTouchedThatIsNotConfigured)

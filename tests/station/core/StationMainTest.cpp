@@ -206,15 +206,20 @@ TEST_F(StationMainTest, VersionGate)
 
 TEST_F(StationMainTest, EmptyRecordQuestion)
 {
-    // Without a backup there is nothing to offer.
+    // Without a backup there is nothing to offer. The station runs on the record, which is then
+    // no longer empty: the backup its orderly end makes does not ask at the next start.
     prepareFolder(true);
     EXPECT_EQ(Main(""), MainResult::ShowMaster);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(gStationConfig.emptyFlag, -1);
+    EXPECT_EQ(gStationConfig.emptyFlag, 0);
+    backUp();
+    EXPECT_EQ(Main(""), MainResult::ShowMaster);
+    EXPECT_TRUE(boxes.shown.empty());
 
-    // With one, No keeps the defaults and the question does not come again.
-    fs::create_directories(backupDir());
-    writeFile(backupDir() / "NORV_SD1.SYS", "RIFF");
+    // A record made empty again while a backup exists asks; No keeps the defaults and the
+    // question does not come again.
+    fs::remove_all(systemDir());
+    prepareFolder(true);
     EXPECT_EQ(Main(""), MainResult::ShowMaster);
     EXPECT_EQ(shownTexts(), std::vector<std::string> { stationText(541) });
     EXPECT_EQ(boxes.shown[0].style, kAsk);

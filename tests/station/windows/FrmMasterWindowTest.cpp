@@ -1,4 +1,7 @@
 #include "station/windows/FrmMasterWindow.h"
+#include "platform/messaging/StopSignals.h"
+#include "platform/sysutil/DesktopSession.h"
+#include "platform/sysutil/qzMSC32.h"
 #include "shared/Cp1252.h"
 #include "station/StationFakes.h"
 #include "station/core/StationFile.h"
@@ -8,9 +11,11 @@
 #include "support/TextFit.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace qz::test {
@@ -109,6 +114,76 @@ TEST_F(FrmMasterWindowTest, ClosingTheWindowShutsTheStationDown)
         "changeResolution " + std::to_string(window.screenWidthPixels()) + "x"
             + std::to_string(window.screenHeightPixels()));
 }
+
+// A desktop session that counts the power-offs it is asked for and does the rest.
+class CountingSession : public DesktopSession {
+public:
+    SessionResult setScreenSaver(bool) override { return { true, {} }; }
+    SessionResult lockCtrlAltDel(bool) override { return { true, {} }; }
+    SessionResult lockSystemKeys(bool) override { return { true, {} }; }
+    std::string shellProgram() override { return "Explorer.exe"; }
+    SessionResult setShellProgram(std::string_view) override { return { true, {} }; }
+    SessionResult exitSystem(ExitKind kind) override
+    {
+        if (kind == ExitKind::ShutDown) ++shutDowns;
+        return { true, {} };
+    }
+    bool hasSoundCard() override { return true; }
+    int shutDowns = 0;
+};
+
+// The station's system calls as the fakes make them, but the shut-down through the system
+// library to the desktop session.
+class SessionShutDown : public FakeSystem {
+public:
+    void exitWindows(int32_t how) override
+    {
+        FakeSystem::exitWindows(how);
+        _qzExitWindows_Msc(how);
+    }
+};
+
+// A DVR station ended by its operator powers the machine off; ended by a stop signal (an
+// administrator's kill, a service manager, the system's own shut-down) it ends in the same order
+// and leaves the machine on.
+class DvrEndTest : public FrmMasterWindowTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(DvrEndTest, OnlyTheOperatorsClosePowersOff)
+{
+    const bool bySignal = GetParam();
+    gStationConfig.dvrMode = -1;
+    saveStationConfig();
+    const auto session = std::make_shared<CountingSession>();
+    const auto previousSession = setDesktopSession(session);
+    SessionShutDown calls;
+    stationServices().system = &calls;
+    {
+        FrmMasterWindow window;
+        ASSERT_TRUE(window.initialize());
+        activate(window);
+        ASSERT_EQ(gMaster.gAppState, 2);
+        StopSignals stop([&window](int) { window.endOnStopSignal(); });
+        if (bySignal) {
+            std::raise(SIGTERM);
+            const QDeadlineTimer bound(60000);
+            while (window.isVisible() && !bound.hasExpired())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        } else {
+            window.close();
+        }
+        EXPECT_FALSE(window.isVisible());
+    }
+    stationServices().system = &system;
+    setDesktopSession(previousSession);
+
+    EXPECT_EQ(session->shutDowns, bySignal ? 0 : 1);
+    EXPECT_NE(log().find("] Desligou o sistema\r\n"), std::string::npos);
+    loadStationConfig();
+    EXPECT_EQ(gStationConfig.runningFlag, 0);
+    EXPECT_FALSE(fs::exists(programDir() / "TEMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrSignalled, DvrEndTest, ::testing::Bool());
 
 TEST_F(FrmMasterWindowTest, UnusableDisplayEndsBeforeTheWindowShows)
 {

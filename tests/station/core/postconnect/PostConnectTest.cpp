@@ -326,9 +326,32 @@ TEST_F(PostConnectTest, ServerNameIsCleanedForTheFolderTheCaptionAndTheTable)
     for (const auto& c : cases)
         EXPECT_EQ(cleanServerName(c.name), c.used) << c.name;
 
-    server.config.comm.computerName = "";
-    connect(2);
-    EXPECT_EQ(eventsOf("scanDisks"), std::vector<std::string> { "scanDisks \\ZARUZUDU\\SERVIDOR" });
+    // The fallback names the folder only: the address book keeps the operator's name for the
+    // entry, unless the server calls itself so.
+    struct Connected {
+        std::string name;
+        std::string folder;
+        std::string entry;
+    };
+    const Connected connected[] = {
+        { "", "SERVIDOR", "OLD NAME" },
+        { "::", "SERVIDOR", "OLD NAME" },
+        { "SERVIDOR", "SERVIDOR", "SERVIDOR" },
+        { "DVR:CENTRAL/1", "DVR CENTRAL 1", "DVR CENTRAL 1" },
+    };
+    addAddressBookEntry(addressBookPath(), CatEndRecord { 0, -1, "OLD NAME", "", "10.0.0.5", 2000 });
+    for (const auto& c : connected) {
+        SCOPED_TRACE(c.name);
+        CatEndRecord entry = loadAddressBook(addressBookPath()).records.at(0);
+        entry.name = "OLD NAME";
+        ASSERT_EQ(editAddressBookEntry(addressBookPath(), entry.code, entry).status, BookStatus::Ok);
+        gAddressBook.gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
+        server.config.comm.computerName = c.name;
+        events.clear();
+        connect(2);
+        EXPECT_EQ(eventsOf("scanDisks"), std::vector<std::string> { "scanDisks \\ZARUZUDU\\" + c.folder });
+        EXPECT_EQ(loadAddressBook(addressBookPath()).records.at(0).name, c.entry);
+    }
 }
 
 // A lost keep-alive reconnects with the stored user and no window; recording that was on when

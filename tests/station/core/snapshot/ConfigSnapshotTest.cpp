@@ -197,6 +197,30 @@ TEST_F(ConfigSnapshot, ShortFilesReadWhatTheyHold)
     EXPECT_EQ(gServer.gTileOrder[31], 32);
 }
 
+// A later server's files may be longer than the records the station reads: each gives its
+// records from its start, and a large data file the station does not use is cut, not refused.
+TEST_F(ConfigSnapshot, LongerFilesGiveTheRecordsAtTheirStart)
+{
+    SnapshotContents server = busyServer();
+    server.trailing[0] = { 0x7F }; // the state file one byte longer
+    server.trailing[2] = std::vector<uint8_t>(5000, 'x');
+    server.trailing[4] = { 1, 2, 3 };
+    server.trailing[9] = std::vector<uint8_t>(64, 9);
+    server.dataFiles[1] = std::vector<uint8_t>(3 << 20, 0x11); // 3 MiB, unused
+    const auto archive = server.archive();
+    ASSERT_LE(archive.size(), kSnapshotCapacity);
+
+    ASSERT_EQ(receive(archive).outcome, SnapshotOutcome::Loaded);
+    EXPECT_EQ(gServer.gServerState.cameraCount, 12);
+    EXPECT_EQ(gServer.gServerState.message, "Mensagem do servidor");
+    EXPECT_EQ(gServer.gServerConfig.comm.computerName, "CENTRAL");
+    EXPECT_EQ(gServer.gPtzPresets[1].name[0], "Portao");
+    EXPECT_EQ(gServer.gTileOrder[0], 32);
+    EXPECT_EQ(gServer.gServerDataFiles[0], (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_EQ(gServer.gServerDataFiles[1], std::vector<uint8_t>(serverFileCap(7), 0x11));
+    EXPECT_EQ(fs::file_size(temp() / "qzTemp1.TMP"), ServerState::kSize);
+}
+
 TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
 {
     ASSERT_EQ(receive(busyServer().archive()).outcome, SnapshotOutcome::Loaded);
@@ -227,8 +251,6 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
             ZipStatus::SpecialEntry },
         { "account file too large",
             ZipBuilder().add("NORV_CTA.SYS", std::vector<uint8_t>(34 + 646 * 1000 + 1, 0)).build(),
-            ZipStatus::TooLarge },
-        { "state file too large", ZipBuilder().add("qzTemp1.TMP", std::vector<uint8_t>(1137, 0)).build(),
             ZipStatus::TooLarge },
         { "data files over the total",
             ZipBuilder()

@@ -24,6 +24,8 @@ struct SnapshotContents {
     std::array<uint8_t, kServerCameraCount> tileOrder = TileOrderFile::identityOrder();
     std::array<std::vector<uint8_t>, 4> dataFiles {}; // files 6..9
     std::vector<UserAccount> accounts;
+    std::array<std::vector<uint8_t>, kServerFileCount>
+        trailing {}; // after file n's records: a later server's
 
     template <typename R, std::size_t N>
     static std::vector<uint8_t> encodeAll(const std::array<R, N>& records)
@@ -75,7 +77,11 @@ struct SnapshotContents {
         ZipBuilder zip;
         for (int n = 1; n <= kServerFileCount; ++n) {
             const std::string name(serverFileName(n));
-            if (!leaveOut.count(name)) zip.add(name, fileBytes(n));
+            if (leaveOut.count(name)) continue;
+            std::vector<uint8_t> bytes = fileBytes(n);
+            const std::vector<uint8_t>& more = trailing[static_cast<std::size_t>(n - 1)];
+            bytes.insert(bytes.end(), more.begin(), more.end());
+            zip.add(name, std::move(bytes));
         }
         if (!leaveOut.count(std::string(kAccountFileName)))
             zip.add(std::string(kAccountFileName), accountFileBytes());
