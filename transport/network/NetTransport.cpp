@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace qz {
 
@@ -234,8 +235,7 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
     case kMsgSettle: {
         const auto ticket = static_cast<uint64_t>(lParam);
         uint64_t seen = settled_.load();
-        while (seen < ticket && !settled_.compare_exchange_weak(seen, ticket)) {
-        }
+        while (seen < ticket && !settled_.compare_exchange_weak(seen, ticket)) { }
         return 0;
     }
     case kMsgRunTicks:
@@ -486,7 +486,9 @@ bool NetTransport::writeParts(uint32_t id)
 {
     constexpr size_t kPartsPerCall = 1024; // IOV_MAX
     size_t first = 0;
-    uint64_t since = options_.clock->nowMs();
+    // The peer gets 3,000 ms from the moment it first refuses: one that takes a few bytes now and
+    // then must not hold the worker, and every other peer, through a whole picture.
+    std::optional<uint64_t> refusedSince;
     bool watchingWrite = false;
     int index = -1;
     auto stopWatchingWrite = [&] {
@@ -502,8 +504,8 @@ bool NetTransport::writeParts(uint32_t id)
         if (stop_.load() || loop_->quitRequested() || index < 0) return false;
         const int fd = connections_[index].socket.fd();
         int err = 0;
-        const long n = net::sendParts(
-            fd, parts_.data() + first, static_cast<int>(std::min(parts_.size() - first, kPartsPerCall)), &err);
+        const long n = net::sendParts(fd, parts_.data() + first,
+            static_cast<int>(std::min(parts_.size() - first, kPartsPerCall)), &err);
         if (n > 0) {
             for (auto left = static_cast<size_t>(n); left > 0;) {
                 iovec& part = parts_[first];
@@ -513,7 +515,6 @@ bool NetTransport::writeParts(uint32_t id)
                 left -= taken;
                 if (part.iov_len == 0) ++first;
             }
-            since = options_.clock->nowMs();
             continue;
         }
         if (n < 0 && err != net::kWouldBlock) {
@@ -523,7 +524,12 @@ bool NetTransport::writeParts(uint32_t id)
         }
         // The peer takes nothing now: the worker's own messages (reads, accepts, closes, ticks)
         // go on, and the frame is finished when the peer has room, unless it stays full.
-        if (options_.clock->nowMs() - since >= kSendGiveUpMs) {
+        const uint64_t now = options_.clock->nowMs();
+        if (!refusedSince) {
+            refusedSince = now;
+            refusedSends_.fetch_add(1);
+        }
+        if (now - *refusedSince >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);
             return false;

@@ -60,6 +60,8 @@ public:
     // The port a server is listening on, once it listens (0 before).
     uint16_t listeningPort() const { return listeningPort_.load(); }
     bool workerRunning() const { return workerAlive_.load(); }
+    // Sends that a peer refused (would block) at least once.
+    uint64_t refusedSends() const { return refusedSends_.load(); }
     const ReceiveStats& receiveStats() const { return receiver_.stats(); }
     const ClientTable& clientTable() const { return clients_; }
 
@@ -109,6 +111,7 @@ private:
     std::atomic<uint16_t> listeningPort_ { 0 };
     std::atomic<bool> connected_ { false };
     std::atomic<uint64_t> ticksRun_ { 0 };
+    std::atomic<uint64_t> refusedSends_ { 0 };
     std::atomic<uint64_t> settleAsked_ { 0 };
     std::atomic<uint64_t> settled_ { 0 };
 

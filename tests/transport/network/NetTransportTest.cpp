@@ -474,6 +474,60 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_FALSE(server.events.seen(7019));
 }
 
+// A peer that takes a few bytes now and then is given up 3,000 ms (on the transport's clock) after
+// it first refused, as one that takes nothing is: the other peers wait no longer than that.
+TEST(NetTransport, TricklingPeerIsGivenUpFromItsFirstRefusal)
+{
+    FakeCodec codec;
+    ManualClock clock;
+    Side server({ .clock = &clock, .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer slow = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    ASSERT_TRUE(server.events.waitFor(7026));
+    RawPeer other = RawPeer::connectTo(server.net.listeningPort());
+    const auto otherSocket = server.events.waitFor(7026);
+    ASSERT_TRUE(otherSocket);
+    constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
+    for (uint8_t cam = 1; cam <= kCameras; ++cam) {
+        slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+        ASSERT_TRUE(server.events.waitFor(7057));
+    }
+
+    codec.jpeg = test::imagePayload(1'200'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    for (uint16_t cam = 1; cam <= kCameras; ++cam)
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = cam,
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+    // The chat is placed once the peer holds a picture up: it waits behind that picture.
+    server.net.runTicks(kCameras);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.net.refusedSends(), 1u);
+    const Bytes text = bytesOf("para o outro");
+    ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
+
+    // A little is taken at every step of the clock, far too little for the whole picture.
+    size_t trickled = 0;
+    Bytes first;
+    for (int step = 0; step < 40 && first.empty(); ++step) {
+        trickled += slow.read(2048, 20).size();
+        clock.advance(250);
+        server.net.runTicks(1);
+        first = other.read(1, 20);
+    }
+    ASSERT_EQ(first.size(), 1u) << "the other peer still waits after 10,000 ms; taken: " << trickled;
+    Bytes chat = first;
+    test::append(chat, other.read(kHeaderEnd + text.size() + 4 - 1));
+    ASSERT_EQ(chat.size(), kHeaderEnd + text.size() + 4);
+    EXPECT_EQ(Bytes(chat.begin() + kHeaderEnd, chat.begin() + kHeaderEnd + text.size()), text);
+    EXPECT_EQ(server.events.waitFor(7000), net::kWouldBlock);
+    EXPECT_LT(trickled, codec.jpeg.size());
+}
+
 // Clients beyond the 32 that have message slots get 7001 and are closed.
 TEST(NetTransport, ThirtyThirdClientIsRefused)
 {
