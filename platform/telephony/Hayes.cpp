@@ -19,6 +19,9 @@ HayesResult parseHayesResult(std::string_view line)
     if (line == "NO DIALTONE" || line == "NO DIAL TONE" || line == "6") return HayesResult::NoDialtone;
     if (line == "BUSY" || line == "7") return HayesResult::Busy;
     if (line == "NO ANSWER" || line == "8") return HayesResult::NoAnswer;
+    if (line == "RINGING" || line == "RINGBACK") return HayesResult::Ringing;
+    if (line == "DELAYED") return HayesResult::Delayed;
+    if (line == "BLACKLISTED") return HayesResult::Blacklisted;
     // Numeric connect codes with a speed (10 and up) are CONNECT too.
     if (line.size() == 2 && std::isdigit(static_cast<unsigned char>(line[0]))
         && std::isdigit(static_cast<unsigned char>(line[1])) && line[0] != '0')
@@ -76,6 +79,9 @@ uint16_t callEventOf(HayesResult result)
     case HayesResult::NoCarrier: return 7022;
     case HayesResult::NoDialtone: return 7025;
     case HayesResult::Error: return 7023;
+    case HayesResult::Delayed:
+    case HayesResult::Blacklisted:
+        return 7024;
     default: return 0;
     }
 }

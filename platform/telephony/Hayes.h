@@ -12,7 +12,22 @@
 
 namespace qz {
 
-enum class HayesResult { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer };
+// Ringing is the far end ringing (ring-back), which modems with extended call progress report;
+// Delayed and Blacklisted are the modem's own refusal to dial a number again so soon, or at all.
+enum class HayesResult {
+    None,
+    Ok,
+    Connect,
+    Ring,
+    NoCarrier,
+    Error,
+    NoDialtone,
+    Busy,
+    NoAnswer,
+    Ringing,
+    Delayed,
+    Blacklisted
+};
 
 // One line the modem sent (without its CR LF); None for anything that is not a result code.
 HayesResult parseHayesResult(std::string_view line);
@@ -44,7 +59,8 @@ std::string dialStopSet(uint8_t caps);
 
 // The call event of a final result code while a call is being set up: 7026 connected, 7017 busy,
 // 7022 no answer (also no carrier before the call connected), 7025 no dial tone, 7023 a number
-// the modem refused; 0 for the rest.
+// the modem refused, 7024 a number the modem will not dial now (delayed or blacklisted); 0 for
+// the rest.
 uint16_t callEventOf(HayesResult result);
 
 } // namespace qz

@@ -131,6 +131,7 @@ void FrmMaster::Form_Load()
     gLink.gRedialAttempts = 0;
     gLink.gRedialSeconds = 0;
     gLink.gModemState = 2;
+    gLink.gLinksStopped = 0;
     gMosaic.gCurrentCamera = gStationConfig.selectedCamera;
     gMosaic.gZoomSavedStyle = 1;
     gMosaic.gZoomStep = 0;
@@ -215,6 +216,9 @@ void FrmMaster::showDiskPanel()
 
 void FrmMaster::stopLinks()
 {
+    // The link tick would re-arm the modem: it goes with the links.
+    tmTimerComm_->stop();
+    gLink.gLinksStopped = -1;
     if (gStationConfig.comm.networkEnabled == 1 && gStationHooks.disconnectNetwork)
         gStationHooks.disconnectNetwork();
     if (gStationConfig.comm.modem != 0 && gStationHooks.finishModem) gStationHooks.finishModem();

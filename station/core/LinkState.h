@@ -34,6 +34,8 @@ struct LinkState {
     int16_t gRedialSeconds = 0;
     int16_t gInteractiveLogon = -1;
     int16_t gAutoReconnect = 0;
+    // -1 once the station stopped its links (qzStopApplication): nothing starts them again.
+    int16_t gLinksStopped = 0;
 
     // 3 once the station has sent its identification on the current link; 0 before.
     uint8_t gLinkPhase = 0;

@@ -212,6 +212,9 @@ void RecordingServer::run(std::promise<bool>* ready)
 
 bool RecordingServer::listen(uint16_t port)
 {
+    if (modem_ && !options_.modemDialNumber.empty())
+        return modem_->initiate(window_.load(), 0, 1, ModemTransport::ModeDial, 0) == 1
+            && modem_->dialCall(0, 'T', options_.modemDialNumber.c_str()) == 1;
     if (modem_) return modem_->initiate(window_.load(), 0, 1, ModemTransport::ModeAnswer, 0) == 1;
     if (transport_->initiate(window_.load(), "", port, 1, 0) != 1) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
@@ -363,7 +366,8 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
     if (modem_) {
         // The modem's one station comes and goes with the carrier; its messages carry no socket.
         if (code == 6003) code = detail != 0 ? 7026 : 7019;
-        else if (code == 7019) return;
+        else if (code == 7019 || code == 7026)
+            return; // a dialled call's own events: the carrier says it
         if (code == 7026 || code == 7019 || code == 7061 || code == 7063 || code == 7067 || code == 7076)
             detail = kModemStation;
         if (code == 7057 && (detail >> 16) <= 32) requested_[detail >> 16] = true;
@@ -380,6 +384,9 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         }
         r.kind = Received::Connected;
         record(r);
+        if (modem_ && !options_.modemDialNumber.empty())
+            placeRing(
+                CmdAppIdent, Bytes(kServerIdentification.begin(), kServerIdentification.end()), 0, socket);
         if (silentUntilConnection_) {
             silentUntilConnection_ = false;
             silent_ = false;

@@ -50,6 +50,8 @@ class CameraControls;
 
 // What a station sends first, 18 bytes without a terminating zero.
 inline constexpr std::string_view kStationIdentification = "<Vespra 7.40.0110>";
+// What a server that calls a station says of itself first.
+inline constexpr std::string_view kServerIdentification = "<Vespra Servidor 7.40>";
 constexpr size_t kCommandRecordSize = 80;
 constexpr int kServerWaitMs = 10000; // how long next() waits by default for what must come
 
@@ -103,6 +105,9 @@ struct ServerOptions {
     SerialDevices* modemDevices = nullptr;
     std::string modemDevice {};
     const Clock* modemClock = nullptr; // null: the steady clock
+    // Not empty: the server calls a station in answer mode at this number in place of answering,
+    // and identifies itself first once the call is up.
+    std::string modemDialNumber {};
     // Act on the stations' camera commands as CameraControls says, and answer control-panel
     // requests with the item's configuration data (49).
     bool cameraControls = false;

@@ -38,13 +38,48 @@ constexpr uint64_t kGuardMs = 1000; // silence around the escape sequence
 
 } // namespace
 
+namespace {
+
+// A modem's port whose next read or write fails when the simulator is told so.
+class FailingPort final : public SerialPort {
+public:
+    FailingPort(std::unique_ptr<SerialPort> port, std::atomic<bool>& failRead, std::atomic<bool>& failWrite)
+        : port_(std::move(port))
+        , failRead_(failRead)
+        , failWrite_(failWrite)
+    {
+    }
+    bool waitReadable(int timeoutMs) override { return failRead_.load() || port_->waitReadable(timeoutMs); }
+    long bytesWaiting() override { return failRead_.exchange(false) ? -1 : port_->bytesWaiting(); }
+    long read(std::span<uint8_t> into) override { return failRead_.exchange(false) ? -1 : port_->read(into); }
+    long write(std::span<const uint8_t> bytes, int timeoutMs) override
+    {
+        return failWrite_.exchange(false) ? -1 : port_->write(bytes, timeoutMs);
+    }
+    bool modemStatus(uint32_t& word) override { return port_->modemStatus(word); }
+    bool setDtr(bool on) override { return port_->setDtr(on); }
+    void purge() override { port_->purge(); }
+
+private:
+    std::unique_ptr<SerialPort> port_;
+    std::atomic<bool>& failRead_;
+    std::atomic<bool>& failWrite_;
+};
+
+} // namespace
+
 std::unique_ptr<SerialPort> SimulatedModems::Devices::open(
     const std::string& path, const SerialSettings& settings, int* error)
 {
-    for (int m = 0; m < 2; ++m)
-        if (path == sim_.device(m)) return openTermiosPort(path, settings, &sim_.lines(m), error);
-    if (error) *error = ENOENT;
-    return nullptr;
+    for (int m = 0; m < 2; ++m) {
+        if (path != sim_.device(m)) continue;
+        auto port = openTermiosPort(path, settings, &sim_.lines(m), error);
+        if (!port) return nullptr;
+        Modem& d = sim_.modems_[m];
+        return std::make_unique<FailingPort>(std::move(port), d.failRead, d.failWrite);
+    }
+    // Anything else as the system has it: a device that is not a terminal is refused so.
+    return openTermiosPort(path, settings, nullptr, error);
 }
 
 uint64_t SimulatedModems::nowMs()
@@ -127,6 +162,12 @@ void SimulatedModems::dropLine()
         caller_ = -1;
     }
     wake();
+}
+
+void SimulatedModems::setReportsRingback(int m, bool on)
+{
+    std::lock_guard lock(mutex_);
+    modems_[m].ringback = on;
 }
 
 std::vector<std::string> SimulatedModems::commands(int m) const
@@ -277,10 +318,31 @@ bool SimulatedModems::dial(int m, const std::string& rest)
     d.dialled.push_back(number);
     const Outcome outcome = d.next;
     d.next = Outcome::Normal;
+    auto word = [this, m](const char* text) { say(m, std::string("\r\n") + text + "\r\n"); };
     switch (outcome) {
     case Outcome::Busy: result(m, ResBusy); return true;
     case Outcome::NoAnswer: result(m, ResNoAnswer); return true;
     case Outcome::NoDialtone: result(m, ResNoDialtone); return true;
+    case Outcome::Delayed:
+        word("DELAYED");
+        return true;
+    case Outcome::Blacklisted:
+        word("BLACKLISTED");
+        return true;
+    case Outcome::RingbackThenBusy:
+        word("RINGING");
+        word("RINGING");
+        result(m, ResBusy);
+        return true;
+    case Outcome::RingThenNoAnswer:
+        result(m, ResRing);
+        result(m, ResNoAnswer);
+        return true;
+    case Outcome::Idle:
+        result(m, ResOk);
+        return true;
+    case Outcome::Silent:
+        return true;
     case Outcome::Normal: break;
     }
     const int o = 1 - m;
@@ -303,6 +365,7 @@ bool SimulatedModems::dial(int m, const std::string& rest)
     for (int i = 0; i < rings; ++i) {
         ++other.rings;
         result(o, ResRing);
+        if (d.ringback) say(m, "\r\nRINGING\r\n");
     }
     updateStatus(o);
     if (other.s0 > 0 && other.dtr) connect();

@@ -7,7 +7,10 @@
 // the callee's ATA; the line then carries data both ways until a side hangs up (H, Z, DTR
 // dropped under &D2 or &D3, "+++" between a second of silence on either side and ATH) or
 // dropLine() is called, when the other side gets NO CARRIER and loses carrier. BUSY, NO ANSWER
-// and NO DIALTONE come on demand; a number that nobody has gives NO CARRIER.
+// and NO DIALTONE come on demand, and so do the words of modems with more call progress
+// (RINGING for the far end ringing, DELAYED, BLACKLISTED), a RING while dialling, an OK that
+// ends a dial and a dial the modem never says anything more about; a number that nobody has
+// gives NO CARRIER. A port's reads and writes can be made to fail.
 #pragma once
 
 #include "platform/serial/SerialPort.h"
@@ -26,7 +29,18 @@ namespace qz::test {
 
 class SimulatedModems {
 public:
-    enum class Outcome { Normal, Busy, NoAnswer, NoDialtone };
+    enum class Outcome {
+        Normal,
+        Busy,
+        NoAnswer,
+        NoDialtone,
+        Delayed,
+        Blacklisted,
+        RingbackThenBusy,
+        RingThenNoAnswer,
+        Idle,
+        Silent
+    };
 
     SimulatedModems();
     ~SimulatedModems();
@@ -42,6 +56,11 @@ public:
     void setNextDialOutcome(int m, Outcome outcome);
     // The line goes dead: both sides lose carrier.
     void dropLine();
+    // Modem m reports RINGING for each ring of the modem it calls.
+    void setReportsRingback(int m, bool on);
+    // The next read or write on a port of modem m fails (-1), once each.
+    void failNextRead(int m) { modems_[m].failRead.store(true); }
+    void failNextWrite(int m) { modems_[m].failWrite.store(true); }
 
     // Opens the two devices with their simulated status lines; any other path is refused.
     SerialDevices& devices() { return devices_; }
@@ -83,6 +102,9 @@ private:
         uint64_t lastByteMs = 0;
         uint64_t escapeAtMs = 0; // "+++" seen after a second of silence
         std::atomic<uint32_t> status { 0 };
+        bool ringback = false;
+        std::atomic<bool> failRead { false };
+        std::atomic<bool> failWrite { false };
     };
     class Lines final : public ModemLines {
     public:

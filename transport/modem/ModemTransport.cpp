@@ -6,6 +6,7 @@
 #include "transport/common/Frame.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +42,19 @@ bool sameLineName(const std::string& a, const std::string& b)
     return cp1252::toUpper(a) == cp1252::toUpper(b);
 }
 
+// Two names of one device (a link and the device itself, say).
+bool sameDevice(const std::string& a, const std::string& b)
+{
+    struct stat sa { };
+    struct stat sb { };
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool isFinal(HayesResult r)
 {
-    return r != HayesResult::None && r != HayesResult::Ring;
+    return r != HayesResult::None && r != HayesResult::Ring && r != HayesResult::Ringing;
 }
 
 } // namespace
@@ -87,6 +98,8 @@ void ModemTransport::pumpCaller()
 
 int16_t ModemTransport::initiate(QZ_HWND window, int32_t line, int32_t rings, int32_t mode, int32_t txEvents)
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     if (!loaded()) return 0;
     reapWorker();
     window_ = window;
@@ -107,12 +120,16 @@ int16_t ModemTransport::initiate(QZ_HWND window, int32_t line, int32_t rings, in
 
 int16_t ModemTransport::finish()
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     reapWorker();
     return CloseTapi();
 }
 
 int16_t ModemTransport::dialCall(int32_t line, int32_t dialMode, const char* number)
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     if (!loaded() || number == nullptr) return 0;
     reapWorker();
     const std::string n(number, strnlen(number, 256));
@@ -123,6 +140,8 @@ int16_t ModemTransport::dialCall(int32_t line, int32_t dialMode, const char* num
 
 int16_t ModemTransport::hangupCall(int32_t line)
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     reapWorker();
     if (!ReleaseCall()) return 0;
     return LoadDeviceConfig(line) ? 1 : 0;
@@ -132,6 +151,8 @@ int16_t ModemTransport::getNameDevice(int32_t line, char* name)
 {
     if (name == nullptr) return 0;
     std::memset(name, 0, kLineNameSize);
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     reapWorker();
     if (!tapiStarted_ || line < 0 || line >= static_cast<int32_t>(lineList_.size())) return 0;
     const std::string& n = lineList_[line].name;
@@ -142,6 +163,8 @@ int16_t ModemTransport::getNameDevice(int32_t line, char* name)
 
 int16_t ModemTransport::configureDevice(QZ_HWND owner, int32_t line)
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     reapWorker();
     LineConfig config;
     if (options_.dialogs == nullptr || !lineConfigOf(line, config)) return 0;
@@ -156,6 +179,8 @@ int16_t ModemTransport::configureDevice(QZ_HWND owner, int32_t line)
 
 int16_t ModemTransport::configureDial(QZ_HWND owner, int32_t line, const char* address, char* dialMode)
 {
+    std::unique_lock<std::recursive_mutex> one(exports_, std::try_to_lock);
+    if (!one.owns_lock()) return 0;
     reapWorker();
     LineConfig config;
     if (options_.dialogs == nullptr || dialMode == nullptr || !lineConfigOf(line, config)) return 0;
@@ -170,7 +195,8 @@ int16_t ModemTransport::configureDial(QZ_HWND owner, int32_t line, const char* a
 
 int16_t ModemTransport::sendData(const OutgoingMessage& m)
 {
-    if (!loaded()) return 0;
+    // A call known to be over takes nothing more: what it held is dropped at its release.
+    if (!loaded() || callGone_.load()) return 0;
     return slots_.place(m, options_.codec);
 }
 
@@ -192,7 +218,14 @@ bool ModemTransport::StartTapi()
         if (!saved || saved->name.empty() || saved->device.empty()) continue;
         const bool listed = std::any_of(lineList_.begin(), lineList_.end(),
             [&saved](const LineConfig& l) { return sameLineName(l.name, saved->name); });
-        if (!listed) lineList_.push_back(*saved);
+        if (listed) continue;
+        // A second line on a modem that is a line already would drive it twice.
+        const bool twice = std::any_of(lineList_.begin(), lineList_.end(),
+            [&saved](const LineConfig& l) { return sameDevice(l.device, saved->device); });
+        if (twice)
+            PostTransportEvent(7001, 0);
+        else
+            lineList_.push_back(*saved);
     }
     if (lineList_.empty()) {
         PostTransportEvent(7000, 0);
@@ -204,7 +237,12 @@ bool ModemTransport::StartTapi()
 
 int16_t ModemTransport::CloseTapi()
 {
-    if (!tapiStarted_ || closing_) return 1;
+    if (closing_) return 1;
+    if (!tapiStarted_) {
+        // Messages placed while telephony never started go as well.
+        slots_.reset();
+        return 1;
+    }
     closing_ = true;
     if (!ReleaseCall()) {
         closing_ = false;
@@ -247,6 +285,7 @@ void ModemTransport::finishRelease()
     releaseAsked_.store(false);
     clearLinkState();
     slots_.reset();
+    callGone_.store(false);
     CloseSerialPort();
 }
 
@@ -361,7 +400,8 @@ bool ModemTransport::DialInSegments(const LineConfig& config, char dialMode, con
     int err = 0;
     auto port = options_.devices->open(config.device, { config.speed, config.hardwareFlow }, &err);
     if (!port) {
-        PostTransportEvent(err == EBUSY ? 7009 : 7005, 0);
+        // In use; not a serial device at all (no data modem on it); or not to be had.
+        PostTransportEvent(err == EBUSY ? 7009 : err == ENOTTY ? 7007 : 7005, 0);
         return false;
     }
     port->purge();
@@ -369,7 +409,8 @@ bool ModemTransport::DialInSegments(const LineConfig& config, char dialMode, con
     SerialPort* p = port_.get();
     const HayesResult init = AwaitLineReply(*p, config.init + "\r");
     if (init != HayesResult::Ok) {
-        if (init != HayesResult::None) PostTransportEvent(7003, 0);
+        // ERROR: the modem does not know the commands the line is set up with.
+        if (init != HayesResult::None) PostTransportEvent(init == HayesResult::Error ? 7004 : 7003, 0);
         return false;
     }
     const std::string stops = dialStopSet(config.caps);
@@ -468,6 +509,8 @@ bool ModemTransport::OpenSerialPort(std::unique_ptr<SerialPort> port, int32_t mo
     status_ = 0;
     carrier_.store(false);
     phase_ = phase;
+    ringback_ = false;
+    dialSince_ = options_.clock->nowMs();
     answerMode_ = mode == ModeAnswer;
     answerAt_ = answerMode_ ? std::max<uint64_t>(1, options_.clock->nowMs() + kAnswerDelayMs) : 0;
     releaseAsked_.store(false);
@@ -480,6 +523,7 @@ bool ModemTransport::OpenSerialPort(std::unique_ptr<SerialPort> port, int32_t mo
         running_.store(false);
         alive_.store(false);
         port_.reset();
+        PostTransportEvent(7002, 0); // no thread could be had
         return false;
     }
     return true;
@@ -571,6 +615,7 @@ void ModemTransport::SerialIoThread()
 
 void ModemTransport::workerRelease(uint16_t event)
 {
+    callGone_.store(true);
     hangUpPort(*port_, false);
     PollModemStatus();
     if (carrier_.exchange(false)) PostTransportEvent(6003, 0);
@@ -583,16 +628,37 @@ void ModemTransport::dialling(bool& readSome)
 {
     uint8_t buf[512];
     const long n = port_->read(buf);
-    if (n <= 0) return;
+    if (n <= 0) {
+        // A modem that says nothing of the call for longer than it can wait for carrier.
+        if (options_.clock->nowMs() - dialSince_ >= kDialLimitMs) workerRelease(7020);
+        return;
+    }
     readSome = true;
     for (HayesResult r : hayes_.feed({ buf, static_cast<size_t>(n) })) {
-        if (r == HayesResult::Connect) {
+        switch (r) {
+        case HayesResult::Connect:
             enterData(hayes_.rest());
             return;
+        case HayesResult::Ringing:
+            // The far end rings.
+            if (!ringback_) PostTransportEvent(7016, 0);
+            ringback_ = true;
+            continue;
+        case HayesResult::Ring:
+            PostTransportEvent(7012, 0);
+            continue; // a call for the line, not this one
+        case HayesResult::Ok:
+            workerRelease(7018);
+            return; // back in command mode: the line is idle
+        case HayesResult::Busy:
+            workerRelease(ringback_ ? 7021 : 7017);
+            return; // busy after it rang
+        case HayesResult::None:
+            continue;
+        default:
+            workerRelease(callEventOf(r));
+            return;
         }
-        if (!isFinal(r) || r == HayesResult::Ok) continue;
-        workerRelease(callEventOf(r));
-        return;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     static constexpr uint64_t kAnswerDelayMs = 1000;
     static constexpr uint64_t kGuardMs = 1100; // silence around the escape sequence
     static constexpr uint64_t kHangupWaitMs = 1000;
+    // Longer than a modem can be set to wait for carrier (S7 at most 255 s).
+    static constexpr uint64_t kDialLimitMs = 300000;
 
     ModemTransport();
     explicit ModemTransport(Options options);
@@ -57,7 +60,9 @@ public:
     bool loaded() const { return slots_.allocated(); }
     uint32_t eventMessage() const { return eventMessage_; }
 
-    // The exports.
+    // The exports. Those that drive the line run on one thread at a time: called from another
+    // thread while one of them runs (and waits, dispatching its caller's messages) they refuse
+    // (0); the thread that runs it may call them again from what it dispatches.
     int16_t initiate(QZ_HWND window, int32_t line, int32_t rings, int32_t mode, int32_t txEvents);
     int16_t finish(); // CloseTapi
     int16_t dialCall(int32_t line, int32_t dialMode, const char* number);
@@ -118,6 +123,7 @@ private:
 
     Options options_;
     const uint32_t eventMessage_;
+    std::recursive_mutex exports_;
     SlotTable slots_;
     FrameReceiver receiver_;
     ReceiveBuffer rx_;
@@ -146,6 +152,7 @@ private:
     std::atomic<bool> workEnabled_ { false };
     std::atomic<bool> inStep_ { false };
     std::atomic<bool> releaseAsked_ { false }; // the worker found the call over
+    std::atomic<bool> callGone_ { false }; // from the event that says so until the release
     std::atomic<bool> linkUp_ { false };
     std::atomic<bool> carrier_ { false };
 
@@ -157,6 +164,8 @@ private:
     bool statusRead_ = false;
     HayesReader hayes_;
     bool answered_ = false; // answer mode: the modem said CONNECT
+    bool ringback_ = false; // the far end of a dialled call rang
+    uint64_t dialSince_ = 0; // when the worker began to follow the dial
     uint16_t sending_ = 0; // slot of the message in progress
     bool moreChunks_ = false;
     uint32_t chunkOffset_ = 0;

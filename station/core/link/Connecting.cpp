@@ -30,6 +30,40 @@ namespace {
 // The network transport was started and not finished since.
 bool gNetTransportStarted = false;
 
+// The modem routines that wait dispatch the window's messages meanwhile, and a message handled
+// then (a close, a stop signal, a network drop) may ask for the modem again. A finish asked for
+// under a routine that is releasing the call cannot happen there: it is due, and done when the
+// outermost routine has returned (or at the next link tick).
+int gModemCallsUnderWay = 0;
+bool gModemFinishDue = false;
+// A refused finish is asked again at most this many times in a row: a release that runs on
+// another thread ends meanwhile; one that runs further up this thread cannot.
+constexpr int kFinishTries = 10;
+
+template <class Call> int16_t callModem(Call call)
+{
+    ++gModemCallsUnderWay;
+    const int16_t result = call(modemPort());
+    --gModemCallsUnderWay;
+    return result;
+}
+
+// _qzFinish_Communication until it reports success, a bounded number of times; true when done.
+bool finishModemTransport()
+{
+    gModemFinishDue = false;
+    const int tries = gModemCallsUnderWay > 0 ? 1 : kFinishTries;
+    for (int i = 0; i < tries; ++i)
+        if (callModem([](ModemPort& m) { return m.finish(); }) != 0) return true;
+    gModemFinishDue = true;
+    return false;
+}
+
+void finishModemIfDue()
+{
+    if (gModemFinishDue && gModemCallsUnderWay == 0) finishModemTransport();
+}
+
 int32_t notifyFlag()
 {
     return debugMode() ? 1 : 0;
@@ -163,9 +197,15 @@ void disconnectNetworkKeepingLogin()
 
 void qzStartModem(uint8_t mode)
 {
+    if (gLink.gLinksStopped != 0) return;
     qzFinishModem();
-    if (modemPort().initiate(linkWindow(), modemDevice(), gStationConfig.comm.rings, mode, notifyFlag())
-        == 0) {
+    // Under a release that is still running the transport cannot start; the routine that runs it
+    // goes on from where it is.
+    if (gModemFinishDue) return;
+    const int16_t started = callModem([mode](ModemPort& m) {
+        return m.initiate(linkWindow(), modemDevice(), gStationConfig.comm.rings, mode, notifyFlag());
+    });
+    if (started == 0) {
         setStatusPanelText("Mensagem", stationText(542));
         return;
     }
@@ -176,22 +216,24 @@ void qzStartModem(uint8_t mode)
 void qzFinishModem()
 {
     clearMosaicAndModemState();
-    while (modemPort().finish() == 0) { }
+    finishModemTransport();
     setStatusPanelText("Mensagem", "");
 }
 
 void qzHangupModem()
 {
-    ModemPort& modem = modemPort();
-    if (gLink.gModemState == 0 && modem.finish() == 1) {
+    if (gLink.gModemState == 0 && callModem([](ModemPort& m) { return m.finish(); }) == 1) {
         qzStartModem(1);
         return;
     }
     if (gLink.gModemConnected != 0) {
         TmRedial().stop();
         hook(gStationHooks.stopRecording);
-        // A refused hang-up leaves everything as it is; the link tick tries again.
-        if (modem.hangupCall(modemDevice()) != 1) return;
+        const int16_t hungUp = callModem([](ModemPort& m) { return m.hangupCall(modemDevice()); });
+        finishModemIfDue();
+        // A refused hang-up leaves everything as it is; the link tick tries again. A station
+        // stopped while the modem hung up has nothing left to tidy.
+        if (hungUp != 1 || gLink.gLinksStopped != 0) return;
         qzNoteLinkEnded();
         if (gMaster.gCtlPanelDialog != 0) hook(gLinkHooks.closeControlPanel);
         if (!debugMode()) hook(gLinkHooks.closeConnectionMonitor);
@@ -232,6 +274,8 @@ void qzHangupModem()
 
 void TmTimerComm_Timer()
 {
+    finishModemIfDue();
+    if (gLink.gLinksStopped != 0) return;
     if (gLink.gModemState == 0 || gLink.gModemState == 9) qzHangupModem();
     for (int i = 1; i <= kConnectionSlotCount; ++i)
         if (gLink.gConnectionSlots[i].inUse != 0) ++gLink.gConnectionSlots[i].seconds;
@@ -239,6 +283,10 @@ void TmTimerComm_Timer()
 
 void TmRedial_Timer()
 {
+    if (gLink.gLinksStopped != 0) {
+        TmRedial().stop();
+        return;
+    }
     hook(gLinkHooks.showRedialCountdown,
         stationText(212, { { "|1", std::to_string(gStationConfig.comm.redialWait - gLink.gRedialSeconds) } }),
         false);
@@ -251,7 +299,8 @@ void TmRedial_Timer()
     // The data phone as stored, blanks included.
     std::string phone = gAddressBook.gCatEndEntry.dataPhone;
     phone.resize(30, ' ');
-    modemPort().dialCall(modemDevice(), dialModeLetter(), phone);
+    callModem([&phone](ModemPort& m) { return m.dialCall(modemDevice(), dialModeLetter(), phone); });
+    finishModemIfDue();
     logStationEvent(1708, {},
         { { "|1", cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.name)) },
             { "|2", cp1252ToUtf8(trimField(gAddressBook.gCatEndEntry.dataPhone)) } });

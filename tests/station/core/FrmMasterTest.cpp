@@ -365,6 +365,25 @@ TEST_F(FrmMasterTest, EveryLinkEndsWithTheStation)
     EXPECT_FALSE(linkStillUp(logon));
 }
 
+// The system options' stop ends the links and the link tick with them: a tick after it would
+// start the modem again.
+TEST_F(FrmMasterTest, OptionsStopEndsTheLinkTick)
+{
+    gStationConfig.comm.modem = 2;
+    saveStationConfig();
+    FrmMaster master(view);
+    ASSERT_TRUE(master.Form_Initialize());
+    master.Form_Load();
+    master.Form_Activate();
+    ASSERT_TRUE(linkTimer().active());
+    EXPECT_EQ(gLink.gLinksStopped, 0);
+    master.qzStopApplication();
+    EXPECT_FALSE(linkTimer().active());
+    EXPECT_EQ(gLink.gLinksStopped, -1);
+    master.Form_Load(); // a window loaded anew starts with its links
+    EXPECT_EQ(gLink.gLinksStopped, 0);
+}
+
 TEST_F(FrmMasterTest, NoTransportIsTouchedThatIsNotConfigured)
 {
     gStationConfig.comm.modem = 0;

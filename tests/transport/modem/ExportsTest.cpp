@@ -41,6 +41,9 @@ TEST(ModemExports, NothingStartedNothingOpens)
     uint32_t length = 8;
     char buffer[8];
     EXPECT_EQ(_qzGetData_Communication(35, 33, buffer, &length), 0);
+    // Finishing frees every slot, telephony started or not: the ring takes messages again.
+    EXPECT_EQ(_qzFinish_Communication(), 1);
+    EXPECT_EQ(_qzSendData_Communication(35, 0, nullptr, "x", 1, 0, 0, 0), 1);
     EXPECT_EQ(_qzFinish_Communication(), 1);
 }
 

@@ -18,6 +18,8 @@ protected:
     {
         ASSERT_EQ(server->initiate(server.events->handle(), 0, 2, ModemTransport::ModeAnswer, 1), 1);
         ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return hasCommand(1, "ATE0S0=2"); }));
+        // Answer mode holds the line: a dial is refused and the call below is answered all the same.
+        ASSERT_EQ(server->dialCall(0, 'T', "999"), 0);
         ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 1), 1);
         ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
         ASSERT_TRUE(station.events->waitFor(7026));
@@ -28,6 +30,23 @@ protected:
         for (const auto& c : sim.commands(modem))
             if (c == text) return true;
         return false;
+    }
+    static int16_t sendChat(ModemTransport& t, const std::string& text = "oi")
+    {
+        const Bytes chat = bytesOf(text);
+        return t.sendData({ .command = CmdChat,
+            .slot = 0,
+            .data = chat.data(),
+            .length = static_cast<uint32_t>(chat.size()) });
+    }
+    // The next chat text the server receives, as it fetches it.
+    std::string serverChat()
+    {
+        if (!server.events->waitFor(7067)) return {};
+        Bytes got(100);
+        uint32_t length = 100;
+        if (server->getData(CmdChat, 33, got.data(), &length) != 1) return {};
+        return std::string(got.begin(), got.begin() + length);
     }
     // The next event of this code with this detail; others of the code are passed over.
     static bool waitForDetail(EventWindow& w, uint16_t code, intptr_t detail)
@@ -52,6 +71,10 @@ TEST_F(ModemLink, DialledCallIsAnsweredAfterTheRingCountAndCarrierBringsTheLinkU
     EXPECT_TRUE(waitForDetail(*server.events, 7068, 10 - 14));
     EXPECT_EQ(sim.ringsSeen(1), 2);
     EXPECT_TRUE(server.events->waitFor(7027));
+    // The status lines as the port first read them: a modem ready, not ringing.
+    EXPECT_TRUE(waitForDetail(*server.events, 6000, 1));
+    EXPECT_TRUE(waitForDetail(*server.events, 6001, 1));
+    EXPECT_TRUE(waitForDetail(*server.events, 6002, 0));
     EXPECT_TRUE(waitForDetail(*server.events, 6003, 1));
     EXPECT_TRUE(waitForDetail(*station.events, 6003, 1));
     EXPECT_EQ(sim.dialled(0), std::vector<std::string> { kServerNumber });
@@ -98,16 +121,8 @@ TEST_F(ModemLink, ImageIsPulledChunkByChunkWithOneAckEach)
 TEST_F(ModemLink, MessagesTravelBothWaysWithTheirValues)
 {
     connect();
-    const Bytes chat = bytesOf("bom dia");
-    ASSERT_EQ(station->sendData({ .command = CmdChat, .slot = 0, .data = chat.data(),
-                  .length = static_cast<uint32_t>(chat.size()) }),
-        1);
-    ASSERT_TRUE(server.events->waitFor(7067));
-    Bytes got(100);
-    uint32_t length = 100;
-    ASSERT_EQ(server->getData(CmdChat, 33, got.data(), &length), 1);
-    got.resize(length);
-    EXPECT_EQ(got, chat);
+    ASSERT_EQ(sendChat(*station, "bom dia"), 1);
+    EXPECT_EQ(serverChat(), "bom dia");
     ASSERT_EQ(server->sendData({ .command = CmdErrorMessage, .slot = 0, .heightOrValue = 7105 }), 1);
     EXPECT_TRUE(waitForDetail(*station.events, 7065, 7105));
 }
@@ -120,6 +135,7 @@ TEST_F(ModemLink, CarrierLossPostsItsEventOnBothSides)
     sim.dropLine();
     EXPECT_TRUE(waitForDetail(*station.events, 6003, 0));
     EXPECT_TRUE(station.events->waitFor(7019)); // the dialled call is over
+    EXPECT_EQ(sendChat(*station), 0); // and takes nothing more
     EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
     EXPECT_TRUE(eventually([&] { return !station->linkUp() && !server->linkUp(); }));
     // The answering side stays armed for the next call.
@@ -130,29 +146,145 @@ TEST_F(ModemLink, CarrierLossPostsItsEventOnBothSides)
 
 TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
 {
+    using O = SimulatedModems::Outcome;
     struct Case {
-        SimulatedModems::Outcome outcome;
-        uint16_t event;
+        O outcome;
+        std::vector<uint16_t> events; // after 7014, in order; the last one ends the call
     };
     const Case cases[] = {
-        { SimulatedModems::Outcome::Busy, 7017 },
-        { SimulatedModems::Outcome::NoAnswer, 7022 },
-        { SimulatedModems::Outcome::NoDialtone, 7025 },
+        { O::Busy, { 7017 } }, { O::NoAnswer, { 7022 } }, { O::NoDialtone, { 7025 } },
+        { O::Delayed, { 7024 } }, { O::Blacklisted, { 7024 } },
+        { O::RingbackThenBusy, { 7016, 7021 } }, // the far end rang, then was busy
+        { O::RingThenNoAnswer, { 7012, 7022 } }, // a call for the line meanwhile is not this one
+        { O::Idle, { 7018 } }, // back in command mode without a word why
     };
     ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
     for (const Case& c : cases) {
+        const uint16_t last = c.events.back();
         sim.setNextDialOutcome(0, c.outcome);
         ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
         EXPECT_TRUE(station.events->waitFor(7014));
-        EXPECT_TRUE(station.events->waitFor(c.event)) << c.event;
+        for (uint16_t event : c.events) {
+            const auto e = station.events->waitForAny({ 7012, 7016, 7017, 7018, 7021, 7022, 7024, 7025 });
+            ASSERT_TRUE(e) << last;
+            EXPECT_EQ(e->code, event) << last;
+        }
+        // From the event on, the call takes no messages: nothing would carry them.
+        EXPECT_EQ(sendChat(*station), 0) << last;
         EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
         EXPECT_FALSE(sim.dtr(0)); // the modem was hung up
         EXPECT_EQ(station->hangupCall(0), 1);
         EXPECT_FALSE(station->callInProgress());
+        EXPECT_EQ(sendChat(*station), 1); // released: messages wait for the next call
     }
     // An unknown number: no carrier before the call connected.
     ASSERT_EQ(station->dialCall(0, 'T', "999"), 1);
     EXPECT_TRUE(station.events->waitFor(7022));
+    EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
+    EXPECT_EQ(station->hangupCall(0), 1);
+    // A modem that never says anything more of the dial: given up, the reason unknown.
+    sim.setNextDialOutcome(0, O::Silent);
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    EXPECT_TRUE(advanceUntil(clock, 60000, [&] { return !station->workerRunning(); }));
+    EXPECT_TRUE(station.events->waitFor(7020));
+    EXPECT_FALSE(sim.dtr(0));
+}
+
+// A modem that reports the far end ringing: 7016 once, then the call connects.
+TEST_F(ModemLink, RingbackIsPostedOnceBeforeTheCallConnects)
+{
+    sim.setReportsRingback(0, true);
+    ASSERT_EQ(server->initiate(server.events->handle(), 0, 2, ModemTransport::ModeAnswer, 0), 1);
+    ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return hasCommand(1, "ATE0S0=2"); }));
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    std::vector<uint16_t> progress;
+    for (int i = 0; i < 3; ++i)
+        if (const auto e = station.events->waitForAny({ 7014, 7016, 7026 })) progress.push_back(e->code);
+    EXPECT_EQ(progress, (std::vector<uint16_t> { 7014, 7016, 7026 }));
+    EXPECT_FALSE(station.events->seen(7016)); // two rings, one ring-back event
+}
+
+// Two cameras asked for are pulled in turn, one picture each time; after a stop for one, only the
+// other is asked for.
+TEST_F(ModemLink, TwoCamerasArePulledInTurnAndAStoppedOneIsAskedForNoMore)
+{
+    connect();
+    server.codec.jpegBytes = 300;
+    const Bytes bmp = tinyBitmap();
+    // The server program: a picture of its camera for every request. Returns the camera asked
+    // for, minus the camera of a stop, 0 when nothing came.
+    auto serveNext = [&]() -> int {
+        const auto e = server.events->waitForAny({ 7057, 7070 });
+        if (!e) return 0;
+        if (e->code == 7070) return -static_cast<int>(e->detail);
+        const int camera = static_cast<int>(e->detail / 65536);
+        const Bytes header = imagePayload(0, static_cast<uint8_t>(camera));
+        server->sendData({ .command = CmdImage,
+            .slot = static_cast<uint16_t>(camera),
+            .header = header.data(),
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+        return camera;
+    };
+    ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 1, .quality = 20 }), 1);
+    ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 2, .quality = 20 }), 1);
+    std::vector<int> asked;
+    for (int i = 0; i < 6; ++i)
+        asked.push_back(serveNext());
+    EXPECT_EQ(asked, (std::vector<int> { 1, 2, 1, 2, 1, 2 }));
+    EXPECT_TRUE(waitForDetail(*station.events, 7059, 1));
+    EXPECT_TRUE(waitForDetail(*station.events, 7059, 2));
+
+    ASSERT_EQ(station->sendData({ .command = CmdImageStop, .slot = 1 }), 1);
+    int served = 0;
+    while ((served = serveNext()) > 0) { } // what was asked before the stop
+    ASSERT_EQ(served, -1);
+    asked.clear();
+    for (int i = 0; i < 4; ++i)
+        asked.push_back(serveNext());
+    EXPECT_EQ(asked, (std::vector<int> { 2, 2, 2, 2 }));
+}
+
+// A stop placed while the camera's picture is on its way: the picture still arrives and can be
+// fetched, the stop follows it and no request for the camera comes after.
+TEST_F(ModemLink, StopWhileAnImageIsOnItsWayLetsItArrive)
+{
+    connect();
+    server.codec.jpegBytes = 3000;
+    ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+    ASSERT_TRUE(waitForDetail(*server.events, 7057, 3 * 65536 + 20));
+    ASSERT_EQ(station->sendData({ .command = CmdImageStop, .slot = 3 }), 1);
+    const Bytes expected = imagePayload(3000, 7);
+    const Bytes bmp = tinyBitmap();
+    ASSERT_EQ(server->sendData({ .command = CmdImage,
+                  .slot = 3,
+                  .header = expected.data(),
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()) }),
+        1);
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    EXPECT_TRUE(waitForDetail(*server.events, 7070, 3));
+    Bytes got(4000);
+    uint32_t length = static_cast<uint32_t>(got.size());
+    ASSERT_EQ(station->getData(CmdImage, 3, got.data(), &length), 1);
+    got.resize(length);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(station->slots()[3].command, 0); // nothing left to ask for it again
+}
+
+// A write or a read that the port refuses is posted (7100, 7103) and the link goes on; the
+// message whose frame could not be written is given up.
+TEST_F(ModemLink, PortFailuresArePostedAndTheLinkGoesOn)
+{
+    connect();
+    sim.failNextWrite(0);
+    ASSERT_EQ(sendChat(*station, "perdida"), 1);
+    EXPECT_TRUE(waitForDetail(*station.events, 7100, 0));
+    sim.failNextRead(0);
+    EXPECT_TRUE(waitForDetail(*station.events, 7103, 0));
+    ASSERT_EQ(sendChat(*station, "chegou"), 1);
+    EXPECT_EQ(serverChat(), "chegou");
 }
 
 TEST_F(ModemLink, NumberIsDialledInSegmentsAtCharactersTheModemCannotDial)

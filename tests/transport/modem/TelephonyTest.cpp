@@ -5,6 +5,7 @@
 #include "platform/telephony/Hayes.h"
 
 #include <cstring>
+#include <thread>
 
 namespace qz::test {
 namespace {
@@ -12,11 +13,23 @@ namespace {
 TEST(Hayes, ResultCodesInBothForms)
 {
     const std::pair<const char*, HayesResult> cases[] = {
-        { "OK", HayesResult::Ok }, { "0", HayesResult::Ok }, { "CONNECT 33600", HayesResult::Connect },
-        { "CONNECT", HayesResult::Connect }, { "RING", HayesResult::Ring }, { "NO CARRIER", HayesResult::NoCarrier },
-        { "3", HayesResult::NoCarrier }, { "ERROR", HayesResult::Error }, { "NO DIALTONE", HayesResult::NoDialtone },
-        { "BUSY", HayesResult::Busy }, { "7", HayesResult::Busy }, { "NO ANSWER", HayesResult::NoAnswer },
-        { "ATDT5551234", HayesResult::None }, { "", HayesResult::None },
+        { "OK", HayesResult::Ok },
+        { "0", HayesResult::Ok },
+        { "CONNECT 33600", HayesResult::Connect },
+        { "CONNECT", HayesResult::Connect },
+        { "RING", HayesResult::Ring },
+        { "NO CARRIER", HayesResult::NoCarrier },
+        { "3", HayesResult::NoCarrier },
+        { "ERROR", HayesResult::Error },
+        { "NO DIALTONE", HayesResult::NoDialtone },
+        { "BUSY", HayesResult::Busy },
+        { "7", HayesResult::Busy },
+        { "NO ANSWER", HayesResult::NoAnswer },
+        { "RINGING", HayesResult::Ringing },
+        { "DELAYED", HayesResult::Delayed },
+        { "BLACKLISTED", HayesResult::Blacklisted },
+        { "ATDT5551234", HayesResult::None },
+        { "", HayesResult::None },
     };
     for (const auto& [text, result] : cases)
         EXPECT_EQ(parseHayesResult(text), result) << text;
@@ -157,6 +170,36 @@ TEST_F(Telephony, ModemsConfiguredInTheSettingsAreLines)
     ASSERT_EQ(side->getNameDevice(2, name), 1);
     EXPECT_STREQ(name, "Modem manual");
     EXPECT_EQ(side->getNameDevice(3, name), 0);
+    side->finish();
+
+    // A modem configured by hand on the device of a line already listed would be driven twice.
+    LineConfig twice = side.lines.list[0];
+    twice.name = "Outro nome";
+    ASSERT_TRUE(settings.write(kLineConfigKey, twice.name, encodeLineConfig(twice)));
+    ASSERT_EQ(side->initiate(side.events->handle(), 0, 0, ModemTransport::ModeTelephonyOnly, 0), 1);
+    EXPECT_TRUE(side.events->waitFor(7001));
+    ASSERT_EQ(side->getNameDevice(2, name), 1);
+    EXPECT_STREQ(name, "Modem manual");
+    EXPECT_EQ(side->getNameDevice(3, name), 0);
+}
+
+// What a line shows before its call: a device that is no serial port has no data modem (7007); a
+// modem that answers ERROR to the line's commands does not speak them (7004).
+TEST_F(Telephony, LinesThatCannotCallPostWhy)
+{
+    side.lines.list[0].init = "AT&FY9";
+    struct Case {
+        int32_t line;
+        uint16_t event;
+    };
+    for (const Case c : { Case { 0, 7004 }, Case { 1, 7007 } }) {
+        ModemTransport t(options);
+        ASSERT_EQ(t.initiate(side.events->handle(), c.line, 0, ModemTransport::ModeDial, 0), 1);
+        EXPECT_EQ(t.dialCall(c.line, 'T', "5551234"), 0);
+        EXPECT_TRUE(side.events->waitFor(c.event)) << c.event;
+        EXPECT_FALSE(t.callInProgress());
+        t.finish();
+    }
 }
 
 TEST_F(Telephony, RingCountsAndNumbersAreChecked)
@@ -224,6 +267,40 @@ TEST_F(Telephony, UnansweredCommandFailsTheCallAfterThirtySeconds)
     EXPECT_FALSE(quiet.callInProgress());
     EXPECT_TRUE(sim.dialled(0).empty());
     quiet.finish();
+}
+
+// The line's exports run on one thread at a time: a finish or a hang-up from another thread while
+// a dial waits for the modem's answer is refused, and the dial goes on as it would alone.
+TEST_F(Telephony, FinishOrHangupFromAnotherThreadWhileADialWaitsIsRefused)
+{
+    side.lines.list[0].init = "ATE0Q1"; // the modem answers nothing: the dial waits 30 s for it
+    ModemTransport::Options o = options;
+    ModemTransport* dialling = nullptr;
+    const auto caller = std::this_thread::get_id();
+    int16_t finished = -1;
+    int16_t hungUp = -1;
+    o.pump = [&] {
+        if (std::this_thread::get_id() != caller) return;
+        if (finished == -1) {
+            std::thread other([&] {
+                finished = dialling->finish();
+                hungUp = dialling->hangupCall(0);
+            });
+            other.join();
+        }
+        clock.advance(1000);
+    };
+    ModemTransport quiet(o);
+    dialling = &quiet;
+    ASSERT_EQ(quiet.initiate(side.events->handle(), 0, 0, ModemTransport::ModeDial, 0), 1);
+    EXPECT_EQ(quiet.dialCall(0, 'T', "5551234"), 0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(hungUp, 0);
+    EXPECT_TRUE(side.events->waitFor(7003)); // the dial's own end: no answer in 30 s
+    EXPECT_FALSE(quiet.callInProgress());
+    std::thread other([&] { finished = quiet.finish(); });
+    other.join();
+    EXPECT_EQ(finished, 1);
 }
 
 } // namespace

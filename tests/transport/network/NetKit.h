@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,11 +37,19 @@ public:
     // The detail of the next event with this code; other events are kept for later.
     std::optional<intptr_t> waitFor(uint16_t code, int timeoutMs = kEventWaitMs)
     {
+        const auto e = waitForAny({ code }, timeoutMs);
+        return e ? std::optional<intptr_t>(e->detail) : std::nullopt;
+    }
+    // The next event with one of these codes, in the order they came; others are kept for later.
+    std::optional<Event> waitForAny(std::initializer_list<uint16_t> codes, int timeoutMs = kEventWaitMs)
+    {
+        auto wanted
+            = [&codes](uint16_t c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); };
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->code == code) {
-                const intptr_t d = it->detail;
+            if (wanted(it->code)) {
+                const Event e = *it;
                 kept_.erase(it);
-                return d;
+                return e;
             }
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -51,10 +61,11 @@ public:
             uint32_t msg = 0;
             uintptr_t wp = 0;
             intptr_t lp = 0;
-            if (!qzGetMessage(window_, &msg, &wp, &lp, static_cast<int>(left))) return std::nullopt;
+            if (!qzGetMessage(window_, &msg, &wp, &lp, static_cast<int>(left))) continue;
             if (msg != message_) continue;
-            if (wp == code) return lp;
-            kept_.push_back({ static_cast<uint16_t>(wp), lp });
+            const Event e { static_cast<uint16_t>(wp), lp };
+            if (wanted(e.code)) return e;
+            kept_.push_back(e);
         }
     }
     // Every event that arrived so far, including those kept.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ struct FakeModemState {
     // What a fetch of a command from a slot finds.
     std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> received;
     QZ_HWND window = 0;
+    // Runs inside the next hang-up, as the window's messages do that the real library dispatches
+    // while it releases the call. A finish asked for meanwhile is refused (0), as the library
+    // refuses it while a release runs; after 100 refusals in a row the caller is spinning, which
+    // is noted and ends the refusals.
+    std::function<void()> duringHangup;
+    bool hangingUp = false;
+    int refusedInARow = 0;
+    bool spun = false;
 
     int count(const std::string& routine) const;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #define QZ_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -65,6 +66,11 @@ QZ_EXPORT int16_t _qzInitiate_Communication(
 
 QZ_EXPORT int16_t _qzFinish_Communication(void)
 {
+    if (gState.hangingUp) {
+        gState.calls.push_back("finish");
+        gState.spun = gState.spun || ++gState.refusedInARow > 100;
+        return gState.spun ? 1 : 0;
+    }
     return record("finish", "finish");
 }
 
@@ -76,7 +82,14 @@ QZ_EXPORT int16_t _qzDialCall_Communication(int32_t device, int32_t dialMode, co
 
 QZ_EXPORT int16_t _qzHangupCall_Communication(int32_t device)
 {
-    return record("hangup", "hangup " + std::to_string(device));
+    const int16_t result = record("hangup", "hangup " + std::to_string(device));
+    if (auto during = std::exchange(gState.duringHangup, {})) {
+        gState.hangingUp = true;
+        gState.refusedInARow = 0;
+        during();
+        gState.hangingUp = false;
+    }
+    return result;
 }
 
 QZ_EXPORT int16_t _qzGetNameDevice_Communication(int32_t, char* name)

@@ -3,6 +3,7 @@
 #include "tests/station/core/link/LinkFixture.h"
 
 #include "station/core/EventLog.h"
+#include "station/core/FrmMaster.h"
 #include "station/core/link/TransportEvents.h"
 #include "station/core/messages/StationMessages.h"
 #include "transport/FrameKit.h"
@@ -330,6 +331,75 @@ TEST_F(ModemLinkTest, FinishIsRepeatedUntilItSucceeds)
     qzStartModem(1);
     EXPECT_EQ(panels.texts["Mensagem"], "Erro ao iniciar o dispositivo de comunicação.");
     EXPECT_EQ(gLink.gModemState, 2);
+
+    // A transport that goes on refusing is not asked for ever: the finish stays due and the next
+    // link tick asks again.
+    fakeModem().calls.clear();
+    fakeModem().results["finish"] = std::deque<int16_t>(50, 0);
+    qzFinishModem();
+    const int asked = fakeModem().count("finish");
+    EXPECT_LT(asked, 50);
+    fakeModem().results["finish"].clear();
+    TmTimerComm_Timer();
+    EXPECT_EQ(fakeModem().count("finish"), asked + 1);
+    TmTimerComm_Timer();
+    EXPECT_EQ(fakeModem().count("finish"), asked + 1);
+}
+
+// The main window as far as its close needs one.
+class ClosingView : public MasterView {
+public:
+    int twipsPerPixel() const override { return 15; }
+    int screenWidthPixels() const override { return 1024; }
+    int screenHeightPixels() const override { return 768; }
+    QZ_HWND handle() override { return 0; }
+    void placeWindow(int, int, int, int) override { }
+    void showSplash() override { }
+    void disableAndHide() override { }
+    void endProgram() override { ended = true; }
+    bool ended = false;
+};
+
+// The window closed, and a stop signal closing it again, while the modem hangs up: the hang-up
+// dispatches the window's messages meanwhile, and the finish that the close asks for cannot
+// happen under the release. Nothing spins: the finish is asked once there and done once the
+// hang-up has returned, and nothing starts the modem again, neither the hang-up nor a later tick.
+TEST_F(ModemLinkTest, CloseAndStopSignalDuringTheHangupFinishTheModemAfterIt)
+{
+    gStationConfig.comm.networkEnabled = 1;
+    ClosingView view;
+    FrmMaster master(view);
+    master.TmTimerComm().start(1000);
+    upAndIdentified(10);
+    gLink.gModemState = 9;
+    fakeModem().duringHangup = [&master] {
+        master.Form_Unload();
+        master.Form_Unload();
+    };
+    TmTimerComm_Timer();
+    EXPECT_FALSE(fakeModem().spun);
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(master.TmTimerComm().active());
+    EXPECT_EQ(fakeModem().calls, (std::vector<std::string> { "hangup 2", "finish", "finish" }));
+    TmTimerComm_Timer();
+    ticks.advance(10000);
+    TmRedial_Timer();
+    EXPECT_EQ(fakeModem().calls.size(), 3u);
+}
+
+// A network drop while the modem hangs up re-arms answer mode, which the hang-up does as well
+// once it has returned: the modem is started once, after the release.
+TEST_F(ModemLinkTest, NetworkDropDuringTheHangupLeavesTheRestartToIt)
+{
+    upAndIdentified(10);
+    gLink.gModemState = 9;
+    fakeModem().duringHangup = [] { qzDisconnectNetwork(); };
+    TmTimerComm_Timer();
+    EXPECT_FALSE(fakeModem().spun);
+    EXPECT_EQ(fakeModem().calls,
+        (std::vector<std::string> { "hangup 2", "finish", "finish", "finish", "initiate 2 4 1 0" }));
+    EXPECT_EQ(gLink.gModemState, 1);
+    EXPECT_EQ(gLink.gModemConnected, 0);
 }
 
 // A chat text and a command record on the modem arrive with the modem's socket number.

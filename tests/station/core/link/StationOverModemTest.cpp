@@ -5,6 +5,7 @@
 #include "tests/station/core/link/LinkFixture.h"
 #include "transport/modem/ModemKit.h"
 
+#include "station/core/EventLog.h"
 #include "station/core/messages/StationMessages.h"
 
 #include <gtest/gtest.h>
@@ -121,23 +122,34 @@ protected:
     FixedLines lines;
     EngineModemPort station { stationOptions() };
     RecordingServer server { setupWithAccount(), serverOptions() };
+
+    bool told(int modem, const std::string& command) const
+    {
+        for (const auto& c : sim.commands(modem))
+            if (c == command) return true;
+        return false;
+    }
+    // The station dials the server, which answers; true once the station has logged on.
+    bool dialAndLogOn()
+    {
+        if (!sim.ready() || !server.start()) return false;
+        serverClock.advance(1000); // the server's modem is told to answer, a second after its port opened
+        if (!eventually([&] { return serverArmed(); })) return false;
+        gStationHooks.startModem(2);
+        if (gAddressBookLinks.dialCall(0, 'T', gAddressBook.gCatEndEntry.dataPhone) != 1) return false;
+        gLink.gLinkKind = 1;
+        // The station's window handles the call's events while the server answers.
+        std::optional<Received> ident;
+        if (!pumpUntil([&] { return (ident = server.next(Received::Identification, 0)).has_value(); }, 20000))
+            return false;
+        EXPECT_TRUE(ident->ok);
+        return pumpUntil([&] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; });
+    }
 };
 
 TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
 {
-    ASSERT_TRUE(sim.ready());
-    ASSERT_TRUE(server.start());
-    serverClock.advance(1000); // the server's modem is told to answer, a second after its port opened
-    ASSERT_TRUE(eventually([&] { return serverArmed(); }));
-
-    gStationHooks.startModem(2);
-    ASSERT_EQ(gAddressBookLinks.dialCall(0, 'T', gAddressBook.gCatEndEntry.dataPhone), 1);
-    gLink.gLinkKind = 1;
-    // The station's window handles the call's events while the server answers.
-    std::optional<Received> ident;
-    ASSERT_TRUE(pumpUntil([&] { return (ident = server.next(Received::Identification, 0)).has_value(); }, 20000));
-    EXPECT_TRUE(ident->ok);
-    ASSERT_TRUE(pumpUntil([&] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }));
+    ASSERT_TRUE(dialAndLogOn());
 
     // The cameras asked for after the logon come in, pulled chunk by chunk.
     std::optional<Received> request;
@@ -147,6 +159,44 @@ TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
     EXPECT_GT(gBuffers.gCameraFrameBuffers[request->camera].jpegSize, 0u);
     EXPECT_EQ(gServer.gServerState.cameraCount, 4);
     EXPECT_EQ(sim.dialled(0), std::vector<std::string> { kPhone });
+}
+
+// The line drops under the link: the station sees the carrier go, hangs up at once, logs how long
+// the link was up and waits for calls again.
+TEST_F(StationOverModemTest, CarrierLossHangsUpAndWaitsForCallsAgain)
+{
+    ASSERT_TRUE(dialAndLogOn());
+    TmTimerComm_Timer(); // up for a second
+    sim.dropLine();
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == 0 && gLink.gModemState == 1; }, 20000));
+    EXPECT_EQ(qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket), 0);
+    const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
+    EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\""), std::string::npos);
+    // The station's modem is told to answer again, a second after its port opened anew.
+    EXPECT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+}
+
+// The station waiting for calls takes a server's call: the server identifies itself first, the
+// station answers with its own identification and the logon follows as on a call it made.
+TEST_F(StationOverModemTest, AnswersAServersCallAndLogsOn)
+{
+    ASSERT_TRUE(sim.ready());
+    sim.setNumber(0, "5550000");
+    gStationHooks.startModem(1);
+    ASSERT_EQ(gLink.gModemState, 1);
+    ASSERT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+
+    peers::ServerOptions o = serverOptions();
+    o.modemDialNumber = "5550000";
+    RecordingServer caller { setupWithAccount(), o };
+    ASSERT_TRUE(caller.start());
+    std::optional<Received> ident;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (ident = caller.next(Received::Identification, 0)).has_value(); }, 20000));
+    EXPECT_TRUE(ident->ok);
+    EXPECT_EQ(gLink.gPeerIdentText, peers::kServerIdentification);
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000));
+    EXPECT_EQ(sim.dialled(1), std::vector<std::string> { "5550000" });
 }
 
 } // namespace
