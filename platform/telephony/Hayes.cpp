@@ -52,12 +52,33 @@ std::vector<HayesResult> HayesReader::feed(std::span<const uint8_t> bytes)
     return out;
 }
 
+namespace {
+
+bool isDialSeparator(char c)
+{
+    return c == ' ' || c == '-' || c == '(' || c == ')';
+}
+
+} // namespace
+
 bool validDialNumber(std::string_view number)
 {
     for (char c : number)
-        if (c == '\0' || (!std::isdigit(static_cast<unsigned char>(c)) && !std::strchr(" ,Ww@$?!*#PT", c)))
+        if (c == '\0'
+            || (!std::isdigit(static_cast<unsigned char>(c)) && !isDialSeparator(c)
+                && !std::strchr(",Ww@$?!*#PTpt", c)))
             return false;
     return true;
+}
+
+std::string dialString(std::string_view number)
+{
+    std::string dial;
+    for (char c : number) {
+        if (isDialSeparator(c)) continue;
+        dial += c == 'p' ? 'P' : c == 't' ? 'T' : c;
+    }
+    return dial;
 }
 
 std::string dialStopSet(uint8_t caps)

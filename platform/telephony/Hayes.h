@@ -50,8 +50,13 @@ private:
     std::vector<uint8_t> rest_;
 };
 
-// A number holds only digits, blanks and the dial modifiers , W w @ $ ? ! * # P T.
+// A number as the operator writes it: digits, the dial modifiers , W @ $ ? ! * # P T (either
+// case), and the separators blank, hyphen and parentheses. The address book accepts exactly these.
 bool validDialNumber(std::string_view number);
+
+// What the modem dials of a valid number: the separators left out, "p" and "t" upper-cased
+// ("(011) 5555-1234" dials "01155551234").
+std::string dialString(std::string_view number);
 
 // The control characters that stop dialling on a line with these abilities (LineCaps): "?"
 // always, and "$", "W", "w", "@" where the modem cannot wait for that itself.

@@ -132,8 +132,10 @@ int16_t ModemTransport::dialCall(int32_t line, int32_t dialMode, const char* num
     if (!one.owns_lock()) return 0;
     if (!loaded() || number == nullptr) return 0;
     reapWorker();
-    const std::string n(number, strnlen(number, 256));
-    if (n.empty() || !validDialNumber(n)) return 0;
+    const std::string written(number, strnlen(number, 256));
+    if (!validDialNumber(written)) return 0;
+    const std::string n = dialString(written);
+    if (n.empty()) return 0;
     const char mode = (dialMode & 0xFF) == 'P' ? 'P' : 'T';
     return OpenLineAndCall(line, mode, n, ModeDial) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "station/core/addressbook/EntryRules.h"
 
+#include "platform/telephony/Hayes.h"
 #include "shared/TextField.h"
 
 #include <algorithm>
@@ -65,19 +66,21 @@ bool isValidHost(std::string_view host)
 
 bool isValidDialString(std::string_view phone)
 {
-    static constexpr std::string_view kAllowed = " -()*#,W@!PTwpt";
-    return std::all_of(phone.begin(), phone.end(),
-        [](char c) { return isDigit(c) || kAllowed.find(c) != std::string_view::npos; });
+    return validDialNumber(phone);
 }
 
-EntryRefusal checkEntry(const CatEndRecord& entry)
+EntryRefusal checkEntry(const CatEndRecord& entry, const std::optional<CatEndRecord>& before)
 {
     const std::string host = trimField(entry.host);
+    const std::string phone = trimField(entry.dataPhone);
+    const bool hostChanged = !before || host != trimField(before->host);
+    const bool portChanged = !before || entry.port != before->port;
+    const bool phoneChanged = !before || phone != trimField(before->dataPhone);
     if (!host.empty()) {
-        if (!isValidHost(host)) return EntryRefusal::Host;
-        if (!isValidPort(entry.port)) return EntryRefusal::Port;
+        if (hostChanged && !isValidHost(host)) return EntryRefusal::Host;
+        if ((hostChanged || portChanged) && !isValidPort(entry.port)) return EntryRefusal::Port;
     }
-    if (!isValidDialString(trimField(entry.dataPhone))) return EntryRefusal::Phone;
+    if (phoneChanged && !isValidDialString(phone)) return EntryRefusal::Phone;
     return EntryRefusal::None;
 }
 

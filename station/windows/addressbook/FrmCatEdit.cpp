@@ -96,7 +96,9 @@ void FrmCatEdit::CmdOK_Click()
         view_.closeEditor();
         return;
     }
-    if (const EntryRefusal refusal = checkEntry(working_); refusal != EntryRefusal::None) {
+    const std::optional<CatEndRecord> before
+        = editStatus_ == CatEditChange ? selected_ : std::optional<CatEndRecord> {};
+    if (const EntryRefusal refusal = checkEntry(working_, before); refusal != EntryRefusal::None) {
         stationMsgBoxText(entryRefusalText(refusal), MsgExclamation);
         view_.focusField(fieldOf(refusal));
         return;

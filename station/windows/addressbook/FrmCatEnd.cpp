@@ -8,6 +8,7 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/addressbook/AddressBook.h"
+#include "station/core/addressbook/EntryRules.h"
 #include "station/windows/addressbook/AddressBookLinks.h"
 
 #include <charconv>
@@ -204,6 +205,11 @@ void FrmCatEnd::disableConnectButtons()
 
 void FrmCatEnd::connectByPhone(const CatEndRecord& entry)
 {
+    // A number the modem would refuse (another program wrote it) is told, and nothing starts.
+    if (!isValidDialString(trimField(entry.dataPhone))) {
+        stationMsgBoxText(entryRefusalText(EntryRefusal::Phone), MsgExclamation);
+        return;
+    }
     disableConnectButtons();
     gAddressBook.gCatEndEntry = entry;
     gAddressBook.gCatEndEntry.active = CatEndRecord::kInUse;
@@ -223,6 +229,7 @@ void FrmCatEnd::connectByPhone(const CatEndRecord& entry)
         gLink.gLinkKind = 1;
         gLink.gRedialAttempts = 0;
     } else {
+        stationMsgBoxText(614, MsgExclamation, { { "|1", cp1252ToUtf8(phone) } });
         gAddressBook.gCatEndConnecting = 0;
     }
     view_.closeWindow();

@@ -303,6 +303,20 @@ TEST_F(ModemLink, NumberIsDialledInSegmentsAtCharactersTheModemCannotDial)
     EXPECT_EQ(sim.dialled(0), std::vector<std::string> { "05551234" });
 }
 
+// The number as the operator wrote it in the address book, with hyphens, parentheses and blanks:
+// the modem gets the digits alone and the call connects.
+TEST_F(ModemLink, SeparatorsOfAWrittenNumberAreLeftOutOfTheDialCommand)
+{
+    sim.setNumber(1, "01155551234");
+    ASSERT_EQ(server->initiate(server.events->handle(), 0, 1, ModemTransport::ModeAnswer, 0), 1);
+    ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return hasCommand(1, "ATE0S0=1"); }));
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    ASSERT_EQ(station->dialCall(0, 'T', "(011) 5555-1234"), 1);
+    EXPECT_TRUE(station.events->waitFor(7026));
+    EXPECT_TRUE(hasCommand(0, "ATDT01155551234"));
+    EXPECT_EQ(sim.dialled(0), std::vector<std::string> { "01155551234" });
+}
+
 TEST_F(ModemLink, QuestionMarkOnALineWithoutPartialDiallingFails)
 {
     ModemSide plain { sim, 0, clock, 0 };

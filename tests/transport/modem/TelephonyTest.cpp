@@ -45,11 +45,30 @@ TEST(Hayes, BytesAfterConnectAreData)
     EXPECT_EQ(reader.rest(), bytesOf("~-qzC"));
 }
 
-TEST(Hayes, DialNumbersHoldOnlyDigitsBlanksAndModifiers)
+// A number as the address book stores it is dialled without its separators; anything that could
+// end the dial command or start another is refused.
+TEST(Hayes, DialNumbersHoldOnlyDigitsSeparatorsAndModifiers)
 {
-    for (const char* good : { "0,555W1234", "?", "*99#", "T 555 1234", "P9,w@$!" })
-        EXPECT_TRUE(validDialNumber(good)) << good;
-    for (const char* bad : { "555;ATH", "555\r", "12a", "5-5" })
+    struct Case {
+        const char* number;
+        const char* dialled;
+    };
+    const Case good[] = {
+        { "0,555W1234", "0,555W1234" },
+        { "?", "?" },
+        { "*99#", "*99#" },
+        { "T 555 1234", "T5551234" },
+        { "P9,w@$!", "P9,w@$!" },
+        { "5-5", "55" },
+        { "(011) 5555-1234", "01155551234" },
+        { "t9,p(11) 5555", "T9,P115555" },
+        { " - ", "" },
+    };
+    for (const auto& c : good) {
+        EXPECT_TRUE(validDialNumber(c.number)) << c.number;
+        EXPECT_EQ(dialString(c.number), c.dialled) << c.number;
+    }
+    for (const char* bad : { "555;ATH", "555\r", "12a", "+55 11 5555", "555.1234", "5/5" })
         EXPECT_FALSE(validDialNumber(bad)) << bad;
     EXPECT_FALSE(validDialNumber(std::string_view("55\0" "5", 4)));
 }

@@ -201,7 +201,7 @@ TEST_F(AddressBookWindowsTest, EditorRefusesAnUnusableEntryWithItsOwnMessageAndS
         { { { CatEditField::Host, "dvr.example" }, { CatEditField::Port, "" } },
             "Porta inválida: informe um número de 1 a 65535.", CatEditField::Port },
         { { { CatEditField::Phone, "5555;ATZ" } },
-            "Telefone de dados inválido: use somente dígitos, espaços, hífens, parênteses e * # , W @ ! P T.",
+            "Telefone de dados inválido: use somente dígitos, espaços, hífens, parênteses e * # , W @ $ ? ! P T.",
             CatEditField::Phone },
     };
     open(-1);
@@ -295,10 +295,12 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
         int16_t connecting;
         uint8_t linkKind;
         bool closed;
+        std::vector<std::string> told = {};
     };
     const Case cases[] = {
         { "phone", true, 1, true, { "startModem 2", "dial 1 P 555-0001" }, -1, 1, true },
-        { "phone refused", true, 1, false, { "startModem 2", "dial 1 P 555-0001" }, 0, 0, true },
+        { "phone refused", true, 1, false, { "startModem 2", "dial 1 P 555-0001" }, 0, 0, true,
+            { "O modem n\u00E3o discou o n\u00FAmero \"555-0001\"." } },
         { "phone, none stored", true, 2, true, {}, 0, 0, false },
         { "ip", false, 1, true, { "finishModem", "startNetwork 10.0.0.1 2001" }, -1, 2, true },
         { "ip refused", false, 1, false, { "finishModem", "startNetwork 10.0.0.1 2001" }, 0, 0, true },
@@ -312,6 +314,7 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
     gStationConfig.comm.dialMode = "P";
     for (const auto& c : cases) {
         calls.clear();
+        boxes.shown.clear();
         dialResult = c.result ? 1 : 0;
         networkResult = c.result;
         gLink.gLinkKind = 0;
@@ -328,6 +331,7 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
         EXPECT_EQ(gAddressBook.gCatEndConnecting, c.connecting) << c.name;
         EXPECT_EQ(gLink.gLinkKind, c.linkKind) << c.name;
         EXPECT_EQ(view.closed, c.closed) << c.name;
+        EXPECT_EQ(shownTexts(), c.told) << c.name;
         if (c.closed) {
             EXPECT_EQ(gAddressBook.gCatEndEntry.code, c.code) << c.name;
             EXPECT_EQ(gAddressBook.gCatEndEntry.host, "10.0.0.1") << c.name;
@@ -340,6 +344,43 @@ TEST_F(AddressBookWindowsTest, ConnectStartsTheTransportOfTheButtonWithTheSelect
             EXPECT_EQ(logLines().back(), "Discou para computador:\"ONE\" tel.:(555-0001)");
         }
     }
+}
+
+// Entries another program wrote: a phone the modem would refuse is told and dials nothing, the
+// book staying open; such an entry can still be renamed, its other fields kept as they are.
+TEST_F(AddressBookWindowsTest, EntriesOfOtherProgramsAreToldBeforeDiallingAndCanBeRenamed)
+{
+    CatEndRecord foreign = entry("DE FORA", "+55 11 5555", "servidor central", 0);
+    foreign.code = 1;
+    writeFile(book(), bookBytes(CatEndHeader { 540, 0, 1, 0 }, { foreign }));
+    gStationConfig.comm.modem = 1;
+    gStationConfig.comm.networkEnabled = 1;
+    open(0);
+    view.select(1);
+    window->CmdPhone_Click();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(shownTexts(),
+        std::vector<std::string> { "Telefone de dados inv\u00E1lido: use somente d\u00EDgitos, "
+                                   "espa\u00E7os, h\u00EDfens, par\u00EAnteses e * # , W @ $ ? ! P T." });
+    EXPECT_FALSE(view.closed);
+    EXPECT_TRUE(window->button(CatEndButton::Cancel).enabled);
+    EXPECT_EQ(gAddressBook.gCatEndEntry, CatEndRecord {});
+
+    boxes.shown.clear();
+    view = FakeCatEndView {};
+    open(-1);
+    view.select(1);
+    view.editors.push_back([](FrmCatEdit& editor, FakeCatEditView&) {
+        type(editor, { { CatEditField::Name, "RENOMEADO" } });
+        editor.CmdOK_Click();
+    });
+    window->CmdEdit_Click();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(view.lastEditor.closed);
+    CatEndRecord renamed = foreign;
+    renamed.name = "RENOMEADO";
+    EXPECT_EQ(recordAt(bookFile(), 1), renamed);
+    EXPECT_EQ(view.rows.at(0).name, "RENOMEADO");
 }
 
 // The entry being connected to changes only when a connection starts: loading, editing, adding

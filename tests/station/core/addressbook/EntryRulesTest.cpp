@@ -52,6 +52,7 @@ TEST(EntryRulesTest, EntriesAreRefusedForTheFirstRuleTheyBreak)
         { "(011) 5555-1234", "", 0, EntryRefusal::None },
         { "9,W*70#T@!P", "", 0, EntryRefusal::None },
         { "9,w*70#t@!p", "", 0, EntryRefusal::None },
+        { "0$123?4", "", 0, EntryRefusal::None }, // waits the modem dials through
         { "5555;ATH", "", 0, EntryRefusal::Phone },
         { "5555\r", "", 0, EntryRefusal::Phone },
         { "+55 11 5555", "", 0, EntryRefusal::Phone },
@@ -65,6 +66,36 @@ TEST(EntryRulesTest, EntriesAreRefusedForTheFirstRuleTheyBreak)
     }
     EXPECT_TRUE(isValidHost(std::string(63, 'a') + "." + std::string(63, 'b')));
     EXPECT_FALSE(isValidHost(std::string(250, 'a').insert(60, ".").insert(120, ".").insert(180, ".")));
+}
+
+// An edit checks only the fields it changes: an entry another program wrote with an address, port
+// and phone the editor would refuse can still be renamed, and every changed field is checked.
+TEST(EntryRulesTest, AnEditChecksOnlyTheFieldsItChanges)
+{
+    const CatEndRecord stored = withFields("+55 11 5555", "servidor central", 0);
+    struct Case {
+        const char* what;
+        const char* phone;
+        const char* host;
+        int32_t port;
+        EntryRefusal expected;
+    };
+    const Case cases[] = {
+        { "renamed only", "+55 11 5555", "servidor central", 0, EntryRefusal::None },
+        { "blanks around the stored texts", " +55 11 5555 ", " servidor central", 0, EntryRefusal::None },
+        { "phone made dialable", "(011) 5555", "servidor central", 0, EntryRefusal::None },
+        { "phone changed, still refused", "+55 11 5556", "servidor central", 0, EntryRefusal::Phone },
+        { "port changed to a valid one", "+55 11 5555", "servidor central", 2000, EntryRefusal::None },
+        { "port changed to an invalid one", "+55 11 5555", "servidor central", 70000, EntryRefusal::Port },
+        { "address changed, stored port 0", "+55 11 5555", "10.0.0.1", 0, EntryRefusal::Port },
+        { "address changed, still refused", "+55 11 5555", "servidor_central", 0, EntryRefusal::Host },
+        { "address and port made valid", "+55 11 5555", "10.0.0.1", 2000, EntryRefusal::None },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(checkEntry(withFields(c.phone, c.host, c.port), stored), c.expected) << c.what;
+    }
+    // Without the stored entry (a new one) every field is checked.
+    EXPECT_EQ(checkEntry(stored), EntryRefusal::Host);
 }
 
 TEST(EntryRulesTest, EachRefusalHasItsOwnText)

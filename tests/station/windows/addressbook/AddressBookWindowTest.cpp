@@ -138,5 +138,61 @@ TEST_F(AddressBookWindowTest, OpeningTheBookLeavesTheFileAsItIs)
     }
 }
 
+// Connecting by phone never ends in silence: a phone another program wrote that the modem would
+// refuse is told before anything starts, and a number the modem does not dial is told as the
+// window closes. That entry can still be renamed in the real editor.
+TEST_F(AddressBookWindowTest, APhoneTheModemRefusesIsToldAndItsEntryCanBeRenamed)
+{
+    CatEndRecord foreign = entry("DE FORA", "+55 11 5555", "servidor central", 0);
+    foreign.code = 1;
+    CatEndRecord written = entry("ESCRITO AQUI", "(011) 5555-1234", "");
+    written.code = 2;
+    writeFile(book(), bookBytes(CatEndHeader { 540, 0, 2, 0 }, { foreign, written }));
+    gStationConfig.comm.modem = 1;
+    std::vector<std::string> dialled;
+    gAddressBookLinks.dialCall = [&dialled](int32_t, int32_t, const std::string& number) {
+        dialled.push_back(number);
+        return int16_t(0); // the modem does not dial
+    };
+    {
+        gAddressBook.gCatEndConnecting = 0;
+        FrmCatEndWindow window;
+        window.show();
+        QTest::qWait(0);
+        window.ListCatEnd()->setCurrentItem(window.ListCatEnd()->topLevelItem(0));
+        window.button(CatEndButton::Phone)->click();
+        EXPECT_TRUE(dialled.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("Telefone de dados inv\u00E1lido", 0), 0u) << boxes.shown[0].text;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.button(CatEndButton::Phone)->isEnabled());
+
+        window.ListCatEnd()->setCurrentItem(window.ListCatEnd()->topLevelItem(1));
+        window.button(CatEndButton::Phone)->click();
+        EXPECT_EQ(dialled, std::vector<std::string> { "(011) 5555-1234" });
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "O modem n\u00E3o discou o n\u00FAmero \"(011) 5555-1234\".");
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(gAddressBook.gCatEndConnecting, 0);
+    }
+
+    gAddressBook.gCatEndConnecting = -1;
+    FrmCatEndWindow window;
+    window.show();
+    QTest::qWait(0);
+    window.ListCatEnd()->setCurrentItem(window.ListCatEnd()->topLevelItem(0));
+    window.editorDriver = [](FrmCatEditWindow& editor) {
+        editor.box(CatEditField::Name)->selectAll();
+        QTest::keyClicks(editor.box(CatEditField::Name), QStringLiteral("RENOMEADO"));
+        editor.CmdOK()->click();
+    };
+    window.button(CatEndButton::Edit)->click();
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(cell(window.ListCatEnd(), 0, 0), QStringLiteral("RENOMEADO"));
+    CatEndRecord renamed = foreign;
+    renamed.name = "RENOMEADO";
+    EXPECT_EQ(recordAt(bookFile(), 1), renamed);
+}
+
 } // namespace
 } // namespace qz::test

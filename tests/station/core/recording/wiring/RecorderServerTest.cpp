@@ -8,6 +8,7 @@
 #include "shared/recfiles/ImageFile.h"
 #include "shared/recfiles/ImageFileName.h"
 #include "shared/recfiles/ViewFile.h"
+#include "station/core/StationText.h"
 #include "station/RemoteFakes.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/mosaic/Mosaic.h"
