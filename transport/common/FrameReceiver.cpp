@@ -233,8 +233,10 @@ FindResult FrameReceiver::receive(ReceiveBuffer& rb, const RxContext& ctx, Frame
     return r;
 }
 
-FrameOutcome FrameReceiver::refuse(FrameOutcome o)
+FrameOutcome FrameReceiver::refuse(FrameOutcome o, intptr_t progress)
 {
+    // A refused frame was received all the same: it is reported like any frame handled.
+    events_.PostProgressEvent(7099, progress);
     o.kind = FrameOutcome::Refused;
     stats_.refused.fetch_add(1, std::memory_order_relaxed);
     return o;
@@ -251,16 +253,18 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     const uint32_t stored = valued ? total - 2 : total;
     if (stored > in.capacity()) return false;
 
-    // A chunk continues the message in progress when it is the size that message still needs;
-    // otherwise it must be the first chunk of a new one.
+    // The sender chooses where to cut a message: a chunk continues the message in progress
+    // whenever it fits what that message still lacks. One that would run past its end, or of
+    // another command or length, starts a new message; the one in progress lost a chunk and
+    // cannot complete.
     const bool inProgress
         = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
     uint32_t offset = 0;
-    if (inProgress && n == std::min(params_.chunkLimit, total - in.rxOffset))
+    if (inProgress && n <= total - in.rxOffset) {
         offset = in.rxOffset;
-    else if (n != std::min(params_.chunkLimit, total)) {
-        if (inProgress) in.rxActive = false; // a chunk went missing: that message cannot complete
-        return false;
+    } else {
+        in.rxActive = false;
+        if (n > total) return false;
     }
 
     uint8_t* into = in.assembly();
@@ -270,13 +274,14 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     uint32_t len = n;
     uint32_t at = offset;
     if (valued) {
-        if (offset == 0) {
-            in.rxValue = le16(payload);
-            src += 2;
-            len -= 2;
-        } else {
-            at -= 2;
-        }
+        // The leading value may itself be cut between chunks.
+        if (offset == 0) in.rxValue = 0;
+        const uint32_t valueBytes = offset < 2 ? std::min<uint32_t>(2 - offset, n) : 0;
+        for (uint32_t k = 0; k < valueBytes; ++k)
+            in.rxValue = static_cast<uint16_t>(in.rxValue | (payload[k] << (8 * (offset + k))));
+        src += valueBytes;
+        len -= valueBytes;
+        at = offset + valueBytes - 2;
         o.value = in.rxValue;
     }
     if (len > 0) std::memcpy(into + at, src, len);
@@ -286,9 +291,8 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     in.rxOffset = offset + n;
     slots_.markReceived(slot);
     if (in.rxOffset >= total) {
-        // A message slot whose queue is full refuses the newest message (and counts it): no
-        // completion is announced for a message that cannot be fetched.
-        o.complete = in.publish(h.command, stored);
+        in.publish(h.command, stored);
+        o.complete = true;
         in.rxActive = false;
         in.rxOffset = 0;
     }
@@ -300,13 +304,14 @@ FrameOutcome FrameReceiver::handle(
 {
     FrameOutcome o;
     const uint32_t trailer = params_.trailerSize();
-    if (length < kHeaderEnd + trailer) return refuse(o);
+    const intptr_t progress = buffered >= params_.frameOverhead() ? buffered - params_.frameOverhead() : 0;
+    if (length < kHeaderEnd + trailer) return refuse(o, progress);
     const FrameHeader h = readFrameHeader(f);
     o.command = h.command;
     o.slot = h.slot;
     const uint32_t n = length - kHeaderEnd - trailer;
     const uint8_t* payload = f + kHeaderEnd;
-    if (n > params_.chunkLimit) return refuse(o);
+    if (n > params_.chunkLimit) return refuse(o, progress);
     if (params_.checksum && !checksumVerified && !endsAt(f, n, h.command)) {
         stats_.badChecksums.fetch_add(1, std::memory_order_relaxed);
         events_.PostTransportEvent(7107, h.command);
@@ -314,7 +319,6 @@ FrameOutcome FrameReceiver::handle(
         return o;
     }
     if (n > 0) o.firstByte = payload[0];
-    const intptr_t progress = buffered >= params_.frameOverhead() ? buffered - params_.frameOverhead() : 0;
     const bool cameraOk = h.slot >= 1 && h.slot <= kCameraCount;
     const uint16_t s = h.slot;
     o.kind = FrameOutcome::Handled;
@@ -323,7 +327,7 @@ FrameOutcome FrameReceiver::handle(
     case CmdImageRequest:
     case CmdImageQuality:
         if (h.command == CmdImageQuality && !params_.hasQualityCommand) break;
-        if (!cameraOk || n < 1) return refuse(o);
+        if (!cameraOk || n < 1) return refuse(o, progress);
         events_.PostProgressEvent(7099, progress);
         slots_[s].parameter.store(payload[0], std::memory_order_relaxed);
         o.lateEvent = h.command == CmdImageRequest ? 7057 : 7078;
@@ -331,12 +335,12 @@ FrameOutcome FrameReceiver::handle(
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdImage:
-        if (!cameraOk || !reassemble(s, h, payload, n, progress, o)) return refuse(o);
+        if (!cameraOk || !reassemble(s, h, payload, n, progress, o)) return refuse(o, progress);
         if (o.complete) events_.PostTransportEvent(7059, s);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdImageStop:
-        if (!cameraOk || n < 1) return refuse(o);
+        if (!cameraOk || n < 1) return refuse(o, progress);
         events_.PostProgressEvent(7099, progress);
         if (payload[0] == kStopPayload) {
             slots_.clearCameraSlot(s);
@@ -347,14 +351,14 @@ FrameOutcome FrameReceiver::handle(
         return o;
     case CmdErrorMessage:
     case CmdConfigRequest:
-        if (n < 2) return refuse(o);
+        if (n < 2) return refuse(o, progress);
         o.value = le16(payload);
         events_.PostTransportEvent(h.command == CmdErrorMessage ? 7065 : 7072, o.value);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdKeepAlive:
         if (!params_.hasKeepAlive) break;
-        if (n < 2) return refuse(o);
+        if (n < 2) return refuse(o, progress);
         o.value = le16(payload);
         events_.PostTransportEvent(7051, 0);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
@@ -368,7 +372,7 @@ FrameOutcome FrameReceiver::handle(
         return o;
     default:
         if (!isReassembled(h.command)) break;
-        if (!reassemble(ctx.messageSlot, h, payload, n, progress, o)) return refuse(o);
+        if (!reassemble(ctx.messageSlot, h, payload, n, progress, o)) return refuse(o, progress);
         if (o.complete)
             events_.PostTransportEvent(
                 completionEvent(h.command), h.command == CmdConfigData ? o.value : ctx.eventDetail);

@@ -117,7 +117,7 @@ public:
 private:
     std::optional<uint32_t> expectedChunk(const FrameHeader& h, const RxContext& ctx) const;
     bool endsAt(const uint8_t* frame, uint32_t payload, uint16_t command) const;
-    FrameOutcome refuse(FrameOutcome o);
+    FrameOutcome refuse(FrameOutcome o, intptr_t progress);
     bool reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n,
         intptr_t progress, FrameOutcome& o);
 

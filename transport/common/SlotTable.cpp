@@ -2,9 +2,9 @@
 
 #include "transport/common/Frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace qz {
 
@@ -46,58 +46,55 @@ bool plausibleBitmap(const uint8_t* bmp, uint32_t length)
 
 } // namespace
 
+Inbox::Inbox(Mode mode)
+    : mode_(mode)
+{
+    for (uint32_t i = 0; i < kQueueDepth; ++i)
+        cells_[i].store(i, std::memory_order_relaxed); // free, each with a buffer of its own
+}
+
 bool Inbox::allocate(uint32_t capacity)
 {
     capacity_ = capacity;
     if (mode_ == Mode::Queue) {
-        // The entries get their buffers as messages arrive; they go round between the entries
-        // and the assembly buffer from then on.
-        assembly_ = allocateZeroed(capacity);
-        return assembly_ != nullptr;
+        // The other buffers are allocated as messages arrive; they go round between the cells,
+        // the assembly and the message fetched last from then on.
+        held_[assembling_].buffer = allocateZeroed(capacity);
+        return held_[assembling_].buffer != nullptr;
     }
-    buffers_[0] = allocateZeroed(capacity);
-    buffers_[1] = allocateZeroed(capacity);
-    return buffers_[0] && buffers_[1];
+    for (Picture& p : pictures_)
+        p.buffer = allocateZeroed(capacity);
+    return pictures_[0].buffer && pictures_[1].buffer && pictures_[2].buffer;
 }
 
 uint8_t* Inbox::assembly()
 {
-    if (mode_ == Mode::NewestWins) return buffers_[front_ ^ 1].get();
-    if (!assembly_) assembly_ = allocateZeroed(capacity_);
-    return assembly_.get();
+    if (mode_ == Mode::NewestWins) return pictures_[back_].buffer.get();
+    SlotBuffer& b = held_[assembling_].buffer;
+    if (!b) b = allocateZeroed(capacity_);
+    return b.get();
 }
 
-uint8_t Inbox::hold()
-{
-    for (;;) {
-        uint8_t s = hold_.load(std::memory_order_relaxed);
-        if (s != Held && hold_.compare_exchange_weak(s, Held, std::memory_order_acquire)) return s;
-        std::this_thread::yield();
-    }
-}
-
-bool Inbox::publish(uint16_t command, uint32_t length)
+void Inbox::publish(uint16_t command, uint32_t length)
 {
     if (mode_ == Mode::NewestWins) {
-        hold(); // waits only while the caller copies the previous picture out
-        front_ ^= 1;
-        command_ = command;
-        length_ = length;
-        hold_.store(Published, std::memory_order_release);
-        return true;
+        Picture& p = pictures_[back_];
+        p.command = command;
+        p.length = length;
+        p.whole = true;
+        back_ = newest_.exchange(static_cast<uint8_t>(back_ | kFresh), std::memory_order_acq_rel) & 3;
+        return;
     }
-    const uint32_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - head_.load(std::memory_order_acquire) >= kQueueDepth) {
-        refused_.fetch_add(1, std::memory_order_relaxed);
-        return false;
-    }
-    Entry& e = entries_[tail % kQueueDepth];
-    std::swap(e.buffer, assembly_); // the next message is assembled in what the entry held
-    e.command = command;
-    e.length = length;
-    e.taken = false;
-    tail_.store(tail + 1, std::memory_order_release);
-    return true;
+    Held& h = held_[assembling_];
+    h.command.store(command, std::memory_order_relaxed);
+    h.length.store(length, std::memory_order_relaxed);
+    const uint64_t position = published_.load(std::memory_order_relaxed);
+    const uint64_t old = cells_[position % kQueueDepth].exchange(
+        ((position + 1) << 8) | assembling_, std::memory_order_acq_rel);
+    assembling_ = static_cast<uint8_t>(old & 0xFF); // the next message is assembled in what the cell held
+    if ((old >> 8) != 0 && (old >> 8) - 1 >= clearTo_.load(std::memory_order_relaxed))
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+    published_.store(position + 1, std::memory_order_release);
 }
 
 void Inbox::resetReassembly()
@@ -110,17 +107,15 @@ void Inbox::resetReassembly()
 
 void Inbox::clear()
 {
+    resetReassembly();
     if (mode_ == Mode::Queue) {
-        resetReassembly();
-        clearTo_.store(tail_.load(std::memory_order_relaxed), std::memory_order_release);
+        clearTo_.store(published_.load(std::memory_order_acquire), std::memory_order_release);
         clears_.fetch_add(1, std::memory_order_release);
         return;
     }
-    hold();
-    command_ = 0;
-    length_ = 0;
-    resetReassembly();
-    hold_.store(Empty, std::memory_order_release);
+    // An empty picture takes the newest one's place.
+    pictures_[back_].whole = false;
+    back_ = newest_.exchange(static_cast<uint8_t>(back_ | kFresh), std::memory_order_acq_rel) & 3;
 }
 
 bool Inbox::fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
@@ -129,59 +124,57 @@ bool Inbox::fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t*
                                 : fetchNewest(command, compareCommand, out, length);
 }
 
+bool Inbox::copyOut(const uint8_t* from, uint32_t size, uint8_t* out, uint32_t* length)
+{
+    if (size > *length) return false;
+    if (size > 0) std::memcpy(out, from, size);
+    *length = size;
+    return true;
+}
+
 bool Inbox::fetchNewest(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
 {
-    if (hold() != Published) {
-        hold_.store(Empty, std::memory_order_release);
-        return false;
-    }
-    const bool ok = (!compareCommand || command_ == command) && length_ <= *length;
-    if (ok) {
-        if (length_ > 0) std::memcpy(out, buffers_[front_].get(), length_);
-        *length = length_;
-    }
-    hold_.store(Published, std::memory_order_release);
-    return ok;
+    if (newest_.load(std::memory_order_acquire) & kFresh)
+        front_ = newest_.exchange(front_, std::memory_order_acq_rel) & 3;
+    const Picture& p = pictures_[front_];
+    if (!p.whole || (compareCommand && p.command != command)) return false;
+    return copyOut(p.buffer.get(), p.length, out, length);
 }
 
 bool Inbox::fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length)
 {
-    uint32_t head = head_.load(std::memory_order_relaxed);
     const uint32_t clears = clears_.load(std::memory_order_acquire);
     if (clears != clearsSeen_) {
         clearsSeen_ = clears;
-        const uint32_t to = clearTo_.load(std::memory_order_acquire);
-        if (static_cast<int32_t>(to - head) > 0) head = to;
-        head_.store(head, std::memory_order_release);
         lastValid_ = false;
     }
-    const uint32_t tail = tail_.load(std::memory_order_acquire);
-    auto copyOut = [out, length](const Entry& e) {
-        if (e.length > *length) return false;
-        if (e.length > 0) std::memcpy(out, e.buffer.get(), e.length);
-        *length = e.length;
-        return true;
-    };
-    for (uint32_t i = head; i != tail; ++i) {
-        Entry& e = entries_[i % kQueueDepth];
-        if (e.taken || (compareCommand && e.command != command)) continue;
-        // It becomes the message fetched last, also when it is longer than the caller's buffer:
-        // it then gives way to the next message of its command rather than hold them all back,
-        // and can be fetched again with a buffer that holds it while nothing newer came.
-        const bool copied = copyOut(e);
-        e.taken = true;
-        std::swap(e.buffer, last_.buffer);
-        last_.command = e.command;
-        last_.length = e.length;
+    const uint64_t end = published_.load(std::memory_order_acquire);
+    const uint64_t begin
+        = std::max(end > kQueueDepth ? end - kQueueDepth : 0, clearTo_.load(std::memory_order_acquire));
+    bool waiting = false;
+    for (uint64_t position = begin; position < end; ++position) {
+        std::atomic<uint64_t>& cell = cells_[position % kQueueDepth];
+        uint64_t word = cell.load(std::memory_order_acquire);
+        if ((word >> 8) != position + 1) continue; // fetched already, or gave way to a newer one
+        waiting = true;
+        const auto index = static_cast<uint8_t>(word & 0xFF);
+        const uint16_t c = held_[index].command.load(std::memory_order_relaxed);
+        const uint32_t n = held_[index].length.load(std::memory_order_relaxed);
+        if ((compareCommand && c != command) || n > *length) continue;
+        // Taking the message hands the buffer of the message fetched last back to the cell. The
+        // figures read above are this message's: the cell still showed its position, so the
+        // receiving thread never held the buffer in between.
+        if (!cell.compare_exchange_strong(word, last_, std::memory_order_acq_rel)) continue;
+        last_ = index;
         lastValid_ = true;
-        while (head != tail && entries_[head % kQueueDepth].taken) ++head;
-        head_.store(head, std::memory_order_release);
-        return copied;
+        return copyOut(held_[index].buffer.get(), n, out, length);
     }
     // Nothing of that command waits. As long as nothing newer came, the message fetched last is
     // still the slot's message.
-    if (head != tail || !lastValid_ || (compareCommand && last_.command != command)) return false;
-    return copyOut(last_);
+    if (waiting || !lastValid_) return false;
+    const Held& h = held_[last_];
+    if (compareCommand && h.command.load(std::memory_order_relaxed) != command) return false;
+    return copyOut(h.buffer.get(), h.length.load(std::memory_order_relaxed), out, length);
 }
 
 SlotTable::SlotTable(const TransportParams& params)
@@ -252,15 +245,45 @@ int16_t SlotTable::placeInRing(const OutgoingMessage& m)
     return 1;
 }
 
-void SlotTable::takeForced(TransportSlot& s)
+namespace {
+
+// A pending request, stop or quality change: present, command, quality and socket in one word.
+constexpr uint64_t kPendingPresent = uint64_t { 1 } << 63;
+
+uint64_t packPending(const OutgoingMessage& m)
 {
-    // A request or stop always replaces what the slot holds; when the worker has the slot in hand
-    // it is waited for (it gives back a request or stop as soon as its frame is built).
-    for (;;) {
-        uint8_t st = s.state.load(std::memory_order_relaxed);
-        if (st != SlotBusy && s.state.compare_exchange_weak(st, SlotBusy, std::memory_order_acquire)) return;
-        std::this_thread::yield();
+    return kPendingPresent | (uint64_t { m.command } << 40) | (uint64_t { m.quality } << 32) | m.socket;
+}
+
+} // namespace
+
+void SlotTable::settle(TransportSlot& s)
+{
+    // Whoever offers a pending message and whoever lets go of the slot both come here after their
+    // own step (all in one total order): either the offer sees the slot let go, or the one that
+    // let go sees the offer. So the message is placed exactly once and nobody waits for anybody.
+    while (s.pending.load(std::memory_order_seq_cst) != 0) {
+        uint8_t st = s.state.load(std::memory_order_seq_cst);
+        if (st == SlotBusy) return; // its holder settles it when it lets go
+        if (!s.state.compare_exchange_strong(st, SlotBusy, std::memory_order_seq_cst)) continue;
+        const uint64_t p = s.pending.exchange(0, std::memory_order_seq_cst);
+        if (p == 0) {
+            s.state.store(st, std::memory_order_seq_cst);
+            continue;
+        }
+        const auto quality = static_cast<uint8_t>(p >> 32);
+        if (quality != 0) s.parameter.store(quality, std::memory_order_relaxed);
+        s.command = static_cast<uint16_t>(p >> 40);
+        s.length = 1;
+        s.socket = static_cast<uint32_t>(p);
+        s.state.store(SlotReady, std::memory_order_seq_cst);
     }
+}
+
+void SlotTable::release(TransportSlot& s, SlotState state)
+{
+    s.state.store(state, std::memory_order_seq_cst);
+    settle(s);
 }
 
 int16_t SlotTable::placeCamera(
@@ -268,18 +291,29 @@ int16_t SlotTable::placeCamera(
 {
     TransportSlot& s = slots_[m.slot];
     if (params_.forcesCameraSlot(m.command)) {
-        takeForced(s);
+        // A request or stop always replaces what the slot holds. While another hand holds the
+        // slot (the worker sending its picture, for seconds on a slow link) it is left pending,
+        // and placed when the slot is let go.
+        uint8_t st = s.state.load(std::memory_order_seq_cst);
+        while (st != SlotBusy && !s.state.compare_exchange_weak(st, SlotBusy, std::memory_order_seq_cst)) { }
+        if (st == SlotBusy) {
+            if (m.header || m.data) return 0; // only the one-byte messages can wait
+            s.pending.store(packPending(m), std::memory_order_seq_cst);
+            settle(s);
+            return 1;
+        }
+        s.pending.store(0, std::memory_order_relaxed); // this one replaces it
     } else {
         uint8_t expected = SlotFree;
         if (!s.state.compare_exchange_strong(expected, SlotBusy, std::memory_order_acquire))
             return 1; // the slot still holds the previous message: this one is dropped
         if (m.command == CmdImage && imageWanted && !imageWanted(static_cast<uint8_t>(m.slot))) {
-            s.state.store(SlotFree, std::memory_order_release);
+            release(s, SlotFree);
             return 4;
         }
     }
-    auto refuse = [&s] {
-        s.state.store(SlotFree, std::memory_order_release);
+    auto refuse = [this, &s] {
+        release(s, SlotFree);
         return int16_t { 0 };
     };
     if (m.quality != 0) s.parameter.store(m.quality, std::memory_order_relaxed);
@@ -309,7 +343,7 @@ int16_t SlotTable::placeCamera(
     s.command = m.command;
     s.length = p + size;
     s.socket = m.socket;
-    s.state.store(SlotReady, std::memory_order_release);
+    release(s, SlotReady);
     return 1;
 }
 
@@ -342,7 +376,7 @@ uint16_t SlotTable::takeCameraSlot(bool needCommand)
         i = i >= kCameraCount ? 1 : i + 1;
         if (!takeSlot(i)) continue;
         if (needCommand && slots_[i].command == 0) {
-            slots_[i].state.store(SlotReady, std::memory_order_release);
+            release(slots_[i], SlotReady);
             continue;
         }
         lastCameraTaken = i;
@@ -355,7 +389,7 @@ void SlotTable::finishSent(uint16_t i)
 {
     TransportSlot& s = slots_[i];
     if (!params_.keepCommandAfterSend || s.command == CmdImageStop) s.command = 0;
-    s.state.store(SlotFree, std::memory_order_release);
+    release(s, SlotFree);
 }
 
 void SlotTable::dropTaken(uint16_t i)
@@ -363,7 +397,7 @@ void SlotTable::dropTaken(uint16_t i)
     TransportSlot& s = slots_[i];
     s.length = 0;
     s.parameter.store(0, std::memory_order_relaxed);
-    s.state.store(SlotFree, std::memory_order_release);
+    release(s, SlotFree);
 }
 
 void SlotTable::clearCameraSlot(uint16_t i)
@@ -374,13 +408,14 @@ void SlotTable::clearCameraSlot(uint16_t i)
     s.command = 0;
     s.length = 0;
     if (params_.clearParameterOnStop) s.parameter.store(0, std::memory_order_relaxed);
-    s.state.store(SlotFree, std::memory_order_release);
+    release(s, SlotFree);
 }
 
 void SlotTable::markReceived(uint16_t i)
 {
     uint8_t expected = SlotFree;
-    slots_[i].state.compare_exchange_strong(expected, SlotReady, std::memory_order_release);
+    if (slots_[i].state.compare_exchange_strong(expected, SlotReady, std::memory_order_seq_cst))
+        settle(slots_[i]);
 }
 
 void SlotTable::reset()
@@ -392,6 +427,7 @@ void SlotTable::reset()
         s.length = 0;
         s.parameter.store(0, std::memory_order_relaxed);
         s.socket = 0;
+        s.pending.store(0, std::memory_order_relaxed);
         if (s.inbox) s.inbox->clear();
     }
     ringWrite.store(params_.ringFirst);

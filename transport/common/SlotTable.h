@@ -25,30 +25,30 @@ using SlotBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
 
 // What a slot receives, until the caller fetches it.
 //
-// A camera slot keeps the newest picture: chunks are assembled in one buffer while the last
-// complete picture stays fetchable in the other, and completing a picture swaps them (a newer
-// picture replaces one that was not fetched). A message slot keeps every complete message that
-// was not fetched yet, in arrival order, in a bounded queue that the receiving thread fills and
-// the caller's thread empties; the hand-over is the queue's two indices. A fetch never sees a
-// half-written message either way, and the slot's state byte stays free to mark every chunk.
+// A camera slot keeps the newest picture in three buffers that change hands by one atomic
+// exchange: the receiving thread assembles in one, the caller copies from another, and the third
+// holds the newest whole picture between them (a newer picture replaces one that was not fetched).
+// A message slot keeps the last kQueueDepth complete messages that were not fetched yet, in
+// arrival order; when a newer one arrives the oldest gives way, so messages of a kind nobody
+// fetches never hold back the others. Each waiting message sits in a cell that the receiving
+// thread fills and the caller's thread empties with one atomic exchange, buffers changing hands
+// with it. Neither side ever waits for the other, and a fetch never sees a half-written message;
+// the slot's state byte stays free to mark every chunk.
 class Inbox {
 public:
     enum class Mode : uint8_t { NewestWins, Queue };
     static constexpr uint32_t kQueueDepth = 16;
 
-    explicit Inbox(Mode mode = Mode::NewestWins)
-        : mode_(mode)
-    {
-    }
+    explicit Inbox(Mode mode = Mode::NewestWins);
     bool allocate(uint32_t capacity);
     uint32_t capacity() const { return capacity_; }
     Mode mode() const { return mode_; }
 
     // Receiving thread. assembly() is null only when no buffer could be had.
     uint8_t* assembly();
-    // A message is whole. False when the queue is full: the message is refused and counted, and
-    // every message already waiting stays.
-    bool publish(uint16_t command, uint32_t length);
+    // A message is whole and can be fetched. In a full queue the oldest waiting message gives
+    // way (and is counted in dropped()).
+    void publish(uint16_t command, uint32_t length);
     // Drops what waits and the message in progress (a new peer on the slot, or finishing).
     void clear();
 
@@ -56,12 +56,13 @@ public:
     // A camera slot hands over its newest picture, again and again until a newer one replaces
     // it. A message slot hands over the oldest waiting message of the command asked for (of any
     // command when compareCommand is false) and lets it go; with nothing waiting, the message
-    // fetched last can be fetched again. A message longer than length is not copied; a camera
-    // slot keeps it, a message slot lets it go (it stays the message fetched last).
+    // fetched last can be fetched again. A message longer than length is neither copied nor let
+    // go: it waits for a fetch with a larger buffer, and a message slot hands over the next one
+    // of the command that fits instead.
     bool fetch(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
 
-    // Messages refused because the queue was full.
-    uint64_t refused() const { return refused_.load(std::memory_order_relaxed); }
+    // Messages that gave way, unfetched, to newer ones.
+    uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
     // Reassembly of the message in progress (receiving thread only).
     uint16_t rxCommand = 0;
@@ -71,43 +72,51 @@ public:
     uint16_t rxValue = 0; // leading value of a message that carries one
 
 private:
-    enum : uint8_t { Empty = 0, Published = 1, Held = 2 };
-    uint8_t hold();
     bool fetchNewest(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
     bool fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uint32_t* length);
     void resetReassembly();
+    static bool copyOut(const uint8_t* from, uint32_t size, uint8_t* out, uint32_t* length);
 
     const Mode mode_;
     uint32_t capacity_ = 0;
 
-    // Newest-wins: buffers_[front_] holds the picture, the other one is being assembled.
-    SlotBuffer buffers_[2];
-    std::atomic<uint8_t> hold_ { Empty };
-    uint8_t front_ = 0;
-    uint16_t command_ = 0;
-    uint32_t length_ = 0;
-
-    // Queue: entries [head_, tail_) wait (counters run on; index = counter % depth). The
-    // receiving thread owns the entries outside that range and the assembly buffer; the caller's
-    // thread owns those inside it and the message fetched last.
-    struct Entry {
+    // Newest-wins. newest_ holds the index of the buffer between the two threads, with kFresh
+    // while the caller has not taken it yet. A buffer's figures go with it.
+    static constexpr uint8_t kFresh = 4;
+    struct Picture {
         SlotBuffer buffer;
         uint16_t command = 0;
         uint32_t length = 0;
-        bool taken = false; // fetched ahead of an older message that still waits
+        bool whole = false;
     };
-    Entry entries_[kQueueDepth];
-    SlotBuffer assembly_;
-    std::atomic<uint32_t> head_ { 0 };
-    std::atomic<uint32_t> tail_ { 0 };
-    // A clear lets go of every message before clearTo_; the caller's thread applies it at its
-    // next fetch, when it sees clears_ moved.
-    std::atomic<uint32_t> clearTo_ { 0 };
+    Picture pictures_[3];
+    std::atomic<uint8_t> newest_ { 2 };
+    uint8_t back_ = 1; // receiving thread
+    uint8_t front_ = 0; // caller's thread
+
+    // Queue. Each of the kQueueDepth + 2 buffers is held by one hand at a time: a cell, the
+    // receiving thread (assembling) or the caller's thread (the message fetched last). A cell
+    // holds (position + 1) << 8 | buffer for the message that arrived at that position, or just
+    // the buffer (a free one, handed back by the caller). Positions run on and are never reused,
+    // so a cell that still shows a position still holds that message.
+    static constexpr uint32_t kBuffers = kQueueDepth + 2;
+    struct Held {
+        SlotBuffer buffer;
+        std::atomic<uint16_t> command { 0 }; // read by the caller before it takes the buffer
+        std::atomic<uint32_t> length { 0 };
+    };
+    Held held_[kBuffers];
+    std::atomic<uint64_t> cells_[kQueueDepth];
+    std::atomic<uint64_t> published_ { 0 }; // positions published so far
+    uint8_t assembling_ = kQueueDepth; // receiving thread
+    uint8_t last_ = kQueueDepth + 1; // caller's thread: the message fetched last
+    bool lastValid_ = false;
+    // A clear lets go of every message before clearTo_; the caller's thread forgets the message
+    // fetched last at its next fetch, when it sees clears_ moved.
+    std::atomic<uint64_t> clearTo_ { 0 };
     std::atomic<uint32_t> clears_ { 0 };
     uint32_t clearsSeen_ = 0; // caller's thread
-    Entry last_; // caller's thread: the message fetched last
-    bool lastValid_ = false;
-    std::atomic<uint64_t> refused_ { 0 };
+    std::atomic<uint64_t> dropped_ { 0 };
 };
 
 struct TransportSlot {
@@ -119,6 +128,9 @@ struct TransportSlot {
     SlotBuffer buffer;
     uint32_t capacity = 0;
     std::unique_ptr<Inbox> inbox; // slots that receive: cameras and message slots
+    // A request, stop or quality change offered while another hand holds a camera slot: whoever
+    // lets go of the slot next places it (see SlotTable::settle).
+    std::atomic<uint64_t> pending { 0 };
 };
 
 // What the caller hands to the send routine.
@@ -139,8 +151,8 @@ inline OutgoingMessage outgoingMessage(int32_t command, int32_t slot, const void
     uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket = 0)
 {
     return { static_cast<uint16_t>(command), static_cast<uint16_t>(slot), static_cast<const uint8_t*>(header),
-        static_cast<const uint8_t*>(data), length, static_cast<uint8_t>(quality), static_cast<uint16_t>(width),
-        static_cast<uint16_t>(heightOrValue), socket };
+        static_cast<const uint8_t*>(data), length, static_cast<uint8_t>(quality),
+        static_cast<uint16_t>(width), static_cast<uint16_t>(heightOrValue), socket };
 }
 
 class SlotTable {
@@ -159,7 +171,8 @@ public:
     // says nobody asked for.
     int16_t place(const OutgoingMessage& m, ImageCodec* codec,
         const std::function<bool(uint8_t camera)>& imageWanted = {});
-    // length: capacity in, message length out. 1 copied, 0 not.
+    // length: capacity of out in, message length out. 1 copied, 0 not (a message that does not
+    // fit stays for a fetch with a larger buffer, and length is left as it was).
     int16_t fetch(uint16_t command, uint32_t slot, uint8_t* out, uint32_t* length);
 
     // Worker. Each returns the slot taken and marked busy, or 0.
@@ -186,7 +199,9 @@ private:
     int16_t placeInRing(const OutgoingMessage& m);
     int16_t placeCamera(
         const OutgoingMessage& m, ImageCodec* codec, const std::function<bool(uint8_t)>& imageWanted);
-    void takeForced(TransportSlot& s);
+    // Places a pending message if the slot is not held; a hand that lets go of a slot calls it.
+    void settle(TransportSlot& s);
+    void release(TransportSlot& s, SlotState state);
 
     const TransportParams& params_;
     std::unique_ptr<TransportSlot[]> slots_;

@@ -33,7 +33,9 @@ int16_t _qzGetMessage_Communication(int32_t code, char* text);
  * leading value of commands 34, 48 and 49. */
 int16_t _qzSendData_Communication(int32_t command, int32_t slot, const void* header, const void* data,
     uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue);
-/* length: the buffer's capacity in, the message length out; a larger message is not copied (0). */
+/* length: the buffer's capacity in, the message length out. A message longer than the capacity
+ * is neither copied nor used up: the result is 0, length stays as it was, and a fetch with a
+ * larger buffer still gets it. */
 int16_t _qzGetData_Communication(int32_t command, int32_t slot, void* buffer, uint32_t* length);
 /* op 0: the value's high 16 bits; op 1: its low 16 bits; other ops: 0. */
 int16_t _qzExecMacro_Communication(int32_t op, int32_t value);

@@ -28,8 +28,10 @@ int16_t _qzGetMessage_Network(int32_t code, char* text);
  * socket 0 = every connected peer. */
 int16_t _qzSendData_Network(int32_t command, int32_t slot, const void* header, const void* data,
     uint32_t length, int32_t quality, int32_t width, int32_t heightOrValue, uint32_t socket);
-/* length: the buffer's capacity in, the message length out; a larger message is not copied (0).
- * In server mode slot 33 means the message slot of the given socket. */
+/* length: the buffer's capacity in, the message length out. A message longer than the capacity
+ * is neither copied nor used up: the result is 0, length stays as it was, and a fetch with a
+ * larger buffer still gets it. In server mode slot 33 means the message slot of the given
+ * socket. */
 int16_t _qzGetData_Network(int32_t command, int32_t slot, uint32_t socket, void* buffer, uint32_t* length);
 /* op 0: the value's high 16 bits; op 1: its low 16 bits; other ops: 0. */
 int16_t _qzExecMacro_Network(int32_t op, int32_t value);

@@ -41,7 +41,8 @@ class LinkReceiver {
 public:
     virtual ~LinkReceiver() = default;
     // _qzGetData_Communication or _qzGetData_Network with the buffer's size as the capacity: true
-    // with the message copied and its length set; false when there is none or it does not fit.
+    // with the message copied and its length set; false when there is none or it does not fit
+    // (one that does not fit stays in the transport for a fetch with a larger buffer).
     virtual bool fetch(StationLink link, uint16_t command, uint16_t slot, int32_t socket,
         std::span<uint8_t> buffer, uint32_t& length)
         = 0;

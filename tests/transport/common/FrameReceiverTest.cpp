@@ -244,18 +244,90 @@ TEST(FrameReceiver, ReassemblyPerSlot)
     EXPECT_EQ(r.fetch(CmdImage, 1), a);
     EXPECT_EQ(r.fetch(CmdImage, 2), b);
 
-    // Camera 1 loses the middle chunk of its next image; the remains are refused and the image
-    // after that arrives whole.
+    // Camera 1 loses the last chunk of its next image: the first chunk of the image after it
+    // would run past the end of the one in progress, so it starts anew, and that image arrives
+    // whole while the broken one is never announced.
     const Bytes c = test::imagePayload(45000, 3);
     const Bytes d = test::imagePayload(45000, 4);
     const Bytes wc = test::message(CmdImage, 1, c, 20480, false);
-    Bytes lossy(wc.begin(), wc.begin() + fa);
-    test::append(lossy, Bytes(wc.begin() + 2 * fa, wc.end()));
+    Bytes lossy(wc.begin(), wc.begin() + 2 * fa);
     test::append(lossy, test::message(CmdImage, 1, d, 20480, false));
     r.feed(lossy);
-    EXPECT_EQ(r.rx.stats().refused.load(), 1u);
     EXPECT_EQ(r.fetch(CmdImage, 1), d);
     EXPECT_EQ(r.sink.with(7059).size(), 3u);
+}
+
+// The frames of a message cut where the sender chose: each chunk's size in turn, the rest last.
+Bytes cutMessage(
+    uint16_t command, uint8_t slot, const Bytes& payload, std::vector<size_t> cuts, bool checksum)
+{
+    Bytes out;
+    size_t at = 0;
+    for (size_t i = 0; at < payload.size() || i == 0; ++i) {
+        const size_t n = i < cuts.size() ? std::min(cuts[i], payload.size() - at) : payload.size() - at;
+        test::append(out,
+            test::frame(command, static_cast<uint32_t>(payload.size()), slot,
+                Bytes(payload.begin() + at, payload.begin() + at + n), checksum));
+        at += n;
+    }
+    return out;
+}
+
+// A message arrives whole however its sender cut it, as long as no chunk passes the chunk limit
+// or the message's end.
+TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
+{
+    const Bytes image = test::imagePayload(50000, 7);
+    const Bytes snapshot = test::imagePayload(20000, 8);
+    const struct {
+        const char* name;
+        const TransportParams& params;
+        uint16_t command;
+        uint8_t slot;
+        Bytes payload; // as sent; configuration data with its value
+        std::vector<size_t> cuts;
+    } cases[] = {
+        { "image in chunks of 8,192", kNetworkParams, CmdImage, 2, image, std::vector<size_t>(7, 8192) },
+        { "image in chunks of every size", kNetworkParams, CmdImage, 2, image, { 1, 24576, 100, 20000 } },
+        { "snapshot in two uneven chunks", kNetworkParams, CmdPeerIdent, 0, snapshot, { 19999 } },
+        { "value cut between chunks", kNetworkParams, CmdConfigData, 0, test::valued(0x0300, bytesOf("cfg")),
+            { 1, 1, 2 } },
+        { "modem image in chunks of 10,000", kModemParams, CmdImage, 5, image,
+            std::vector<size_t>(5, 10000) },
+        { "modem chat a byte at a time", kModemParams, CmdChat, 0, bytesOf("abc"), { 1, 1 } },
+    };
+    for (const auto& c : cases) {
+        Receiver r(c.params);
+        r.feed(cutMessage(c.command, c.slot, c.payload, c.cuts, c.params.checksum));
+        const bool valued = c.command == CmdConfigData;
+        const uint16_t slot = c.slot != 0 ? c.slot : 33;
+        size_t completions = 0;
+        for (const Event& e : r.sink.events)
+            completions += e.code != 7099;
+        EXPECT_EQ(completions, 1u) << c.name;
+        EXPECT_EQ(
+            r.fetch(c.command, slot), valued ? Bytes(c.payload.begin() + 2, c.payload.end()) : c.payload)
+            << c.name;
+        if (valued) {
+            EXPECT_EQ(r.sink.with(7074).front().detail, 0x0300) << c.name;
+        }
+        EXPECT_EQ(r.rx.stats().refused.load(), 0u) << c.name;
+    }
+}
+
+// A chunk longer than what its message lacks is refused, reported like any frame received, and
+// breaks nothing that follows.
+TEST(FrameReceiver, ChunkPastTheMessageEndIsRefusedAndReported)
+{
+    Receiver r;
+    Bytes wire = test::frame(CmdChat, 3, 0, bytesOf("four"));
+    test::append(wire, test::frame(CmdChat, 2, 0, bytesOf("ok")));
+    r.feed(wire);
+    EXPECT_EQ(r.rx.stats().refused.load(), 1u);
+    const Event received { 7099, static_cast<intptr_t>(wire.size() - 16) };
+    EXPECT_EQ(r.sink.with(7099), (std::vector<Event> { received, received }));
+    EXPECT_EQ(r.sink.with(7067).size(), 1u);
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("ok"));
 }
 
 // While the next image is being reassembled the last whole one stays fetchable, never a mix; the
@@ -323,10 +395,12 @@ TEST(FrameReceiver, MessagesCompletedBeforeAnyFetchAllWait)
     for (const Case& c : cases) {
         Receiver r;
         Bytes wire;
-        for (const auto& [command, payload] : c.sent) test::append(wire, test::message(command, 0, payload));
+        for (const auto& [command, payload] : c.sent)
+            test::append(wire, test::message(command, 0, payload));
         r.feed(wire);
         size_t completions = 0;
-        for (const Event& e : r.sink.events) completions += e.code != 7099;
+        for (const Event& e : r.sink.events)
+            completions += e.code != 7099;
         EXPECT_EQ(completions, c.sent.size()) << c.name;
         for (const auto& [command, payload] : c.fetched)
             EXPECT_EQ(r.fetch(command, 33), payload) << c.name << " command " << command;
@@ -334,9 +408,9 @@ TEST(FrameReceiver, MessagesCompletedBeforeAnyFetchAllWait)
 }
 
 // A fetch that finds nothing of its command fails and takes nothing. A message longer than the
-// caller's buffer is not copied and gives way to the next one of its command, which it would
-// otherwise hold back for good. Once all were fetched the last one can be fetched again, until a
-// newer message comes.
+// caller's buffer is neither copied nor let go: the next one of its command that fits is handed
+// over instead, and a fetch with a larger buffer still gets the long one. Once all were fetched
+// the last one can be fetched again, until a newer message comes.
 TEST(FrameReceiver, FetchTakesOnlyWhatItAskedFor)
 {
     Receiver r;
@@ -346,13 +420,19 @@ TEST(FrameReceiver, FetchTakesOnlyWhatItAskedFor)
     r.feed(wire);
     EXPECT_EQ(r.sink.with(7067).size(), 3u);
     EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
-    EXPECT_TRUE(r.fetch(CmdChat, 33, 5).empty());
     EXPECT_EQ(r.fetch(CmdChat, 33, 5), bytesOf("one"));
-    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two"));
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("longer"));
+    EXPECT_EQ(r.fetch(CmdChat, 33, 5), bytesOf("two"));
     EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("two")); // fetching does not free the slot
     r.feed(test::frame(CmdAppIdent, 3, 0, bytesOf("srv")));
     EXPECT_TRUE(r.fetch(CmdChat, 33).empty()); // the slot holds a newer message
     EXPECT_EQ(r.fetch(CmdAppIdent, 33), bytesOf("srv"));
+
+    // A picture too long for the buffer stays too.
+    const Bytes picture = test::imagePayload(500);
+    r.feed(test::message(CmdImage, 3, picture));
+    EXPECT_TRUE(r.fetch(CmdImage, 3, 100).empty());
+    EXPECT_EQ(r.fetch(CmdImage, 3), picture);
 
     // Camera slots are fetched whatever the command asked; slot 0 and ring slots hold nothing.
     r.feed(test::message(CmdImage, 2, test::imagePayload(10)));
@@ -361,9 +441,9 @@ TEST(FrameReceiver, FetchTakesOnlyWhatItAskedFor)
     EXPECT_TRUE(r.fetch(CmdChat, 65).empty());
 }
 
-// A full queue refuses the newest message: no completion for it, it is counted, and the ones
-// waiting stay whole. Fetching makes room again. Finishing drops what waits.
-TEST(FrameReceiver, FullMessageQueueRefusesTheNewest)
+// A full queue lets its oldest message go for the newest: every message is announced, the one
+// that gave way is counted, and the ones waiting stay whole. Finishing drops what waits.
+TEST(FrameReceiver, FullMessageQueueDropsTheOldest)
 {
     Receiver r;
     Inbox& inbox = *r.slots[33].inbox;
@@ -372,14 +452,15 @@ TEST(FrameReceiver, FullMessageQueueRefusesTheNewest)
     for (size_t i = 0; i <= Inbox::kQueueDepth; ++i)
         test::append(wire, test::message(CmdChat, 0, chat(i)));
     r.feed(wire);
-    EXPECT_EQ(r.sink.with(7067).size(), Inbox::kQueueDepth);
-    EXPECT_EQ(inbox.refused(), 1u);
-    EXPECT_EQ(r.fetch(CmdChat, 33), chat(0));
+    EXPECT_EQ(r.sink.with(7067).size(), Inbox::kQueueDepth + 1);
+    EXPECT_EQ(inbox.dropped(), 1u);
+    EXPECT_EQ(r.fetch(CmdChat, 33), chat(1));
     r.feed(test::message(CmdDeviceCommand, 0, Bytes(80, 7)));
     EXPECT_EQ(r.sink.with(7076).size(), 1u);
-    for (size_t i = 1; i < Inbox::kQueueDepth; ++i) EXPECT_EQ(r.fetch(CmdChat, 33), chat(i));
+    for (size_t i = 2; i <= Inbox::kQueueDepth; ++i)
+        EXPECT_EQ(r.fetch(CmdChat, 33), chat(i));
     EXPECT_EQ(r.fetch(CmdDeviceCommand, 33), Bytes(80, 7));
-    EXPECT_EQ(inbox.refused(), 1u);
+    EXPECT_EQ(inbox.dropped(), 1u);
 
     r.feed(test::message(CmdChat, 0, bytesOf("left")));
     r.slots.reset();
@@ -387,6 +468,26 @@ TEST(FrameReceiver, FullMessageQueueRefusesTheNewest)
     EXPECT_TRUE(r.fetch(CmdDeviceCommand, 33).empty());
     r.feed(test::message(CmdChat, 0, bytesOf("after")));
     EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("after"));
+}
+
+// A kind the caller never fetches (a station only logs configuration data) cannot hold back the
+// others, however many of it arrive.
+TEST(FrameReceiver, UnfetchedKindNeverHoldsBackTheOthers)
+{
+    Receiver r;
+    Bytes wire;
+    for (int i = 0; i < 1000; ++i)
+        test::append(wire, test::frame(CmdConfigData, 6, 0, test::valued(0x0300, bytesOf("cfg!"))));
+    r.feed(wire);
+    EXPECT_EQ(r.sink.with(7074).size(), 1000u);
+
+    Bytes later = test::frame(CmdChat, 2, 0, bytesOf("oi"));
+    test::append(later, test::frame(CmdDeviceCommand, 80, 0, Bytes(80, 0x40)));
+    r.feed(later);
+    EXPECT_EQ(r.sink.with(7067).size(), 1u);
+    EXPECT_EQ(r.sink.with(7076).size(), 1u);
+    EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf("oi"));
+    EXPECT_EQ(r.fetch(CmdDeviceCommand, 33), Bytes(80, 0x40));
 }
 
 // A camera slot keeps the newest picture: a second one completed before the fetch replaces it.

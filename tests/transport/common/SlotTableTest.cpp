@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace qz {
 namespace {
@@ -193,6 +195,40 @@ TEST_F(SlotTableTest, ImageRefusals)
     m.data = lying.data();
     EXPECT_EQ(table.place(m, &codec), 0);
     EXPECT_EQ(table[2].state.load(), SlotFree);
+}
+
+// A request, stop or quality change offered while the worker holds the camera's slot (sending its
+// picture) returns at once and is placed the moment the worker lets go; the last one offered wins.
+TEST_F(SlotTableTest, ControlOfferedWhileTheSlotIsHeldWaitsForNobody)
+{
+    const Bytes bmp = bitmap(4, 2);
+    ASSERT_EQ(table.place({ .command = CmdImage,
+                              .slot = 6,
+                              .data = bmp.data(),
+                              .length = static_cast<uint32_t>(bmp.size()),
+                              .quality = 50 },
+                  &codec),
+        1);
+    ASSERT_EQ(table.takeCameraSlot(true), 6); // the worker sends the picture
+
+    auto offer = std::async(std::launch::async, [this] {
+        const int16_t request = table.place(
+            { .command = CmdImageRequest, .slot = 6, .length = 1, .quality = 30, .socket = 4 }, &codec);
+        const int16_t quality
+            = table.place({ .command = CmdImageQuality, .slot = 6, .length = 1, .quality = 40 }, &codec);
+        return std::make_pair(request, quality);
+    });
+    const bool returned = offer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_EQ(table[6].state.load(), SlotBusy); // nothing touched the held slot
+    EXPECT_EQ(table[6].command, CmdImage);
+    table.finishSent(6); // the worker lets go
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(offer.get(), std::make_pair(int16_t { 1 }, int16_t { 1 }));
+    EXPECT_EQ(table[6].state.load(), SlotReady);
+    EXPECT_EQ(table[6].command, CmdImageQuality);
+    EXPECT_EQ(table[6].length, 1u);
+    EXPECT_EQ(table[6].parameter.load(), 40);
+    EXPECT_EQ(table.takeCameraSlot(true), 6);
 }
 
 // The worker takes ring messages first, then camera slots in turn after the last one taken;
