@@ -26,13 +26,13 @@ const char* fileKindExtension(uint8_t kind);
 
 // The search result: records 1..count(), at most capacity(), each whole as the search found it,
 // so that what playback and export read does not depend on the files staying where they were.
-// The records are held in a block that grows as searches fill it and is kept between searches:
-// records past count() keep what an earlier search left there.
+// The block is allocated whole and kept between searches: records past count() keep what an
+// earlier search left there.
 class ResultBlock {
 public:
     static constexpr int32_t kDefaultCapacity = 1'000'000;
 
-    // ok() is false when not even the first records could be reserved.
+    // ok() is false (and the capacity 0) when the block could not be allocated.
     explicit ResultBlock(int32_t capacity = kDefaultCapacity);
 
     bool ok() const { return ok_; }
@@ -46,7 +46,7 @@ public:
     // Appends one record at count() + 1; false when the block is full.
     bool append(const ResultRecord& r);
     // Room for up to `n` records behind count(), to be written and then taken with commit(); less
-    // when the block is nearly full or memory runs short.
+    // when the block is nearly full.
     std::span<ResultRecord> space(int32_t n);
     // Takes the first `n` records of the last space() into the result.
     void commit(int32_t n);

@@ -82,34 +82,21 @@ int countedButNotWhole(const RawImageFile& f)
     return broken;
 }
 
-TEST(RecordingRead, AReaderNeverSeesACountedEntryThatIsNotWhole)
+TEST_F(RecordingTest, AReaderNeverSeesACountedEntryThatIsNotWhole)
 {
-    TempDir dir;
-    const Paths paths { PathSettings { dir / "prog", dir / "win", DriveTable { { 'C', dir / "C" } } } };
-    fs::create_directories(dir / "C");
-    FakeSource source;
-    source.config.configured = 1;
-    source.config.selected[0] = -1;
-    source.config.drive[0] = "C:";
-    source.config.reservePercent[0] = 50;
-    FakeDiskMeter meter { paths };
-    meter.drives['C'] = { 1'000'000'000 };
-    PiecewiseFileIo files;
-    FakeStamper stamper;
+    PiecewiseFileIo pieces;
     stamper.addComment = false;
-    FakeDisplay display;
-    ManualClock steady;
-    const fs::path folder = dir / "C" / "ZARUZUDU" / "SRV1";
+    const fs::path recording = folder('C');
 
     // Past the first page of the index (entry 204 on) and into a second file.
     constexpr int kPictures = 520;
     long reads = 0, counted = 0, broken = 0;
     std::thread reader([&] {
-        files.readEachPiece([&] {
+        pieces.readEachPiece([&] {
             ++reads;
-            for (const auto& name : listNames(folder)) {
+            for (const auto& name : listNames(recording)) {
                 if (name.rfind("IMG_", 0) != 0) continue;
-                const RawImageFile f = readImageFile(folder / name);
+                const RawImageFile f = readImageFile(recording / name);
                 counted += std::max<int>(f.bytes.size() >= 4 ? f.count() : 0, 0);
                 broken += countedButNotWhole(f);
             }
@@ -117,7 +104,7 @@ TEST(RecordingRead, AReaderNeverSeesACountedEntryThatIsNotWhole)
     });
     {
         ImageRecorder recorder(
-            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &steady });
+            RecordingPorts { &paths, &source, &meter, &pieces, &stamper, &display, &steady });
         recorder.qzScanImageDisks(source.config, recordingSuffix("SRV1"));
         recorder.state().gLocalRecording = 1;
         for (int i = 0; i < kPictures; ++i) {
@@ -128,14 +115,14 @@ TEST(RecordingRead, AReaderNeverSeesACountedEntryThatIsNotWhole)
             }
         }
     }
-    files.finish();
+    pieces.finish();
     reader.join();
 
     EXPECT_EQ(broken, 0) << "of " << counted << " counted entries seen in " << reads << " reads";
     EXPECT_GT(reads, 2000);
     EXPECT_TRUE(display.banners.empty());
-    EXPECT_EQ(readImageFile(folder / imageFileName(1, 40242)).count(), 500);
-    EXPECT_EQ(readImageFile(folder / imageFileName(2, 40242)).count(), kPictures - 500);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 500);
+    EXPECT_EQ(readImageFile(file('C', 2)).count(), kPictures - 500);
 }
 
 } // namespace
