@@ -8,6 +8,7 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
+#include "station/core/commands/ServerStatusPanels.h"
 
 #include <algorithm>
 
@@ -93,8 +94,7 @@ void FrmSystem::CmdOK_Click()
     if (sound_ != soundAtOpen_) {
         logStationEvent(sound_ ? 1667 : 1668, {}, { { "|1", stationText(277) } });
         gStationConfig.soundEnabled = sound_ ? -1 : 0;
-        if (StatusPanels* panels = stationServices().statusPanels)
-            panels->setPanelVisible("FalanteDm", sound_ && gMosaic.gMotionSoundOn == -1);
+        showSpeakerPanel(sound_ && gMosaic.gMotionSoundOn == -1);
     }
     if (!saveSettingsRecord(previous)) {
         stationMsgBoxText(547, MsgExclamation, { { "|1", "RUDAV.SYS" } });

@@ -413,8 +413,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         sendAnalogSequence(pressed);
     } else if (key == "AvisoSonoroDeteccao") {
         gMosaic.gMotionSoundOn = pressed ? -1 : 0;
-        gRemote.gSpeakerPanelShown = pressed;
-        if (StatusPanels* main = stationServices().statusPanels) main->setPanelVisible("FalanteDm", pressed);
+        showSpeakerPanel(pressed);
         logStationEvent(pressed ? 1724 : 1725, loggedUserUtf8());
     }
     changed();
