@@ -47,10 +47,14 @@ void qzUpdateServerStatusPanels()
             bar.setButton("AvisoSonoroDeteccao", true, gMosaic.gMotionSoundOn == -1);
     }
 
-    gRemote.gSpeakerPanelShown = gMosaic.gMotionSoundOn == -1
-        && (gLink.gModemConnected == -1 || (gLink.gNetConnection > 0 && gStationConfig.soundEnabled == -1));
-    if (StatusPanels* panels = stationServices().statusPanels)
-        panels->setPanelVisible("FalanteDm", gRemote.gSpeakerPanelShown);
+    showSpeakerPanel(gMosaic.gMotionSoundOn == -1
+        && (gLink.gModemConnected == -1 || (gLink.gNetConnection > 0 && gStationConfig.soundEnabled == -1)));
+}
+
+void showSpeakerPanel(bool shown)
+{
+    gRemote.gSpeakerPanelShown = shown;
+    if (StatusPanels* panels = stationServices().statusPanels) panels->setPanelVisible("FalanteDm", shown);
 }
 
 } // namespace qz::station

@@ -6,4 +6,8 @@ namespace qz::inline station {
 
 void qzUpdateServerStatusPanels();
 
+// The main window's speaker panel "FalanteDm" shown or hidden, and gSpeakerPanelShown with it:
+// every part that changes the panel goes through here, so that the flag is the panel.
+void showSpeakerPanel(bool shown);
+
 } // namespace qz::station

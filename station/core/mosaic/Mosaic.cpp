@@ -68,11 +68,18 @@ void raiseInputAlarm(int camera)
         gServer.gServerState.inputAlarmDevice[i], gServer.gServerState.inputAlarmInput[i]);
 }
 
-// Returns to the default style, then raises the alarm unless the new layout's own drawing of
-// the camera already did.
+// Returns to the default style and, when the camera's tile is still not shown, to the camera's
+// page (the camera becomes the selected one), so that the alarm is seen where it sounds and can
+// be acknowledged; then raises the alarm unless the new layout's own drawing of the camera
+// already did.
 void showPendingInputAlarm(int camera)
 {
     returnToDefaultStyle();
+    if (!gMosaic.gMosaicTiles[static_cast<std::size_t>(camera - 1)].visible
+        && isMosaicStyle(gStationConfig.mosaicStyle)) {
+        gStationConfig.selectedCamera = static_cast<uint8_t>(camera);
+        qzLayoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
+    }
     if (inputAlarmPending(camera)) raiseInputAlarm(camera);
 }
 
@@ -250,12 +257,16 @@ void qzSwapLargeCell(uint8_t large, uint8_t incoming)
     const bool largeVisible = gMosaic.gMosaicTiles[static_cast<std::size_t>(largeTile)].visible;
     setTileVisible(largeTile, false);
     setTileVisible(inTile, false);
+    // Every indicator leaves with its camera: none of the large camera's stays over the large cell.
     StationAlerts& alerts = stationAlerts();
-    if (largeVisible) alerts.qzAlertInput(AlertHide, static_cast<int16_t>(largeTile), 0, 0);
-    alerts.qzAlertInput(AlertHide, static_cast<int16_t>(inTile), 0, 0);
-    alerts.qzShowMoveDetect(0, incoming);
-    alerts.qzShowRecFrame(0, incoming);
-    alerts.qzAlertVideoSignal(AlertHide, static_cast<int16_t>(inTile));
+    for (const uint8_t camera : { large, incoming }) {
+        if (camera == large && !largeVisible) continue;
+        const auto tile = static_cast<int16_t>(camera - 1);
+        alerts.qzAlertInput(AlertHide, tile, 0, 0);
+        alerts.qzShowMoveDetect(0, camera);
+        alerts.qzShowRecFrame(0, camera);
+        alerts.qzAlertVideoSignal(AlertHide, tile);
+    }
 
     if (largeVisible) placeTile(largeTile, gMosaic.gMosaicTiles[static_cast<std::size_t>(inTile)].rect);
     placeTile(inTile, kLargeCell);
@@ -267,15 +278,8 @@ void qzSwapLargeCell(uint8_t large, uint8_t incoming)
     setTileVisible(inTile, true);
     if (linkUp()) (void)qzDrawCameraImage(incoming);
 
-    const auto i = static_cast<std::size_t>(inTile);
-    if (largeVisible) {
-        const auto l = static_cast<std::size_t>(largeTile);
-        alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(largeTile),
-            gServer.gServerState.inputAlarmDevice[l], gServer.gServerState.inputAlarmInput[l]);
-    }
-    alerts.qzAlertInput(AlertRedraw, static_cast<int16_t>(inTile), gServer.gServerState.inputAlarmDevice[i],
-        gServer.gServerState.inputAlarmInput[i]);
-    alerts.qzAlertVideoSignal(AlertRedraw, static_cast<int16_t>(inTile));
+    if (largeVisible) redrawTileAlerts(largeTile);
+    redrawTileAlerts(inTile);
 
     gStationConfig.largeCell[static_cast<std::size_t>((incoming - 1) / kLargeCellPage)] = incoming;
 }

@@ -1,6 +1,7 @@
 #include "station/windows/keys/TileKeys.h"
 
 #include "station/core/keys/KeyboardPtz.h"
+#include "station/windows/keys/KeyRepeatGate.h"
 #include "station/windows/keys/VirtualKeys.h"
 
 #include <QEvent>
@@ -16,6 +17,10 @@ public:
     TileKeyFilter(QWidget* tile, int index)
         : QObject(tile)
         , index_(index)
+        , repeats_([index](const QKeyEvent& key) {
+            const VirtualKeyEvent vk = virtualKeyEvent(key);
+            PctImagem_KeyUp(index, vk.keyCode, vk.shift);
+        })
     {
     }
 
@@ -25,18 +30,19 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat()) return true;
         const VirtualKeyEvent vk = virtualKeyEvent(*key);
         if (vk.keyCode == 0) return false;
-        if (event->type() == QEvent::KeyPress)
-            PctImagem_KeyDown(index_, vk.keyCode, vk.shift);
-        else
-            PctImagem_KeyUp(index_, vk.keyCode, vk.shift);
+        if (event->type() == QEvent::KeyRelease) {
+            repeats_.release(*key);
+            return true;
+        }
+        if (!repeats_.pressRepeats(*key)) PctImagem_KeyDown(index_, vk.keyCode, vk.shift);
         return true;
     }
 
 private:
     int index_;
+    KeyRepeatGate repeats_;
 };
 
 } // namespace

@@ -201,7 +201,7 @@ void FrmPTZOper::modeBoxClicked(const std::array<int16_t, kServerCameraCount>& m
     // toggles the mode, or is refused, and the box shows what came of it.
     if (loaded_ && isCameraNumber(camera) && ticked != (mode[at(camera)] != 0)) {
         qzKeyDownPTZ(static_cast<uint8_t>(camera), key, 0, 0);
-        copyStateFromStation(camera);
+        copyStateFromStation(camera, false);
     }
     view_.focusSlider();
 }
@@ -251,24 +251,31 @@ void FrmPTZOper::TmShow_Timer()
         view_.unloadWindow();
         return;
     }
-    copyStateFromStation(camera);
+    // Only shown: the slider takes the speed it can show, the station's copy keeps the server's.
+    copyStateFromStation(camera, false);
 }
 
 void FrmPTZOper::showPtzState(uint8_t camera)
 {
-    if (loaded_ && camera == gMosaic.gCurrentCamera && isCameraNumber(camera)) copyStateFromStation(camera);
+    if (loaded_ && camera == gMosaic.gCurrentCamera && isCameraNumber(camera))
+        copyStateFromStation(camera, true);
 }
 
-void FrmPTZOper::copyStateFromStation(int camera)
+void FrmPTZOper::copyStateFromStation(int camera, bool runScroll)
 {
     const std::size_t i = at(camera);
     const PtzConfig& ptz = gServer.gServerConfig.ptz;
     controls_.panTicked = ptz.autoPan[i] == -1;
     controls_.tourTicked = ptz.presetTour[i] == -1;
-    // The slider's scroll handler runs with the value the slider can take.
     const int speed = controls_.sliderEnabled ? std::clamp<int>(ptz.speed[i], controls_.sliderMin, controls_.sliderMax)
                                               : ptz.speed[i];
-    setSpeed(speed);
+    if (runScroll) {
+        // The slider's scroll handler runs with the value the slider can take.
+        setSpeed(speed);
+    } else {
+        controls_.sliderValue = speed;
+        controls_.speedHeading = speedHeading(speed);
+    }
     show();
 }
 

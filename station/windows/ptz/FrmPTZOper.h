@@ -88,7 +88,9 @@ public:
 
 private:
     void modeBoxClicked(const std::array<int16_t, kServerCameraCount>& mode, int16_t key, bool ticked);
-    void copyStateFromStation(int camera);
+    // The boxes and the slider from the station's copy of the camera's state; runScroll: the
+    // slider's scroll handler runs too, storing the speed the slider took.
+    void copyStateFromStation(int camera, bool runScroll);
     void setSpeed(int value);
     void show() { view_.showControls(controls_); }
 

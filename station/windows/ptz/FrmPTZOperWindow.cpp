@@ -76,8 +76,7 @@ constexpr std::array<MoveButton, kPtzButtons> kMoveButtons { {
 } // namespace
 
 FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFactory& timers)
-    : QWidget(owner,
-        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , pan_(new QToolButton(this))
     , tour_(nullptr)
     , slider_(new QSlider(Qt::Horizontal, this))
@@ -87,6 +86,7 @@ FrmPTZOperWindow::FrmPTZOperWindow(QWidget* owner, MosaicControl* tiles, TimerFa
     , nameRows_(nullptr)
     , nameScroll_(nullptr)
     , controller_(*this, tiles, timers)
+    , sliderKeys_([this](const QKeyEvent&) { controller_.SliderVelocidade_Release(slider_->value()); })
 {
     setObjectName(QStringLiteral("FrmPTZOper"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -280,9 +280,12 @@ bool FrmPTZOperWindow::event(QEvent* event)
 bool FrmPTZOperWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == slider_) {
-        const bool released = (event->type() == QEvent::MouseButtonRelease)
-            || (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
-        if (released) controller_.SliderVelocidade_Release(slider_->value());
+        if (event->type() == QEvent::MouseButtonRelease)
+            controller_.SliderVelocidade_Release(slider_->value());
+        else if (event->type() == QEvent::KeyPress)
+            sliderKeys_.pressRepeats(*static_cast<QKeyEvent*>(event)); // the slider steps on every press
+        else if (event->type() == QEvent::KeyRelease)
+            sliderKeys_.release(*static_cast<QKeyEvent*>(event));
         return QWidget::eventFilter(watched, event);
     }
     for (int i = 0; i < kPtzButtons; ++i) {

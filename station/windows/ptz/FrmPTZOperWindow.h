@@ -2,6 +2,7 @@
 // that the tool bar and the mosaic open.
 #pragma once
 
+#include "station/windows/keys/KeyRepeatGate.h"
 #include "station/windows/ptz/FrmPTZOper.h"
 
 #include <QPointer>
@@ -68,6 +69,8 @@ private:
     bool rendering_ = false;
     bool activated_ = false;
     FrmPTZOper controller_;
+    // A key held on the slider sends the speed once, when it is let go.
+    KeyRepeatGate sliderKeys_;
 };
 
 // The PTZ window of the station: at most one, over the main window.

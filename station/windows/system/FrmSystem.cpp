@@ -8,6 +8,7 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
+#include "station/core/commands/ServerStatusPanels.h"
 
 #include <algorithm>
 
@@ -98,8 +99,7 @@ void FrmSystem::CmdOK_Click()
     }
     if (soundChanged) {
         logStationEvent(sound_ ? 1667 : 1668, {}, { { "|1", stationText(277) } });
-        if (StatusPanels* panels = stationServices().statusPanels)
-            panels->setPanelVisible("FalanteDm", sound_ && gMosaic.gMotionSoundOn == -1);
+        showSpeakerPanel(sound_ && gMosaic.gMotionSoundOn == -1);
     }
     if (dvrChanged) {
         stationMsgBoxText(540, MsgCritical);

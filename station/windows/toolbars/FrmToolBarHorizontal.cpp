@@ -66,7 +66,7 @@ void FrmToolBarHorizontal::click(HorizontalToolbar bar, int position)
 void FrmToolBarHorizontal::ToolbarHorizontal_ButtonClick(int position)
 {
     if (!main_.valid(position) || !main_.at(position).enabled) return;
-    main_.click(position);
+    const bool pressed = main_.click(position);
     const std::string key = main_.at(position).key;
     changed();
     closeBar();
@@ -84,15 +84,18 @@ void FrmToolBarHorizontal::ToolbarHorizontal_ButtonClick(int position)
         if (qzCheckUserAccount(AccountRightMode, AccountMessageModeless, RightChat, {}, {}) == AccountAllowed)
             hook(links_.showChat);
     } else if (key == "Dial") {
-        connectOrDisconnect();
+        connectOrDisconnect(pressed);
     }
 }
 
-// The button's state was read when the bar loaded; whether a link is up now decides, so that a
-// link that came or went while the bar was open is neither dialled twice nor "disconnected".
-void FrmToolBarHorizontal::connectOrDisconnect()
+// The button's state after the click decides: pressed connects, released disconnects. Its state
+// was set when the bar loaded; when a link came or went since, the click has only brought the
+// button in step with the link: a call that came in is never hung up from a button that showed
+// no link, and a link already down is not dialled again from a button that showed one.
+void FrmToolBarHorizontal::connectOrDisconnect(bool pressed)
 {
-    if (linkUp()) {
+    if (pressed == linkUp()) return;
+    if (!pressed) {
         hook(gLink.gLinkKind == 1 ? gStationHooks.hangupModem : gStationHooks.disconnectNetwork);
         return;
     }

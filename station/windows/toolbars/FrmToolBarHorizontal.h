@@ -42,7 +42,7 @@ public:
 
 private:
     void closeBar();
-    void connectOrDisconnect();
+    void connectOrDisconnect(bool pressed);
     void changed();
 
     HorizontalBarLinks links_;

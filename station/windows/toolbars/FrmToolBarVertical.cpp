@@ -126,6 +126,15 @@ bool rightGranted(int16_t right)
     return qzCheckUserAccount(AccountRightMode, AccountMessageModeless, right, {}, {}) == AccountAllowed;
 }
 
+// The page of `pageSize` tiles that the mosaic shows, from 1; 0 when no tile is shown. A page
+// clicked on the bar lays out another page than the selected camera's.
+int shownPage(int pageSize)
+{
+    for (int tile = 0; tile < kMosaicTiles; ++tile)
+        if (gMosaic.gMosaicTiles[static_cast<std::size_t>(tile)].visible) return tile / pageSize + 1;
+    return 0;
+}
+
 } // namespace
 
 FrmToolBarVertical::FrmToolBarVertical(VerticalBarLinks links, BarView* view)
@@ -164,7 +173,8 @@ FrmToolBarVertical::FrmToolBarVertical(VerticalBarLinks links, BarView* view)
 
     const uint8_t style = gStationConfig.mosaicStyle;
     if (style >= 1 && style <= 6) bar(VerticalToolbar::Estilo).pressInGroup(style);
-    qzRefreshToolBarVertical(styleKey(style), gStationConfig.selectedCamera);
+    // Opening the bar changes nothing under it: the page shown is pressed, not laid out again.
+    refresh(styleKey(style), gStationConfig.selectedCamera, false);
 }
 
 FrmToolBarVertical::~FrmToolBarVertical()
@@ -193,6 +203,11 @@ std::string FrmToolBarVertical::styleKey(uint8_t style)
 }
 
 void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_t selectedCamera)
+{
+    refresh(key, selectedCamera, true);
+}
+
+void FrmToolBarVertical::refresh(const std::string& key, uint8_t selectedCamera, bool layOutShownPage)
 {
     BarButtons& cameras = bar(VerticalToolbar::SelCamera);
     BarButtons& actions = bar(VerticalToolbar::Diversos);
@@ -248,9 +263,10 @@ void FrmToolBarVertical::qzRefreshToolBarVertical(const std::string& key, uint8_
     if (pageSize) {
         for (int p = 1; p <= pageCount; ++p)
             pages.at(p).enabled = true;
-        const int page = (camera - 1) / pageSize + 1;
+        const int shown = shownPage(pageSize);
+        const int page = shown != 0 ? shown : (camera - 1) / pageSize + 1;
         pages.pressInGroup(page);
-        showPage(pageSize, page, selectedCamera);
+        if (layOutShownPage || shown == 0) showPage(pageSize, page, selectedCamera);
     }
 
     if (analogSequencer()) {
@@ -413,8 +429,7 @@ void FrmToolBarVertical::ToolbarDiversos_ButtonClick(int position)
         sendAnalogSequence(pressed);
     } else if (key == "AvisoSonoroDeteccao") {
         gMosaic.gMotionSoundOn = pressed ? -1 : 0;
-        gRemote.gSpeakerPanelShown = pressed;
-        if (StatusPanels* main = stationServices().statusPanels) main->setPanelVisible("FalanteDm", pressed);
+        showSpeakerPanel(pressed);
         logStationEvent(pressed ? 1724 : 1725, loggedUserUtf8());
     }
     changed();

@@ -67,6 +67,9 @@ public:
 
 private:
     BarButtons& bar(VerticalToolbar b) { return bars_[static_cast<std::size_t>(b)]; }
+    // The refresh; the page the mosaic shows is laid out again only when layOutShownPage is set
+    // (a page of the selected camera is laid out when none is shown).
+    void refresh(const std::string& styleKey, uint8_t selectedCamera, bool layOutShownPage);
     void showPage(int size, int page, uint8_t selectedCamera);
     void refreshWithCurrentStyle();
     void resendQuality();

@@ -106,6 +106,11 @@ FrmToolBarVerticalWindow::FrmToolBarVerticalWindow(VerticalBarLinks links, QWidg
     setStyleSheet(kButtonStyle);
 
     banner_->setObjectName("PctBanner");
+    // The banner writes its caption in the picture's text colour: white on the navy.
+    QPalette bannerColours = banner_->palette();
+    bannerColours.setColor(QPalette::Window, winColor(kNavyColour));
+    bannerColours.setColor(QPalette::WindowText, Qt::white);
+    banner_->setPalette(bannerColours);
     QFont bannerFont("Arial");
     bannerFont.setPointSize(10);
     bannerFont.setBold(true);

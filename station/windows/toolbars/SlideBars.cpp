@@ -22,8 +22,9 @@ SlideBars::~SlideBars()
 
 bool SlideBars::mainWindowActive() const
 {
-    // A modal window over the station keeps the bars shut.
-    return main_.isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    // Another window in front (the PTZ window, a dialog, another program) keeps the bars shut.
+    return main_.isVisible() && main_.isActiveWindow() && !QApplication::activeModalWidget()
+        && !QApplication::activePopupWidget();
 }
 
 SlidingWindow* SlideBars::load(ToolBar bar)

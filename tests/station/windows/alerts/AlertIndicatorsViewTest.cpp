@@ -1,6 +1,7 @@
 // The alert indicators as Qt widgets over the tiles: placed in pixels, coloured, stacked, and the
 // tile labels' clicks routed to their acknowledgements.
 #include "station/windows/alerts/AlertIndicatorsView.h"
+#include "shared/Twips.h"
 #include "station/core/alerts/AlertFakes.h"
 #include "support/TextFit.h"
 
@@ -81,6 +82,62 @@ TEST_F(AlertIndicatorsViewTest, TileLabelsTakeBothButtons)
     QTest::mouseClick(signal, Qt::LeftButton);
     EXPECT_EQ(acks(), std::vector<std::string>({ "5/7", "17/5" }));
     EXPECT_FALSE(signal->isVisible() || input->isVisible());
+}
+
+// Style 4: after a swap every indicator lies over its own camera's tile, none of the camera
+// that left the large cell stays there over the camera that came in.
+TEST_F(AlertIndicatorsViewTest, IndicatorsMoveWithTheirCamerasInALargeCellSwap)
+{
+    gStationConfig.largeCell = { 8, 16, 24, 32 };
+    gStationConfig.mosaicStyle = 4;
+    qzLayoutMosaic(4, 1); // camera 8 in the large cell
+    master.qzAlertVideoSignal(AlertRaise, 7);
+    master.qzAlertInput(AlertRaise, 7, 2, 3);
+    master.qzShowRecFrame(1, 8);
+    master.qzShowMoveDetect(1, 8);
+    const QRect large(twipsToPixelsRounded(kLargeCell.left), twipsToPixelsRounded(kLargeCell.top),
+        twipsToPixelsRounded(kLargeCell.width), twipsToPixelsRounded(kLargeCell.height));
+    ASSERT_TRUE(qtView.frame(K::VideoLoss, 7)->geometry().intersects(large));
+
+    qzSwapLargeCell(8, 3);
+    const TwipsRect place = gMosaic.gMosaicTiles[7].rect; // camera 8 took camera 3's place
+    ASSERT_EQ(place, (TwipsRect { 60, 5662, 3765, 2745 }));
+    const QPoint corner(twipsToPixelsRounded(place.left), twipsToPixelsRounded(place.top));
+    for (K kind : { K::VideoLoss, K::InputAlarm, K::RecFrame, K::MotionIcon }) {
+        const QWidget* frame = qtView.frame(kind, 7);
+        ASSERT_TRUE(frame) << static_cast<int>(kind);
+        EXPECT_FALSE(frame->isVisible() && frame->geometry().intersects(large)) << static_cast<int>(kind);
+        if (const QLabel* label = qtView.label(kind, 7)) {
+            EXPECT_FALSE(label->isVisible() && label->geometry().intersects(large)) << static_cast<int>(kind);
+        }
+    }
+    // The alerts still raised show at the camera's new place.
+    for (K kind : { K::VideoLoss, K::InputAlarm }) {
+        EXPECT_TRUE(qtView.frame(kind, 7)->isVisible()) << static_cast<int>(kind);
+        EXPECT_EQ(qtView.frame(kind, 7)->geometry().topLeft(), corner) << static_cast<int>(kind);
+    }
+}
+
+// An input alarm of a camera whose tile is not on the page shown brings the camera's page, so
+// that the operator sees it and can acknowledge it on its tile.
+TEST_F(AlertIndicatorsViewTest, AnInputAlarmOffThePageShowsThatPage)
+{
+    gMosaic.gDefaultStyle = 2;
+    gStationConfig.mosaicStyle = 2;
+    gStationConfig.selectedCamera = 6;
+    qzLayoutMosaic(2, 6); // cameras 5 to 8
+    gServer.gServerState.inputAlarm[1] = -1;
+    gServer.gServerState.inputAlarmDevice[1] = 2;
+    gServer.gServerState.inputAlarmInput[1] = 3;
+    qzShowCameraInputAlarm(2);
+
+    EXPECT_TRUE(gMosaic.gMosaicTiles[1].visible);
+    EXPECT_FALSE(gMosaic.gMosaicTiles[5].visible);
+    EXPECT_EQ(gStationConfig.selectedCamera, 2);
+    EXPECT_TRUE(qtView.label(K::InputAlarm, 1)->isVisible());
+    PctImagem_MouseUp(1, MouseRight);
+    EXPECT_EQ(acks(), std::vector<std::string> { "5/1" });
+    EXPECT_FALSE(qtView.label(K::InputAlarm, 1)->isVisible());
 }
 
 // On the smallest tiles of every style, each label shows its whole text: the input's name and

@@ -10,6 +10,7 @@
 #include "platform/draw/PictureBox.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -77,6 +78,35 @@ TEST_F(CameraWindowsTest, MoveButtonsActOnTheLeftButtonOnly)
     QTest::qWait(0);
     EXPECT_FALSE(windows.ptz.window());
     EXPECT_EQ(gMaster.gPtzWindowOpen, 0);
+}
+
+// An arrow key held on the speed slider steps the slider and sends the speed once, when it is let
+// go, though X11 repeats it as unflagged release and press pairs with the same time.
+TEST_F(CameraWindowsTest, AKeyHeldOnTheSpeedSliderSendsTheSpeedOnce)
+{
+    mosaicPorts().showPtzWindow(3);
+    FrmPTZOperWindow* window = windows.ptz.window();
+    ASSERT_TRUE(window);
+    QTest::qWait(0);
+    QSlider* slider = window->SliderVelocidade();
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->value(), 2);
+    links.sent.clear();
+    auto key = [slider](QEvent::Type type, ulong time) {
+        QKeyEvent event(type, Qt::Key_Right, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(slider, &event);
+    };
+    key(QEvent::KeyPress, 100);
+    for (ulong time = 600; time <= 700; time += 50) {
+        key(QEvent::KeyRelease, time);
+        key(QEvent::KeyPress, time);
+    }
+    EXPECT_TRUE(sent().empty());
+    key(QEvent::KeyRelease, 800);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sent().empty(); }, 10000));
+    EXPECT_EQ(slider->value(), 4);
+    EXPECT_EQ(sent(), std::vector<std::string> { "2/24/1/3/4/0" });
 }
 
 TEST_F(CameraWindowsTest, AdjustmentOpensOnItsAnswerAndPreviews)

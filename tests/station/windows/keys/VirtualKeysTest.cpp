@@ -1,11 +1,12 @@
 // Qt key events to the virtual-key codes of the keyboard camera control, and held keys through
-// the tiles' filter: auto-repeat is never a new press.
+// the tiles' filter: auto-repeat, flagged or not, is never a new press.
 #include "station/windows/keys/VirtualKeys.h"
 #include "station/core/keys/KeysFixture.h"
 #include "station/windows/keys/TileKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace qz::test {
@@ -55,11 +56,19 @@ class TileKeysTest : public KeyboardPtzTest {
 public:
     TileKeysTest() { installTileKeys(&tile, 2); }
 
-    void send(
-        QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false)
+    void send(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+        bool repeat = false, ulong timestamp = 0)
     {
         QKeyEvent event(type, key, modifiers, QString(), repeat);
+        event.setTimestamp(timestamp);
         QApplication::sendEvent(&tile, &event);
+    }
+
+    // A release reaches the control a moment after it came: waits until `count` records are out.
+    std::vector<std::string> sentOnceThere(std::size_t count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() >= count; }, 10000));
+        return sent();
     }
 
     QWidget tile;
@@ -76,7 +85,31 @@ TEST_F(TileKeysTest, HeldKeySendsOneStartAndOneStop)
     }
     send(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, true);
     send(QEvent::KeyRelease, Qt::Key_Right);
-    EXPECT_EQ(sent(), std::vector<std::string>({ "2/12/1/3/2/0", "2/12/0/3/2/0" }));
+    EXPECT_EQ(sentOnceThere(2), std::vector<std::string>({ "2/12/1/3/2/0", "2/12/0/3/2/0" }));
+}
+
+// Under X11 the pairs of a held key come unflagged, a release and a press with the same time; a
+// press at another time is the key pressed again, and another key lets the release go first.
+TEST_F(TileKeysTest, UnflaggedRepeatPairsAreOneHold)
+{
+    const auto right = Qt::Key_Right;
+    send(QEvent::KeyPress, right, Qt::NoModifier, false, 1000);
+    for (ulong t = 1500; t <= 1700; t += 100) {
+        send(QEvent::KeyRelease, right, Qt::NoModifier, false, t);
+        send(QEvent::KeyPress, right, Qt::NoModifier, false, t);
+    }
+    EXPECT_EQ(sent(), std::vector<std::string>({ "2/12/1/3/2/0" }));
+
+    send(QEvent::KeyRelease, right, Qt::NoModifier, false, 1800);
+    send(QEvent::KeyPress, right, Qt::NoModifier, false, 1900); // let go, then pressed again
+    EXPECT_EQ(sent(), std::vector<std::string>({ "2/12/1/3/2/0", "2/12/0/3/2/0", "2/12/1/3/2/0" }));
+
+    send(QEvent::KeyRelease, right, Qt::NoModifier, false, 2000);
+    send(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, false, 2000);
+    send(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, false, 2100);
+    EXPECT_EQ(sentOnceThere(6),
+        std::vector<std::string>({ "2/12/1/3/2/0", "2/12/0/3/2/0", "2/12/1/3/2/0", "2/12/0/3/2/0",
+            "2/9/1/3/2/0", "2/9/0/3/2/0" }));
 }
 
 // The Ctrl key's own press may come without the Ctrl state; it still opens the camera entry.

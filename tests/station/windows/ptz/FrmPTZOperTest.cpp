@@ -258,5 +258,19 @@ TEST_F(PtzWindowTest, TimerShowsTheServersStateAndUnloadsWithoutACamera)
     EXPECT_EQ(view.unloads, 1);
 }
 
+// The timer only shows the station's copy: a speed the slider cannot take (4 on a camera with
+// speeds 1 to 3) is shown at the slider's end and stays in the station's PTZ settings.
+TEST_F(PtzWindowTest, TimerLeavesTheStationsSpeedAsTheServerSetIt)
+{
+    open();
+    ASSERT_EQ(view.controls.sliderMax, 3);
+    ptz().speed[2] = 4;
+    tmShow().fire();
+    tmShow().fire();
+    EXPECT_EQ(view.controls.sliderValue, 3);
+    EXPECT_EQ(ptz().speed[2], 4);
+    EXPECT_TRUE(sent().empty());
+}
+
 } // namespace
 } // namespace qz::test

@@ -5,6 +5,7 @@
 #include "station/core/LinkState.h"
 #include "station/core/MosaicState.h"
 #include "station/core/StationFile.h"
+#include "station/core/commands/RemoteState.h"
 
 namespace qz::test {
 namespace {
@@ -109,6 +110,7 @@ TEST_F(SystemOptionsTest, WithoutASoundCardTheSoundRowOpensClearedAndCannotBeChe
 {
     shell.soundCard = 0;
     panels.visible["FalanteDm"] = true;
+    gRemote.gSpeakerPanelShown = true;
     FrmSystem dialog(view, ports());
     dialog.Form_Load();
     EXPECT_FALSE(view.sound);
@@ -123,6 +125,7 @@ TEST_F(SystemOptionsTest, WithoutASoundCardTheSoundRowOpensClearedAndCannotBeChe
     EXPECT_NE(log().find("Desligou \"Aviso sonoro.\""), std::string::npos) << log();
     EXPECT_EQ(onDisk().soundEnabled, 0);
     EXPECT_FALSE(panels.visible["FalanteDm"]);
+    EXPECT_FALSE(gRemote.gSpeakerPanelShown); // the speaker's sound goes with the panel
     EXPECT_TRUE(view.closed);
     EXPECT_TRUE(shell.calls.empty());
 }

@@ -128,11 +128,12 @@ TEST_F(HorizontalBarTest, EveryClickClosesTheBarFirst)
     }
 }
 
-TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
+TEST_F(HorizontalBarTest, DialActsByItsStateAfterTheClickAndNeverAgainstTheLink)
 {
     struct Case {
         const char* name;
         int16_t netAtLoad;
+        int16_t modemAtLoad;
         int16_t netAtClick;
         int16_t modemAtClick;
         uint8_t linkKind;
@@ -140,19 +141,21 @@ TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases {
-        { "connect, a connection started", 0, 0, 0, 2, true, { "close", "address book 0", "monitor" } },
-        { "connect, address book closed", 0, 0, 0, 2, false, { "close", "address book 0", "hang up" } },
-        { "disconnect the network", 1, 1, 0, 2, false, { "close", "disconnect" } },
-        { "hang up the modem", 0, 0, -1, 1, false, { "close", "hang up" } },
-        // The server called in while the bar was open: the released button does not dial again.
-        { "link came up while open", 0, 1, 0, 2, false, { "close", "disconnect" } },
-        // The link dropped while the bar was open: the pressed button connects.
-        { "link went down while open", 1, 0, 0, 2, false, { "close", "address book 0", "hang up" } },
+        { "connect, a connection started", 0, 0, 0, 0, 2, true, { "close", "address book 0", "monitor" } },
+        { "connect, address book closed", 0, 0, 0, 0, 2, false, { "close", "address book 0", "hang up" } },
+        { "disconnect the network", 1, 0, 1, 0, 2, false, { "close", "disconnect" } },
+        { "hang up the modem", 0, -1, 0, -1, 1, false, { "close", "hang up" } },
+        // The server called in while the bar was open: the released button neither dials again
+        // nor hangs up the call; the click only shows the link.
+        { "link came up while open", 0, 0, 1, 0, 2, false, { "close" } },
+        { "modem call came in while open", 0, 0, 0, -1, 1, false, { "close" } },
+        // The link dropped while the bar was open: the pressed button does not dial on its own.
+        { "link went down while open", 1, 0, 0, 0, 2, false, { "close" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gLink.gNetConnection = c.netAtLoad;
-        gLink.gModemConnected = 0;
+        gLink.gModemConnected = c.modemAtLoad;
         auto bar = load();
         gLink.gNetConnection = c.netAtClick;
         gLink.gModemConnected = c.modemAtClick;
@@ -162,6 +165,10 @@ TEST_F(HorizontalBarTest, DialConnectsOrDisconnectsByTheLinkAtTheClick)
         events.clear();
         click(*bar, "Dial");
         EXPECT_EQ(events, c.expected);
+        if (c.expected.size() == 1) { // the click only brought the button in step with the link
+            EXPECT_EQ(bar->toolbar(HorizontalToolbar::Horizontal).find("Dial")->pressed,
+                c.netAtClick > 0 || c.modemAtClick == -1);
+        }
     }
 }
 

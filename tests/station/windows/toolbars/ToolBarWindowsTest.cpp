@@ -9,8 +9,10 @@
 #include "station/windows/toolbars/ToolBarFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -23,7 +25,8 @@ public:
     {
         main.setFixedSize(1024, 768);
         main.show();
-        QApplication::processEvents();
+        main.activateWindow();
+        QTest::qWaitFor([this] { return main.isActiveWindow(); }, 10000);
         SlideBarLinks links;
         links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
         links.left.recordButton = [this](bool pressed) { events.push_back(pressed ? "rec on" : "rec off"); };
@@ -68,6 +71,48 @@ TEST_F(ToolBarWindowsTest, TheLeftEdgeSlidesTheBarInAndTheMosaicSlidesItOut)
     EXPECT_TRUE(gone.isNull());
 }
 
+// The banner writes "Norv Deradoz 6.80" up its navy foot: in white, readable.
+TEST_F(ToolBarWindowsTest, TheBannerCaptionIsWhiteOnNavy)
+{
+    Form_MouseMove(0, 0, 0, 3000);
+    FrmToolBarVerticalWindow* bar = leftBar();
+    ASSERT_TRUE(bar);
+    const QImage banner = bar->PctBanner()->grab().toImage();
+    ASSERT_GT(banner.height(), 200);
+    // The caption starts 16 pixels above the foot, where the gradient is still dark.
+    int light = 0;
+    int black = 0;
+    for (int y = banner.height() - 140; y < banner.height() - 16; ++y) {
+        for (int x = 0; x < banner.width(); ++x) {
+            const QColor c = banner.pixelColor(x, y);
+            light += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+            black += c.red() < 40 && c.green() < 40 && c.blue() < 40;
+        }
+    }
+    EXPECT_GT(light, 30);
+    EXPECT_EQ(black, 0);
+}
+
+// The edges open a bar only while the main window is the active window.
+TEST_F(ToolBarWindowsTest, NoBarOpensWhileAnotherWindowIsActive)
+{
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
+    for (const QPoint edge : { QPoint(0, 3000), QPoint(3000, 0) }) {
+        Form_MouseMove(0, 0, edge.x(), edge.y());
+        EXPECT_EQ(openToolBar(), ToolBar::None) << edge.x();
+        EXPECT_FALSE(bars->loaded()) << edge.x();
+    }
+
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 10000));
+    Form_MouseMove(0, 0, 3000, 0);
+    EXPECT_EQ(openToolBar(), ToolBar::Top);
+}
+
 TEST_F(ToolBarWindowsTest, AStyleClickLaysOutAndClosesTheBarFromItsOwnHandler)
 {
     Form_MouseMove(0, 0, 0, 3000);
@@ -82,6 +127,34 @@ TEST_F(ToolBarWindowsTest, AStyleClickLaysOutAndClosesTheBarFromItsOwnHandler)
     EXPECT_FALSE(alive->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// The page chosen on the bar stays when the bar opens again: opening it shows nothing new under it.
+TEST_F(ToolBarWindowsTest, OpeningTheBarKeepsThePageShown)
+{
+    wantCameras(1, 16);
+    layOut(2, 6); // quad, the page of cameras 5 to 8
+    Form_MouseMove(0, 0, 0, 3000);
+    ASSERT_TRUE(leftBar());
+    leftBar()->button(VerticalToolbar::Pagina, 3)->click(); // closes the bar
+    const std::vector<int> page3 { 8, 9, 10, 11 };
+    ASSERT_EQ(view.shownTiles(), page3);
+
+    std::vector<std::string> tiles;
+    view.events = &tiles;
+    Form_MouseMove(0, 0, 0, 3000);
+    FrmToolBarVerticalWindow* bar = leftBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->button(VerticalToolbar::Pagina, 3)->isChecked());
+    EXPECT_FALSE(bar->button(VerticalToolbar::Pagina, 2)->isChecked());
+    EXPECT_TRUE(tiles.empty()) << tiles.front();
+    EXPECT_EQ(view.shownTiles(), page3);
+
+    // A camera switched on from the bar lays out the page shown, not the selected camera's.
+    bar->button(VerticalToolbar::SelCamera, 2)->click();
+    bar->button(VerticalToolbar::SelCamera, 2)->click();
+    EXPECT_EQ(view.shownTiles(), page3);
+    view.events = nullptr;
 }
 
 TEST_F(ToolBarWindowsTest, AGroupButtonClickedAgainStaysPressed)
