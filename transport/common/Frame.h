@@ -2,6 +2,7 @@
 // check sum, "-~". All integers little-endian.
 #pragma once
 
+#include "transport/common/FrameCommand.h"
 #include "transport/common/TransportParams.h"
 
 #include <cstddef>
@@ -9,24 +10,6 @@
 #include <span>
 
 namespace qz {
-
-enum FrameCommand : uint16_t {
-    CmdAck = 1,
-    CmdNack = 2,
-    CmdEnq = 3,
-    CmdImageRequest = 4,
-    CmdImage = 5,
-    CmdImageStop = 7,
-    CmdImageQuality = 8,
-    CmdAppIdent = 32,
-    CmdPeerIdent = 33,
-    CmdErrorMessage = 34,
-    CmdChat = 35,
-    CmdConfigRequest = 48,
-    CmdConfigData = 49,
-    CmdDeviceCommand = 64,
-    CmdKeepAlive = 80,
-};
 
 inline constexpr uint8_t kStartMarker[5] = { '~', '-', 'q', 'z', 'C' };
 inline constexpr uint8_t kEndMarker[2] = { '-', '~' };

@@ -4,6 +4,7 @@
 
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/messages/LinkPort.h"
+#include "transport/common/FrameCommand.h"
 
 #include <array>
 #include <cstddef>
@@ -14,19 +15,8 @@
 
 namespace qz::inline station {
 
-enum class MessageKind : uint16_t {
-    CmdImageRequest = 4,
-    CmdImage = 5,
-    CmdImageStop = 7,
-    CmdImageQuality = 8,
-    CmdAppIdent = 32,
-    CmdPeerIdent = 33,
-    CmdErrorMessage = 34,
-    CmdChat = 35,
-    CmdConfigRequest = 48,
-    CmdConfigData = 49,
-    CmdDeviceCommand = 64,
-};
+// The message kinds are the frame's commands, as the transports number them.
+using MessageKind = FrameCommand;
 
 constexpr uint16_t commandOf(MessageKind kind)
 {

@@ -17,8 +17,8 @@ using peers::ServerSetup;
 
 class StationToServerTest : public LinkTest {
 protected:
-    StationToServerTest()
-        : server(setupWithAccount())
+    explicit StationToServerTest(peers::ServerOptions options = {})
+        : server(setupWithAccount(), options)
     {
         typeAtLogin("OPERADOR", "NORV2000");
         // A camera's stream on, as the mosaic's stream switch sends it.
@@ -54,6 +54,21 @@ protected:
     }
 
     RecordingServer server;
+};
+
+// norv-demo-server: it answers every configuration request of the control panel.
+class StationToAnsweringServerTest : public StationToServerTest {
+protected:
+    StationToAnsweringServerTest()
+        : StationToServerTest(answering())
+    {
+    }
+    static peers::ServerOptions answering()
+    {
+        peers::ServerOptions options;
+        options.cameraControls = true;
+        return options;
+    }
 };
 
 TEST_F(StationToServerTest, ConnectsLogsOnAndReceivesTheCameras)
@@ -122,6 +137,34 @@ TEST_F(StationToServerTest, ConnectionFromTheAddressBookAlwaysAsksForTheLogon)
     connect();
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gUserAccount.name, "OPERADOR");
+}
+
+// The station only logs the configuration data a server answers with and never fetches it: a
+// thousand such answers hold back none of the server's chats and command records.
+TEST_F(StationToAnsweringServerTest, ChatsAndRecordsStillArriveAfterAThousandConfigurationAnswers)
+{
+    connect();
+    const int32_t socket = connectionSlot(gLink.gNetConnection).socket;
+    for (int sent = 0; sent < 1000;) {
+        int placed = 0;
+        while (placed < 50 && sent + placed < 1000
+            && transportLinks().send(StationLink::Network, configRequestMessage(0x0300), socket) == 1)
+            ++placed;
+        ASSERT_GT(placed, 0);
+        engine.transport.runTicks(static_cast<uint32_t>(placed));
+        for (int i = 0; i < placed; ++i)
+            ASSERT_TRUE(server.next(Received::ConfigRequest)) << sent + i;
+        sent += placed;
+    }
+
+    ASSERT_TRUE(server.sendChat("ainda aqui"));
+    peers::CommandRecordFields record;
+    record.kind = 8;
+    record.type = 3;
+    ASSERT_TRUE(server.sendCommandRecord(record));
+    ASSERT_TRUE(pumpUntil([&] { return called("chat " + std::to_string(socket)) && called("command 8"); }));
+    EXPECT_EQ(gLink.gChatRxText.substr(0, 10), "ainda aqui");
+    EXPECT_NE(gLink.gNetConnection, 0); // still linked
 }
 
 } // namespace
