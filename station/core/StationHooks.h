@@ -19,7 +19,7 @@ struct StationHooks {
     std::function<void(uint8_t mode)> startModem; // qzStartModem: 1 answer, 2 dial
     std::function<void()> hangupModem; // qzHangupModem
     std::function<void()> disconnectNetwork; // qzDisconnectNetwork
-    std::function<void()> finishModem; // qzFinishModem (until the transport reports success)
+    std::function<void()> finishModem; // qzFinishModem
     std::function<void()> stopRecording; // qzStopRecording
     // gViewFileDue = -1: the recorder writes VIEW.SYS into the folder of its next image.
     std::function<void()> viewFileDue;

@@ -20,7 +20,9 @@ void qzDisconnectNetwork();
 
 // (Re)starts the modem transport: mode 1 answer, 2 dial. gModemState becomes the mode.
 void qzStartModem(uint8_t mode);
-// Clears the mosaic and finishes the modem transport (called until it reports success).
+// Clears the mosaic and finishes the modem transport, asking again a few times while it refuses.
+// A finish refused under a modem routine that is still running (its waits dispatch the window's
+// messages) is done once that routine has returned.
 void qzFinishModem();
 // Takes a modem link down, or counts a failed dial and schedules the redial, or re-arms answer
 // mode; what it does depends on gModemState, gModemConnected and gRedialPending.
