@@ -194,6 +194,18 @@ void FrmMasterWindow::setPanelVisible(const std::string& key, bool visible)
     if (QLabel* label = panel(key)) label->setVisible(visible);
 }
 
+bool FrmMasterWindow::event(QEvent* event)
+{
+    // A modal window over the station gives the activation back to it when it closes, also where
+    // no window manager does (the station alone on its display): the slide-in bars open only for
+    // the active main window.
+    if (event->type() == QEvent::WindowUnblocked && isVisible()) {
+        const QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible()) activateWindow();
+    }
+    return QWidget::event(event);
+}
+
 void FrmMasterWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
