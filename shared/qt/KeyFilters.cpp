@@ -192,7 +192,8 @@ int keyAsciiOf(const QKeyEvent& event)
 
 bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey)
 {
-    if (!box || box->isReadOnly()) return false;
+    // The event is looked at first: a box being destroyed (no longer a line edit) still sends its
+    // filters the focus change, never a key or a click.
     QClipboard::Mode mode = QClipboard::Clipboard;
     if (event->type() == QEvent::KeyPress) {
         if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
@@ -204,6 +205,7 @@ bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int key
     } else {
         return false;
     }
+    if (!box || box->isReadOnly()) return false;
     const QString text = QGuiApplication::clipboard()->text(mode);
     for (QChar c : text)
         if (c.isPrint()) typeKey(c.unicode());

@@ -179,6 +179,16 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
         }
 }
 
+// A focused box goes away with its filter: the focus change it sends while being destroyed (no
+// longer a line edit then) is no paste.
+TEST_F(TwoBoxes, AFocusedFilteredBoxCanBeDestroyed)
+{
+    qz::installKeyFilter(first, qz::KeyFilter::Numeric);
+    ASSERT_EQ(window.focusWidget(), first);
+    delete first; // the sanitizer's check of the call's object type fails the test otherwise
+    first = nullptr;
+}
+
 TEST_F(TwoBoxes, SelectTextWaitsForTheCurrentEvent)
 {
     second->setText(QStringLiteral("Câmera 1"));
