@@ -99,11 +99,20 @@ fs::path Registry::keyFolder(std::string_view key) const
     return dir;
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 fs::path Registry::valueFile(std::string_view key, std::string_view name) const
 {
     // "@" is always escaped in a name, so a value never meets a subkey's folder.
     return keyFolder(key) / ("@" + encodeName(name));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool Registry::keyExists(std::string_view key) const
 {

@@ -39,6 +39,12 @@ std::string cLiteral(const std::string& s)
 
 } // namespace
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 int main(int argc, char** argv)
 {
     if (argc < 4 || argc > 5 || (argc == 5 && std::string(argv[4]) != "--line-feeds")) {
@@ -99,3 +105,6 @@ int main(int argc, char** argv)
     o << out.str();
     return o ? 0 : fail(outName, 0, "cannot write");
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

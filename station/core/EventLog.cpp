@@ -44,6 +44,12 @@ void createEmpty(const fs::path& path)
     writeWholeFile(path, FileOpen::Replace, {});
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void append(const DateTime& now, const std::string& text, const std::string& user)
 {
     std::string line = "[" + logDateTimeText(now) + "] ";
@@ -67,6 +73,9 @@ void append(const DateTime& now, const std::string& text, const std::string& use
     writeWholeFile(eventLogPath(currentIndex()), FileOpen::Append,
         std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 

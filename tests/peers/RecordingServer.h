@@ -111,7 +111,7 @@ struct ServerOptions {
     // Act on the stations' camera commands as CameraControls says, and answer control-panel
     // requests with the item's configuration data (49).
     bool cameraControls = false;
-    std::string chatReply; // not empty: answers each chat line received with this one
+    std::string chatReply {}; // not empty: answers each chat line received with this one
 };
 
 constexpr uint32_t kModemStation = 1;

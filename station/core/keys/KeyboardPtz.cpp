@@ -82,6 +82,12 @@ KeyboardPtzPorts& keyboardPtzPorts()
     return ports;
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void resetKeyboardControl()
 {
     gKeyboard.gPtzKeyHeld = 0;
@@ -90,6 +96,9 @@ void resetKeyboardControl()
     gKeyboard.gCameraEntry = 0;
     gKeyboard.gCameraDigits = "0";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 uint8_t ptzHoldCode(int16_t keyCode)
 {
@@ -119,6 +128,12 @@ uint8_t ptzHoldCode(int16_t keyCode)
     }
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
 {
     const int digit = digitOf(keyCode);
@@ -149,6 +164,9 @@ void PctImagem_KeyDown(int, int16_t keyCode, int16_t shift)
     }
     focusSelectedTile();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void PctImagem_KeyUp(int, int16_t keyCode, int16_t)
 {

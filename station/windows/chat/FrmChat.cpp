@@ -77,6 +77,12 @@ void FrmChat::CmdEnviar_Click(std::string_view messageUtf8)
     view_.focusMessage();
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void FrmChat::qzAddChatRx(int32_t socket)
 {
     if (ports_.playChatSound) ports_.playChatSound();
@@ -94,6 +100,9 @@ void FrmChat::qzAddChatRx(int32_t socket)
     view_.selectReceivedText();
     view_.focusMessage();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void FrmChat::Form_Unload()
 {

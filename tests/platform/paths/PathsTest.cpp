@@ -208,7 +208,9 @@ TEST(Cp1252, DecodesOneWellFormedUtf8SequenceAtATime)
     for (const auto& c : cases) {
         char32_t cp = 0;
         EXPECT_EQ(cp1252::decodeUtf8(c.utf8, cp), c.length) << testing::PrintToString(c.utf8);
-        if (c.length != 0) EXPECT_EQ(cp, c.cp) << testing::PrintToString(c.utf8);
+        if (c.length != 0) {
+            EXPECT_EQ(cp, c.cp) << testing::PrintToString(c.utf8);
+        }
     }
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(cp1252::fromCodePoint(cp1252::toCodePoint(static_cast<unsigned char>(b))), b);
