@@ -1,8 +1,9 @@
 // The slot table of a transport: what the caller hands over waits in a slot until the worker
 // sends it, and what arrives is reassembled into a slot until the caller fetches it.
 //
-// Hand-overs between the caller's thread and the worker are the slot's state byte and, for
-// received messages, the inbox's hold byte; both are atomics and no other lock exists.
+// Hand-overs between the caller's thread and the worker are the slot's state byte, a camera
+// slot's pending control message and, for received messages, the inbox's atomic exchanges; no
+// lock exists and neither thread ever waits for the other.
 #pragma once
 
 #include "transport/common/ImageCodec.h"
