@@ -60,7 +60,6 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
-    qz::installQtTranslation(app);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
 
@@ -73,6 +72,7 @@ int main(int argc, char** argv)
         if (!mainWindow) std::exit(0);
         mainWindow->close();
     });
+    qz::installQtTranslation(app);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
