@@ -61,7 +61,6 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
-    qz::installQtTranslation(app);
     qz::setColourDepthProvider(qz::windowScreenDepth);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
@@ -76,6 +75,7 @@ int main(int argc, char** argv)
         if (!mainWindow) std::exit(0);
         mainWindow->endOnStopSignal();
     });
+    qz::installQtTranslation(app);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
 
