@@ -164,7 +164,8 @@ TEST_F(StationReaders, HostileArchivesRefused)
         { "an absolute path", { { "/tmp/NORV.SYS", data } }, ZipStatus::UnsafeName },
         { "a drive letter", { { "C:NORV.SYS", data } }, ZipStatus::UnsafeName },
         { "a folder", { { "SUB\\NORV.SYS", data } }, ZipStatus::UnsafeName },
-        { "a file over its cap", { { "qzTemp1.TMP", Bytes(1137, 0) } }, ZipStatus::TooLarge },
+        { "an account file over its cap", { { "NORV_CTA.SYS", Bytes(34 + 646 * 1000 + 1, 0) } },
+            ZipStatus::TooLarge },
     };
     for (const Case& c : cases) {
         const auto zip = zipFiles(c.files);
