@@ -13,6 +13,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -54,6 +56,16 @@ protected:
             QThread::msleep(50);
         }
         return true;
+    }
+    // Whether the process has its own handler for SIGTERM, as the kernel reports it.
+    static bool catchesTermination(qint64 pid)
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
     }
     // A program folder as "createsys" leaves it, with its sounds, the record marked used.
     void prepareFolder()
@@ -299,9 +311,12 @@ TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)
 
     QProcess process;
     start(process, {});
-    // The question is open once the process has had time to reach it; the signal waits in its
-    // pipe until then either way.
-    QThread::msleep(3000);
+    // Once the station catches the signal, the signal waits in its pipe until the question's own
+    // event loop reads it; before that, it would end the process by the signal's default action.
+    ASSERT_TRUE(waitUntil([&] {
+        return catchesTermination(process.processId()) || process.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(process.state(), QProcess::Running);
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

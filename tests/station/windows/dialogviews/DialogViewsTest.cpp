@@ -30,6 +30,9 @@
 
 #include <cstdlib>
 
+// Each test names only the ports its window uses; the rest stay empty on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace qz::test {
 namespace {
 
@@ -42,14 +45,18 @@ void shoot(QWidget& window, const char* name)
 // Every label and button shows its whole text.
 void expectTextsFit(QWidget& window)
 {
-    for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << label->text().toStdString();
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->isVisible())
+        }
+    }
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
             EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
                 << button->text().toStdString();
+        }
+    }
 }
 
 class DialogViewsTest : public StationTest {

@@ -26,7 +26,8 @@ public:
         main.setFixedSize(1024, 768);
         main.show();
         main.activateWindow();
-        QTest::qWaitFor([this] { return main.isActiveWindow(); }, 10000);
+        if (!QTest::qWaitFor([this] { return main.isActiveWindow(); }, 60000))
+            ADD_FAILURE() << "the main window never became the active window";
         SlideBarLinks links;
         links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
         links.left.recordButton = [this](bool pressed) { events.push_back(pressed ? "rec on" : "rec off"); };
