@@ -68,6 +68,12 @@ std::string qzFormatBytes(double count, std::string_view decimalSeparator)
     return (negative ? "-" : "") + text + kUnits[unit];
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string oneDecimalText(double value, std::string_view decimalSeparator)
 {
     if (!std::isfinite(value)) value = 0;
@@ -78,6 +84,9 @@ std::string oneDecimalText(double value, std::string_view decimalSeparator)
     return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + std::string(decimalSeparator)
         + std::to_string(magnitude % 10);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 int qzGetBit(uint32_t flags, int n)
 {

@@ -12,6 +12,12 @@ constexpr double kPanLimit = 1.5; // picture widths either side of home
 constexpr double kTiltLimit = 0.6;
 constexpr int kTourTicks = 15; // stream periods at each preset of a tour
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::optional<CommandRecordFields> readRecord(const Bytes& record)
 {
     if (record.size() < kCommandRecordSize) return std::nullopt;
@@ -36,6 +42,9 @@ CommandRecordFields record(int16_t kind, int16_t type, std::array<int16_t, 8> va
     f.text = "0";
     return f;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool isCamera(int camera)
 {

@@ -14,6 +14,12 @@ int16_t field(const Bytes& record, size_t at)
     return static_cast<int16_t>(record[at] | (record[at + 1] << 8));
 }
 
+// GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
+// impossible sizes: a known false positive of its string code (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 CommandRecordFields record(int16_t kind, int16_t type, std::initializer_list<int16_t> values)
 {
     CommandRecordFields f;
@@ -25,6 +31,9 @@ CommandRecordFields record(int16_t kind, int16_t type, std::initializer_list<int
     f.text = "0";
     return f;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 

@@ -37,6 +37,12 @@ bool ringMessageClean(uint16_t command, std::span<const uint8_t> payload)
     return true;
 }
 
+// GCC 12 at -O3 reports the vector's inlined inserts here as writing past a zero-sized region
+// (-Wstringop-overflow): a false positive of its flow analysis; the vector reserves first.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 Bytes padPicture(std::span<const uint8_t> jpeg, size_t n)
 {
     Bytes out;
@@ -54,6 +60,9 @@ Bytes padPicture(std::span<const uint8_t> jpeg, size_t n)
     }
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::optional<Bytes> cleanPicture(
     std::span<const uint8_t> header, std::span<const uint8_t> jpeg, uint8_t camera)
