@@ -5,6 +5,7 @@
 #include "station/core/StationConfig.h"
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
+#include "support/TestDisplay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,17 +46,6 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
         ASSERT_TRUE(process.waitForStarted(60000));
-    }
-    // Polls until the condition holds, at most a minute: the subprocesses run on their own clocks.
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > 60000) return false;
-            QThread::msleep(50);
-        }
-        return true;
     }
     // Whether the process has its own handler for SIGTERM, as the kernel reports it.
     static bool catchesTermination(qint64 pid)
@@ -205,23 +195,10 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
 
-    QProcess xvfb;
-    xvfb.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
-    ASSERT_TRUE(xvfb.waitForStarted(60000));
-    ASSERT_TRUE(waitUntil([&] {
-        xvfb.waitForReadyRead(50);
-        return xvfb.canReadLine() || xvfb.state() != QProcess::Running;
-    }));
-    const QString display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
-    auto xdotool = [&](const QStringList& args) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tool.setProcessEnvironment(env);
-        tool.start("xdotool", args);
-        tool.waitForFinished(60000);
-        return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
-    };
+    TestDisplay screen;
+    ASSERT_TRUE(screen.start("1024x768x24"));
+    const QString display = screen.name();
+    auto xdotool = [&](const QStringList& args) { return screen.xdotool(args); };
 
     QProcess server;
     server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
@@ -296,8 +273,6 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
 
     server.terminate();
     server.waitForFinished(60000);
-    xvfb.terminate();
-    xvfb.waitForFinished(60000);
 }
 
 // A signal while a start-up question waits for its answer ends the station there, having begun
@@ -313,9 +288,8 @@ TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)
     start(process, {});
     // Once the station catches the signal, the signal waits in its pipe until the question's own
     // event loop reads it; before that, it would end the process by the signal's default action.
-    ASSERT_TRUE(waitUntil([&] {
-        return catchesTermination(process.processId()) || process.state() != QProcess::Running;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return catchesTermination(process.processId()) || process.state() != QProcess::Running; }));
     ASSERT_EQ(process.state(), QProcess::Running);
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(60000));

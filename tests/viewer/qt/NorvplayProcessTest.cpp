@@ -3,6 +3,7 @@
 // window while the other says that a viewer runs already.
 #include "shared/qt/ViewerChannel.h"
 
+#include "support/TestDisplay.h"
 #include "viewer/RecordingFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,7 @@
 namespace qz::viewer {
 namespace {
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 60000) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // A program folder of its own, the viewer's channel name for it, and viewers started on it.
 struct ViewerHome {
@@ -127,29 +119,10 @@ TEST(NorvplayProcess, TwoStartedTogetherOpenOneWindowAndTheOtherSaysOneRuns)
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
-    struct Display : QProcess {
-        ~Display() override
-        {
-            terminate();
-            waitForFinished(60000);
-        }
-    } xvfb;
-    xvfb.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
-    ASSERT_TRUE(xvfb.waitForStarted(60000));
-    ASSERT_TRUE(waitUntil([&] {
-        xvfb.waitForReadyRead(50);
-        return xvfb.canReadLine() || xvfb.state() != QProcess::Running;
-    }));
-    const QString display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
-    const auto xdotool = [&](const QStringList& args) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tool.setProcessEnvironment(env);
-        tool.start("xdotool", args);
-        tool.waitForFinished(60000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    };
+    test::TestDisplay screen;
+    ASSERT_TRUE(screen.start("1280x1024x24"));
+    const QString display = screen.name();
+    const auto xdotool = [&](const QStringList& args) { return screen.xdotool(args); };
 
     ViewerHome run;
     QProcessEnvironment env = run.environment();

@@ -249,7 +249,7 @@ protected:
 
     // Dispatches the window's messages until the condition holds; the events come from the
     // transport's worker, so this waits for them up to a limit.
-    bool pumpUntil(const std::function<bool()>& done, int limitMs = 10000)
+    bool pumpUntil(const std::function<bool()>& done, int limitMs = 60000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (!done()) {

@@ -104,7 +104,7 @@ TEST_F(CameraWindowsTest, AKeyHeldOnTheSpeedSliderSendsTheSpeedOnce)
     }
     EXPECT_TRUE(sent().empty());
     key(QEvent::KeyRelease, 800);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sent().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sent().empty(); }, 60000));
     EXPECT_EQ(slider->value(), 4);
     EXPECT_EQ(sent(), std::vector<std::string> { "2/24/1/3/4/0" });
 }

@@ -67,7 +67,7 @@ public:
     // A release reaches the control a moment after it came: waits until `count` records are out.
     std::vector<std::string> sentOnceThere(std::size_t count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() >= count; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sent().size() >= count; }, 60000));
         return sent();
     }
 

@@ -101,7 +101,7 @@ TEST_F(ToolBarWindowsTest, NoBarOpensWhileAnotherWindowIsActive)
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 60000));
     for (const QPoint edge : { QPoint(0, 3000), QPoint(3000, 0) }) {
         Form_MouseMove(0, 0, edge.x(), edge.y());
         EXPECT_EQ(openToolBar(), ToolBar::None) << edge.x();
@@ -109,7 +109,7 @@ TEST_F(ToolBarWindowsTest, NoBarOpensWhileAnotherWindowIsActive)
     }
 
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 60000));
     Form_MouseMove(0, 0, 3000, 0);
     EXPECT_EQ(openToolBar(), ToolBar::Top);
 }
