@@ -2,6 +2,8 @@
 // frame, slot and event model; each hands its own parameter set to it.
 #pragma once
 
+#include "transport/common/FrameCommand.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +74,8 @@ inline constexpr TransportParams kNetworkParams {
     .readLimit = 24576,
     .chunkLimit = 24576,
     .checksum = true,
-    .valueCommands = { 34, 48, 49, 80 },
-    .forcingCommands = { 4, 7, 8 },
+    .valueCommands = { CmdErrorMessage, CmdConfigRequest, CmdConfigData, CmdKeepAlive },
+    .forcingCommands = { CmdImageRequest, CmdImageStop, CmdImageQuality },
     .hasQualityCommand = true,
     .hasKeepAlive = true,
     .hasLinkLayer = false,
@@ -96,8 +98,8 @@ inline constexpr TransportParams kModemParams {
     .readLimit = 20494,
     .chunkLimit = 20480,
     .checksum = false,
-    .valueCommands = { 34, 48, 49, 0 },
-    .forcingCommands = { 4, 7, 0 },
+    .valueCommands = { CmdErrorMessage, CmdConfigRequest, CmdConfigData, 0 },
+    .forcingCommands = { CmdImageRequest, CmdImageStop, 0 },
     .hasQualityCommand = false,
     .hasKeepAlive = false,
     .hasLinkLayer = true,
