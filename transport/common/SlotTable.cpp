@@ -178,9 +178,7 @@ bool Inbox::fetchQueued(uint16_t command, bool compareCommand, uint8_t* out, uin
 }
 
 SlotTable::SlotTable(const TransportParams& params)
-    : ringWrite(params.ringFirst)
-    , ringRead(params.ringFirst)
-    , params_(params)
+    : params_(params)
 {
     count_ = params.slotCount;
     slots_ = std::make_unique<TransportSlot[]>(count_);
@@ -196,6 +194,8 @@ SlotTable::SlotTable(const TransportParams& params)
             ok = s.inbox->allocate(s.capacity);
         }
     }
+    for (uint32_t k = 0; ok && k < ringSize(); ++k)
+        slots_[params.ringFirst + k].turn.store(k, std::memory_order_relaxed);
     if (!ok) {
         slots_.reset(); // FreeSlotBuffers
         count_ = 0;
@@ -217,20 +217,31 @@ int16_t SlotTable::place(
     return 0;
 }
 
+uint16_t SlotTable::ringSlotAt(uint32_t position) const
+{
+    return static_cast<uint16_t>(params_.ringFirst + position % ringSize());
+}
+
 int16_t SlotTable::placeInRing(const OutgoingMessage& m)
 {
     const bool value = params_.hasValue(m.command);
     const uint64_t length = uint64_t { m.length } + (value ? 2 : 0);
+    uint32_t position = ringWrite_.load(std::memory_order_relaxed);
     uint16_t w = 0;
     for (;;) {
-        w = ringWrite.load(std::memory_order_acquire);
-        if (slots_[w].state.load(std::memory_order_acquire) != SlotFree) return 0; // ring full
+        w = ringSlotAt(position);
+        const auto lag = static_cast<int32_t>(slots_[w].turn.load(std::memory_order_acquire) - position);
+        if (lag < 0) return 0; // the slot still holds the message of the lap before: the ring is full
+        if (lag > 0) { // another placer took this position
+            position = ringWrite_.load(std::memory_order_relaxed);
+            continue;
+        }
         if (length > slots_[w].capacity) return 0;
-        if (ringWrite.compare_exchange_weak(w, params_.nextRing(w), std::memory_order_acq_rel)) break;
+        if (ringWrite_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
     }
+    if (afterRingClaim) afterRingClaim();
     TransportSlot& s = slots_[w];
-    uint8_t expected = SlotFree;
-    if (!s.state.compare_exchange_strong(expected, SlotBusy, std::memory_order_acquire)) return 0;
+    s.state.store(SlotBusy, std::memory_order_relaxed);
     s.command = m.command;
     s.length = static_cast<uint32_t>(length);
     s.socket = m.socket;
@@ -363,10 +374,19 @@ bool SlotTable::takeSlot(uint16_t i)
 
 uint16_t SlotTable::takeRingSlot()
 {
-    const uint16_t r = ringRead.load(std::memory_order_relaxed);
+    const uint32_t position = ringRead_.load(std::memory_order_relaxed);
+    const uint16_t r = ringSlotAt(position);
     if (!takeSlot(r)) return 0;
-    ringRead.store(params_.nextRing(r), std::memory_order_relaxed);
+    ringRead_.store(position + 1, std::memory_order_relaxed);
     return r;
+}
+
+void SlotTable::releaseRing(TransportSlot& s)
+{
+    // Only a slot the worker took; after a reset the slot is not its own any more.
+    uint8_t expected = SlotBusy;
+    if (!s.state.compare_exchange_strong(expected, SlotFree, std::memory_order_relaxed)) return;
+    s.turn.store(s.turn.load(std::memory_order_relaxed) + ringSize(), std::memory_order_release);
 }
 
 uint16_t SlotTable::takeCameraSlot(bool needCommand)
@@ -389,7 +409,10 @@ void SlotTable::finishSent(uint16_t i)
 {
     TransportSlot& s = slots_[i];
     if (!params_.keepCommandAfterSend || s.command == CmdImageStop) s.command = 0;
-    release(s, SlotFree);
+    if (params_.isRingSlot(i))
+        releaseRing(s);
+    else
+        release(s, SlotFree);
 }
 
 void SlotTable::dropTaken(uint16_t i)
@@ -397,7 +420,10 @@ void SlotTable::dropTaken(uint16_t i)
     TransportSlot& s = slots_[i];
     s.length = 0;
     s.parameter.store(0, std::memory_order_relaxed);
-    release(s, SlotFree);
+    if (params_.isRingSlot(i))
+        releaseRing(s);
+    else
+        release(s, SlotFree);
 }
 
 void SlotTable::clearCameraSlot(uint16_t i)
@@ -430,8 +456,10 @@ void SlotTable::reset()
         s.pending.store(0, std::memory_order_relaxed);
         if (s.inbox) s.inbox->clear();
     }
-    ringWrite.store(params_.ringFirst);
-    ringRead.store(params_.ringFirst);
+    for (uint32_t k = 0; k < ringSize(); ++k)
+        slots_[params_.ringFirst + k].turn.store(k, std::memory_order_relaxed);
+    ringWrite_.store(0);
+    ringRead_.store(0);
     lastCameraTaken = 0;
 }
 

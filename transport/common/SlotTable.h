@@ -1,9 +1,9 @@
 // The slot table of a transport: what the caller hands over waits in a slot until the worker
 // sends it, and what arrives is reassembled into a slot until the caller fetches it.
 //
-// Hand-overs between the caller's thread and the worker are the slot's state byte, a camera
-// slot's pending control message and, for received messages, the inbox's atomic exchanges; no
-// lock exists and neither thread ever waits for the other.
+// Hand-overs between the caller's thread and the worker are the slot's state byte, a ring slot's
+// turn, a camera slot's pending control message and, for received messages, the inbox's atomic
+// exchanges; no lock exists and neither thread ever waits for the other.
 #pragma once
 
 #include "transport/common/ImageCodec.h"
@@ -132,6 +132,10 @@ struct TransportSlot {
     // A request, stop or quality change offered while another hand holds a camera slot: whoever
     // lets go of the slot next places it (see SlotTable::settle).
     std::atomic<uint64_t> pending { 0 };
+    // A ring slot: the ring position at which it may be placed into next. It moves one lap on
+    // when the worker lets go of the slot, so a placer holding an older position never finds it
+    // open.
+    std::atomic<uint32_t> turn { 0 };
 };
 
 // What the caller hands to the send routine.
@@ -192,9 +196,13 @@ public:
     // Finish: every slot free and empty, ring indices back to the first ring slot.
     void reset();
 
-    std::atomic<uint16_t> ringWrite;
-    std::atomic<uint16_t> ringRead;
+    // The ring slots the next message is placed into and taken from.
+    uint16_t ringWriteSlot() const { return ringSlotAt(ringWrite_.load(std::memory_order_relaxed)); }
+    uint16_t ringReadSlot() const { return ringSlotAt(ringRead_.load(std::memory_order_relaxed)); }
     uint16_t lastCameraTaken = 0; // worker only
+
+    // Tests: runs between a placer's claim of its ring position and the filling of its slot.
+    void (*afterRingClaim)() = nullptr;
 
 private:
     int16_t placeInRing(const OutgoingMessage& m);
@@ -203,6 +211,17 @@ private:
     // Places a pending message if the slot is not held; a hand that lets go of a slot calls it.
     void settle(TransportSlot& s);
     void release(TransportSlot& s, SlotState state);
+    uint16_t ringSlotAt(uint32_t position) const;
+    uint32_t ringSize() const { return uint32_t { params_.ringLast } - params_.ringFirst + 1u; }
+    // The worker lets go of a ring slot: free, and open for the placer one lap on.
+    void releaseRing(TransportSlot& s);
+
+    // Ring positions run on (wrapping at 2^32); slot = first ring slot + position % ring size.
+    // A placer claims a position and its slot in one step: the slot's turn must show that very
+    // position, so each message gets its own slot, the worker meets them in the order their
+    // positions were claimed, and nothing is left behind.
+    std::atomic<uint32_t> ringWrite_ { 0 };
+    std::atomic<uint32_t> ringRead_ { 0 }; // worker only, read by tests
 
     const TransportParams& params_;
     std::unique_ptr<TransportSlot[]> slots_;

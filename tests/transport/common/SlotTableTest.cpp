@@ -73,7 +73,7 @@ TEST_F(SlotTableTest, AllocatesEverySlotFree)
     EXPECT_EQ(table[1].capacity, 1337344u);
     EXPECT_EQ(table[33].capacity, 24576u);
     EXPECT_EQ(table[128].capacity, 24576u);
-    EXPECT_EQ(table.ringWrite.load(), 65);
+    EXPECT_EQ(table.ringWriteSlot(), 65);
     for (size_t i = 0; i < table.size(); ++i)
         EXPECT_EQ(table[i].state.load(), SlotFree) << i;
 }
@@ -86,11 +86,11 @@ TEST_F(SlotTableTest, RingRefusesWhenFullAndWraps)
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(table.place(ring(CmdChat, chat), nullptr), 1) << i;
     EXPECT_EQ(table.place(ring(CmdChat, chat), nullptr), 0);
-    EXPECT_EQ(table.ringWrite.load(), 65);
+    EXPECT_EQ(table.ringWriteSlot(), 65);
     EXPECT_EQ(table.takeRingSlot(), 65);
     table.finishSent(65);
     EXPECT_EQ(table.place(ring(CmdChat, chat), nullptr), 1);
-    EXPECT_EQ(table.ringWrite.load(), 66);
+    EXPECT_EQ(table.ringWriteSlot(), 66);
 }
 
 // Commands with a leading value get it as two little-endian bytes before the caller's data.
@@ -257,7 +257,7 @@ TEST(SlotTableModem, SentSlotKeepsRequestCommand)
 {
     SlotTable table { kModemParams };
     ASSERT_TRUE(table.allocated());
-    EXPECT_EQ(table.ringWrite.load(), 34);
+    EXPECT_EQ(table.ringWriteSlot(), 34);
     ASSERT_EQ(table.place({ .command = CmdImageRequest, .slot = 4, .length = 1, .quality = 20 }, nullptr), 1);
     ASSERT_EQ(table.takeCameraSlot(false), 4);
     table.finishSent(4);
@@ -282,8 +282,8 @@ TEST_F(SlotTableTest, ResetFreesEverything)
     EXPECT_EQ(table[1].state.load(), SlotFree);
     EXPECT_EQ(table[1].command, 0);
     EXPECT_EQ(table[1].parameter.load(), 0);
-    EXPECT_EQ(table.ringWrite.load(), 65);
-    EXPECT_EQ(table.ringRead.load(), 65);
+    EXPECT_EQ(table.ringWriteSlot(), 65);
+    EXPECT_EQ(table.ringReadSlot(), 65);
 }
 
 } // namespace
