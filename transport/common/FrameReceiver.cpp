@@ -86,7 +86,7 @@ std::optional<uint32_t> FrameReceiver::expectedChunk(const FrameHeader& h, const
     if (slot == 0 || slot >= slots_.size() || !slots_[slot].inbox) return std::nullopt;
     const Inbox& in = *slots_[slot].inbox;
     if (in.rxActive && in.rxCommand == h.command && in.rxTotal == h.totalLength && in.rxOffset < in.rxTotal)
-        return std::min(params_.chunkLimit, in.rxTotal - in.rxOffset);
+        return std::min(in.rxChunk, in.rxTotal - in.rxOffset);
     return std::nullopt;
 }
 
@@ -253,16 +253,19 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     const uint32_t stored = valued ? total - 2 : total;
     if (stored > in.capacity()) return false;
 
-    // The sender chooses where to cut a message: a chunk continues the message in progress
-    // whenever it fits what that message still lacks. One that would run past its end, or of
-    // another command or length, starts a new message; the one in progress lost a chunk and
-    // cannot complete.
+    // The sender chooses where to cut a message, but cuts it evenly: the first chunk sets the
+    // size of every chunk but the last, which is no larger. A chunk of the message in progress
+    // that breaks this (shorter without ending it, or running past its end) shows a lost chunk:
+    // the message is dropped, and the chunk may be the first of the next one. A chunk of another
+    // command or length starts a new message as well.
     const bool inProgress
         = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
     uint32_t offset = 0;
-    if (inProgress && n <= total - in.rxOffset) {
+    const uint32_t lacking = inProgress ? total - in.rxOffset : 0;
+    if (inProgress && (n == lacking ? n <= in.rxChunk : n == in.rxChunk && n < lacking)) {
         offset = in.rxOffset;
     } else {
+        if (inProgress) stats_.refused.fetch_add(1, std::memory_order_relaxed);
         in.rxActive = false;
         if (n > total) return false;
     }
@@ -285,6 +288,7 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
         o.value = in.rxValue;
     }
     if (len > 0) std::memcpy(into + at, src, len);
+    if (offset == 0) in.rxChunk = n;
     in.rxActive = true;
     in.rxCommand = h.command;
     in.rxTotal = total;
@@ -392,6 +396,7 @@ void FrameReceiver::resetReassembly()
         in->rxActive = false;
         in->rxOffset = 0;
         in->rxTotal = 0;
+        in->rxChunk = 0;
         in->rxCommand = 0;
     }
 }

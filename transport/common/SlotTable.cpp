@@ -102,6 +102,7 @@ void Inbox::resetReassembly()
     rxActive = false;
     rxOffset = 0;
     rxTotal = 0;
+    rxChunk = 0;
     rxCommand = 0;
 }
 

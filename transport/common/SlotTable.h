@@ -69,6 +69,7 @@ public:
     uint16_t rxCommand = 0;
     uint32_t rxTotal = 0;
     uint32_t rxOffset = 0;
+    uint32_t rxChunk = 0; // the size of the message's first chunk: every chunk but the last has it
     bool rxActive = false;
     uint16_t rxValue = 0; // leading value of a message that carries one
 

@@ -288,10 +288,10 @@ TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
         std::vector<size_t> cuts;
     } cases[] = {
         { "image in chunks of 8,192", kNetworkParams, CmdImage, 2, image, std::vector<size_t>(7, 8192) },
-        { "image in chunks of every size", kNetworkParams, CmdImage, 2, image, { 1, 24576, 100, 20000 } },
+        { "image in chunks of 20,000 and the rest", kNetworkParams, CmdImage, 2, image, { 20000, 20000 } },
         { "snapshot in two uneven chunks", kNetworkParams, CmdPeerIdent, 0, snapshot, { 19999 } },
         { "value cut between chunks", kNetworkParams, CmdConfigData, 0, test::valued(0x0300, bytesOf("cfg")),
-            { 1, 1, 2 } },
+            { 1, 1, 1, 1 } },
         { "modem image in chunks of 10,000", kModemParams, CmdImage, 5, image,
             std::vector<size_t>(5, 10000) },
         { "modem chat a byte at a time", kModemParams, CmdChat, 0, bytesOf("abc"), { 1, 1 } },
@@ -312,6 +312,51 @@ TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
             EXPECT_EQ(r.sink.with(7074).front().detail, 0x0300) << c.name;
         }
         EXPECT_EQ(r.rx.stats().refused.load(), 0u) << c.name;
+    }
+}
+
+// A message that lost a chunk (as when a full receive buffer is emptied) is never delivered, and
+// the whole message of the same command and length that follows it arrives as it was sent.
+TEST(FrameReceiver, MessageThatLostAChunkGivesWayToTheNextWholeOne)
+{
+    const struct {
+        const char* name;
+        const TransportParams& params;
+        uint16_t command;
+        uint8_t slot; // 0: the message slot
+        size_t payload;
+        uint32_t chunk; // where the sender cuts
+        size_t lost; // the chunk that never arrives
+    } cases[] = {
+        { "image, first of three", kNetworkParams, CmdImage, 3, 50000, 24576, 0 }, // 2 x 24,576 + 908
+        { "image, middle of three", kNetworkParams, CmdImage, 3, 50000, 24576, 1 },
+        { "image, last of three", kNetworkParams, CmdImage, 3, 50000, 24576, 2 },
+        { "snapshot, first of three", kNetworkParams, CmdPeerIdent, 0, 20000, 8000, 0 }, // 2 x 8,000 + 4,000
+        { "snapshot, middle of three", kNetworkParams, CmdPeerIdent, 0, 20000, 8000, 1 },
+        { "modem image, first of three", kModemParams, CmdImage, 3, 45000, 20480, 0 }, // 2 x 20,480 + 4,040
+        { "modem image, middle of three", kModemParams, CmdImage, 3, 45000, 20480, 1 },
+    };
+    for (const auto& c : cases) {
+        Receiver r(c.params);
+        const Bytes broken = test::imagePayload(c.payload - 60, 1);
+        const Bytes whole = test::imagePayload(c.payload - 60, 2);
+        const uint32_t chunk = c.chunk;
+        Bytes wire;
+        for (size_t k = 0, at = 0; at < broken.size(); ++k, at += chunk) {
+            const size_t n = std::min<size_t>(chunk, broken.size() - at);
+            if (k != c.lost)
+                test::append(wire,
+                    test::frame(c.command, static_cast<uint32_t>(broken.size()), c.slot,
+                        Bytes(broken.begin() + at, broken.begin() + at + n), c.params.checksum));
+        }
+        test::append(wire, test::message(c.command, c.slot, whole, chunk, c.params.checksum));
+        r.feed(wire);
+        size_t completions = 0;
+        for (const Event& e : r.sink.events)
+            completions += e.code != 7099;
+        EXPECT_EQ(completions, 1u) << c.name;
+        EXPECT_EQ(r.fetch(c.command, c.slot != 0 ? c.slot : 33), whole) << c.name;
+        EXPECT_GE(r.rx.stats().refused.load(), 1u) << c.name;
     }
 }
 
