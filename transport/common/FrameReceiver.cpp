@@ -339,7 +339,8 @@ FrameOutcome FrameReceiver::handle(
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;
     case CmdImage:
-        if (!cameraOk || !reassemble(s, h, payload, n, progress, o)) return refuse(o, progress);
+        if (!cameraOk || !ctx.acceptsPictures || !reassemble(s, h, payload, n, progress, o))
+            return refuse(o, progress);
         if (o.complete) events_.PostTransportEvent(7059, s);
         stats_.frames.fetch_add(1, std::memory_order_relaxed);
         return o;

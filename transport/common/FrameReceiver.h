@@ -77,6 +77,8 @@ struct FrameOutcome {
 struct RxContext {
     uint16_t messageSlot = kFirstMessageSlot; // slot that receives this peer's messages
     intptr_t eventDetail = 0; // detail of the completion events: the socket, or 0
+    // A server's clients ask for pictures and never send any: its camera slots hold what it sends.
+    bool acceptsPictures = true;
 };
 
 class FrameObserver {

@@ -324,7 +324,8 @@ void NetTransport::ReceiveSocketData(int index)
         c.rx->added(static_cast<uint32_t>(n));
         const RxContext ctx { .messageSlot
             = static_cast<uint16_t>(server_ ? kFirstMessageSlot + index : kFirstMessageSlot),
-            .eventDetail = static_cast<intptr_t>(c.id) };
+            .eventDetail = static_cast<intptr_t>(c.id),
+            .acceptsPictures = !server_ };
         receiver_.receive(*c.rx, ctx, this);
         return;
     }

@@ -360,6 +360,24 @@ TEST(FrameReceiver, MessageThatLostAChunkGivesWayToTheNextWholeOne)
     }
 }
 
+// A peer that only asks for pictures (a server's client) cannot fill a camera slot: its image
+// frames are refused and reported, and the slot keeps what it held.
+TEST(FrameReceiver, PicturesFromAPeerThatOnlyAsksAreRefused)
+{
+    Receiver r;
+    const Bytes own = test::imagePayload(100, 1);
+    r.feed(test::message(CmdImage, 4, own));
+    ASSERT_EQ(r.fetch(CmdImage, 4), own);
+    r.sink.events.clear();
+    r.ctx.acceptsPictures = false;
+    const Bytes wire = test::message(CmdImage, 4, test::imagePayload(30000, 2));
+    r.feed(wire, wire.size());
+    EXPECT_EQ(r.rx.stats().refused.load(), 2u);
+    EXPECT_TRUE(r.sink.with(7059).empty());
+    EXPECT_EQ(r.sink.with(7099).size(), 2u);
+    EXPECT_EQ(r.fetch(CmdImage, 4), own);
+}
+
 // A chunk longer than what its message lacks is refused, reported like any frame received, and
 // breaks nothing that follows.
 TEST(FrameReceiver, ChunkPastTheMessageEndIsRefusedAndReported)

@@ -474,6 +474,36 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_FALSE(server.events.seen(7019));
 }
 
+// Clients ask for pictures and never send any: an image frame from one is refused (7099 only) and
+// the camera slot the server sends from goes on taking its pictures.
+TEST(NetTransport, ServerRefusesPicturesFromAClient)
+{
+    FakeCodec codec;
+    codec.jpeg = test::imagePayload(1000);
+    Side server({ .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7026));
+    peer.write(test::frame(CmdImageRequest, 1, 2, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+    peer.write(test::message(CmdImage, 2, test::imagePayload(500, 9)));
+    ASSERT_TRUE(server.events.waitFor(7099));
+    server.net.settle();
+    EXPECT_FALSE(server.events.seen(7059));
+    EXPECT_TRUE(server.fetch(CmdImage, 2).empty());
+
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                  .slot = 2,
+                  .data = bmp.data(),
+                  .length = static_cast<uint32_t>(bmp.size()) }),
+        1);
+    server.tick();
+    const Bytes sent = peer.read(codec.jpeg.size() + 16);
+    ASSERT_EQ(sent.size(), codec.jpeg.size() + 16);
+    EXPECT_EQ(Bytes(sent.begin() + kHeaderEnd, sent.begin() + kHeaderEnd + codec.jpeg.size()), codec.jpeg);
+}
+
 // A peer that takes a few bytes now and then is given up 3,000 ms (on the transport's clock) after
 // it first refused, as one that takes nothing is: the other peers wait no longer than that.
 TEST(NetTransport, TricklingPeerIsGivenUpFromItsFirstRefusal)
