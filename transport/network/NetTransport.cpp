@@ -533,6 +533,9 @@ bool NetTransport::writeParts(uint32_t id)
         if (now - *refusedSince >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);
+            // A client that took nothing for so long is gone; kept, it would cost every other
+            // client as long again with each message. Its stream ends inside a frame anyway.
+            if (server_) closeConnection(index);
             return false;
         }
         if (!watchingWrite) {

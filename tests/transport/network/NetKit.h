@@ -173,6 +173,21 @@ public:
         uint8_t b;
         return ::recv(fd_, &b, 1, MSG_PEEK) == 0;
     }
+    // True when the connection ends, after whatever was still on its way, before the timeout.
+    bool endsAfterReading(int timeoutMs = kEventWaitMs) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd p { fd_, POLLIN, 0 };
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+            uint8_t buf[65536];
+            const ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+            if (got <= 0) return true; // the end, or the connection reset
+        }
+    }
     // Nothing waits to be read.
     bool quiet() const
     {

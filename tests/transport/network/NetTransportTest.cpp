@@ -471,7 +471,56 @@ TEST(NetTransport, StalledPeerIsGivenUp)
         error = server.events.waitFor(7000, 50);
     }
     EXPECT_EQ(error, 10035);
-    EXPECT_FALSE(server.events.seen(7019));
+    EXPECT_TRUE(server.events.waitFor(7019));
+    EXPECT_TRUE(peer.endsAfterReading());
+}
+
+// A client that stops reading is closed once it refused for 3,000 ms (on the transport's clock):
+// 7000 with 10035, then 7019 with its socket. Every picture after that reaches the healthy client
+// while the clock stands still, so no later message waits for the stuck one again.
+TEST(NetTransport, StuckClientIsClosedAndTheOthersAreServed)
+{
+    FakeCodec codec;
+    ManualClock clock;
+    Side server({ .clock = &clock, .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer stuck = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    const auto stuckSocket = server.events.waitFor(7026);
+    ASSERT_TRUE(stuckSocket);
+    RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7026));
+    constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
+    for (uint8_t cam = 1; cam <= kCameras; ++cam) {
+        for (const RawPeer* p : { &stuck, &healthy }) {
+            p->write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+            ASSERT_TRUE(server.events.waitFor(7057));
+        }
+    }
+
+    codec.jpeg = test::imagePayload(1'200'000);
+    const size_t frames = (codec.jpeg.size() + 24575) / 24576;
+    const size_t expected = kCameras * (codec.jpeg.size() + frames * 16);
+    Bytes wire;
+    std::thread reader([&] { wire = healthy.read(expected); });
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    for (uint16_t cam = 1; cam <= kCameras; ++cam)
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = cam,
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+    server.net.runTicks(kCameras);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_GE(server.net.refusedSends(), 1u);
+    clock.advance(NetTransport::kSendGiveUpMs);
+    EXPECT_EQ(server.events.waitFor(7000), net::kWouldBlock);
+    EXPECT_EQ(server.events.waitFor(7019), *stuckSocket);
+    EXPECT_TRUE(stuck.endsAfterReading());
+    reader.join();
+    EXPECT_EQ(wire.size(), expected);
+    EXPECT_EQ(server.net.clientTable().indexOf(static_cast<uint32_t>(*stuckSocket)), -1);
 }
 
 // Clients ask for pictures and never send any: an image frame from one is refused (7099 only) and
