@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace qz {
 
@@ -21,6 +24,7 @@ constexpr uint32_t kMsgRunTicks = 1026; // tests: wParam timer steps
 constexpr uint32_t kMsgSettle = 1027; // tests: lParam the caller's ticket
 constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
+constexpr int kLookUpWaitSliceMs = 10;
 
 uint16_t txEventOf(uint16_t command)
 {
@@ -207,10 +211,10 @@ bool NetTransport::OpenSocket()
         return true;
     }
     sockaddr_in to {};
-    err = options_.resolver->resolve(host_, port_, to);
+    err = lookUp(to);
     if (err == 0) err = net::connectTcp(s, to, options_.connectTimeoutMs, [this] { return stop_.load(); });
     if (err != 0) {
-        if (!stop_.load()) PostTransportEvent(7000, err);
+        if (!stop_.load() || err == net::kTimedOut) PostTransportEvent(7000, err);
         return false;
     }
     const uint32_t id = newConnectionId();
@@ -224,6 +228,40 @@ bool NetTransport::OpenSocket()
     keepAlivePending_ = false;
     PostTransportEvent(7026, id);
     return true;
+}
+
+int NetTransport::lookUp(sockaddr_in& to)
+{
+    // The resolver may take half a minute (an unreachable name server) and cannot be cut short, so
+    // it runs on a thread of its own that the worker leaves behind when the library is finished;
+    // its late answer is dropped there.
+    struct LookUp {
+        std::string host;
+        uint16_t port = 0;
+        net::Resolver* resolver = nullptr;
+        sockaddr_in address {};
+        int error = 0;
+        std::atomic<bool> done { false };
+    };
+    auto l = std::make_shared<LookUp>();
+    l->host = host_;
+    l->port = port_;
+    l->resolver = options_.resolver;
+    try {
+        std::thread([l] {
+            l->error = l->resolver->resolve(l->host, l->port, l->address);
+            l->done.store(true, std::memory_order_release);
+        }).detach();
+    } catch (...) {
+        return options_.resolver->resolve(host_, port_, to); // no thread to be had: here, then
+    }
+    while (!l->done.load(std::memory_order_acquire)) {
+        // The look-up did not end before the finish: it counts as one that took too long.
+        if (stop_.load()) return net::kTimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
+    }
+    if (l->error == 0) to = l->address;
+    return l->error;
 }
 
 intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam)

@@ -79,6 +79,8 @@ private:
     void NetworkThread();
     intptr_t NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
     bool OpenSocket();
+    // Looks the host up where a finish need not wait for it. 0 or the Winsock number.
+    int lookUp(sockaddr_in& to);
     void onTick();
     void SendNextSlot();
     // Sends parts_ to the connection in as few calls as the peer takes.

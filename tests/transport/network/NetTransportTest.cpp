@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <set>
 
 namespace qz {
@@ -265,6 +267,60 @@ public:
 private:
     int error_;
 };
+
+// A resolver that answers only when the test lets it.
+class HeldResolver : public net::Resolver {
+public:
+    explicit HeldResolver(uint16_t port)
+        : port_(port)
+    {
+    }
+    int resolve(const std::string&, uint16_t, sockaddr_in& out) override
+    {
+        entered.store(true);
+        while (!released.load())
+            std::this_thread::yield();
+        out = {};
+        out.sin_family = AF_INET;
+        out.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        out.sin_port = htons(port_);
+        answered.store(true);
+        return 0;
+    }
+    std::atomic<bool> entered { false };
+    std::atomic<bool> released { false };
+    std::atomic<bool> answered { false };
+
+private:
+    uint16_t port_;
+};
+
+// A finish while the host name is still being looked up returns without waiting for the answer;
+// the attempt ends with 7000 (10060, the look-up took too long) and the late answer connects
+// nowhere.
+TEST(NetTransport, FinishDuringLookUpDoesNotWaitForIt)
+{
+    RawListener listener;
+    HeldResolver resolver(listener.port());
+    Side client({ .resolver = &resolver });
+    ASSERT_EQ(client.net.initiate(client.events.handle(), "slow.example", listener.port(), 2, 0), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!resolver.entered.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(resolver.entered.load());
+
+    auto finished = std::async(std::launch::async, [&client] { return client.net.finish(); });
+    const bool returned
+        = finished.wait_for(std::chrono::milliseconds(test::kEventWaitMs)) == std::future_status::ready;
+    resolver.released.store(true);
+    EXPECT_TRUE(returned) << "the finish waited for the look-up";
+    EXPECT_EQ(finished.get(), 1);
+    EXPECT_EQ(client.events.waitFor(7000), net::kTimedOut);
+    while (!resolver.answered.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(client.events.seen(7026));
+    EXPECT_FALSE(client.net.workerRunning());
+}
 
 // A refused port and a name that does not resolve: 7000 with the Winsock number, the worker
 // ends, and Finish still returns 1.
