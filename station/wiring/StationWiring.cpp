@@ -568,7 +568,7 @@ StationWiring::StationWiring(FrmMasterWindow& window)
     parts_->chatPorts = stationChatPorts();
     installChatWindow(&window, parts_->chatPorts);
 
-    parts_->modemLines = modemLinesLibrary();
+    parts_->modemLines = stationModemLines(modemLinesLibrary());
     parts_->dialogs = stationSettingsDialogs(window, parts_->modemLines.get());
     gJoinedDialogs = &parts_->dialogs;
     parts_->cameras = std::make_unique<CameraWindows>(&window, parts_->dialogs);

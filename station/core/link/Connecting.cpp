@@ -29,6 +29,8 @@ namespace {
 
 // The network transport was started and not finished since.
 bool gNetTransportStarted = false;
+// The modem transport was started (answer or dial mode) and not finished since.
+bool gModemTransportStarted = false;
 
 // The modem routines that wait dispatch the window's messages meanwhile, and a message handled
 // then (a close, a stop signal, a network drop) may ask for the modem again. A finish asked for
@@ -53,8 +55,12 @@ bool finishModemTransport()
 {
     gModemFinishDue = false;
     const int tries = gModemCallsUnderWay > 0 ? 1 : kFinishTries;
-    for (int i = 0; i < tries; ++i)
-        if (callModem([](ModemPort& m) { return m.finish(); }) != 0) return true;
+    for (int i = 0; i < tries; ++i) {
+        if (callModem([](ModemPort& m) { return m.finish(); }) != 0) {
+            gModemTransportStarted = false;
+            return true;
+        }
+    }
     gModemFinishDue = true;
     return false;
 }
@@ -209,8 +215,55 @@ void qzStartModem(uint8_t mode)
         setStatusPanelText("Mensagem", stationText(542));
         return;
     }
+    gModemTransportStarted = true;
     logLinkLine(StationLink::Modem, stationText(mode == 1 ? 545 : 550), 0, -1);
     gLink.gModemState = mode;
+}
+
+bool modemTransportStarted()
+{
+    return gModemTransportStarted;
+}
+
+namespace {
+
+class StationModemLines final : public ModemLineList {
+public:
+    explicit StationModemLines(std::unique_ptr<ModemLineList> library)
+        : library_(std::move(library))
+    {
+    }
+    int16_t initiate(QZ_HWND window) override
+    {
+        shared_ = modemTransportStarted();
+        return shared_ ? 1 : library_->initiate(window);
+    }
+    std::optional<std::string> deviceName(int32_t device) override { return library_->deviceName(device); }
+    int16_t configureDevice(QZ_HWND owner, int32_t device) override
+    {
+        return library_->configureDevice(owner, device);
+    }
+    int16_t configureDial(QZ_HWND owner, int32_t device, char& dialMode) override
+    {
+        return library_->configureDial(owner, device, dialMode);
+    }
+    int16_t finish() override
+    {
+        if (!shared_) return library_->finish();
+        shared_ = false;
+        return 1;
+    }
+
+private:
+    std::unique_ptr<ModemLineList> library_;
+    bool shared_ = false; // the station's running transport is in use
+};
+
+} // namespace
+
+std::unique_ptr<ModemLineList> stationModemLines(std::unique_ptr<ModemLineList> library)
+{
+    return std::make_unique<StationModemLines>(std::move(library));
 }
 
 void qzFinishModem()
@@ -223,6 +276,7 @@ void qzFinishModem()
 void qzHangupModem()
 {
     if (gLink.gModemState == 0 && callModem([](ModemPort& m) { return m.finish(); }) == 1) {
+        gModemTransportStarted = false;
         qzStartModem(1);
         return;
     }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "station/core/Timer.h"
+#include "station/core/link/TransportPorts.h"
 #include "station/core/messages/LinkPort.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,12 @@ void qzDisconnectNetwork();
 
 // (Re)starts the modem transport: mode 1 answer, 2 dial. gModemState becomes the mode.
 void qzStartModem(uint8_t mode);
+// The modem transport was started and has not been finished since.
+bool modemTransportStarted();
+// The modem lines as the communication settings list them. While the station runs the modem
+// transport they use it as it runs: starting it again with the dialog's window would take the
+// call events from the station's window, and finishing it would end answer mode.
+std::unique_ptr<ModemLineList> stationModemLines(std::unique_ptr<ModemLineList> library);
 // Clears the mosaic and finishes the modem transport, asking again a few times while it refuses.
 // A finish refused under a modem routine that is still running (its waits dispatch the window's
 // messages) is done once that routine has returned.

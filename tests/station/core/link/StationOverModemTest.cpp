@@ -6,7 +6,9 @@
 #include "transport/modem/ModemKit.h"
 
 #include "station/core/EventLog.h"
+#include "station/core/link/Connecting.h"
 #include "station/core/messages/StationMessages.h"
+#include "station/windows/commsettings/FrmSetCommEstacao.h"
 
 #include <gtest/gtest.h>
 
@@ -153,9 +155,11 @@ TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
 
     // The cameras asked for after the logon come in, pulled chunk by chunk.
     std::optional<Received> request;
-    ASSERT_TRUE(pumpUntil([&] { return (request = server.next(Received::ImageRequest, 0)).has_value(); }, 20000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return (request = server.next(Received::ImageRequest, 0)).has_value(); }, 20000));
     EXPECT_EQ(request->value, 20);
-    ASSERT_TRUE(pumpUntil([&] { return called("repaintTile " + std::to_string(request->camera - 1)); }, 20000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return called("repaintTile " + std::to_string(request->camera - 1)); }, 20000));
     EXPECT_GT(gBuffers.gCameraFrameBuffers[request->camera].jpegSize, 0u);
     EXPECT_EQ(gServer.gServerState.cameraCount, 4);
     EXPECT_EQ(sim.dialled(0), std::vector<std::string> { kPhone });
@@ -197,6 +201,94 @@ TEST_F(StationOverModemTest, AnswersAServersCallAndLogsOn)
     EXPECT_EQ(gLink.gPeerIdentText, peers::kServerIdentification);
     ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000));
     EXPECT_EQ(sim.dialled(1), std::vector<std::string> { "5550000" });
+}
+
+// The settings window's view of the modem lines, on the same transport as the station's modem.
+class EngineModemLines : public ModemLineList {
+public:
+    explicit EngineModemLines(ModemTransport& t)
+        : transport(t)
+    {
+    }
+    int16_t initiate(QZ_HWND window) override { return transport.initiate(window, 0, 0, 9, 0); }
+    std::optional<std::string> deviceName(int32_t device) override
+    {
+        char name[128] {};
+        if (transport.getNameDevice(device, name) != 1) return std::nullopt;
+        return std::string(name);
+    }
+    int16_t configureDevice(QZ_HWND owner, int32_t device) override
+    {
+        return transport.configureDevice(owner, device);
+    }
+    int16_t configureDial(QZ_HWND owner, int32_t device, char& dialMode) override
+    {
+        return transport.configureDial(owner, device, "", &dialMode);
+    }
+    int16_t finish() override { return transport.finish(); }
+
+    ModemTransport& transport;
+};
+
+class QuietCommView : public CommView {
+public:
+    QuietCommView()
+        : window(qzCreateQueueWindow())
+    {
+    }
+    ~QuietCommView() override { qzDestroyWindow(window); }
+    QZ_HWND handle() override { return window; }
+    void showPage(int) override { }
+    void setComputerName(const std::string&) override { }
+    void setModems(const std::vector<std::string>& names, int) override { modems = names; }
+    void setModemFieldsEnabled(bool) override { }
+    void setNumber(CommNumberBox, const std::string&) override { }
+    void setOwnIp(const std::string&) override { }
+    void setNetwork(bool) override { }
+    void setOwnIpEnabled(bool) override { }
+    void closeWindow() override { }
+
+    QZ_HWND window;
+    std::vector<std::string> modems;
+};
+
+// The communication settings opened and closed while the station waits for calls list the modem
+// from the station's running transport and leave it waiting: a server's call that comes after
+// them is answered, and no event of the modem reached the settings window.
+TEST_F(StationOverModemTest, SettingsWindowLeavesAnswerModeAsItFoundIt)
+{
+    ASSERT_TRUE(sim.ready());
+    sim.setNumber(0, "5550000");
+    gStationHooks.startModem(1);
+    ASSERT_EQ(gLink.gModemState, 1);
+    ASSERT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+
+    auto lines = stationModemLines(std::make_unique<EngineModemLines>(station.transport));
+    QuietCommView view;
+    {
+        FrmSetCommEstacao settings(view, { .lines = lines.get(), .computerName = {}, .ownIp = {} });
+        settings.Form_Load();
+        settings.Form_Activate();
+        ASSERT_TRUE(settings.loaded());
+        settings.TabStrip_Click(PageModem);
+        EXPECT_EQ(view.modems, (std::vector<std::string> { "Nenhum", "Modem da estacao" }));
+        settings.CmdCancel_Click();
+        settings.Form_Unload();
+    }
+
+    peers::ServerOptions o = serverOptions();
+    o.modemDialNumber = "5550000";
+    RecordingServer caller { setupWithAccount(), o };
+    ASSERT_TRUE(caller.start());
+    std::optional<Received> ident;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (ident = caller.next(Received::Identification, 0)).has_value(); }, 20000));
+    EXPECT_TRUE(ident->ok);
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000));
+    uint32_t msg = 0;
+    uintptr_t wp = 0;
+    intptr_t lp = 0;
+    EXPECT_EQ(qzGetMessage(view.window, &msg, &wp, &lp, 0), 0);
 }
 
 } // namespace
