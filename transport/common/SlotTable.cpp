@@ -457,7 +457,7 @@ void SlotTable::reset()
         s.pending.store(0, std::memory_order_relaxed);
         if (s.inbox) s.inbox->clear();
     }
-    for (uint32_t k = 0; k < ringSize(); ++k)
+    for (uint32_t k = 0; count_ > 0 && k < ringSize(); ++k)
         slots_[params_.ringFirst + k].turn.store(k, std::memory_order_relaxed);
     ringWrite_.store(0);
     ringRead_.store(0);

@@ -25,9 +25,11 @@ TEST(SlotTableReserve, OneLineOnStandardError)
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        const SlotTable table { c.params };
+        SlotTable table { c.params };
         std::istringstream said(testing::internal::GetCapturedStderr());
         EXPECT_FALSE(table.allocated());
+        table.reset(); // a finish or a released call: nothing to reset
+        EXPECT_EQ(table.place({ .command = CmdChat, .slot = 0 }, nullptr), 0);
         // The library's own lines; the sanitizer's warnings begin with "==".
         std::vector<std::string> lines;
         for (std::string line; std::getline(said, line);)
