@@ -25,6 +25,7 @@ public:
     struct Options {
         const Clock* clock = &steadyClock();
         uint32_t tickMs = 40; // 0: no timer; ticks come only through runTicks()
+        // A look-up that a finish left behind still runs on it: it must outlive that look-up.
         net::Resolver* resolver = &net::systemResolver();
         ImageCodec* codec = nullptr;
         int connectTimeoutMs = 21000;
