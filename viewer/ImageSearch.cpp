@@ -57,8 +57,9 @@ std::optional<int32_t> lastWriteTimeOfDay(int folderFd, const char* name)
 {
     struct stat st { };
     if (::fstatat(folderFd, name, &st, 0) != 0) return std::nullopt;
-    const auto sys = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto sys = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     const DateTime t = localDateTime(sys);
     return t.hour * 3600 + t.minute * 60 + t.second;
 }
@@ -90,12 +91,18 @@ namespace {
 
 // Reads up to `out.size()` bytes from the start of a file of the folder, opened for reading only,
 // so that the station may go on writing it; the number read, or nothing when the file cannot be
-// opened or read.
+// opened or read. Only a regular file is read: a pipe or device of an image file's name is
+// opened without waiting for a writer, and passed over.
 std::optional<size_t> readFileStart(int folderFd, const char* name, std::span<uint8_t> out)
 {
     if (folderFd < 0) return std::nullopt;
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     const ReadSome got = readHandleSome(fd, 0, out);
     ::close(fd);
     if (got.failed) return std::nullopt;

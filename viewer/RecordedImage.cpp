@@ -11,7 +11,7 @@ std::optional<RecordedImage> readRecordedImage(
     const std::filesystem::path& file, int entryNumber, uint8_t camera, std::span<uint8_t> buffer)
 {
     if (entryNumber < 1 || entryNumber > kImageEntryCount) return std::nullopt;
-    const File fd = File::open(file, FileOpen::Read);
+    const File fd = File::open(file, FileOpen::Read, { .regularOnly = true });
     const auto fileSize = fd.size();
     if (!fileSize) return std::nullopt;
 

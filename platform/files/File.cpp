@@ -63,7 +63,10 @@ File::~File()
 File File::open(const std::filesystem::path& path, FileOpen how, FileOptions options)
 {
     File file;
-    const int flags = openFlags(how) | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW);
+    // A pipe or device would hold an open for reading until a writer comes: it is opened without
+    // waiting, and refused below.
+    const int flags = openFlags(how) | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW)
+        | (options.regularOnly ? O_NONBLOCK : 0);
     int fd;
     do
         fd = ::open(path.c_str(), flags, static_cast<mode_t>(options.createMode));
@@ -78,7 +81,9 @@ File File::open(const std::filesystem::path& path, FileOpen how, FileOptions opt
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             file.close();
             file.error_ = EINVAL;
+            return file;
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return file;
 }

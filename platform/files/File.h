@@ -24,7 +24,7 @@ enum class FileOpen {
 
 struct FileOptions {
     bool followLinks = true; // false: a link as the last part of the name is refused
-    bool regularOnly = false; // true: a folder, device or pipe is refused after opening
+    bool regularOnly = false; // true: a folder, device or pipe is refused, without waiting on it
     uint32_t createMode = 0666; // permissions of a file it creates, less the process's umask
 };
 

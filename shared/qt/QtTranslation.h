@@ -6,8 +6,8 @@ class QCoreApplication;
 
 namespace qz {
 
-// Loads Qt's Portuguese (Brazil) translation into the application; false when it is not
-// installed (Qt's texts then stay in English).
+// Makes Portuguese (Brazil) Qt's default locale and loads Qt's translation into the application;
+// false when the translation is not installed (Qt's texts then stay in English).
 bool installQtTranslation(QCoreApplication& app);
 
 } // namespace qz

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -176,8 +177,10 @@ void checkHeader(QHeaderView* header, std::vector<std::string>& out)
         const int need = fm.horizontalAdvance(text) + 2 * margin;
         // The last section stretches to the view's edge when the header says so.
         int have = header->sectionSize(i);
-        if (i == header->count() - 1 && header->stretchLastSection())
-            have = std::max(have, header->viewport()->width() - header->sectionViewportPosition(i));
+        const int toEdge = header->viewport()->width() - header->sectionViewportPosition(i);
+        if (i == header->count() - 1 && header->stretchLastSection()) have = std::max(have, toEdge);
+        // A section that runs past the view's edge shows only what lies before it.
+        have = std::min(have, toEdge);
         if (need > have)
             out.push_back("column header cut off: " + where(header->parentWidget(), text) + " needs "
                 + std::to_string(need) + " of " + std::to_string(have));
@@ -237,6 +240,16 @@ void checkTitle(const QWidget* window, std::vector<std::string>& out)
 }
 
 } // namespace
+
+std::vector<std::string> unfixedFrame(QWidget* window)
+{
+    std::vector<std::string> out;
+    if (window->minimumSize() != window->maximumSize())
+        out.push_back("resizable frame: " + window->objectName().toStdString());
+    for (const QSizeGrip* grip : window->findChildren<QSizeGrip*>())
+        if (grip->isVisibleTo(window)) out.push_back("size grip: " + window->objectName().toStdString());
+    return out;
+}
 
 std::vector<std::string> clippedTexts(QWidget* window)
 {

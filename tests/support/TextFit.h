@@ -14,4 +14,8 @@ namespace qz::test {
 // controls that are shown when the window is shown count.
 std::vector<std::string> clippedTexts(QWidget* window);
 
+// A dialog's frame is fixed: one line when the window can be resized (the window manager then
+// draws a resizing edge along its bottom) and one when it shows a size grip.
+std::vector<std::string> unfixedFrame(QWidget* window);
+
 } // namespace qz::test

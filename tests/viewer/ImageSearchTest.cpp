@@ -4,7 +4,9 @@
 
 #include "RecordingFixture.h"
 #include "shared/recfiles/ImageFileName.h"
+#include "support/FifoOpen.h"
 #include "viewer/Playback.h"
+#include "viewer/RecordedImage.h"
 #include "viewer/qzCalendario.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +168,8 @@ TEST(ImageSearch, SensorRecordingsListOnlySnsFiles)
     const auto folder = dir.path() / "[Estacao]";
     writeImageFile(folder / fileName(1, ".HRR"), imagesEvery(at(kYear, kMonth, kDay, 10), 3, 1));
     writeImageFile(folder / fileName(2, ".SNS"), imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
-    writeImageFile(folder / imageFileName(3, kDayNumber + 1, ".SNS"),
-        imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
+    writeImageFile(
+        folder / imageFileName(3, kDayNumber + 1, ".SNS"), imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1));
     ResultBlock results(100);
     const auto cameras = allCameras();
     const auto range = rangeOf(folder, 0, 0, 0, 23, 59, 59, 1);
@@ -175,8 +177,7 @@ TEST(ImageSearch, SensorRecordingsListOnlySnsFiles)
     EXPECT_EQ(search.qzSearchImages(), 2);
     EXPECT_EQ(results.at(1).fileKind, KindSns);
     EXPECT_EQ(results.at(2).fileNumber, 2);
-    EXPECT_EQ(
-        listDayImageFiles(folder, kDayNumber, 0), (std::vector<std::string> { fileName(1, ".HRR") }));
+    EXPECT_EQ(listDayImageFiles(folder, kDayNumber, 0), (std::vector<std::string> { fileName(1, ".HRR") }));
 }
 
 TEST(ImageSearch, AFullBlockTakesNoMoreAndKeepsItsOldTail)
@@ -242,6 +243,36 @@ TEST(ImageSearch, DamagedFilesAddNothingAndTheSearchGoesOn)
     EXPECT_EQ(search.qzSearchImages(), 2);
     EXPECT_EQ(results.at(1), (ResultRecord { 5, 1, 1, KindHrr, test::oleOf(good[0].time) }));
     EXPECT_EQ(results.at(2), (ResultRecord { 6, 3, 1, KindHrr, test::oleOf(good[2].time) }));
+}
+
+// A pipe given an image file's name holds no one up: the search and the playback pass it over as
+// they pass over a file that cannot be read, without waiting for a writer.
+TEST(ImageSearch, APipeNamedLikeAnImageFileIsPassedOver)
+{
+    TempDir dir;
+    const auto images = imagesEvery(at(kYear, kMonth, kDay, 10), 2, 1);
+    writeImageFile(dir.path() / fileName(1), images);
+    writeImageFile(dir.path() / fileName(3), images);
+    const auto pipe = dir.path() / fileName(2);
+    ASSERT_TRUE(test::makeFifo(pipe));
+
+    ResultBlock results(100);
+    const auto cameras = allCameras();
+    const auto range = rangeOf(dir.path(), 0, 0, 0, 23, 59, 59);
+    int32_t found = -1;
+    EXPECT_TRUE(test::returnsWithoutAWriter(pipe, [&] {
+        ImageSearch search(results, cameras, range);
+        found = search.qzSearchImages();
+    }));
+    ASSERT_EQ(found, 4);
+    EXPECT_EQ(results.at(2).fileNumber, 1);
+    EXPECT_EQ(results.at(3).fileNumber, 3);
+
+    std::vector<uint8_t> buffer(1000);
+    std::optional<RecordedImage> image;
+    EXPECT_TRUE(test::returnsWithoutAWriter(pipe, [&] { image = readRecordedImage(pipe, 1, 1, buffer); }));
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(readRecordedImage(dir.path() / fileName(3), 1, 1, buffer));
 }
 
 TEST(ImageSearch, FileKindsFromTheName)
@@ -385,11 +416,14 @@ TEST(ImageSearch, RecordsComeInFileAndEntryOrderWithEveryGapKept)
     TempDir dir;
     // Cameras 1, 3 and 4 ticked: files of mixed cameras leave gaps, one file of camera 1 none,
     // one file of camera 2 nothing; the range starts and ends inside files.
-    writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 9, 59, 0), 100, 1, { 1, 2, 3, 4 }));
-    writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 10, 0, 40), 200, 1, { 2, 3 }));
+    writeImageFile(
+        dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 9, 59, 0), 100, 1, { 1, 2, 3, 4 }));
+    writeImageFile(
+        dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 10, 0, 40), 200, 1, { 2, 3 }));
     writeImageFile(dir.path() / fileName(3), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 0), 30, 1, { 1 }));
     writeImageFile(dir.path() / fileName(4), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 30), 20, 1, { 2 }));
-    writeImageFile(dir.path() / fileName(5), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 50), 300, 1, { 4, 1, 3, 2 }));
+    writeImageFile(
+        dir.path() / fileName(5), imagesEvery(at(kYear, kMonth, kDay, 10, 4, 50), 300, 1, { 4, 1, 3, 2 }));
     writeImageFile(dir.path() / fileName(6), imagesEvery(at(kYear, kMonth, kDay, 10, 10), 10, 1, { 1 }));
     std::array<uint8_t, 32> order {};
     std::array<bool, 32> ticked {};

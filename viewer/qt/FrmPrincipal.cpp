@@ -1,6 +1,7 @@
 #include "viewer/qt/FrmPrincipal.h"
 
 #include "platform/draw/PictureBox.h"
+#include "shared/qt/FileDialogs.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
 #include "shared/qt/WinColour.h"
@@ -375,6 +376,7 @@ void FrmPrincipal::connectEvents()
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.selectFile(QStringLiteral("Imagem"));
+        localiseFileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         controller_.folderChosen(dialog.selectedFiles().first().toStdString());
     });
@@ -799,6 +801,7 @@ std::optional<std::string> FrmPrincipal::chooseSaveFile(const SaveFileDialog& d)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
     dialog.selectFile(QString::fromStdString(d.fileName));
+    localiseFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }

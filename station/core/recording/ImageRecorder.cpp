@@ -176,9 +176,11 @@ bool ImageRecorder::curableOn(int u)
     if (!usable(u) || state_.gUnitQuota.raw <= 0) return false;
     const auto folder = recordingFolder(driveOf(u));
     if (!folder) return false;
+    // The newest file is never deleted, so it cures nothing.
     int64_t ours = 0;
     for (const auto& f : recordingFiles(*folder))
-        ours += static_cast<int64_t>(f.size);
+        if (keptNumber_ == 0 || parseImageFileName(f.name)->number != keptNumber_)
+            ours += static_cast<int64_t>(f.size);
     if (ours == 0) return false;
     const bool quotaCured = state_.gUnitUsed - FixedPoint4::fromWhole(ours) < state_.gUnitQuota;
     const bool freeCured = __int128 { freeBytes(u) } + ours > kRecordingMinFreeBytes;
@@ -250,6 +252,21 @@ std::vector<ImageRecorder::FoundFile> ImageRecorder::filesOfNumber(
             found.push_back(f);
     }
     return found;
+}
+
+std::vector<ImageRecorder::UnitFile> ImageRecorder::filesOfUnits() const
+{
+    std::vector<UnitFile> files;
+    for (int u = 1; u <= kUnits; ++u) {
+        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1) continue;
+        const auto folder = recordingFolder(driveOf(u));
+        if (!folder) continue;
+        for (auto& f : recordingFiles(*folder)) {
+            const uint32_t number = parseImageFileName(f.name)->number;
+            files.push_back({ std::move(f), u, number });
+        }
+    }
+    return files;
 }
 
 std::span<uint8_t> ImageRecorder::stampBuffer()
@@ -512,6 +529,7 @@ bool ImageRecorder::makeRoom()
     const uint64_t turns = uint64_t { state_.gImageDiskStats.total } + 4 * kUnits;
     for (uint64_t turn = 0; turn < turns; ++turn) {
         if (roomOnUnit()) return true;
+        if (!chooseOldest()) return false;
         const int u = unit();
         if (curableOn(u)) {
             const Deletion d = deleteOldestOn(u);
@@ -532,6 +550,47 @@ bool ImageRecorder::makeRoom()
         if (!found) return false;
     }
     return roomOnUnit();
+}
+
+// The oldest pictures are those of the number furthest behind the newest file's, counted round
+// after 999,999,999: numbers are taken in the order files are begun, whatever the clock said, so
+// the day in a name orders nothing here. The newest file is the one recording goes on in, or
+// came from, and is never chosen. False when no other file is left.
+bool ImageRecorder::chooseOldest()
+{
+    const auto files = filesOfUnits();
+    keptNumber_ = newestInUse(files);
+    uint32_t oldest = 0;
+    uint32_t farthest = 0;
+    for (const auto& f : files) {
+        if (f.number == keptNumber_) continue;
+        const uint32_t behind = (keptNumber_ + kImageFileNumberMax - f.number) % kImageFileNumberMax;
+        if (behind > farthest) {
+            farthest = behind;
+            oldest = f.number;
+        }
+    }
+    if (farthest == 0) return false;
+    state_.gImageDiskStats.oldest = oldest;
+    return true;
+}
+
+// The newest number: the scan's, or a later one that files of the numbers after it were begun
+// with (the scan orders by day first, and the clock may have been set back).
+uint32_t ImageRecorder::newestInUse(const std::vector<UnitFile>& files) const
+{
+    uint32_t n = state_.gImageDiskStats.newest;
+    if (n == 0) return 0;
+    std::vector<uint32_t> numbers;
+    for (const auto& f : files)
+        numbers.push_back(f.number);
+    std::sort(numbers.begin(), numbers.end());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const uint32_t next = nextFileNumber(n);
+        if (!std::binary_search(numbers.begin(), numbers.end(), next)) break;
+        n = next;
+    }
+    return n;
 }
 
 ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
@@ -576,9 +635,15 @@ int16_t ImageRecorder::openOrCreate(int16_t imagesInCurrentFile, const Clock& cl
     }
     const bool sameDayWithRoom = stats.newestDay == clock.today && imagesInCurrentFile < kImageEntryCount;
     if (!any) return createImageFile(true, clock);
-    if (sameDayWithRoom && hrr)
+    // A file of the next number was begun after this one (on a day the clock gave back): pictures
+    // appended here would be older, by number, than ones they follow, and go first in the rotation.
+    const auto units = filesOfUnits();
+    const uint32_t next = nextFileNumber(stats.newest);
+    const bool followed
+        = std::any_of(units.begin(), units.end(), [next](const UnitFile& f) { return f.number == next; });
+    if (sameDayWithRoom && hrr && !followed)
         return openExisting(*hrr, windowsFolder(driveOf(unit())) + "\\" + hrr->filename().string());
-    return createImageFile(!sameDayWithRoom, clock);
+    return createImageFile(!sameDayWithRoom || followed, clock);
 }
 
 int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
@@ -608,22 +673,34 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
 
     const auto root = imageRoot(drive);
     const auto folder = recordingFolder(drive);
-    // A file of the name that already counts pictures (the clock set back across midnight meets
-    // the files it wrote that day) is never replaced: the next number whose name is free is taken.
+    // A number stays with one file: the rotation deletes by number, on whatever day a file was
+    // begun, so a number that any file of the units still holds (the clock set back meets the
+    // files it wrote on the days it passes again) is passed over. Only a file of the very name
+    // that holds no image is taken as it is.
     if (folder) {
         const uint32_t wanted = stats.newest;
-        const auto existing = recordingFiles(*folder);
-        const auto holdsImages = [&](uint32_t number) {
-            const std::string taken = imageFileName(number, clock.today);
-            return std::any_of(existing.begin(), existing.end(), [&](const FoundFile& f) {
-                return matchFileNamePattern(taken, f.name) && !holdsNoImage(f.path, f.size);
+        const auto existing = filesOfUnits();
+        const auto clash = [&](uint32_t number) {
+            const std::string base
+                = "IMG_" + digits(number, 9) + "_" + digits(static_cast<uint32_t>(clock.today), 5);
+            return std::find_if(existing.begin(), existing.end(), [&](const UnitFile& f) {
+                if (f.number != number) return false;
+                const bool replaced = f.file.path.parent_path() == *folder
+                    && matchFileNamePattern(base + ".*", f.file.name)
+                    && holdsNoImage(f.file.path, f.file.size);
+                return !replaced;
             });
         };
-        for (std::size_t tries = 0; tries <= existing.size() && holdsImages(stats.newest); ++tries)
+        std::optional<UnitFile> shown; // the first file passed over that holds pictures
+        for (std::size_t tries = 0; tries <= existing.size(); ++tries) {
+            const auto c = clash(stats.newest);
+            if (c == existing.end()) break;
+            if (!shown && !holdsNoImage(c->file.path, c->file.size)) shown = *c;
             takeNextNumber();
-        if (stats.newest != wanted)
+        }
+        if (stats.newest != wanted && shown)
             ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
-                { { "|1", cp1252ToUtf8(windowsFolder(drive) + "\\" + imageFileName(wanted, clock.today)) },
+                { { "|1", cp1252ToUtf8(windowsFolder(driveOf(shown->unit)) + "\\" + shown->file.name) },
                     { "|2", cp1252ToUtf8(imageFileName(stats.newest, clock.today)) } })
                                          .value_or(std::string()));
     }

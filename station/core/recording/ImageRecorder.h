@@ -133,6 +133,12 @@ private:
         std::string name;
         uint64_t size = 0;
     };
+    // A recording file of this server on one of the selected units, with its number.
+    struct UnitFile {
+        FoundFile file;
+        int unit = 0;
+        uint32_t number = 0;
+    };
     enum class Deletion { Deleted, NotHere, Failed };
     // The last measure of a drive's free space and what recording has written there since.
     struct FreeSpace {
@@ -146,6 +152,7 @@ private:
     int16_t openImageFile(int16_t imagesInCurrentFile, const Clock& clock);
     int16_t openOrCreate(int16_t imagesInCurrentFile, const Clock& clock);
     bool makeRoom();
+    bool chooseOldest();
     Deletion deleteOldestOn(int unit);
     int16_t createImageFile(bool newNumber, const Clock& clock);
     int16_t openExisting(const std::filesystem::path& file, const std::string& windowsName);
@@ -177,6 +184,8 @@ private:
     std::string newestPattern() const;
     std::vector<FoundFile> recordingFiles(const std::filesystem::path& folder) const;
     std::vector<FoundFile> filesOfNumber(const std::filesystem::path& folder, uint32_t number) const;
+    std::vector<UnitFile> filesOfUnits() const;
+    uint32_t newestInUse(const std::vector<UnitFile>& files) const;
     std::span<uint8_t> stampBuffer();
     const std::string& stampDateLine(const DateTime& now);
     void alert(int textNumber, std::initializer_list<std::pair<std::string_view, std::string>> values,
@@ -188,6 +197,8 @@ private:
     std::span<uint8_t> stampBuffer_;
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
+    // The number of the newest file, which the rotation never deletes (0 while none is known).
+    uint32_t keptNumber_ = 0;
     // Pictures not stored while writing keeps failing: the first failure is shown and logged, the
     // pictures lost after it are logged once a minute and when writing works again.
     struct FailureRun {

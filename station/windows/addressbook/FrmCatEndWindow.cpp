@@ -97,6 +97,7 @@ FrmCatEditWindow::FrmCatEditWindow(uint8_t editStatus, std::optional<CatEndRecor
     buttons->addWidget(cancel_);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
@@ -219,6 +220,7 @@ FrmCatEndWindow::FrmCatEndWindow(QWidget* parent)
     row->addStretch();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
     layout->addWidget(list_, 1);
     layout->addWidget(statusBar);
     layout->addLayout(row);

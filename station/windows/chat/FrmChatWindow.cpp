@@ -92,7 +92,7 @@ FrmChatWindow::FrmChatWindow(ChatPorts ports, QWidget* parent)
 
     qzLoadFormTexts(this, Program::Station);
     controller_.Form_Load();
-    resize(sizeHint());
+    setFixedSize(sizeHint()); // a fixed dialog frame
 
     // A fifth of the free height from the top, centred across.
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;

@@ -145,7 +145,7 @@ FrmCfgDiskWindow::FrmCfgDiskWindow(DiskPorts ports, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, [this] { controller_.CmdCancel_Click(); });
 
     qzLoadFormTexts(this, Program::Station);
-    resize(sizeHint());
+    setFixedSize(sizeHint()); // a fixed dialog frame
 }
 
 FrmCfgDiskWindow::~FrmCfgDiskWindow()

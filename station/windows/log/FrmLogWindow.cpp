@@ -53,7 +53,7 @@ FrmLogWindow::FrmLogWindow(std::function<std::string()> userName, QWidget* paren
     qzLoadFormTexts(this, Program::Station);
     // 50 pixels narrower and lower than the screen.
     const QRect area = (parent ? parent->window()->geometry() : screen()->availableGeometry());
-    resize(std::max(area.width() - kMarginPixels, 400), std::max(area.height() - kMarginPixels, 300));
+    setFixedSize(std::max(area.width() - kMarginPixels, 400), std::max(area.height() - kMarginPixels, 300));
     controller_.Form_Load();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/files/File.h"
 
 #include "platform/TempDir.h"
+#include "support/FifoOpen.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,26 @@ TEST(File, RefusesLinksFoldersAndShortReads)
     EXPECT_FALSE(f.readSomeAt(10, four).failed);
     EXPECT_TRUE(File::open(dir / "folder", FileOpen::Read).readSomeAt(0, four).failed);
     EXPECT_EQ(f.size(), 10u);
+}
+
+// A pipe is refused at once by a caller that takes only regular files, and not waited on.
+TEST(File, RefusesAPipeWithoutWaitingForAWriter)
+{
+    test::TempDir dir;
+    const auto pipe = dir / "pipe";
+    ASSERT_TRUE(test::makeFifo(pipe));
+    for (const FileOpen how : { FileOpen::Read, FileOpen::ReadWrite }) {
+        File f;
+        EXPECT_TRUE(
+            test::returnsWithoutAWriter(pipe, [&] { f = File::open(pipe, how, { .regularOnly = true }); }));
+        EXPECT_FALSE(f.isOpen()) << static_cast<int>(how);
+        EXPECT_EQ(f.openError(), EINVAL) << static_cast<int>(how);
+    }
+    // A regular file opened the same way reads and writes as any other.
+    put(dir / "plain", "0123");
+    File f = File::open(dir / "plain", FileOpen::ReadWrite, { .regularOnly = true });
+    EXPECT_TRUE(f.writeAt(4, bytesOf("45")));
+    EXPECT_EQ(readWholeFile(dir / "plain"), bytesOf("012345"));
 }
 
 TEST(File, WritesAtPositionsAndAsWholeFiles)

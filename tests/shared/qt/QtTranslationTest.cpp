@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST(QtTranslation, QtsOwnDialogsSpeakPortuguese)
         QCoreApplication::removeTranslator(t);
         delete t;
     }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

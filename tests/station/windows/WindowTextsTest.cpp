@@ -1,5 +1,6 @@
 // Every text of the station's tool bars, camera windows, dialogs and message boxes shows whole,
-// measured offscreen with the fonts the project installs. Each window is opened in the state that
+// measured offscreen with the fonts the project installs, and every window of its own has a fixed
+// frame. Each window is opened in the state that
 // shows the most of its texts: a network link up, a user with every right, a movable camera and
 // an input/output module. With QZ_SHOT_DIR set each window is also saved there as a picture.
 #include "station/core/LinkState.h"
@@ -93,14 +94,20 @@ public:
         }
     }
 
-    // The clipped texts of the window once shown and laid out; the window is kept for the test.
+    // The clipped texts of the window once shown and laid out, and a frame that is not fixed;
+    // the window is kept for the test.
     std::vector<std::string> check(QWidget* window, const std::string& shot)
     {
         if (!window->isVisible()) window->show();
         QApplication::processEvents();
         if (const char* dir = std::getenv("QZ_SHOT_DIR"))
             window->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(shot) + ".png");
-        return clippedTexts(window);
+        std::vector<std::string> faults = clippedTexts(window);
+        if (window->isWindow()) {
+            const auto frame = unfixedFrame(window);
+            faults.insert(faults.end(), frame.begin(), frame.end());
+        }
+        return faults;
     }
 
     TimerFactory& windowTimers() { return timers; }

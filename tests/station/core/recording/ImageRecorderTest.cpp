@@ -139,19 +139,36 @@ TEST_F(RecordingTest, ARestartGoesOnInTodaysNewestFileUntilItHoldsFiveHundred)
     }
 }
 
+// After the last number comes 1 again, unless a file still holds 1: a number stays with one file.
 TEST_F(RecordingTest, FileNumbersStartAgainAtOneAfterTheLast)
 {
-    writeRecordedFile(file('C', 1, kDay - 2), 1, 100);
+    writeRecordedFile(file('C', 999'999'998, kDay - 2), 1, 100);
     writeRecordedFile(file('C', 999'999'999, kDay - 1), 1, 100);
     start();
-    EXPECT_EQ(stats().oldest, 1u);
+    EXPECT_EQ(stats().oldest, 999'999'998u);
     EXPECT_EQ(stats().newest, 999'999'999u);
 
     ASSERT_EQ(record(1, 100), -1);
     EXPECT_TRUE(fs::exists(file('C', 1, kDay)));
     EXPECT_EQ(stats().newest, 1u);
-    EXPECT_EQ(stats().oldest, 2u);
+    EXPECT_EQ(stats().oldest, 999'999'998u);
     EXPECT_EQ(stats().total, 3u);
+
+    // A file 1 of an earlier day is left alone; the new file takes 2.
+    fs::remove_all(dir / "C" / "ZARUZUDU");
+    writeRecordedFile(file('C', 1, kDay - 2), 1, 100);
+    writeRecordedFile(file('C', 999'999'999, kDay - 1), 1, 100);
+    const auto first = readAll(file('C', 1, kDay - 2));
+    start();
+    EXPECT_EQ(stats().oldest, 1u);
+    EXPECT_EQ(stats().newest, 999'999'999u);
+
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(listNames(folder('C')),
+        (std::vector<std::string> { imageFileName(1, kDay - 2), imageFileName(2, kDay),
+            imageFileName(999'999'999, kDay - 1), "VIEW.SYS" }));
+    EXPECT_EQ(readAll(file('C', 1, kDay - 2)), first);
+    EXPECT_EQ(stats().newest, 2u);
 }
 
 // The clock set back across midnight meets the files it wrote that day: a new file never takes
@@ -199,6 +216,66 @@ TEST_F(RecordingTest, ANewFileNeverReplacesAFileThatCountsPictures)
         }
         EXPECT_TRUE(display.banners.empty());
     }
+}
+
+// Each picture carries its place in the order of recording. Whatever the clock did, and across
+// restarts, no two files share a number, and the rotation of a full unit deletes only pictures
+// older than every one it keeps, never the file recording goes on in.
+TEST_F(RecordingTest, ClockChangesNeverMakeTheRotationDeleteNewerPictures)
+{
+    stamper.addComment = false;
+    meter.drives['C'] = { 120'000 }; // a quota of 60,000 bytes: three files of 500 pictures
+    uint32_t seq = 0;
+    auto recordSome = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto p = pictureBytes(20);
+            ++seq;
+            p[2] = static_cast<uint8_t>(seq >> 16);
+            p[3] = static_cast<uint8_t>(seq >> 8);
+            p[4] = static_cast<uint8_t>(seq);
+            ASSERT_EQ(recorder->qzRecordImage(1, p), -1) << "picture " << seq;
+            std::set<uint32_t> numbers;
+            for (const auto& name : listNames(folder('C'))) {
+                const auto parts = parseImageFileName(name);
+                if (!parts) continue;
+                ASSERT_TRUE(numbers.insert(parts->number).second) << name << " after picture " << seq;
+            }
+        }
+    };
+    const DateTime dayAfter { 2010, 3, 6, 10, 0, 0 };
+    const DateTime setBack { 2010, 3, 5, 10, 0, 0 };
+    source.time = dayAfter;
+    start();
+    recordSome(5);
+    source.time = setBack; // midnight passes again
+    recordSome(5);
+    start(); // a restart while the clock is back
+    recordSome(5);
+    source.time = dayAfter; // the clock put right, and the station started again
+    source.time.minute = 5;
+    start();
+    recordSome(1000);
+    source.time = setBack; // and back once more, without a restart
+    recordSome(300);
+    source.time.day = 6;
+    recordSome(1000);
+
+    std::set<uint32_t> kept;
+    for (const auto& name : listNames(folder('C'))) {
+        if (!parseImageFileName(name)) continue;
+        const RawImageFile f = readImageFile(folder('C') / name);
+        for (int n = 0; n < f.count(); ++n) {
+            const auto p = f.picture(n);
+            ASSERT_EQ(p.size(), 20u) << name;
+            kept.insert(uint32_t { p[2] } << 16 | uint32_t { p[3] } << 8 | p[4]);
+        }
+    }
+    ASSERT_FALSE(kept.empty());
+    ASSERT_GT(*kept.begin(), 1u); // the rotation ran
+    // Exactly the newest pictures are left: the ones from the oldest kept to the last, each once.
+    EXPECT_EQ(*kept.rbegin(), seq);
+    EXPECT_EQ(kept.size(), seq - *kept.begin() + 1);
+    EXPECT_TRUE(display.banners.empty());
 }
 
 TEST_F(RecordingTest, ScanOrdersFilesByDayThenNumberAndFollowsTheNewestToItsUnit)

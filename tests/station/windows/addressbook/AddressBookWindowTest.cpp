@@ -20,8 +20,8 @@ protected:
     }
 };
 
-// Both modes and the editor, with entries that fill their columns.
-TEST_F(AddressBookWindowTest, EveryTextShowsWhole)
+// Both modes and the editor, with entries that fill their columns, in fixed frames.
+TEST_F(AddressBookWindowTest, EveryTextShowsWholeInAFixedFrame)
 {
     addAddressBookEntry(book(), entry("CENTRAL DE MONITORAMENTO", "0,555W1234", "servidor.example", 2001));
     for (int16_t mode : { int16_t(-1), int16_t(0) }) {
@@ -30,10 +30,12 @@ TEST_F(AddressBookWindowTest, EveryTextShowsWhole)
         window.show();
         QTest::qWait(0);
         EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {}) << mode;
+        EXPECT_EQ(unfixedFrame(&window), std::vector<std::string> {}) << mode;
     }
     FrmCatEditWindow editor(1, std::nullopt);
     editor.show();
     EXPECT_EQ(clippedTexts(&editor), std::vector<std::string> {});
+    EXPECT_EQ(unfixedFrame(&editor), std::vector<std::string> {});
 }
 
 // The window as the operator sees it: localised, the rows of the file, the mode's buttons; typing
