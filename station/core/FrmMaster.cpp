@@ -153,9 +153,15 @@ void FrmMaster::Form_Load()
 bool FrmMaster::Form_Activate()
 {
     if (gMaster.gAppState != 0) return true;
+    // Ended before its first activation came round (a stop signal read first): nothing starts.
+    if (ended()) return false;
     gMaster.gAppState = 1;
 
+    // The modal windows and the modem's waits below run the event loop, where a stop signal
+    // ends the station: the start then goes no further, so that nothing is marked, logged or
+    // started after the end.
     view_.showSplash();
+    if (ended()) return false;
 
     if (gStationConfig.runningFlag != 0) {
         logStationEvent(1607);
@@ -178,10 +184,12 @@ bool FrmMaster::Form_Activate()
     if (gStationHooks.layoutMosaic)
         gStationHooks.layoutMosaic(gStationConfig.mosaicStyle, gStationConfig.selectedCamera);
     if (gStationConfig.comm.modem != 0 && gStationHooks.startModem) gStationHooks.startModem(1);
+    if (ended()) return false;
     tmTimerComm_->start(1000);
     showDiskPanel();
 
     const bool connecting = gStationHooks.showAddressBook && gStationHooks.showAddressBook();
+    if (ended()) return false;
     if (connecting) {
         if (gStationHooks.showConnectionMonitor) gStationHooks.showConnectionMonitor();
     } else if (gStationHooks.hangupModem) {

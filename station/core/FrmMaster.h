@@ -44,7 +44,8 @@ public:
     // false: the program ends after the message shown (display not usable).
     bool Form_Initialize();
     void Form_Load();
-    // Only the first activation does anything; false when it ended the program (no memory).
+    // Only the first activation does anything; false when it ended the program (no memory) or
+    // the station was ended while it ran (a stop signal read by one of its modal windows).
     bool Form_Activate();
     // Stops recording and the transports, unhooks the window procedure, frees the buffers,
     // clears the running mark, logs the end and backs up the station files. Runs once.
@@ -60,6 +61,7 @@ public:
     QZ_HWND window() { return view_.handle(); }
 
 private:
+    bool ended() const { return stopped_ || unloaded_; }
     void stopLinks();
     bool allocateBuffers();
     void showDiskPanel();

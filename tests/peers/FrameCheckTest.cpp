@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::peers {
 namespace {
 
@@ -19,8 +21,8 @@ Bytes text(const std::string& s)
 // + 112 x 247 + 16 x 246 = 32,301.
 Bytes checksumDashTilde()
 {
-    Bytes b(112, 247);
-    b.insert(b.end(), 16, 246);
+    Bytes b(128, 246);
+    std::fill_n(b.begin(), 112, 247);
     return b;
 }
 

@@ -387,7 +387,7 @@ TEST(RecordingServer, SnapshotPackedAgainWhenItsFrameWouldBreak)
     bool dirty = false;
     for (int k = 0; k < 2000 && !dirty; ++k) {
         found = ServerSetup::withCameras(1 + k % 32);
-        found.computerName = "S" + std::to_string(k);
+        found.computerName = std::string("S").append(std::to_string(k));
         const auto first = zipFiles(snapshotFiles(found));
         ASSERT_TRUE(first);
         dirty = !ringMessageClean(CmdPeerIdent, *first);

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(zip);
         ZipReader reader;
         ASSERT_TRUE(reader.open(*zip));
-        const auto result = reader.extract(temp.path(), snapshotArchiveRules(), kSnapshotTotalCap);
+        const auto result = reader.extract(temp.path(), snapshotArchiveRules(), snapshotTotalCap());
         ASSERT_EQ(result.status, ZipStatus::Ok) << result.entry;
         EXPECT_EQ(result.extracted.size(), 11u - setup.omittedFiles.size());
         for (int n = 1; n <= 10; ++n) {
@@ -173,7 +173,8 @@ TEST_F(StationReaders, HostileArchivesRefused)
         ZipReader reader;
         ASSERT_EQ(reader.open(*zip), c.status.has_value()) << c.what;
         if (c.status) {
-            EXPECT_EQ(reader.extract(temp.path(), snapshotArchiveRules(), kSnapshotTotalCap).status, c.status)
+            EXPECT_EQ(
+                reader.extract(temp.path(), snapshotArchiveRules(), snapshotTotalCap()).status, c.status)
                 << c.what;
         }
     }

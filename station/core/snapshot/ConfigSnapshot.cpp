@@ -28,6 +28,16 @@ std::array<ZipEntryRule, kServerFileCount + 1> makeRules()
 
 const std::array<ZipEntryRule, kServerFileCount + 1> kRules = makeRules();
 
+uint64_t sumOfCaps()
+{
+    uint64_t total = 0;
+    for (const ZipEntryRule& rule : kRules)
+        total += rule.maxSize;
+    return total;
+}
+
+const uint64_t kTotalCap = sumOfCaps();
+
 void emptyFolder(const std::filesystem::path& dir)
 {
     std::error_code ec;
@@ -51,6 +61,11 @@ std::span<const ZipEntryRule> snapshotArchiveRules()
     return kRules;
 }
 
+uint64_t snapshotTotalCap()
+{
+    return kTotalCap;
+}
+
 SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_t socket,
     LinkReceiver& receiver, std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir)
 {
@@ -66,7 +81,7 @@ SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_
 
     ZipReader zip;
     if (!zip.open(archive)) return { SnapshotOutcome::ArchiveRefused, ZipStatus::Unreadable };
-    const ZipExtractResult extracted = zip.extract(tempDir, kRules, kSnapshotTotalCap);
+    const ZipExtractResult extracted = zip.extract(tempDir, kRules, kTotalCap);
     zip.close();
     if (extracted.status != ZipStatus::Ok) return { SnapshotOutcome::ArchiveRefused, extracted.status };
 

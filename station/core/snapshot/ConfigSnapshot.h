@@ -13,14 +13,15 @@
 namespace qz::inline station {
 
 constexpr std::string_view kSnapshotArchiveName = "qzZipTmp.ZIP";
-// The most that all extracted files of one snapshot may hold together.
-constexpr uint64_t kSnapshotTotalCap = 4 * 1024 * 1024;
 // The link phase in which the station has sent its identification.
 constexpr uint8_t kLinkPhaseIdentified = 3;
 
 // What a snapshot archive may hold: the ten server files and the account file, each with its cap
 // (the ten files' records, 1 MiB for files 6 to 9, the account file's head and 1,000 records).
 std::span<const ZipEntryRule> snapshotArchiveRules();
+// The most that all extracted files of one snapshot may hold together: the sum of the rules'
+// caps, so that a server whose every file is within its own cap is never refused for the total.
+uint64_t snapshotTotalCap();
 
 enum class SnapshotOutcome {
     Loaded,

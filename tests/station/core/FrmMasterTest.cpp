@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::test {
 namespace {
 
@@ -29,7 +31,11 @@ public:
     int screenHeightPixels() const override { return height; }
     QZ_HWND handle() override { return hwnd_; }
     void placeWindow(int left, int top, int w, int h) override { placed = { left, top, w, h }; }
-    void showSplash() override { events_.push_back("splash"); }
+    void showSplash() override
+    {
+        events_.push_back("splash");
+        if (onSplash) onSplash();
+    }
     void disableAndHide() override
     {
         events_.push_back("hide");
@@ -40,6 +46,7 @@ public:
     int twips = 15, width = 1024, height = 768;
     std::array<int, 4> placed {};
     std::function<void()> onHide;
+    std::function<void()> onSplash;
 
 private:
     std::vector<std::string>& events_;
@@ -279,6 +286,63 @@ TEST_F(FrmMasterTest, CrashMarkLogsBeforeTheStart)
     }
     loadStationConfig();
     EXPECT_EQ(gStationConfig.runningFlag, 0);
+}
+
+// A stop signal is read wherever the start runs the event loop (the splash, the modem's waits, the
+// address book), or before the first activation comes round: the station ends there once, its
+// running mark cleared, and the start goes no further: nothing logged, marked or started after
+// the end.
+TEST_F(FrmMasterTest, StopSignalDuringTheStartEndsItThere)
+{
+    enum class At { BeforeActivation, Splash, ModemStart, AddressBook };
+    struct Case {
+        const char* name;
+        At at;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        { "before the first activation", At::BeforeActivation, { "Desligou o sistema" } },
+        { "splash", At::Splash, { "Desligou o sistema" } },
+        { "modem answer mode", At::ModemStart, { "Carregou o sistema", "Desligou o sistema" } },
+        { "address book", At::AddressBook, { "Carregou o sistema", "Desligou o sistema" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(eventLogPath(1), "");
+        gStationConfig.runningFlag = 0;
+        gStationConfig.comm.modem = 1;
+        saveStationConfig();
+        events.clear();
+        timers.created.clear();
+        connecting = true; // the monitor would open after the address book
+
+        FrmMaster master(view);
+        view.onSplash = c.at == At::Splash ? [&master] { master.unloadOnSignal(); } : std::function<void()>();
+        gStationHooks.startModem = [&](uint8_t) {
+            events.push_back("startModem");
+            if (c.at == At::ModemStart) master.unloadOnSignal();
+        };
+        gStationHooks.showAddressBook = [&] {
+            events.push_back("addressBook");
+            if (c.at == At::AddressBook) master.unloadOnSignal();
+            return connecting;
+        };
+        ASSERT_TRUE(master.Form_Initialize());
+        master.Form_Load();
+        if (c.at == At::BeforeActivation) master.unloadOnSignal();
+        EXPECT_FALSE(master.Form_Activate());
+
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "end"); // nothing started after the end
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 1);
+        EXPECT_EQ(logLines(), c.logged);
+        loadStationConfig();
+        EXPECT_EQ(gStationConfig.runningFlag, 0);
+        EXPECT_FALSE(linkTimer().active());
+        EXPECT_FALSE(gBuffers.gCameraFrameBuffers[1].buffer.allocated());
+        EXPECT_FALSE(gBuffers.gSnapshotZipBuffer.allocated());
+        view.onSplash = nullptr;
+    }
 }
 
 TEST_F(FrmMasterTest, NoMemoryForTheBuffersEndsAtOnce)

@@ -275,6 +275,93 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     server.waitForFinished(60000);
 }
 
+// A stop signal at any moment of the start, on a display of its own, ends the station once: its
+// closing line the last of the log, its running mark cleared, so that the next start logs no
+// crash. The moments are those the start shows from outside, in their order.
+TEST_F(NorvmonProcess, TerminationAtAnyMomentOfTheStartEndsItOnce)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    prepareFolder();
+    TestDisplay screen;
+    ASSERT_TRUE(screen.start("1024x768x24"));
+    QProcessEnvironment env = environment(true);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", screen.name());
+    // The X keyboard library copies its unterminated replies with strndup, which the strict
+    // string check of a sanitized build reports at every connection to a display.
+    env.insert("ASAN_OPTIONS",
+        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    auto count = [](const std::string& log, const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    auto titled = [&](const QString& title) {
+        return !screen.xdotool({ "search", "--onlyvisible", "--name", "^" + title + "$" }).isEmpty();
+    };
+    // The splash has no title: it is the station's window of its size (6,750 x 4,500 twips).
+    auto splash = [&] {
+        return screen
+            .xdotool({ "search", "--onlyvisible", "--classname", "norvmon", "getwindowgeometry", "%@" })
+            .contains("Geometry: 450x300");
+    };
+
+    struct Moment {
+        const char* name;
+        std::function<bool(qint64 pid)> reached;
+    };
+    const Moment moments[] = {
+        { "signals taken", [](qint64 pid) { return catchesTermination(pid); } },
+        { "main window loaded", [&](qint64) { return fs::exists(programDir() / "TEMP"); } },
+        { "splash shown", [&](qint64) { return splash(); } },
+        { "address book open", [&](qint64) { return titled(QString::fromUtf8("Catálogo de endereços")); } },
+    };
+    std::size_t runs = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        QProcess station;
+        station.setProcessEnvironment(env);
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+        ASSERT_TRUE(station.waitForStarted(60000));
+        ++runs;
+        ASSERT_TRUE(waitUntil(
+            [&] { return m.reached(station.processId()) || station.state() != QProcess::Running; }));
+        ASSERT_EQ(station.state(), QProcess::Running);
+        station.terminate();
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 0);
+
+        loadStationConfig();
+        EXPECT_EQ(gStationConfig.runningFlag, 0);
+        const std::string log = readFile(eventLogPath(1));
+        EXPECT_EQ(count(log, "] Desligou o sistema"), runs) << log;
+        EXPECT_TRUE(log.ends_with("] Desligou o sistema\r\n")) << log; // the last line
+        EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
+    }
+
+    // The next start is quiet.
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+    ASSERT_TRUE(again.waitForStarted(60000));
+    const std::size_t loaded = count(readFile(eventLogPath(1)), "] Carregou o sistema");
+    EXPECT_TRUE(waitUntil([&] {
+        return count(readFile(eventLogPath(1)), "] Carregou o sistema") > loaded
+            || again.state() != QProcess::Running;
+    }));
+    again.terminate();
+    again.waitForFinished(60000);
+    const std::string log = readFile(eventLogPath(1));
+    EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
+    loadStationConfig();
+    EXPECT_EQ(gStationConfig.runningFlag, 0);
+}
+
 // A signal while a start-up question waits for its answer ends the station there, having begun
 // nothing: no log line, the record untouched.
 TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)

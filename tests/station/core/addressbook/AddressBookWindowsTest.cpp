@@ -100,7 +100,7 @@ TEST_F(AddressBookWindowsTest, ButtonsFollowModeCountAndConfiguredTransports)
 TEST_F(AddressBookWindowsTest, ListShowsEntriesInUseWithTheHostColumnNarrowedPastTwentyRows)
 {
     for (int i = 1; i <= 21; ++i)
-        addAddressBookEntry(book(), entry("S" + std::to_string(i), "", ""));
+        addAddressBookEntry(book(), entry(std::string("S").append(std::to_string(i)), "", ""));
     ASSERT_EQ(removeAddressBookEntry(book(), 21), BookStatus::Ok);
     open(-1);
     EXPECT_EQ(view.rowCount(), 20);

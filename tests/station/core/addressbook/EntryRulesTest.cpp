@@ -65,7 +65,9 @@ TEST(EntryRulesTest, EntriesAreRefusedForTheFirstRuleTheyBreak)
             << "phone '" << c.phone << "' host '" << c.host << "' port " << c.port;
     }
     EXPECT_TRUE(isValidHost(std::string(63, 'a') + "." + std::string(63, 'b')));
-    EXPECT_FALSE(isValidHost(std::string(250, 'a').insert(60, ".").insert(120, ".").insert(180, ".")));
+    EXPECT_FALSE(isValidHost(
+        std::string(60, 'a').append(".").append(59, 'a').append(".").append(59, 'a').append(".").append(
+            72, 'a')));
 }
 
 // An edit checks only the fields it changes: an entry another program wrote with an address, port

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::test {
 namespace {
 
@@ -77,8 +79,8 @@ Bytes commandRecordBytes(int16_t kind, std::size_t size = kCommandRecordSize)
     r.kind = kind;
     r.type = 3;
     const auto bytes = r.encode();
-    Bytes out(bytes.begin(), bytes.end());
-    out.resize(size, ' ');
+    Bytes out(size, ' ');
+    std::copy_n(bytes.begin(), std::min(size, bytes.size()), out.begin());
     return out;
 }
 

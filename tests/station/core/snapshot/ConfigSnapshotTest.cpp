@@ -221,6 +221,37 @@ TEST_F(ConfigSnapshot, LongerFilesGiveTheRecordsAtTheirStart)
     EXPECT_EQ(fs::file_size(temp() / "qzTemp1.TMP"), ServerState::kSize);
 }
 
+// Large data files the station keeps but does not use: a server whose every file is within its
+// own cap connects, however full each is.
+TEST_F(ConfigSnapshot, FilesWithinTheirCapsLoadTogether)
+{
+    struct Case {
+        const char* what;
+        std::size_t dataFileSize;
+        std::size_t accounts;
+    };
+    const Case cases[] = {
+        { "four 1 MB data files", 1000000, 1 },
+        { "every file at its cap", serverFileCap(6), kAccountFileMaxRecords },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapshotContents server = busyServer();
+        for (std::size_t k = 0; k < server.dataFiles.size(); ++k)
+            server.dataFiles[k] = std::vector<uint8_t>(c.dataFileSize, static_cast<uint8_t>(0x60 + k));
+        server.accounts.resize(c.accounts, server.accounts[0]);
+        const auto archive = server.archive();
+        ASSERT_LE(archive.size(), kSnapshotCapacity);
+
+        const SnapshotResult r = receive(archive);
+        ASSERT_EQ(r.outcome, SnapshotOutcome::Loaded) << static_cast<int>(r.zipStatus);
+        for (std::size_t k = 0; k < server.dataFiles.size(); ++k)
+            EXPECT_EQ(gServer.gServerDataFiles[k], server.dataFiles[k]) << k;
+        EXPECT_EQ(gServer.gServerConfig.comm.computerName, "CENTRAL");
+        EXPECT_EQ(fs::file_size(temp() / "NORV_CTA.SYS"), server.accountFileBytes().size());
+    }
+}
+
 TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
 {
     ASSERT_EQ(receive(busyServer().archive()).outcome, SnapshotOutcome::Loaded);
@@ -252,15 +283,6 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
         { "account file too large",
             ZipBuilder().add("NORV_CTA.SYS", std::vector<uint8_t>(34 + 646 * 1000 + 1, 0)).build(),
             ZipStatus::TooLarge },
-        { "data files over the total",
-            ZipBuilder()
-                .add("NORV_MDT.SYS", std::vector<uint8_t>(1 << 20, 0))
-                .add("NORV_CRA.SYS", std::vector<uint8_t>(1 << 20, 0))
-                .add("NORV_MO1.SYS", std::vector<uint8_t>(1 << 20, 0))
-                .add("NORV_MD1.SYS", std::vector<uint8_t>(1 << 20, 0))
-                .add("NORV_CTA.SYS", std::vector<uint8_t>(34, 0))
-                .build(),
-            ZipStatus::TotalTooLarge },
     };
     for (const Hostile& h : hostile) {
         SCOPED_TRACE(h.what);
