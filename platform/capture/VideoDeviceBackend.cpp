@@ -40,12 +40,21 @@ size_t formatRank(uint32_t pixelFormat)
         std::find(std::begin(kConvertible), std::end(kConvertible), pixelFormat) - std::begin(kConvertible));
 }
 
+// The frame in a buffer the device filled: the bytes it used, or the format's whole image when
+// it left that 0 (some drivers do).
+std::span<const uint8_t> usedFrame(std::span<const uint8_t> buffer, uint32_t bytesUsed, uint32_t imageSize)
+{
+    const uint32_t used = bytesUsed != 0 ? bytesUsed : imageSize;
+    return used != 0 ? buffer.first(std::min<size_t>(used, buffer.size())) : buffer;
+}
+
 class DeviceStream : public CaptureStream {
 public:
     DeviceStream(std::unique_ptr<VideoDevice> device, const DeviceFormat& format, int width, int height,
         FrameCallback onFrame)
         : device_(std::move(device))
-        , converter_(format, width, height, device_->descriptor())
+        , imageSize_(format.imageSize)
+        , converter_(format, width, height)
         , onFrame_(std::move(onFrame))
     {
     }
@@ -59,8 +68,8 @@ public:
         if (thread_.joinable()) return true;
         if (!device_->startStreaming()) return false;
         thread_ = std::thread([this] {
-            while (device_->nextFrame([this](std::span<const uint8_t> frame) {
-                const auto picture = converter_.convert(frame);
+            while (device_->nextFrame([this](std::span<const uint8_t> buffer, uint32_t bytesUsed) {
+                const auto picture = converter_.convert(usedFrame(buffer, bytesUsed, imageSize_));
                 if (!picture.empty()) onFrame_(picture);
             })) { }
         });
@@ -78,6 +87,7 @@ public:
 
 private:
     std::unique_ptr<VideoDevice> device_;
+    uint32_t imageSize_;
     FrameConverter converter_; // the stream's thread only
     FrameCallback onFrame_;
     std::mutex m_;
@@ -130,7 +140,8 @@ std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, in
     };
     std::optional<DeviceMode> best;
     for (const DeviceMode& m : modes) {
-        if (!convertiblePixelFormat(m.pixelFormat) || !validPictureSize(m.width, m.height)) continue;
+        if (!convertiblePixelFormat(m.pixelFormat) || !convertibleFrames(m.pixelFormat, m.width, m.height))
+            continue;
         if (!best || key(m) < key(*best)) best = m;
     }
     return best;

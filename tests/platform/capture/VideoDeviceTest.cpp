@@ -24,6 +24,9 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
     const std::vector<DeviceMode> mjpegOnly = { { kMjpeg, 352, 288 }, { kMjpeg, 1920, 1080 } };
     const std::vector<DeviceMode> small = { { kNv12, 176, 144 }, { kNv12, 320, 180 }, { kBgr, 160, 120 } };
     const std::vector<DeviceMode> nothingUsable = { { kH264, 640, 480 } };
+    // A Bayer mosaic of an odd size cannot be read: passed over.
+    const std::vector<DeviceMode> oddMosaic = { { V4L2_PIX_FMT_SBGGR8, 320, 240 },
+        { V4L2_PIX_FMT_SBGGR8, 1, 1 }, { V4L2_PIX_FMT_SBGGR8, 321, 241 }, { kYuyv, 160, 120 } };
     struct Case {
         const std::vector<DeviceMode>* modes;
         int width, height;
@@ -40,6 +43,8 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
         { &small, 640, 480, DeviceMode { kNv12, 320, 180 } }, // nothing covers it: the largest
         { &small, 160, 120, DeviceMode { kBgr, 160, 120 } }, // the size asked, before a larger one
         { &nothingUsable, 320, 240, std::nullopt },
+        { &oddMosaic, 1, 1, DeviceMode { kYuyv, 160, 120 } },
+        { &oddMosaic, 640, 480, DeviceMode { V4L2_PIX_FMT_SBGGR8, 320, 240 } },
     };
     for (const Case& c : cases) {
         const auto chosen = chooseDeviceMode(*c.modes, c.width, c.height);
