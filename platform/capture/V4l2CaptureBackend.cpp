@@ -219,9 +219,25 @@ private:
         }
     }
 
+    // The mode with the fastest rate the device names for it.
     void addMode(uint32_t pixelFormat, uint32_t width, uint32_t height, std::vector<DeviceMode>& out)
     {
-        out.push_back({ pixelFormat, int(width), int(height) });
+        int fastest = 0;
+        for (uint32_t i = 0;; ++i) {
+            v4l2_frmivalenum ival {};
+            ival.index = i;
+            ival.pixel_format = pixelFormat;
+            ival.width = width;
+            ival.height = height;
+            if (xioctl(fd_, VIDIOC_ENUM_FRAMEINTERVALS, &ival) < 0) break;
+            // Discrete intervals come one by one; a range once, with its shortest as `min`.
+            const v4l2_fract shortest
+                = ival.type == V4L2_FRMIVAL_TYPE_DISCRETE ? ival.discrete : ival.stepwise.min;
+            if (shortest.numerator != 0)
+                fastest = std::max(fastest, int(shortest.denominator / shortest.numerator));
+            if (ival.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
+        }
+        out.push_back({ pixelFormat, int(width), int(height), fastest });
     }
 
     bool mapBuffers()

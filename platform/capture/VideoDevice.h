@@ -17,11 +17,13 @@
 
 namespace qz {
 
-// A pixel format (a V4L2 four-character code) at one frame size.
+// A pixel format (a V4L2 four-character code) at one frame size, with the fastest rate the
+// device names for it (0 when it names none).
 struct DeviceMode {
     uint32_t pixelFormat = 0;
     int width = 0;
     int height = 0;
+    int framesPerSecond = 0;
     bool operator==(const DeviceMode&) const = default;
 };
 
@@ -70,10 +72,13 @@ std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSo
 // Whether frames of the pixel format can be converted.
 bool convertiblePixelFormat(uint32_t pixelFormat);
 
-// The mode to capture a width x height picture from: the size asked for, or else the smallest
-// size that covers it (shrinking keeps the detail), or else the largest size there is; among
-// modes of that size the format cheapest to convert without loss. Modes whose frames cannot be
-// converted are passed over; nullopt when no mode is left.
-std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, int width, int height);
+// The mode to capture a width x height picture at that rate from. Sizes of the picture's aspect
+// ratio come before sizes that would stretch it; among those, the size asked for, or else the
+// smallest size that covers it (shrinking keeps the detail), or else the largest size there is.
+// Among modes of that size, one that reaches the rate (or names none) before a slower one, then
+// the format cheapest to convert without loss. Modes whose frames cannot be converted are passed
+// over; nullopt when no mode is left.
+std::optional<DeviceMode> chooseDeviceMode(
+    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond);
 
 } // namespace qz

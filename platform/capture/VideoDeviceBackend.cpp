@@ -4,6 +4,7 @@
 #include "platform/capture/VideoDevice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <linux/videodev2.h>
 #include <mutex>
 #include <thread>
@@ -108,7 +109,7 @@ public:
         auto device = source_->open(index);
         if (!device) return nullptr;
         const auto modes = device->modes();
-        const auto mode = chooseDeviceMode(modes, format.width, format.height);
+        const auto mode = chooseDeviceMode(modes, format.width, format.height, format.framesPerSecond);
         if (!mode) return nullptr;
         const auto set = device->setMode(*mode, format.framesPerSecond);
         if (!set || set->pixelFormat != mode->pixelFormat) return nullptr;
@@ -129,14 +130,21 @@ bool convertiblePixelFormat(uint32_t pixelFormat)
     return formatRank(pixelFormat) < std::size(kConvertible);
 }
 
-std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, int width, int height)
+std::optional<DeviceMode> chooseDeviceMode(
+    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond)
 {
-    // Smaller keys are better: covering sizes first, the smallest of them; then the largest of
-    // the rest; then the cheaper format.
+    // Smaller keys are better: the picture's shape first; then covering sizes, the smallest of
+    // them; then the largest of the rest; then a rate that keeps up, else the faster; then the
+    // cheaper format.
     auto key = [&](const DeviceMode& m) {
+        // Within 2 %: drivers round a side to their block size.
+        const int64_t across = int64_t(m.width) * height, down = int64_t(width) * m.height;
+        const bool shape = std::abs(across - down) * 50 <= down;
         const bool covers = m.width >= width && m.height >= height;
         const int64_t area = int64_t(m.width) * m.height;
-        return std::make_tuple(covers ? 0 : 1, covers ? area : -area, formatRank(m.pixelFormat));
+        const bool keepsUp = m.framesPerSecond == 0 || m.framesPerSecond >= framesPerSecond;
+        return std::make_tuple(shape ? 0 : 1, covers ? 0 : 1, covers ? area : -area, keepsUp ? 0 : 1,
+            keepsUp ? 0 : -m.framesPerSecond, formatRank(m.pixelFormat));
     };
     std::optional<DeviceMode> best;
     for (const DeviceMode& m : modes) {
