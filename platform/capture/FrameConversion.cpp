@@ -169,8 +169,9 @@ bool convertibleFrames(uint32_t pixelFormat, int width, int height)
     if (!validPictureSize(width, height)) return false;
     if (compressed(pixelFormat)) return true;
     if (scalerFormat(pixelFormat) == AV_PIX_FMT_NONE) return false;
-    // The demosaic works on whole 2 x 2 cells.
-    return !bayer(pixelFormat) || (width % 2 == 0 && height % 2 == 0);
+    // The demosaic works on whole 2 x 2 cells, and with a side of one cell it reads scratch rows
+    // it never filled.
+    return !bayer(pixelFormat) || (width % 2 == 0 && height % 2 == 0 && width >= 4 && height >= 4);
 }
 
 FrameConverter::FrameConverter(const DeviceFormat& from, int width, int height)

@@ -27,7 +27,7 @@ bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int he
 size_t rawFrameBytes(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine);
 
 // Whether frames of the format at that size can be converted: a format the converter reads, and
-// for Bayer mosaics whole 2 x 2 cells.
+// for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
 bool convertibleFrames(uint32_t pixelFormat, int width, int height);
 
 // Frames of a device's format (every raw format through libswscale, MJPEG and JPEG through

@@ -47,8 +47,10 @@ TEST(FrameConversion, EveryFormatAsFfmpegReadsIt)
         for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 23, 17 } }) {
             const std::string what = std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h);
             if (test::bayerFormat(f.pixelFormat) && w % 2 != 0) {
-                // An 8-bit sensor's mosaic comes in whole 2 x 2 cells: another size is refused.
-                EXPECT_FALSE(FrameConverter({ f.pixelFormat, w, h, 0, 0 }, w, h).valid()) << what;
+                // An 8-bit sensor's mosaic comes in whole 2 x 2 cells, at least two each way:
+                // another size is refused.
+                for (const auto& [mw, mh] : { std::pair { w, h }, std::pair { 2, 16 }, std::pair { 16, 2 } })
+                    EXPECT_FALSE(FrameConverter({ f.pixelFormat, mw, mh, 0, 0 }, 320, 240).valid()) << what;
                 continue;
             }
             const test::CameraFrame c = test::cameraFrame(f, w, h);

@@ -31,9 +31,10 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
     const std::vector<DeviceMode> slowRaw = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 30 } };
     const std::vector<DeviceMode> bothFast = { { kYuyv, 640, 480, 15 }, { kMjpeg, 640, 480, 30 } };
     const std::vector<DeviceMode> bothSlow = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 10 } };
-    // A Bayer mosaic of an odd size cannot be read: passed over.
-    const std::vector<DeviceMode> oddMosaic = { { V4L2_PIX_FMT_SBGGR8, 320, 240 },
-        { V4L2_PIX_FMT_SBGGR8, 1, 1 }, { V4L2_PIX_FMT_SBGGR8, 321, 241 }, { kYuyv, 160, 120 } };
+    // A Bayer mosaic of an odd size, or one cell wide, cannot be read: passed over.
+    const std::vector<DeviceMode> oddMosaic
+        = { { V4L2_PIX_FMT_SBGGR8, 320, 240 }, { V4L2_PIX_FMT_SBGGR8, 1, 1 }, { V4L2_PIX_FMT_SBGGR8, 2, 2 },
+              { V4L2_PIX_FMT_SBGGR8, 321, 241 }, { kYuyv, 160, 120 } };
     struct Case {
         const std::vector<DeviceMode>* modes;
         int width, height;
