@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Remakes the camera frames and the pictures ffmpeg reads from them (see README.md)."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 SIZES = [(64, 48), (23, 17)]
 # Our name, the ffmpeg pixel format the frame is written in, the one ffmpeg reads it as.
@@ -11,6 +13,7 @@ PLAIN = [
     ("yvyu", "yvyu422"), ("nv12", "nv12"), ("yu12", "yuv420p"), ("rgb565", "rgb565le"),
     ("grey", "gray"),
 ]
+TMP = tempfile.mkdtemp()
 BAYER = {"bggr": "bayer_bggr8", "gbrg": "bayer_gbrg8", "grbg": "bayer_grbg8", "rggb": "bayer_rggb8"}
 
 
@@ -28,7 +31,7 @@ def read_as_bgr(raw, fmt, w, h, out):
 def at_channel_size(raw, fmt, w, h, out, demuxer="rawvideo"):
     """ffmpeg's reading of a frame at the 320 x 240 a channel asks for, each 10 x 10 block of it
     averaged to one pixel (32 x 24), as the test averages the library's picture."""
-    tmp = "/tmp/channel.bgr"
+    tmp = os.path.join(TMP, "channel.bgr")
     args = ["-f", demuxer] + (["-pix_fmt", fmt, "-s", f"{w}x{h}"] if demuxer == "rawvideo" else [])
     ffmpeg(*args, "-i", raw, "-vf", "scale=320:240", "-f", "rawvideo", "-pix_fmt", "bgr24", tmp)
     pic = open(tmp, "rb").read()
@@ -46,7 +49,7 @@ def main(folder):
     os.chdir(folder)
     for w, h in SIZES:
         s = f"{w}x{h}"
-        src = f"/tmp/source-{s}.rgb"
+        src = os.path.join(TMP, f"source-{s}.rgb")
         # A smooth picture with saturated colours, dark and light parts, different top and bottom.
         ffmpeg("-f", "lavfi", "-i", f"color=black:s={s},format=rgb24", "-vf",
                "geq=r='255*X/W':g='255*(1-Y/H)':b='128+127*sin(X/11+Y/7)'",
@@ -63,7 +66,7 @@ def main(folder):
         open(f"yv12-{s}.raw", "wb").write(y + v + u)
         read_as_bgr(f"yu12-{s}.raw", "yuv420p", w, h, f"yv12-{s}.bgr")
         # NV16: 4:2:2 planar with the chroma planes interleaved; ffmpeg reads the planar frame.
-        p422 = f"/tmp/yuv422p-{s}.raw"
+        p422 = os.path.join(TMP, f"yuv422p-{s}.raw")
         ffmpeg("-f", "rawvideo", "-pix_fmt", "rgb24", "-s", s, "-i", src, "-f", "rawvideo",
                "-pix_fmt", "yuv422p", p422)
         data = open(p422, "rb").read()
@@ -97,4 +100,7 @@ def main(folder):
                 read_as_bgr(f"{name}-{s}.raw", fmt, w, h, f"{name}-{s}.bgr")
 
 
-main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+try:
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))
+finally:
+    shutil.rmtree(TMP)
