@@ -1,107 +1,149 @@
 #include "platform/capture/FrameConversion.h"
 
-#include "platform/imaging/Resize.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include <libv4l-plugin.h>
-#include <libv4lconvert.h>
+#include <linux/videodev2.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace qz {
 namespace {
 
-bool fits(std::span<const uint8_t> in, size_t stride, size_t rowBytes, int width, int height,
-    std::span<uint8_t> out)
-{
-    if (width <= 0 || height <= 0 || stride < rowBytes) return false;
-    const size_t need = stride * size_t(height - 1) + rowBytes;
-    return in.size() >= need && out.size() >= size_t(width) * size_t(height) * 3;
-}
-
-uint8_t clamp8(int v)
-{
-    return uint8_t(std::clamp(v, 0, 255));
-}
-
-// Without a device node the converter still asks a few questions of "the device": it is told
-// of a capture device and nothing more.
-int noDeviceIoctl(void*, int, unsigned long request, void* arg)
-{
-    if (request == VIDIOC_QUERYCAP) {
-        auto* cap = static_cast<v4l2_capability*>(arg);
-        std::memset(cap, 0, sizeof *cap);
-        std::memcpy(cap->driver, "norv", 5);
-        std::memcpy(cap->card, "frames", 7);
-        cap->capabilities = cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
-        return 0;
-    }
-    errno = EINVAL;
-    return -1;
-}
-ssize_t noDeviceRead(void*, int, void*, size_t)
-{
-    errno = EINVAL;
-    return -1;
-}
-ssize_t noDeviceWrite(void*, int, const void*, size_t)
-{
-    errno = EINVAL;
-    return -1;
-}
-const libv4l_dev_ops kNoDevice { nullptr, nullptr, noDeviceIoctl, noDeviceRead, noDeviceWrite, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
-
-v4l2_format pixFormat(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine, uint32_t imageSize)
-{
-    v4l2_format f {};
-    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    f.fmt.pix.pixelformat = pixelFormat;
-    f.fmt.pix.width = uint32_t(width);
-    f.fmt.pix.height = uint32_t(height);
-    f.fmt.pix.field = V4L2_FIELD_NONE;
-    f.fmt.pix.bytesperline = bytesPerLine;
-    f.fmt.pix.sizeimage = imageSize;
-    return f;
-}
+// Room behind the frame and behind each output row: the scaler's vector code reads and writes
+// whole blocks.
+constexpr size_t kSlack = 256;
 
 bool compressed(uint32_t f)
 {
     return f == V4L2_PIX_FMT_MJPEG || f == V4L2_PIX_FMT_JPEG;
 }
 
-// Bytes of a row of the format's first plane, when the device does not say.
-uint32_t lineBytes(uint32_t f, int width)
+bool bayer(uint32_t f)
+{
+    return f == V4L2_PIX_FMT_SBGGR8 || f == V4L2_PIX_FMT_SGBRG8 || f == V4L2_PIX_FMT_SGRBG8
+        || f == V4L2_PIX_FMT_SRGGB8;
+}
+
+// The swscale format a raw format is read as (NV16 after its chroma is split into planes, YV12
+// with its chroma planes swapped); AV_PIX_FMT_NONE for any other.
+AVPixelFormat scalerFormat(uint32_t f)
 {
     switch (f) {
     case V4L2_PIX_FMT_BGR24:
+        return AV_PIX_FMT_BGR24;
     case V4L2_PIX_FMT_RGB24:
-        return uint32_t(width) * 3;
+        return AV_PIX_FMT_RGB24;
     case V4L2_PIX_FMT_YUYV:
+        return AV_PIX_FMT_YUYV422;
     case V4L2_PIX_FMT_UYVY:
+        return AV_PIX_FMT_UYVY422;
     case V4L2_PIX_FMT_YVYU:
+        return AV_PIX_FMT_YVYU422;
+    case V4L2_PIX_FMT_NV12:
+        return AV_PIX_FMT_NV12;
+    case V4L2_PIX_FMT_NV16:
+        return AV_PIX_FMT_YUV422P;
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420:
+        return AV_PIX_FMT_YUV420P;
     case V4L2_PIX_FMT_RGB565:
-        return uint32_t(width) * 2;
+        return AV_PIX_FMT_RGB565LE;
+    case V4L2_PIX_FMT_SBGGR8:
+        return AV_PIX_FMT_BAYER_BGGR8;
+    case V4L2_PIX_FMT_SGBRG8:
+        return AV_PIX_FMT_BAYER_GBRG8;
+    case V4L2_PIX_FMT_SGRBG8:
+        return AV_PIX_FMT_BAYER_GRBG8;
+    case V4L2_PIX_FMT_SRGGB8:
+        return AV_PIX_FMT_BAYER_RGGB8;
+    case V4L2_PIX_FMT_GREY:
+        return AV_PIX_FMT_GRAY8;
     default:
-        return compressed(f) ? 0 : uint32_t(width);
+        return AV_PIX_FMT_NONE;
     }
 }
 
-// The bytes a whole frame takes with rows that far apart: the library reads that many.
-size_t frameBytes(uint32_t f, uint32_t line, int height)
+bool yuv(uint32_t f)
 {
-    const size_t plane = size_t(line) * size_t(height);
     switch (f) {
+    case V4L2_PIX_FMT_YUYV:
+    case V4L2_PIX_FMT_UYVY:
+    case V4L2_PIX_FMT_YVYU:
     case V4L2_PIX_FMT_NV12:
+    case V4L2_PIX_FMT_NV16:
     case V4L2_PIX_FMT_YUV420:
     case V4L2_PIX_FMT_YVU420:
-        return plane + plane / 2;
-    case V4L2_PIX_FMT_NV16:
-        return plane * 2;
+        return true;
     default:
-        return plane;
+        return false;
     }
+}
+
+// The shortest line of the first plane.
+size_t lineBytes(uint32_t f, int width)
+{
+    const size_t w = size_t(width);
+    switch (f) {
+    case V4L2_PIX_FMT_BGR24:
+    case V4L2_PIX_FMT_RGB24:
+        return w * 3;
+    case V4L2_PIX_FMT_YUYV:
+    case V4L2_PIX_FMT_UYVY:
+    case V4L2_PIX_FMT_YVYU:
+        return (w + 1) / 2 * 4;
+    case V4L2_PIX_FMT_RGB565:
+        return w * 2;
+    default:
+        return w;
+    }
+}
+
+// The planes of a raw frame: where each starts, its line stride, its rows and its shortest line.
+struct Plane {
+    size_t offset = 0;
+    size_t stride = 0;
+    size_t rows = 0;
+    size_t line = 0;
+};
+struct Layout {
+    Plane planes[3];
+    int count = 0;
+    size_t bytes = 0; // up to the end of the last plane's last line
+};
+
+Layout layoutOf(uint32_t f, int width, int height, uint32_t bytesPerLine)
+{
+    Layout l;
+    const size_t w = size_t(width), h = size_t(height), cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const size_t stride = std::max<size_t>(bytesPerLine, lineBytes(f, width));
+    auto add = [&](size_t planeStride, size_t rows, size_t line) {
+        const size_t offset = l.count == 0
+            ? 0
+            : l.planes[l.count - 1].offset + l.planes[l.count - 1].stride * l.planes[l.count - 1].rows;
+        l.planes[l.count++] = { offset, planeStride, rows, line };
+        l.bytes = offset + planeStride * (rows - 1) + line;
+    };
+    add(stride, h, lineBytes(f, width));
+    switch (f) {
+    case V4L2_PIX_FMT_NV12:
+        add((stride + 1) & ~size_t(1), ch, cw * 2);
+        break;
+    case V4L2_PIX_FMT_NV16:
+        add((stride + 1) & ~size_t(1), h, cw * 2);
+        break;
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420:
+        add((stride + 1) / 2, ch, cw);
+        add((stride + 1) / 2, ch, cw);
+        break;
+    default:
+        break;
+    }
+    return l;
 }
 
 } // namespace
@@ -109,90 +151,127 @@ size_t frameBytes(uint32_t f, uint32_t line, int height)
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out)
 {
     const size_t row = size_t(width) * 3;
-    if (!fits(in, stride, row, width, height, out)) return false;
+    if (width <= 0 || height <= 0 || stride < row) return false;
+    if (in.size() < stride * size_t(height - 1) + row || out.size() < row * size_t(height)) return false;
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + size_t(height - 1 - y) * row, in.data() + size_t(y) * stride, row);
     return true;
 }
 
-bool yuyvToBottomUpBgr(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out)
+size_t rawFrameBytes(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine)
 {
-    if (width % 2 != 0 || !fits(in, stride, size_t(width) * 2, width, height, out)) return false;
-    const size_t row = size_t(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = in.data() + size_t(y) * stride;
-        uint8_t* d = out.data() + size_t(height - 1 - y) * row;
-        for (int x = 0; x < width; x += 2, s += 4) {
-            const int u = s[1] - 128, v = s[3] - 128;
-            for (int k = 0; k < 2; ++k) {
-                const int c = 298 * (s[2 * k] - 16);
-                *d++ = clamp8((c + 516 * u + 128) >> 8);           // blue
-                *d++ = clamp8((c - 100 * u - 208 * v + 128) >> 8); // green
-                *d++ = clamp8((c + 409 * v + 128) >> 8);           // red
-            }
-        }
-    }
-    return true;
+    if (scalerFormat(pixelFormat) == AV_PIX_FMT_NONE || width <= 0 || height <= 0) return 0;
+    return layoutOf(pixelFormat, width, height, bytesPerLine).bytes;
 }
 
-FrameConverter::FrameConverter(const DeviceFormat& from, int width, int height, int deviceDescriptor)
+bool convertibleFrames(uint32_t pixelFormat, int width, int height)
+{
+    if (!validPictureSize(width, height)) return false;
+    if (compressed(pixelFormat)) return true;
+    if (scalerFormat(pixelFormat) == AV_PIX_FMT_NONE) return false;
+    // The demosaic works on whole 2 x 2 cells, and with a side of one cell it reads scratch rows
+    // it never filled.
+    return !bayer(pixelFormat) || (width % 2 == 0 && height % 2 == 0 && width >= 4 && height >= 4);
+}
+
+FrameConverter::FrameConverter(const DeviceFormat& from, int width, int height)
     : from_(from)
     , width_(width)
     , height_(height)
 {
-    if (!convertiblePixelFormat(from.pixelFormat) || !validPictureSize(from.width, from.height)
-        || !validPictureSize(width, height))
+    if (!convertibleFrames(from.pixelFormat, from.width, from.height) || !validPictureSize(width, height))
         return;
-    const size_t deviceBytes = size_t(from.width) * size_t(from.height) * 3;
-    from_.bytesPerLine = std::max(from.bytesPerLine, lineBytes(from.pixelFormat, from.width));
-    if (from.pixelFormat == V4L2_PIX_FMT_BGR24 || from.pixelFormat == V4L2_PIX_FMT_YUYV) {
-        // Converted here: YUYV as the studio-range BT.601 that cameras send (the library would
-        // read it as full range and grey the blacks).
-    } else {
-        convert_ = deviceDescriptor >= 0 ? v4lconvert_create(deviceDescriptor)
-                                         : v4lconvert_create_with_dev_ops(-1, nullptr, &kNoDevice);
-        if (!convert_) return;
-        topDown_.resize(deviceBytes);
-    }
-    device_.resize(deviceBytes);
+    topDownStride_ = (size_t(width) * 3 + 63) / 64 * 64;
+    topDown_.resize(topDownStride_ * size_t(height) + kSlack);
+    out_.resize(size_t(width) * size_t(height) * 3);
     valid_ = true;
 }
 
 FrameConverter::~FrameConverter()
 {
-    if (convert_) v4lconvert_destroy(convert_);
+    sws_freeContext(scaler_);
 }
 
-bool FrameConverter::toDeviceSize(std::span<const uint8_t> frame)
+bool FrameConverter::scale(
+    int sourceFormat, int width, int height, const uint8_t* const planes[4], const int strides[4])
 {
+    if (!scaler_ || width != scalerWidth_ || height != scalerHeight_) {
+        sws_freeContext(scaler_);
+        scalerWidth_ = width;
+        scalerHeight_ = height;
+        scaler_ = sws_getContext(width, height, AVPixelFormat(sourceFormat), width_, height_,
+            AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler_) return false;
+        if (yuv(from_.pixelFormat)) {
+            const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+            sws_setColorspaceDetails(scaler_, bt601, 0, bt601, 1, 0, 1 << 16, 1 << 16);
+        }
+    }
+    uint8_t* dst[4] = { topDown_.data(), nullptr, nullptr, nullptr };
+    const int dstStrides[4] = { int(topDownStride_), 0, 0, 0 };
+    if (sws_scale(scaler_, planes, strides, 0, height, dst, dstStrides) != height_) return false;
+    return bgrToBottomUp(topDown_, topDownStride_, width_, height_, out_);
+}
+
+bool FrameConverter::convertRaw(std::span<const uint8_t> frame)
+{
+    const uint32_t f = from_.pixelFormat;
     const int w = from_.width, h = from_.height;
-    const size_t row = size_t(w) * 3;
-    if (from_.pixelFormat == V4L2_PIX_FMT_BGR24)
-        return bgrToBottomUp(frame, from_.bytesPerLine, w, h, device_);
-    if (from_.pixelFormat == V4L2_PIX_FMT_YUYV)
-        return yuyvToBottomUpBgr(frame, from_.bytesPerLine, w, h, device_);
-    // The library trusts the frame to hold the whole picture.
-    if (frame.size() > size_t(INT32_MAX)
-        || frame.size() < frameBytes(from_.pixelFormat, from_.bytesPerLine, h))
-        return false;
-    const v4l2_format src = pixFormat(from_.pixelFormat, w, h, from_.bytesPerLine,
-        std::max<uint32_t>(from_.imageSize, uint32_t(frame.size())));
-    const v4l2_format dst = pixFormat(V4L2_PIX_FMT_BGR24, w, h, uint32_t(row), uint32_t(topDown_.size()));
-    source_.assign(frame.begin(), frame.end());
-    const int n = v4lconvert_convert(
-        convert_, &src, &dst, source_.data(), int(source_.size()), topDown_.data(), int(topDown_.size()));
-    return n >= int(topDown_.size()) && bgrToBottomUp(topDown_, row, w, h, device_);
+    const Layout l = layoutOf(f, w, h, from_.bytesPerLine);
+    if (frame.size() < l.bytes) return false;
+    // A copy with room behind it, so no read of the scaler goes past what is ours.
+    const size_t used = std::min(frame.size(),
+        l.planes[l.count - 1].offset + l.planes[l.count - 1].stride * l.planes[l.count - 1].rows);
+    source_.resize(used + kSlack);
+    std::memcpy(source_.data(), frame.data(), used);
+    std::fill(source_.begin() + ptrdiff_t(used), source_.end(), uint8_t(0));
+
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    for (int i = 0; i < l.count; ++i) {
+        planes[i] = source_.data() + l.planes[i].offset;
+        strides[i] = int(l.planes[i].stride);
+    }
+    if (f == V4L2_PIX_FMT_YVU420) {
+        std::swap(planes[1], planes[2]);
+    } else if (f == V4L2_PIX_FMT_NV16) {
+        // Cb and Cr interleaved into two planes of half the width.
+        const Plane& uv = l.planes[1];
+        const size_t cw = (size_t(w) + 1) / 2, rows = uv.rows;
+        chroma_.resize(cw * rows * 2 + kSlack);
+        uint8_t* cb = chroma_.data();
+        uint8_t* cr = cb + cw * rows;
+        for (size_t y = 0; y < rows; ++y) {
+            const uint8_t* s = source_.data() + uv.offset + y * uv.stride;
+            for (size_t x = 0; x < cw; ++x) {
+                cb[y * cw + x] = s[2 * x];
+                cr[y * cw + x] = s[2 * x + 1];
+            }
+        }
+        planes[1] = cb;
+        planes[2] = cr;
+        strides[1] = strides[2] = int(cw);
+    }
+    return scale(scalerFormat(f), w, h, planes, strides);
+}
+
+bool FrameConverter::convertJpeg(std::span<const uint8_t> frame)
+{
+    if (!jpeg_.decode(frame, decoded_, 1, DecodeSpeed::Exact)) return false;
+    source_.resize(decoded_.byteSize() + kSlack);
+    std::memcpy(source_.data(), decoded_.data(), decoded_.byteSize());
+    const uint8_t* planes[4] = { source_.data(), nullptr, nullptr, nullptr };
+    const int strides[4] = { int(decoded_.stride()), 0, 0, 0 };
+    // The picture's own size: a camera may send another than the one it was set to.
+    return scale(AV_PIX_FMT_RGB24, decoded_.width(), decoded_.height(), planes, strides);
 }
 
 std::span<const uint8_t> FrameConverter::convert(std::span<const uint8_t> frame)
 {
-    if (!valid_ || frame.empty() || !toDeviceSize(frame)) return {};
-    if (from_.width == width_ && from_.height == height_) return device_;
-    // Bottom-up rows resize as top-down ones do; the resize takes three bytes a pixel in any order.
-    const PixelView device { device_.data(), from_.width, from_.height, ptrdiff_t(from_.width) * 3,
-        ChannelOrder::Rgb };
-    if (!resizeImage(device, scaled_, width_, height_)) return {};
-    return { scaled_.data(), size_t(width_) * size_t(height_) * 3 };
+    if (!valid_ || frame.empty()) return {};
+    const bool ok = compressed(from_.pixelFormat) ? convertJpeg(frame) : convertRaw(frame);
+    if (!ok) return {};
+    return out_;
 }
 
 } // namespace qz

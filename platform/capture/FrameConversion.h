@@ -4,14 +4,14 @@
 
 #include "platform/capture/VideoDevice.h"
 #include "platform/imaging/Image.h"
+#include "platform/imaging/Jpeg.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-struct v4lconvert_data;
+struct SwsContext;
 
 namespace qz {
 
@@ -19,18 +19,24 @@ namespace qz {
 // the source is too short.
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out);
 
-// Top-down YUYV (4:2:2, Y0 U Y1 V per two pixels; BT.601 studio range) rows `stride` bytes
-// apart; the width is even. False when the source is too short.
-bool yuyvToBottomUpBgr(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out);
+// The bytes a frame of a raw format needs with its first plane's lines `bytesPerLine` apart (the
+// format's shortest line when that is less), as V4L2 lays out one buffer: the chroma lines of a
+// planar format scale with the first plane's (half of it for YU12 and YV12, rounded up; the
+// whole of it, made even, for NV12 and NV16) and an odd side keeps its last chroma sample. 0 for
+// a compressed or unknown format.
+size_t rawFrameBytes(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine);
 
-// Frames of a device's format (BGR24 and YUYV here, every other convertible one through
-// libv4lconvert: packed and planar YUV, RGB, Bayer, grey, MJPEG) into packed bottom-up BGR rows
-// of the channel's size, scaled with the imaging layer's resize when the device gives another
-// size. One converter serves one stream, on one thread.
+// Whether frames of the format at that size can be converted: a format the converter reads, and
+// for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
+bool convertibleFrames(uint32_t pixelFormat, int width, int height);
+
+// Frames of a device's format (every raw format through libswscale, MJPEG and JPEG through
+// libjpeg-turbo) into packed bottom-up BGR rows of the channel's size, scaled in the same pass.
+// YUV formats are read as V4L2 sends them by default: limited-range BT.601. One converter serves
+// one stream, on one thread.
 class FrameConverter {
 public:
-    // `deviceDescriptor` is the open device node whose quirks apply, or -1.
-    FrameConverter(const DeviceFormat& from, int width, int height, int deviceDescriptor = -1);
+    FrameConverter(const DeviceFormat& from, int width, int height);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -42,18 +48,25 @@ public:
     std::span<const uint8_t> convert(std::span<const uint8_t> frame);
 
 private:
-    // The frame as bottom-up BGR at the device's size, in device_.
-    bool toDeviceSize(std::span<const uint8_t> frame);
+    bool convertRaw(std::span<const uint8_t> frame);
+    bool convertJpeg(std::span<const uint8_t> frame);
+    // Scales planes of the given swscale format into topDown_ and turns them into out_.
+    bool scale(int sourceFormat, int width, int height, const uint8_t* const planes[4], const int strides[4]);
 
     DeviceFormat from_;
     int width_ = 0;
     int height_ = 0;
     bool valid_ = false;
-    v4lconvert_data* convert_ = nullptr;
-    std::vector<uint8_t> source_; // a copy of the frame: the library's input is not const
-    std::vector<uint8_t> topDown_; // the library's BGR rows
-    std::vector<uint8_t> device_; // bottom-up BGR at the device's size
-    RgbImage scaled_; // at the channel's size, when it differs
+    SwsContext* scaler_ = nullptr;
+    int scalerWidth_ = 0; // the size the scaler was made for: a JPEG's may change
+    int scalerHeight_ = 0;
+    std::vector<uint8_t> source_; // the frame with room behind it: the scaler may read a little past a line
+    std::vector<uint8_t> chroma_; // NV16's chroma as two planes
+    std::vector<uint8_t> topDown_; // the scaler's rows, aligned
+    size_t topDownStride_ = 0;
+    std::vector<uint8_t> out_; // packed bottom-up rows
+    JpegDecoder jpeg_;
+    RgbImage decoded_;
 };
 
 } // namespace qz

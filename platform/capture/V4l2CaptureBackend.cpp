@@ -70,7 +70,8 @@ std::vector<Device> listDevices()
     std::sort(nodes.begin(), nodes.end());
     std::vector<Device> devices;
     for (const auto& [n, path] : nodes)
-        if (const auto card = captureCardName(path)) devices.push_back({ path, cp1252::fromUtf8(*card).value_or(*card) });
+        if (const auto card = captureCardName(path))
+            devices.push_back({ path, cp1252::fromUtf8(*card).value_or(*card) });
     return devices;
 }
 
@@ -93,8 +94,6 @@ public:
         if (fd_ >= 0) ::close(fd_);
         if (stopFd_ >= 0) ::close(stopFd_);
     }
-
-    int descriptor() const override { return fd_; }
 
     std::vector<DeviceMode> modes() override
     {
@@ -153,7 +152,7 @@ public:
         xioctl(fd_, VIDIOC_STREAMOFF, &type); // also takes back every queued buffer
     }
 
-    bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) override
+    bool nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
     {
         pollfd fds[2] = { { fd_, POLLIN, 0 }, { stopFd_, POLLIN, 0 } };
         for (;;) {
@@ -171,8 +170,8 @@ public:
                 return false;
             }
             if (b.index < buffers_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR))
-                use({ static_cast<const uint8_t*>(buffers_[b.index].first),
-                    std::min<size_t>(b.bytesused, buffers_[b.index].second) });
+                use({ static_cast<const uint8_t*>(buffers_[b.index].first), buffers_[b.index].second },
+                    b.bytesused);
             xioctl(fd_, VIDIOC_QBUF, &b);
             return true;
         }
@@ -203,21 +202,42 @@ private:
                 return;
             }
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                out.push_back({ pixelFormat, int(size.discrete.width), int(size.discrete.height) });
+                addMode(pixelFormat, size.discrete.width, size.discrete.height, out);
                 continue;
             }
             const auto& r = size.stepwise;
-            out.push_back({ pixelFormat, int(r.min_width), int(r.min_height) });
-            out.push_back({ pixelFormat, int(r.max_width), int(r.max_height) });
+            addMode(pixelFormat, r.min_width, r.min_height, out);
+            addMode(pixelFormat, r.max_width, r.max_height, out);
             const uint32_t sw = std::max<uint32_t>(1, r.step_width),
                            sh = std::max<uint32_t>(1, r.step_height);
             for (const auto& [w, h] : kCommonSizes)
                 if (uint32_t(w) >= r.min_width && uint32_t(w) <= r.max_width && uint32_t(h) >= r.min_height
                     && uint32_t(h) <= r.max_height && (uint32_t(w) - r.min_width) % sw == 0
                     && (uint32_t(h) - r.min_height) % sh == 0)
-                    out.push_back({ pixelFormat, w, h });
+                    addMode(pixelFormat, uint32_t(w), uint32_t(h), out);
             return;
         }
+    }
+
+    // The mode with the fastest rate the device names for it.
+    void addMode(uint32_t pixelFormat, uint32_t width, uint32_t height, std::vector<DeviceMode>& out)
+    {
+        int fastest = 0;
+        for (uint32_t i = 0;; ++i) {
+            v4l2_frmivalenum ival {};
+            ival.index = i;
+            ival.pixel_format = pixelFormat;
+            ival.width = width;
+            ival.height = height;
+            if (xioctl(fd_, VIDIOC_ENUM_FRAMEINTERVALS, &ival) < 0) break;
+            // Discrete intervals come one by one; a range once, with its shortest as `min`.
+            const v4l2_fract shortest
+                = ival.type == V4L2_FRMIVAL_TYPE_DISCRETE ? ival.discrete : ival.stepwise.min;
+            if (shortest.numerator != 0)
+                fastest = std::max(fastest, int(shortest.denominator / shortest.numerator));
+            if (ival.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
+        }
+        out.push_back({ pixelFormat, int(width), int(height), fastest });
     }
 
     bool mapBuffers()

@@ -17,11 +17,13 @@
 
 namespace qz {
 
-// A pixel format (a V4L2 four-character code) at one frame size.
+// A pixel format (a V4L2 four-character code) at one frame size, with the fastest rate the
+// device names for it (0 when it names none).
 struct DeviceMode {
     uint32_t pixelFormat = 0;
     int width = 0;
     int height = 0;
+    int framesPerSecond = 0;
     bool operator==(const DeviceMode&) const = default;
 };
 
@@ -45,14 +47,14 @@ public:
     virtual std::optional<DeviceFormat> setMode(const DeviceMode& mode, int framesPerSecond) = 0;
     virtual bool startStreaming() = 0;
     virtual void stopStreaming() = 0;
-    // Waits for the next frame and hands it to `use`; false once the device failed or
+    // Waits for the next filled buffer and hands it to `use` whole, with the bytes the device
+    // says it used (0 from drivers that leave it unset); false once the device failed or
     // interrupt() was called since startStreaming().
-    virtual bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) = 0;
+    virtual bool nextFrame(
+        const std::function<void(std::span<const uint8_t> buffer, uint32_t bytesUsed)>& use)
+        = 0;
     // From any thread: nextFrame returns false.
     virtual void interrupt() = 0;
-    // The open device node, from which the converter learns the device's known quirks (a sensor
-    // mounted upside down); -1 for a device without one.
-    virtual int descriptor() const { return -1; }
 };
 
 class VideoDeviceSource {
@@ -70,10 +72,13 @@ std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSo
 // Whether frames of the pixel format can be converted.
 bool convertiblePixelFormat(uint32_t pixelFormat);
 
-// The mode to capture a width x height picture from: the size asked for, or else the smallest
-// size that covers it (shrinking keeps the detail), or else the largest size there is; among
-// modes of that size the format cheapest to convert without loss. Nullopt when no mode has a
-// convertible format.
-std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, int width, int height);
+// The mode to capture a width x height picture at that rate from. Sizes of the picture's aspect
+// ratio come before sizes that would stretch it; among those, the size asked for, or else the
+// smallest size that covers it (shrinking keeps the detail), or else the largest size there is.
+// Among modes of that size, one that reaches the rate (or names none) before a slower one, then
+// the format cheapest to convert without loss. Modes whose frames cannot be converted are passed
+// over; nullopt when no mode is left.
+std::optional<DeviceMode> chooseDeviceMode(
+    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond);
 
 } // namespace qz

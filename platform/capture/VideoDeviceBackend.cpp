@@ -4,6 +4,7 @@
 #include "platform/capture/VideoDevice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <linux/videodev2.h>
 #include <mutex>
 #include <thread>
@@ -40,12 +41,21 @@ size_t formatRank(uint32_t pixelFormat)
         std::find(std::begin(kConvertible), std::end(kConvertible), pixelFormat) - std::begin(kConvertible));
 }
 
+// The frame in a buffer the device filled: the bytes it used, or the format's whole image when
+// it left that 0 (some drivers do).
+std::span<const uint8_t> usedFrame(std::span<const uint8_t> buffer, uint32_t bytesUsed, uint32_t imageSize)
+{
+    const uint32_t used = bytesUsed != 0 ? bytesUsed : imageSize;
+    return used != 0 ? buffer.first(std::min<size_t>(used, buffer.size())) : buffer;
+}
+
 class DeviceStream : public CaptureStream {
 public:
     DeviceStream(std::unique_ptr<VideoDevice> device, const DeviceFormat& format, int width, int height,
         FrameCallback onFrame)
         : device_(std::move(device))
-        , converter_(format, width, height, device_->descriptor())
+        , imageSize_(format.imageSize)
+        , converter_(format, width, height)
         , onFrame_(std::move(onFrame))
     {
     }
@@ -59,8 +69,8 @@ public:
         if (thread_.joinable()) return true;
         if (!device_->startStreaming()) return false;
         thread_ = std::thread([this] {
-            while (device_->nextFrame([this](std::span<const uint8_t> frame) {
-                const auto picture = converter_.convert(frame);
+            while (device_->nextFrame([this](std::span<const uint8_t> buffer, uint32_t bytesUsed) {
+                const auto picture = converter_.convert(usedFrame(buffer, bytesUsed, imageSize_));
                 if (!picture.empty()) onFrame_(picture);
             })) { }
         });
@@ -78,6 +88,7 @@ public:
 
 private:
     std::unique_ptr<VideoDevice> device_;
+    uint32_t imageSize_;
     FrameConverter converter_; // the stream's thread only
     FrameCallback onFrame_;
     std::mutex m_;
@@ -98,7 +109,7 @@ public:
         auto device = source_->open(index);
         if (!device) return nullptr;
         const auto modes = device->modes();
-        const auto mode = chooseDeviceMode(modes, format.width, format.height);
+        const auto mode = chooseDeviceMode(modes, format.width, format.height, format.framesPerSecond);
         if (!mode) return nullptr;
         const auto set = device->setMode(*mode, format.framesPerSecond);
         if (!set || set->pixelFormat != mode->pixelFormat) return nullptr;
@@ -119,18 +130,26 @@ bool convertiblePixelFormat(uint32_t pixelFormat)
     return formatRank(pixelFormat) < std::size(kConvertible);
 }
 
-std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, int width, int height)
+std::optional<DeviceMode> chooseDeviceMode(
+    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond)
 {
-    // Smaller keys are better: covering sizes first, the smallest of them; then the largest of
-    // the rest; then the cheaper format.
+    // Smaller keys are better: the picture's shape first; then covering sizes, the smallest of
+    // them; then the largest of the rest; then a rate that keeps up, else the faster; then the
+    // cheaper format.
     auto key = [&](const DeviceMode& m) {
+        // Within 2 %: drivers round a side to their block size.
+        const int64_t across = int64_t(m.width) * height, down = int64_t(width) * m.height;
+        const bool shape = std::abs(across - down) * 50 <= down;
         const bool covers = m.width >= width && m.height >= height;
         const int64_t area = int64_t(m.width) * m.height;
-        return std::make_tuple(covers ? 0 : 1, covers ? area : -area, formatRank(m.pixelFormat));
+        const bool keepsUp = m.framesPerSecond == 0 || m.framesPerSecond >= framesPerSecond;
+        return std::make_tuple(shape ? 0 : 1, covers ? 0 : 1, covers ? area : -area, keepsUp ? 0 : 1,
+            keepsUp ? 0 : -m.framesPerSecond, formatRank(m.pixelFormat));
     };
     std::optional<DeviceMode> best;
     for (const DeviceMode& m : modes) {
-        if (!convertiblePixelFormat(m.pixelFormat) || !validPictureSize(m.width, m.height)) continue;
+        if (!convertiblePixelFormat(m.pixelFormat) || !convertibleFrames(m.pixelFormat, m.width, m.height))
+            continue;
         if (!best || key(m) < key(*best)) best = m;
     }
     return best;

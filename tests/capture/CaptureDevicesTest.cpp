@@ -1,5 +1,6 @@
 // Connecting and disconnecting devices, device names, the capture window and its messages.
 #include "capture/CaptureFixture.h"
+#include "platform/capture/CameraFrames.h"
 #include "platform/capture/FakeVideoDevice.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/Jpeg.h"
@@ -15,6 +16,11 @@ namespace qz {
 namespace {
 
 class Devices : public test::CaptureFixture { };
+
+std::string fourcc(uint32_t f)
+{
+    return { char(f), char(f >> 8), char(f >> 16), char(f >> 24) };
+}
 
 TEST_F(Devices, ConnectMatchesNameAndInputNumber)
 {
@@ -139,6 +145,101 @@ TEST_F(Devices, CameraOfAnotherFormatAndSize)
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
+// A camera of each format the library takes, as a server program sees it through the exports:
+// its 64 x 48 frames, lines packed or padded, JPEG frames with or without a line length, filled
+// buffers with or without their bytes-used count, give the channel's 320 x 240 picture that
+// ffmpeg reads from the same frame, compared 10 x 10 block by block.
+TEST_F(Devices, EveryFormatThroughTheExports)
+{
+    constexpr int w = 64, h = 48;
+    for (const test::FrameFormat& f : test::kFrameFormats)
+        for (const bool padded : { false, true }) {
+            const std::string what = std::string(f.name) + (padded ? " padded" : " packed");
+            const test::CameraFrame c = test::cameraFrame(f, w, h);
+            test::FakeDeviceSpec spec { "USB Camera", { { f.pixelFormat, w, h } } };
+            std::vector<uint8_t> buffer = c.frame;
+            if (padded) {
+                spec.bytesPerLine = test::compressedFormat(f.pixelFormat)
+                    ? uint32_t(w)
+                    : test::paddedLine(f.pixelFormat, w, h);
+                if (!test::compressedFormat(f.pixelFormat))
+                    buffer = test::padLines(c.frame, f.pixelFormat, w, h, spec.bytesPerLine);
+            }
+            spec.imageSize = uint32_t(buffer.size());
+            auto source = std::make_shared<test::FakeVideoSource>(std::vector<test::FakeDeviceSpec> { spec });
+            setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+                std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+            ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1) << what;
+            _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+            if (padded) { // a driver that leaves bytes-used 0 in a buffer larger than the image
+                buffer.resize(buffer.size() + 4096, 0xA5);
+                source->push(buffer, 0);
+            } else {
+                source->push(buffer);
+            }
+            ASSERT_TRUE(loop.pumpOne(600000)) << what;
+            std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+            uint32_t size = 0;
+            ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0)
+                << what;
+            ASSERT_EQ(size, bmp.size()) << what;
+            EXPECT_LE(test::meanDifference(
+                          test::pictureBlocks(bmp.data() + 40).data(), test::channelPictureBlocks(f), 32, 24),
+                f.tolerance)
+                << what;
+            EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+        }
+}
+
+// Cameras of odd and tiny sizes: a picture of the channel's size, or a refused connection, never
+// a crash. The frames are as long as their format needs and no longer.
+TEST_F(Devices, OddAndTinyCamerasGiveAPictureOrARefusal)
+{
+    struct Case {
+        uint32_t format;
+        int width, height; // the size the camera offers
+        int takesWidth, takesHeight; // the size it takes whatever it is set to (0: as set)
+        bool picture; // false: refused
+    };
+    const Case cases[] = {
+        { V4L2_PIX_FMT_YUV420, 161, 121, 0, 0, true },
+        { V4L2_PIX_FMT_YVU420, 161, 121, 0, 0, true },
+        { V4L2_PIX_FMT_NV12, 161, 121, 0, 0, true },
+        { V4L2_PIX_FMT_YUYV, 161, 121, 0, 0, true },
+        { V4L2_PIX_FMT_RGB565, 1, 1, 0, 0, true },
+        { V4L2_PIX_FMT_SBGGR8, 1, 1, 0, 0, false }, // no whole 2 x 2 cell: not chosen
+        { V4L2_PIX_FMT_SRGGB8, 320, 240, 1, 1, false }, // offers a mosaic it cannot give
+        { V4L2_PIX_FMT_MJPEG, 1, 1, 0, 0, true },
+    };
+    for (const Case& c : cases) {
+        const std::string what
+            = fourcc(c.format) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        auto source = std::make_shared<test::FakeVideoSource>(std::vector<test::FakeDeviceSpec> {
+            { "USB Camera", { { c.format, c.width, c.height } }, c.takesWidth, c.takesHeight } });
+        setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+            std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+        const int16_t connected = connect(1, test::boardTable(1, { { 1, 0, 1, 0 } }));
+        if (!c.picture) {
+            EXPECT_EQ(connected, -1) << what;
+            continue;
+        }
+        ASSERT_EQ(connected, 1) << what;
+        _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+        std::vector<uint8_t> frame(test::frameSize(c.format, c.width, c.height, 0), 0x80);
+        if (c.format == V4L2_PIX_FMT_MJPEG) {
+            ASSERT_TRUE(
+                encodeJpegToVector(test::flatPicture(c.width, c.height, 200, 60, 30).view(), 90, frame));
+        }
+        source->push(frame);
+        ASSERT_TRUE(loop.pumpOne(600000)) << what;
+        std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+        uint32_t size = 0;
+        EXPECT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0) << what;
+        EXPECT_EQ(size, bmp.size()) << what;
+        EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+    }
+}
+
 // Message 0x8032: camera in bits 8-15, quality in bits 0-7, a packed bitmap at lParam; the JPEG
 // goes to camera<n>.old and then replaces camera<n>.jpg.
 TEST_F(Devices, WebSnapshotThroughTheCaptureWindow)
@@ -148,7 +249,9 @@ TEST_F(Devices, WebSnapshotThroughTheCaptureWindow)
     const auto bitmap = test::packedBitmapOf(test::flatPicture(640, 480, 200, 30, 30));
     const auto folder = dir / "didavod";
     std::filesystem::create_directories(folder);
-    { std::ofstream(folder / "camera3.jpg") << "the old picture"; }
+    {
+        std::ofstream(folder / "camera3.jpg") << "the old picture";
+    }
     EXPECT_EQ(qzSendMessage(captureWindow, 0x8032, 0x0332, reinterpret_cast<intptr_t>(bitmap.data())), 0);
     std::vector<uint8_t> old, jpg;
     ASSERT_TRUE(readFileBytes((folder / "camera3.old").c_str(), 1 << 20, old));
@@ -216,7 +319,8 @@ TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
         std::thread device([&] { backend->deliverFrame(0); });
         device.join();
         qzSendMessage(window, 0x0400, 0, 0);
-        EXPECT_EQ(_qzGetImage_WDM(2, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0) << round;
+        EXPECT_EQ(_qzGetImage_WDM(2, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0)
+            << round;
     }
     uint32_t msg;
     uintptr_t code;
@@ -227,7 +331,8 @@ TEST(CaptureThreads, FramesFromTheDeviceThreadReachTheCaller)
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
     EXPECT_FALSE(windowExists(window));
     setCaptureEnvironment({ std::make_shared<SyntheticCaptureBackend>(std::vector<std::string> {}),
-        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(), dir.path() });
+        std::make_shared<SimulatedDecoderRegisters>(), dir / "settings", nullptr, &steadyClock(),
+        dir.path() });
     qzDestroyWindow(notify);
 }
 

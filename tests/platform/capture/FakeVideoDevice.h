@@ -1,6 +1,6 @@
 // Video devices in memory behind the capture backend's device interface: each offers a table of
-// modes, may take another size than the one set (as drivers do), and gives the frames a test
-// queues, in order, on the stream's thread.
+// modes, may take another size than the one set and report a line stride and an image size (as
+// drivers do), and gives the buffers a test queues, in order, on the stream's thread.
 #pragma once
 
 #include "platform/capture/VideoDevice.h"
@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace qz::test {
 
@@ -17,6 +18,9 @@ struct FakeDeviceSpec {
     // The size the device takes whatever it is asked (0 x 0: the size asked for).
     int takesWidth = 0;
     int takesHeight = 0;
+    // What the device reports of the format it took (0: nothing).
+    uint32_t bytesPerLine = 0;
+    uint32_t imageSize = 0;
 };
 
 class FakeVideoSource : public VideoDeviceSource {
@@ -35,11 +39,13 @@ public:
     }
     std::unique_ptr<VideoDevice> open(size_t index) override;
 
-    // Queues a frame for the device's running stream.
-    void push(std::vector<uint8_t> frame)
+    // Queues a filled buffer for the device's running stream, with the bytes the device says it
+    // used (the whole buffer by default; 0 as some drivers leave it).
+    void push(std::vector<uint8_t> buffer, std::optional<uint32_t> bytesUsed = std::nullopt)
     {
         std::lock_guard lock(m_);
-        frames_.push_back(std::move(frame));
+        const uint32_t used = bytesUsed.value_or(uint32_t(buffer.size()));
+        frames_.emplace_back(std::move(buffer), used);
         cv_.notify_all();
     }
     // The mode the last opened device was set to.
@@ -54,7 +60,7 @@ private:
     std::vector<FakeDeviceSpec> specs_;
     mutable std::mutex m_;
     std::condition_variable cv_;
-    std::deque<std::vector<uint8_t>> frames_;
+    std::deque<std::pair<std::vector<uint8_t>, uint32_t>> frames_;
     bool interrupted_ = false;
     DeviceMode setTo_;
 };
@@ -80,7 +86,8 @@ public:
         }
         std::lock_guard lock(source_.m_);
         source_.setTo_ = taken;
-        return DeviceFormat { taken.pixelFormat, taken.width, taken.height, 0, 0 };
+        return DeviceFormat { taken.pixelFormat, taken.width, taken.height, spec_.bytesPerLine,
+            spec_.imageSize };
     }
     bool startStreaming() override
     {
@@ -89,9 +96,9 @@ public:
         return true;
     }
     void stopStreaming() override { }
-    bool nextFrame(const std::function<void(std::span<const uint8_t>)>& use) override
+    bool nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
     {
-        std::vector<uint8_t> frame;
+        std::pair<std::vector<uint8_t>, uint32_t> frame;
         {
             std::unique_lock lock(source_.m_);
             source_.cv_.wait(lock, [&] { return source_.interrupted_ || !source_.frames_.empty(); });
@@ -99,7 +106,7 @@ public:
             frame = std::move(source_.frames_.front());
             source_.frames_.pop_front();
         }
-        use(frame);
+        use(frame.first, frame.second);
         return true;
     }
     void interrupt() override

@@ -1,9 +1,13 @@
 // A device's rows into packed bottom-up BGR rows, and the machine's device list.
-#include "platform/capture/CaptureBackend.h"
 #include "platform/capture/FrameConversion.h"
+#include "platform/capture/CameraFrames.h"
+#include "platform/capture/CaptureBackend.h"
 #include "platform/capture/SyntheticCaptureBackend.h"
+#include "platform/imaging/Jpeg.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/videodev2.h>
 
 namespace qz {
 namespace {
@@ -16,21 +20,118 @@ TEST(FrameConversion, BgrRowsTurnedBottomUpAndPacked)
     ASSERT_TRUE(bgrToBottomUp(in, 8, 2, 2, out));
     EXPECT_EQ(out, std::vector<uint8_t>({ 7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6 }));
     EXPECT_FALSE(bgrToBottomUp(std::span(in).first(13), 8, 2, 2, out)); // short
-    EXPECT_FALSE(bgrToBottomUp(in, 4, 2, 2, out));                     // stride below a row
+    EXPECT_FALSE(bgrToBottomUp(in, 4, 2, 2, out)); // stride below a row
 }
 
 TEST(FrameConversion, YuyvToBgr)
 {
     // Black, white, and a saturated red pair (Y 81, U 90, V 240), top row first.
     const std::vector<uint8_t> in = { 16, 128, 235, 128, 81, 90, 81, 240 };
-    std::vector<uint8_t> out(12);
-    ASSERT_TRUE(yuyvToBottomUpBgr(in, 4, 2, 2, out));
+    FrameConverter converter({ V4L2_PIX_FMT_YUYV, 2, 2, 4, 8 }, 2, 2);
+    const auto out = converter.convert(in);
+    ASSERT_EQ(out.size(), 12u);
     auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
     // Bottom row first in the output: the red pair.
-    EXPECT_TRUE(near(out[0], 0) && near(out[1], 0) && near(out[2], 255)) << int(out[0]) << " " << int(out[1]) << " " << int(out[2]);
+    EXPECT_TRUE(near(out[0], 0) && near(out[1], 0) && near(out[2], 255))
+        << int(out[0]) << " " << int(out[1]) << " " << int(out[2]);
     EXPECT_TRUE(near(out[6], 0) && near(out[7], 0) && near(out[8], 0));
     EXPECT_TRUE(near(out[9], 255) && near(out[10], 255) && near(out[11], 255));
-    EXPECT_FALSE(yuyvToBottomUpBgr(in, 4, 3, 2, out)); // odd width
+}
+
+// Every format, at an even and an odd size, with its lines packed and padded (JPEG: with no line
+// length and with the width as one, as older webcam drivers report), reads as ffmpeg reads the
+// same frame: right way up, at the size asked for.
+TEST(FrameConversion, EveryFormatAsFfmpegReadsIt)
+{
+    for (const test::FrameFormat& f : test::kFrameFormats)
+        for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 23, 17 } }) {
+            const std::string what = std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h);
+            if (test::bayerFormat(f.pixelFormat) && w % 2 != 0) {
+                // An 8-bit sensor's mosaic comes in whole 2 x 2 cells, at least two each way:
+                // another size is refused.
+                for (const auto& [mw, mh] : { std::pair { w, h }, std::pair { 2, 16 }, std::pair { 16, 2 } })
+                    EXPECT_FALSE(FrameConverter({ f.pixelFormat, mw, mh, 0, 0 }, 320, 240).valid()) << what;
+                continue;
+            }
+            const test::CameraFrame c = test::cameraFrame(f, w, h);
+            ASSERT_EQ(c.expected.size(), size_t(w * h * 3)) << what;
+            struct Layout {
+                uint32_t bytesPerLine;
+                std::vector<uint8_t> frame;
+            };
+            std::vector<Layout> layouts { { 0, c.frame } };
+            if (test::compressedFormat(f.pixelFormat)) {
+                layouts.push_back({ uint32_t(w), c.frame });
+            } else {
+                const uint32_t padded = test::paddedLine(f.pixelFormat, w, h);
+                ASSERT_EQ(c.frame.size(), test::frameSize(f.pixelFormat, w, h, 0)) << what;
+                layouts.push_back({ padded, test::padLines(c.frame, f.pixelFormat, w, h, padded) });
+            }
+            for (const Layout& l : layouts) {
+                FrameConverter converter(
+                    { f.pixelFormat, w, h, l.bytesPerLine, uint32_t(l.frame.size()) }, w, h);
+                ASSERT_TRUE(converter.valid()) << what;
+                const auto out = converter.convert(l.frame);
+                ASSERT_EQ(out.size(), c.expected.size()) << what << " lines " << l.bytesPerLine;
+                EXPECT_LE(test::meanDifference(out.data(), c.expected, w, h), f.tolerance)
+                    << what << " lines " << l.bytesPerLine;
+                if (!test::compressedFormat(f.pixelFormat) && l.bytesPerLine == 0) { // one byte short
+                    EXPECT_TRUE(converter.convert(std::span(l.frame).first(l.frame.size() - 1)).empty())
+                        << what;
+                }
+            }
+        }
+}
+
+// No size a device answers, from 1 x 1 up, odd or tiny, in any format, lines packed or padded,
+// takes the converter past its buffers or the frame's: it converts or refuses. Each frame is
+// exactly as long as its format needs, so a read past it is a read past the allocation (run
+// once under glibc's malloc checks or valgrind too: the sanitizers do not see inside the
+// conversion libraries).
+TEST(FrameConversion, NoSizeCrashes)
+{
+    const int sides[] = { 1, 2, 3, 4, 5, 7, 16, 161 };
+    uint32_t seed = 1;
+    auto noise = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (auto& b : v)
+            b = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+        return v;
+    };
+    int converted = 0;
+    for (const test::FrameFormat& f : test::kFrameFormats)
+        for (const int w : sides)
+            for (const int h : sides) {
+                if (f.pixelFormat == V4L2_PIX_FMT_JPEG) continue; // as MJPEG
+                std::vector<std::pair<uint32_t, std::vector<uint8_t>>> frames;
+                if (test::compressedFormat(f.pixelFormat)) {
+                    RgbImage picture;
+                    ASSERT_TRUE(picture.allocate(w, h));
+                    const auto pixels = noise(picture.byteSize());
+                    std::copy(pixels.begin(), pixels.end(), picture.data());
+                    std::vector<uint8_t> jpeg;
+                    ASSERT_TRUE(encodeJpegToVector(picture.view(), 80, jpeg));
+                    frames.push_back({ 0, jpeg });
+                    frames.push_back({ uint32_t(w), std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 10) });
+                } else {
+                    frames.push_back({ 0, noise(test::frameSize(f.pixelFormat, w, h, 0)) });
+                    const uint32_t padded = test::paddedLine(f.pixelFormat, w, h) + 1; // odd, too
+                    frames.push_back({ padded, noise(test::frameSize(f.pixelFormat, w, h, padded)) });
+                }
+                for (const auto& [line, frame] : frames)
+                    for (const auto& [askW, askH] : { std::pair { w, h }, std::pair { 320, 240 } }) {
+                        const std::string what = std::string(f.name) + " " + std::to_string(w) + "x"
+                            + std::to_string(h) + " lines " + std::to_string(line) + " to "
+                            + std::to_string(askW) + "x" + std::to_string(askH);
+                        FrameConverter converter(
+                            { f.pixelFormat, w, h, line, uint32_t(frame.size()) }, askW, askH);
+                        if (!converter.valid()) continue;
+                        const auto out = converter.convert(frame);
+                        EXPECT_TRUE(out.empty() || out.size() == size_t(askW) * size_t(askH) * 3) << what;
+                        converted += !out.empty();
+                    }
+            }
+    EXPECT_GT(converted, 1000); // most sizes give a picture
 }
 
 // Whatever devices this machine has, listing them is safe, and one that cannot give the size
@@ -39,7 +140,7 @@ TEST(CaptureBackends, SystemDevicesListAndSyntheticFrames)
 {
     auto backend = systemCaptureBackend();
     const auto names = backend->deviceNames();
-    EXPECT_EQ(backend->open(names.size(), { 320, 240, 15 }, [](std::span<const uint8_t>) { }), nullptr);
+    EXPECT_EQ(backend->open(names.size(), { 320, 240, 15 }, [](std::span<const uint8_t>) {}), nullptr);
 
     SyntheticCaptureBackend synthetic({ "A", "B" });
     int frames = 0;

@@ -24,6 +24,17 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
     const std::vector<DeviceMode> mjpegOnly = { { kMjpeg, 352, 288 }, { kMjpeg, 1920, 1080 } };
     const std::vector<DeviceMode> small = { { kNv12, 176, 144 }, { kNv12, 320, 180 }, { kBgr, 160, 120 } };
     const std::vector<DeviceMode> nothingUsable = { { kH264, 640, 480 } };
+    // A wide camera: its 4:3 sizes are small; YUYV is slow at the large ones.
+    const std::vector<DeviceMode> wide = { { kYuyv, 320, 240, 30 }, { kYuyv, 1280, 720, 10 },
+        { kMjpeg, 1280, 720, 30 }, { kYuyv, 640, 360, 5 }, { kMjpeg, 640, 360, 30 } };
+    // One size in two formats: YUYV slower than the rate asked, MJPEG faster; then both fast.
+    const std::vector<DeviceMode> slowRaw = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 30 } };
+    const std::vector<DeviceMode> bothFast = { { kYuyv, 640, 480, 15 }, { kMjpeg, 640, 480, 30 } };
+    const std::vector<DeviceMode> bothSlow = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 10 } };
+    // A Bayer mosaic of an odd size, or one cell wide, cannot be read: passed over.
+    const std::vector<DeviceMode> oddMosaic
+        = { { V4L2_PIX_FMT_SBGGR8, 320, 240 }, { V4L2_PIX_FMT_SBGGR8, 1, 1 }, { V4L2_PIX_FMT_SBGGR8, 2, 2 },
+              { V4L2_PIX_FMT_SBGGR8, 321, 241 }, { kYuyv, 160, 120 } };
     struct Case {
         const std::vector<DeviceMode>* modes;
         int width, height;
@@ -37,12 +48,22 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
         { &webcam, 768, 576, DeviceMode { kMjpeg, 800, 600 } }, // only MJPEG covers it; never H.264
         { &mjpegOnly, 320, 240, DeviceMode { kMjpeg, 352, 288 } },
         { &mjpegOnly, 768, 576, DeviceMode { kMjpeg, 1920, 1080 } },
-        { &small, 640, 480, DeviceMode { kNv12, 320, 180 } }, // nothing covers it: the largest
+        // Nothing covers it: the largest of its shape, never a larger one that would stretch it.
+        { &small, 640, 480, DeviceMode { kBgr, 160, 120 } },
+        { &small, 352, 288, DeviceMode { kNv12, 176, 144 } },
         { &small, 160, 120, DeviceMode { kBgr, 160, 120 } }, // the size asked, before a larger one
         { &nothingUsable, 320, 240, std::nullopt },
+        { &wide, 640, 480, DeviceMode { kYuyv, 320, 240, 30 } }, // 4:3 is not stretched from 16:9
+        { &wide, 640, 360, DeviceMode { kMjpeg, 640, 360, 30 } }, // the size at the rate asked
+        { &wide, 768, 288, DeviceMode { kMjpeg, 1280, 720, 30 } }, // no size of its shape: covering
+        { &slowRaw, 640, 480, DeviceMode { kMjpeg, 640, 480, 30 } },
+        { &bothFast, 640, 480, DeviceMode { kYuyv, 640, 480, 15 } }, // both keep up: the cheaper
+        { &bothSlow, 640, 480, DeviceMode { kMjpeg, 640, 480, 10 } }, // neither: the faster
+        { &oddMosaic, 1, 1, DeviceMode { kYuyv, 160, 120 } },
+        { &oddMosaic, 640, 480, DeviceMode { V4L2_PIX_FMT_SBGGR8, 320, 240 } },
     };
     for (const Case& c : cases) {
-        const auto chosen = chooseDeviceMode(*c.modes, c.width, c.height);
+        const auto chosen = chooseDeviceMode(*c.modes, c.width, c.height, 15);
         EXPECT_EQ(chosen, c.expected) << c.width << "x" << c.height << " of " << c.modes->size() << " modes";
     }
 }
