@@ -60,6 +60,7 @@ public:
     QZ_HWND window() { return view_.handle(); }
 
 private:
+    void placeOnStationScreen();
     void stopLinks();
     bool allocateBuffers();
     void showDiskPanel();

@@ -6,6 +6,7 @@
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/WinColour.h"
 #include "station/windows/FrmAbertura.h"
+#include "station/windows/StationScreen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     , statusBar_(new QStatusBar(this))
 {
     setObjectName("FrmMaster");
+    setStationMainWindow(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -105,6 +107,7 @@ FrmMasterWindow::~FrmMasterWindow()
 {
     // The composition root joins the window as the status panels; none may outlive it.
     if (stationServices().statusPanels == this) stationServices().statusPanels = nullptr;
+    if (stationMainWindow() == this) setStationMainWindow(nullptr);
 }
 
 bool FrmMasterWindow::initialize()
