@@ -49,6 +49,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
 {
     setObjectName("FrmMaster");
     setStationMainWindow(this);
+    qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -207,6 +208,22 @@ bool FrmMasterWindow::event(QEvent* event)
         if (!active || !active->isVisible()) activateWindow();
     }
     return QWidget::event(event);
+}
+
+bool FrmMasterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window of the station that closes while it is the active one gives the activation back
+    // to the main window, as a window manager gives it to the owner: alone on its display the
+    // station would keep no active window, and the slide-in bars open only for the active main
+    // window. Such a window loses the activation while it is being hidden; one that loses it to
+    // another program stays shown.
+    if (event->type() == QEvent::WindowDeactivate && watched->isWidgetType()) {
+        auto* closing = static_cast<QWidget*>(watched);
+        if (closing != this && closing->isWindow() && closing->isHidden() && closing->parentWidget()
+            && closing->parentWidget()->window() == this && isVisible() && !isMinimized())
+            activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmMasterWindow::showEvent(QShowEvent* event)

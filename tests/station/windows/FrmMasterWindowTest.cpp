@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -94,6 +95,54 @@ TEST_F(FrmMasterWindowTest, SecondMonitorPutsTheWindowToTheRight)
     ASSERT_TRUE(window.initialize());
     EXPECT_EQ(window.pos(), QPoint(1024, 0));
     gCommandLine.gMonitorNumber = 1;
+}
+
+// Where no window manager hands the activation back (the station alone on its display, as
+// offscreen), a window of the station that closes gives it back to the main window: the slide-in
+// bars, which open only for the active main window, work again without a click on the mosaic.
+TEST_F(FrmMasterWindowTest, AClosingWindowGivesTheActivationBackToTheMainWindow)
+{
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    activate(window);
+    auto becomesActive
+        = [](QWidget& w) { return QTest::qWaitFor([&w] { return w.isActiveWindow(); }, 10000); };
+    window.activateWindow();
+    ASSERT_TRUE(becomesActive(window));
+
+    struct Case {
+        const char* what;
+        Qt::WindowFlags flags;
+        bool modal;
+    };
+    const Case cases[] = {
+        { "dialog (chat, connection monitor)", Qt::Dialog, false },
+        { "tool window (PTZ, picture adjustment)", Qt::Tool, false },
+        { "modal dialog", Qt::Dialog, true },
+    };
+    for (const Case& c : cases) {
+        QWidget other(&window, c.flags);
+        other.setWindowModality(c.modal ? Qt::ApplicationModal : Qt::NonModal);
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(becomesActive(other)) << c.what;
+        other.close();
+        EXPECT_TRUE(becomesActive(window)) << c.what;
+    }
+
+    // A window of another owner closing takes nothing: the one the operator works in stays active.
+    QWidget unrelated;
+    unrelated.resize(200, 100);
+    QWidget working(&window, Qt::Dialog);
+    working.resize(200, 100);
+    unrelated.show();
+    working.show();
+    working.activateWindow();
+    ASSERT_TRUE(becomesActive(working));
+    unrelated.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(working.isActiveWindow());
 }
 
 // Closing the window ends the station in order.
