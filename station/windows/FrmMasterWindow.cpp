@@ -23,20 +23,23 @@ namespace {
 constexpr uint32_t kBackColour = 0x800000;
 
 // Panels of StatusBarMaster, left to right; "Connect", "Rec" and "FalanteDm" show only while
-// their state holds.
+// their state holds. The open left bar (4050 twips wide, as high as the screen) covers the
+// first panel, so that one is "Empresa", as wide as the bar, and the link's status lines in
+// "Mensagem" stay in sight beside it.
 struct PanelDesign {
     const char* key;
     int widthTwips; // 0: takes the rest
     bool visible;
 };
+constexpr int kLeftBarWidthTwips = 4050;
 constexpr PanelDesign kPanels[] = {
+    { "Empresa", kLeftBarWidthTwips, true },
     { "Mensagem", 0, true },
     { "User", 2400, true },
     { "Connect", 600, false },
     { "Rec", 600, false },
     { "Disk", 2100, true },
     { "FalanteDm", 600, false },
-    { "Empresa", 2400, true },
 };
 
 } // namespace
@@ -93,11 +96,14 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
         label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        if (design.widthTwips > 0) {
+        if (design.widthTwips == 0) {
+            statusBar_->addWidget(label, 1);
+        } else if (panels_.empty()) { // the first, at the left edge
+            label->setFixedWidth(twipsToPixelsRounded(design.widthTwips));
+            statusBar_->addWidget(label);
+        } else {
             label->setFixedWidth(twipsToPixelsRounded(design.widthTwips));
             statusBar_->addPermanentWidget(label);
-        } else {
-            statusBar_->addWidget(label, 1);
         }
         label->setVisible(design.visible);
         panels_[design.key] = label;

@@ -7,7 +7,9 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
+#include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmAbertura.h"
+#include "station/windows/toolbars/SlideBars.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
@@ -143,6 +145,34 @@ TEST_F(FrmMasterWindowTest, AClosingWindowGivesTheActivationBackToTheMainWindow)
     unrelated.close();
     QApplication::processEvents();
     EXPECT_TRUE(working.isActiveWindow());
+}
+
+// The open left bar, as high as the screen, covers the status bar's first panel only: the link's
+// status lines in "Mensagem" and every other panel stay in sight beside it.
+TEST_F(FrmMasterWindowTest, TheOpenLeftBarLeavesTheLinkFieldInSight)
+{
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    activate(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 10000));
+    SlideBarLinks links;
+    links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
+    auto* bars = new SlideBars(window, std::move(links));
+    mosaicPorts().toolBars = bars;
+    for (const char* key : { "Connect", "Rec", "FalanteDm" })
+        window.panel(key)->show(); // every panel shown: the link up, recording, the motion warning
+
+    Form_MouseMove(0, 0, 0, 3000);
+    const SlideInBar* bar = bars->loaded();
+    ASSERT_TRUE(bar && bar->isVisible());
+    ASSERT_EQ(bar->geometry().bottom(), 767); // down to the screen's foot, over the status bar
+    for (const char* key : { "Mensagem", "User", "Connect", "Rec", "Disk", "FalanteDm" }) {
+        const QLabel* panel = window.panel(key);
+        const QRect place(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+        EXPECT_FALSE(place.intersects(bar->geometry())) << key << " from x " << place.x();
+    }
+    mosaicPorts().toolBars = nullptr;
 }
 
 // Closing the window ends the station in order.
