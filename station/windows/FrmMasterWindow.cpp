@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <cmath>
 
@@ -52,6 +53,13 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
 {
     setObjectName("FrmMaster");
     setStationMainWindow(this);
+    // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges:
+    // no window manager's frame around it, and no desktop panel over it while the operator works
+    // in the station. Another program that takes over (the viewer it starts) comes over it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+    });
     qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);
