@@ -1,10 +1,12 @@
 #include "shared/qt/KeyFilters.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -190,11 +192,41 @@ int keyAsciiOf(const QKeyEvent& event)
     return text.at(0).unicode();
 }
 
+namespace {
+
+// The box's own context menu, whose paste goes through the filter as the paste keys do.
+void popUpContextMenu(QLineEdit* box, const QPoint& at, const std::function<void(int keyAscii)>& typeKey)
+{
+    QMenu* menu = box->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The paste is the entry that shows the paste key, in whatever language the menu speaks.
+    const QString pasteKey
+        = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+        if (!action->text().endsWith(pasteKey)) continue;
+        QObject::disconnect(action, &QAction::triggered, box, nullptr);
+        QPointer<QLineEdit> guard(box);
+        QObject::connect(action, &QAction::triggered, box, [guard, typeKey] {
+            if (!guard || guard->isReadOnly()) return;
+            for (QChar c : QGuiApplication::clipboard()->text())
+                if (c.isPrint()) typeKey(c.unicode());
+        });
+    }
+    menu->popup(at);
+}
+
+} // namespace
+
 bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey)
 {
     // The event is looked at first: a box being destroyed (no longer a line edit) still sends its
     // filters the focus change, never a key or a click.
     QClipboard::Mode mode = QClipboard::Clipboard;
+    if (event->type() == QEvent::ContextMenu) {
+        if (!box || box->isReadOnly()) return false;
+        popUpContextMenu(box, static_cast<QContextMenuEvent*>(event)->globalPos(), typeKey);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
     } else if (event->type() == QEvent::MouseButtonRelease) {

@@ -40,9 +40,10 @@ void qzSelectText(QWidget* box);
 int keyAsciiOf(const QKeyEvent& event);
 
 // Text pasted into a box goes through its filter one character at a time, as if typed: the
-// paste keys (Ctrl+V, Shift+Insert) and the middle button's paste of the selection. When `event`
-// is such a paste, hands each printable character of the pasted text to `typeKey` and answers
-// true (the event is handled); false for any other event.
+// paste keys (Ctrl+V, Shift+Insert), the middle button's paste of the selection and the paste of
+// the box's context menu ("Colar"). When `event` is such a paste, hands each printable character
+// of the pasted text to `typeKey` and answers true (the event is handled); for the context menu
+// that is when its paste is chosen. False for any other event.
 bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey);
 
 enum class KeyFilter { Enter, Numeric, Upper, Time };

@@ -69,8 +69,21 @@ FrmMaster* FrmMaster::instance()
     return gInstance;
 }
 
+void FrmMaster::placeOnStationScreen()
+{
+    // "Monitor_2": on the second screen where the display has one, else right of the first.
+    const int width = pixelsToTwips(kStationWidthPixels);
+    const int height = pixelsToTwips(kStationHeightPixels);
+    std::pair<int, int> origin { 0, 0 };
+    if (gCommandLine.gMonitorNumber != 1)
+        origin = view_.secondScreenOrigin().value_or(std::pair<int, int> { width, 0 });
+    view_.placeWindow(origin.first, origin.second, width, height);
+}
+
 bool FrmMaster::Form_Initialize()
 {
+    // The checks read the screen that the window shows on: it goes there first.
+    placeOnStationScreen();
     if (view_.twipsPerPixel() != kTwipsPerPixel) {
         stationMsgBoxText(501, MsgCritical);
         return false;
@@ -103,11 +116,7 @@ bool FrmMaster::Form_Initialize()
 
 void FrmMaster::Form_Load()
 {
-    // "Monitor_2": on the second screen where the display has one, else right of the first.
-    std::pair<int, int> origin { 0, 0 };
-    if (gCommandLine.gMonitorNumber != 1)
-        origin = view_.secondScreenOrigin().value_or(std::pair<int, int> { gMaster.gScreenWidth, 0 });
-    view_.placeWindow(origin.first, origin.second, gMaster.gScreenWidth, gMaster.gScreenHeight);
+    placeOnStationScreen();
 
     for (int camera = 1; camera <= kCameras; ++camera) {
         gMosaic.gInputAlarmShown[camera] = 0;

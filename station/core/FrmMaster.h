@@ -62,6 +62,7 @@ public:
 
 private:
     bool ended() const { return stopped_ || unloaded_; }
+    void placeOnStationScreen();
     void stopLinks();
     bool allocateBuffers();
     void showDiskPanel();

@@ -4,13 +4,12 @@
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/WinColour.h"
 #include "station/core/StationServices.h"
+#include "station/windows/StationScreen.h"
 #include "station/windows/StationVersion.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qz::inline station {
@@ -58,10 +57,7 @@ FrmAboutN::FrmAboutN(QWidget* parent)
     version_->setText(QString::fromStdString(aboutVersionText()));
     timer_->onTimeout = [this] { reject(); };
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    centreOnStationScreen(this);
 }
 
 FrmAboutN::~FrmAboutN() = default;

@@ -6,12 +6,14 @@
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/WinColour.h"
 #include "station/windows/FrmAbertura.h"
+#include "station/windows/StationScreen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <cmath>
 
@@ -22,20 +24,23 @@ namespace {
 constexpr uint32_t kBackColour = 0x800000;
 
 // Panels of StatusBarMaster, left to right; "Connect", "Rec" and "FalanteDm" show only while
-// their state holds.
+// their state holds. The open left bar (4050 twips wide, as high as the screen) covers the
+// first panel, so that one is "Empresa", as wide as the bar, and the link's status lines in
+// "Mensagem" stay in sight beside it.
 struct PanelDesign {
     const char* key;
     int widthTwips; // 0: takes the rest
     bool visible;
 };
+constexpr int kLeftBarWidthTwips = 4050;
 constexpr PanelDesign kPanels[] = {
+    { "Empresa", kLeftBarWidthTwips, true },
     { "Mensagem", 0, true },
     { "User", 2400, true },
     { "Connect", 600, false },
     { "Rec", 600, false },
     { "Disk", 2100, true },
     { "FalanteDm", 600, false },
-    { "Empresa", 2400, true },
 };
 
 } // namespace
@@ -47,6 +52,15 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     , statusBar_(new QStatusBar(this))
 {
     setObjectName("FrmMaster");
+    setStationMainWindow(this);
+    // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges:
+    // no window manager's frame around it, and no desktop panel over it while the operator works
+    // in the station. Another program that takes over (the viewer it starts) comes over it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+    });
+    qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -90,11 +104,14 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
         label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        if (design.widthTwips > 0) {
+        if (design.widthTwips == 0) {
+            statusBar_->addWidget(label, 1);
+        } else if (panels_.empty()) { // the first, at the left edge
+            label->setFixedWidth(twipsToPixelsRounded(design.widthTwips));
+            statusBar_->addWidget(label);
+        } else {
             label->setFixedWidth(twipsToPixelsRounded(design.widthTwips));
             statusBar_->addPermanentWidget(label);
-        } else {
-            statusBar_->addWidget(label, 1);
         }
         label->setVisible(design.visible);
         panels_[design.key] = label;
@@ -105,6 +122,7 @@ FrmMasterWindow::~FrmMasterWindow()
 {
     // The composition root joins the window as the status panels; none may outlive it.
     if (stationServices().statusPanels == this) stationServices().statusPanels = nullptr;
+    if (stationMainWindow() == this) setStationMainWindow(nullptr);
 }
 
 bool FrmMasterWindow::initialize()
@@ -204,6 +222,22 @@ bool FrmMasterWindow::event(QEvent* event)
         if (!active || !active->isVisible()) activateWindow();
     }
     return QWidget::event(event);
+}
+
+bool FrmMasterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window of the station that closes while it is the active one gives the activation back
+    // to the main window, as a window manager gives it to the owner: alone on its display the
+    // station would keep no active window, and the slide-in bars open only for the active main
+    // window. Such a window loses the activation while it is being hidden; one that loses it to
+    // another program stays shown.
+    if (event->type() == QEvent::WindowDeactivate && watched->isWidgetType()) {
+        auto* closing = static_cast<QWidget*>(watched);
+        if (closing != this && closing->isWindow() && closing->isHidden() && closing->parentWidget()
+            && closing->parentWidget()->window() == this && isVisible() && !isMinimized())
+            activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmMasterWindow::showEvent(QShowEvent* event)

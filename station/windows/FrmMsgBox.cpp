@@ -4,13 +4,12 @@
 #include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
+#include "station/windows/StationScreen.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -49,10 +48,7 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
     layout->addLayout(row, 1);
     layout->addWidget(ok_, 0, Qt::AlignHCenter);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    centreOnStationScreen(this);
 }
 
 FrmMsgBox::~FrmMsgBox() = default;

@@ -1,6 +1,7 @@
 #include "station/windows/QtServices.h"
 
 #include "platform/messaging/QtWindow.h"
+#include "station/windows/StationScreen.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -51,6 +52,13 @@ bool QtProgramStarter::startDetached(
     const std::filesystem::path& program, const std::vector<std::string>& args)
 {
     return startDetachedProgram(program, args) != 0;
+}
+
+int QtMessageBoxes::msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8)
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = stationMainWindow();
+    return execMessageBox(owner, titleUtf8, text, style);
 }
 
 int windowScreenDepth(QZ_HWND deviceContext)

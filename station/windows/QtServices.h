@@ -8,12 +8,15 @@
 
 namespace qz::inline station {
 
+// Each box opens over the window that waits for it (the open modal one, else the main window),
+// so on the station's screen and above the main window.
 class QtMessageBoxes final : public TitledMessageBoxes {
 public:
     QtMessageBoxes()
         : TitledMessageBoxes([] { return std::string(kStationBoxTitle); })
     {
     }
+    int msgBoxTitled(const std::string& text, uint32_t style, const std::string& titleUtf8) override;
 };
 
 class QtTimers final : public TimerFactory {

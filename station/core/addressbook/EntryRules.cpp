@@ -66,7 +66,7 @@ bool isValidHost(std::string_view host)
 
 bool isValidDialString(std::string_view phone)
 {
-    return validDialNumber(phone);
+    return validDialNumber(phone) && !dialString(phone).empty();
 }
 
 EntryRefusal checkEntry(const CatEndRecord& entry, const std::optional<CatEndRecord>& before)
@@ -80,7 +80,7 @@ EntryRefusal checkEntry(const CatEndRecord& entry, const std::optional<CatEndRec
         if (hostChanged && !isValidHost(host)) return EntryRefusal::Host;
         if ((hostChanged || portChanged) && !isValidPort(entry.port)) return EntryRefusal::Port;
     }
-    if (phoneChanged && !isValidDialString(phone)) return EntryRefusal::Phone;
+    if (phoneChanged && !phone.empty() && !isValidDialString(phone)) return EntryRefusal::Phone;
     return EntryRefusal::None;
 }
 

@@ -17,7 +17,8 @@ bool isValidPort(int32_t port);
 // hyphens, 1..63 characters each, 253 at most, at least one letter in the last label).
 bool isValidHost(std::string_view host);
 // What the modem library dials (validDialNumber): digits, blanks, hyphens, parentheses and the
-// dial modifiers , W @ $ ? ! * # P T (either case); the modem leaves the separators out.
+// dial modifiers , W @ $ ? ! * # P T (either case); the modem leaves the separators out, and
+// something must be left to dial.
 bool isValidDialString(std::string_view phone);
 
 enum class EntryRefusal { None, Port, Host, Phone };

@@ -7,13 +7,12 @@
 #include "station/core/StationServices.h"
 #include "station/core/commands/RemotePorts.h"
 #include "station/core/commands/ServerRequests.h"
+#include "station/windows/StationScreen.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -101,8 +100,7 @@ FrmSourceWindow::FrmSourceWindow(QWidget* owner, int camera, MosaicControl* tile
     connect(cancel_, &QPushButton::clicked, this, [this] { controller_.CmdCancel_Click(); });
 
     qzLoadFormTexts(this, Program::Station);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnStationScreen(this);
     controller_.Form_Load();
 }
 

@@ -2,11 +2,14 @@
 
 #include "shared/Twips.h"
 #include "shared/qt/WinColour.h"
+#include "station/windows/OverMosaic.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+
+#include <vector>
 
 namespace qz::inline station {
 
@@ -171,15 +174,40 @@ void AlertIndicatorsView::updateIndicator(AlertIndicatorKind kind, int index, co
     if (auto* frame = dynamic_cast<AlertFrame*>(p.frame)) frame->setColour(winColor(indicator.frameColour));
     p.frame->setVisible(indicator.frameShown);
     if (indicator.frameShown) p.frame->raise();
-    if (!p.label) return;
-    p.label->setGeometry(pixels(indicator.label));
-    p.label->setText(QString::fromStdString(indicator.text));
-    QPalette palette = p.label->palette();
-    palette.setColor(QPalette::Window, winColor(indicator.labelBack));
-    palette.setColor(QPalette::WindowText, winColor(indicator.labelText));
-    p.label->setPalette(palette);
-    p.label->setVisible(indicator.labelShown);
-    if (indicator.labelShown) p.label->raise();
+    if (p.label) {
+        p.label->setGeometry(pixels(indicator.label));
+        p.label->setText(QString::fromStdString(indicator.text));
+        QPalette palette = p.label->palette();
+        palette.setColor(QPalette::Window, winColor(indicator.labelBack));
+        palette.setColor(QPalette::WindowText, winColor(indicator.labelText));
+        p.label->setPalette(palette);
+        p.label->setVisible(indicator.labelShown);
+        if (indicator.labelShown) p.label->raise();
+    }
+    if (indicator.frameShown || indicator.labelShown) raiseOverlays(isBanner(kind));
+}
+
+bool AlertIndicatorsView::isBanner(AlertIndicatorKind kind)
+{
+    return kind == AlertIndicatorKind::ErrorBanner || kind == AlertIndicatorKind::PanicBanner
+        || kind == AlertIndicatorKind::AlarmBanner;
+}
+
+void AlertIndicatorsView::raiseOverlays(bool bannerRaised)
+{
+    // In their present order, bottom to top: the banners over the tiles' indicators (whose labels
+    // would cover the banner's text), then the open bar over both.
+    std::vector<QWidget*> over;
+    for (QObject* child : window_->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isHidden()) continue;
+        bool banner = false;
+        for (const Widgets& b : banners_)
+            banner = banner || w == b.frame || w == b.label;
+        if ((banner && !bannerRaised) || w->property(kOverAlertsProperty).toBool()) over.push_back(w);
+    }
+    for (QWidget* w : over)
+        w->raise();
 }
 
 void AlertIndicatorsView::restoreMainWindow()

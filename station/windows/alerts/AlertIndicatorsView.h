@@ -40,6 +40,8 @@ private:
     Widgets& widgets(AlertIndicatorKind kind, int index);
     const Widgets& widgets(AlertIndicatorKind kind, int index) const;
     QLabel* makeLabel(const QString& name, bool takesClicks);
+    static bool isBanner(AlertIndicatorKind kind);
+    void raiseOverlays(bool bannerRaised);
 
     QWidget* window_;
     MasterAlerts& alerts_;

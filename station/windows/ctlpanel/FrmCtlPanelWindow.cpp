@@ -5,6 +5,7 @@
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/commands/RemotePorts.h"
+#include "station/windows/StationScreen.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -72,7 +73,7 @@ FrmCtlPanelWindow::FrmCtlPanelWindow(
     setProperty(kTagProperty, QStringLiteral("5"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(twipsToPixelsRounded(6015), twipsToPixelsRounded(3720));
-    move(twipsToPixelsRounded(1200), twipsToPixelsRounded(1200));
+    placeOnStationScreen(this, 1200, 1200);
     list_->setObjectName(QStringLiteral("ListViewCtlPanel"));
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(kIconSide, kIconSide));
@@ -99,7 +100,8 @@ void FrmCtlPanelWindow::showItems(const std::vector<PanelItem>& items)
 {
     list_->clear();
     for (const PanelItem& item : items) {
-        auto* row = new QListWidgetItem(panelIcon(item.icon), QString::fromStdString(stationText(item.text)), list_);
+        auto* row = new QListWidgetItem(
+            panelIcon(item.icon), QString::fromStdString(stationText(item.text)), list_);
         row->setData(Qt::UserRole, QString::fromLatin1(item.key));
     }
     list_->clearSelection();
@@ -147,7 +149,11 @@ bool FrmCtlPanelWindow::eventFilter(QObject* watched, QEvent* event)
             // The dialogs it opens are modal: the panel may be gone when they return.
             QPointer<FrmCtlPanelWindow> guard(this);
             QMetaObject::invokeMethod(
-                this, [guard] { if (guard) guard->controller_.ListViewCtlPanel_Click(); }, Qt::QueuedConnection);
+                this,
+                [guard] {
+                    if (guard) guard->controller_.ListViewCtlPanel_Click();
+                },
+                Qt::QueuedConnection);
             break;
         }
         default:

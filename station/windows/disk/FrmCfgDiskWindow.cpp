@@ -99,7 +99,7 @@ FrmCfgDiskWindow::FrmCfgDiskWindow(DiskPorts ports, QWidget* parent)
     alert_->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(winColor(kAlertColour).name()));
     alertBox_->setMaxLength(2);
     alertBox_->setAlignment(Qt::AlignCenter);
-    alertBox_->setStyleSheet(QStringLiteral("color: %1;").arg(winColor(kAlertColour).name()));
+    alertBox_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(winColor(kAlertColour).name()));
     alertBox_->setText(QStringLiteral("90"));
     installKeyFilter(alertBox_, KeyFilter::Numeric);
     alertBox_->installEventFilter(this);

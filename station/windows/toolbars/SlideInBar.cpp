@@ -4,6 +4,7 @@
 #include "shared/qt/WinColour.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
+#include "station/windows/OverMosaic.h"
 
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -26,6 +27,7 @@ SlideInBar::SlideInBar(QWidget* mainWindow, int widthTwips, int heightTwips)
     , height_(heightTwips)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    setProperty(kOverAlertsProperty, true);
     setMouseTracking(true);
     setAutoFillBackground(true);
     QPalette p = palette();

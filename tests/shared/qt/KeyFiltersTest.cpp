@@ -1,4 +1,5 @@
 #include "shared/qt/KeyFilters.h"
+#include "support/ContextMenuPaste.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -151,7 +154,7 @@ TEST_F(TwoBoxes, InstalledFiltersActOnKeyPresses)
 }
 
 // Pasted text goes through the box's filter as typed text does: no letter reaches a number box,
-// whichever paste key the operator uses.
+// whichever paste key or menu the operator uses.
 TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
 {
     struct Case {
@@ -166,15 +169,19 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
         { qz::KeyFilter::Time, QStringLiteral("1x230"), QStringLiteral("12:30") },
         { qz::KeyFilter::Enter, QStringLiteral("a1 b"), QStringLiteral("a1 b") },
     };
-    const std::pair<Qt::Key, Qt::KeyboardModifier> pasteKeys[]
-        = { { Qt::Key_V, Qt::ControlModifier }, { Qt::Key_Insert, Qt::ShiftModifier } };
+    const std::pair<const char*, std::function<void(QLineEdit*)>> ways[] = {
+        { "Ctrl+V", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); } },
+        { "Shift+Insert", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); } },
+        { "the context menu", [](QLineEdit* box) { ASSERT_TRUE(qz::test::pasteFromContextMenu(box)); } },
+    };
     for (const auto& c : cases)
-        for (const auto& [key, modifier] : pasteKeys) {
+        for (const auto& [way, paste] : ways) {
             QLineEdit box(&window);
+            box.show();
             qz::installKeyFilter(&box, c.filter);
             QGuiApplication::clipboard()->setText(c.pasted);
-            QTest::keyClick(&box, key, modifier);
-            EXPECT_EQ(box.text(), c.shown) << c.pasted.toStdString() << " with key " << key;
+            paste(&box);
+            EXPECT_EQ(box.text(), c.shown) << c.pasted.toStdString() << " with " << way;
             EXPECT_FALSE(box.acceptDrops());
         }
 }

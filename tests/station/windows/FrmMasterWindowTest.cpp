@@ -7,13 +7,16 @@
 #include "station/core/StationFile.h"
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
+#include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmAbertura.h"
+#include "station/windows/toolbars/SlideBars.h"
 #include "support/TextFit.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -94,6 +97,82 @@ TEST_F(FrmMasterWindowTest, SecondMonitorPutsTheWindowToTheRight)
     ASSERT_TRUE(window.initialize());
     EXPECT_EQ(window.pos(), QPoint(1024, 0));
     gCommandLine.gMonitorNumber = 1;
+}
+
+// Where no window manager hands the activation back (the station alone on its display, as
+// offscreen), a window of the station that closes gives it back to the main window: the slide-in
+// bars, which open only for the active main window, work again without a click on the mosaic.
+TEST_F(FrmMasterWindowTest, AClosingWindowGivesTheActivationBackToTheMainWindow)
+{
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    activate(window);
+    auto becomesActive
+        = [](QWidget& w) { return QTest::qWaitFor([&w] { return w.isActiveWindow(); }, 10000); };
+    window.activateWindow();
+    ASSERT_TRUE(becomesActive(window));
+
+    struct Case {
+        const char* what;
+        Qt::WindowFlags flags;
+        bool modal;
+    };
+    const Case cases[] = {
+        { "dialog (chat, connection monitor)", Qt::Dialog, false },
+        { "tool window (PTZ, picture adjustment)", Qt::Tool, false },
+        { "modal dialog", Qt::Dialog, true },
+    };
+    for (const Case& c : cases) {
+        QWidget other(&window, c.flags);
+        other.setWindowModality(c.modal ? Qt::ApplicationModal : Qt::NonModal);
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(becomesActive(other)) << c.what;
+        other.close();
+        EXPECT_TRUE(becomesActive(window)) << c.what;
+    }
+
+    // A window of another owner closing takes nothing: the one the operator works in stays active.
+    QWidget unrelated;
+    unrelated.resize(200, 100);
+    QWidget working(&window, Qt::Dialog);
+    working.resize(200, 100);
+    unrelated.show();
+    working.show();
+    working.activateWindow();
+    ASSERT_TRUE(becomesActive(working));
+    unrelated.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(working.isActiveWindow());
+}
+
+// The open left bar, as high as the screen, covers the status bar's first panel only: the link's
+// status lines in "Mensagem" and every other panel stay in sight beside it.
+TEST_F(FrmMasterWindowTest, TheOpenLeftBarLeavesTheLinkFieldInSight)
+{
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    activate(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 10000));
+    SlideBarLinks links;
+    links.left.closeBar = [] { Form_MouseMove(0, 0, 1, 1); };
+    auto* bars = new SlideBars(window, std::move(links));
+    mosaicPorts().toolBars = bars;
+    for (const char* key : { "Connect", "Rec", "FalanteDm" })
+        window.panel(key)->show(); // every panel shown: the link up, recording, the motion warning
+
+    Form_MouseMove(0, 0, 0, 3000);
+    const SlideInBar* bar = bars->loaded();
+    ASSERT_TRUE(bar && bar->isVisible());
+    ASSERT_EQ(bar->geometry().bottom(), 767); // down to the screen's foot, over the status bar
+    for (const char* key : { "Mensagem", "User", "Connect", "Rec", "Disk", "FalanteDm" }) {
+        const QLabel* panel = window.panel(key);
+        const QRect place(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+        EXPECT_FALSE(place.intersects(bar->geometry())) << key << " from x " << place.x();
+    }
+    mosaicPorts().toolBars = nullptr;
 }
 
 // Closing the window ends the station in order.

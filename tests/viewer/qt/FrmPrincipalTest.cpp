@@ -3,6 +3,7 @@
 #include "viewer/qt/FrmPrincipal.h"
 
 #include "platform/draw/PictureBox.h"
+#include "support/ContextMenuPaste.h"
 #include "viewer/FakePrincipalView.h"
 #include "viewer/JpegFixture.h"
 #include "viewer/RecordingFixture.h"
@@ -124,7 +125,8 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
 {
     struct Case {
         const char* start;
-        std::vector<QString> keys; // "<BS>", "<^A>", "<^V>text" or characters typed one by one
+        std::vector<QString>
+            keys; // "<BS>", "<^A>", "<^V>text", "<menu>text" (its paste) or characters typed one by one
         const char* shown;
     };
     const Case cases[] = {
@@ -137,6 +139,8 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
         { "12:34:56", { "7" }, "12:34:56" }, // full
         { "12:34:56", { "<^A>", "<^V>09:43:00" }, "09:43:00" },
         { "12:34:56", { "<^A>", "<^V>ab" }, "12:34:56" }, // letters, pasted or typed, change nothing
+        { "12:34:56", { "<^A>", "<menu>ab" }, "12:34:56" }, // nor from the context menu's paste
+        { "", { "<menu>1a2b3" }, "12:3" },
         { "", { "<^V>1a2b3" }, "12:3" },
     };
     auto* box = child<QLineEdit>("TxtHorarioDE");
@@ -150,6 +154,9 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
             else if (k.startsWith("<^V>")) {
                 QGuiApplication::clipboard()->setText(k.mid(4));
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else if (k.startsWith("<menu>")) {
+                QGuiApplication::clipboard()->setText(k.mid(6));
+                EXPECT_TRUE(qz::test::pasteFromContextMenu(box));
             } else
                 QTest::keyClicks(box, k);
         }

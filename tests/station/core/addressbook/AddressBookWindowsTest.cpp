@@ -201,7 +201,12 @@ TEST_F(AddressBookWindowsTest, EditorRefusesAnUnusableEntryWithItsOwnMessageAndS
         { { { CatEditField::Host, "dvr.example" }, { CatEditField::Port, "" } },
             "Porta inválida: informe um número de 1 a 65535.", CatEditField::Port },
         { { { CatEditField::Phone, "5555;ATZ" } },
-            "Telefone de dados inválido: use somente dígitos, espaços, hífens, parênteses e * # , W @ $ ? ! P T.",
+            "Telefone de dados inválido: use somente dígitos, espaços, hífens, parênteses e * # , W @ $ ? ! "
+            "P T.",
+            CatEditField::Phone },
+        { { { CatEditField::Phone, "-" } }, // nothing the modem could dial
+            "Telefone de dados inválido: use somente dígitos, espaços, hífens, parênteses e * # , W @ $ ? ! "
+            "P T.",
             CatEditField::Phone },
     };
     open(-1);

@@ -57,6 +57,8 @@ TEST(EntryRulesTest, EntriesAreRefusedForTheFirstRuleTheyBreak)
         { "5555\r", "", 0, EntryRefusal::Phone },
         { "+55 11 5555", "", 0, EntryRefusal::Phone },
         { "X", "10.0.0.1", 2000, EntryRefusal::Phone },
+        { "-", "", 0, EntryRefusal::Phone }, // separators alone leave the modem nothing to dial
+        { "( ) -", "10.0.0.1", 2000, EntryRefusal::Phone },
         // Blank fields are allowed.
         { "", "", 0, EntryRefusal::None },
     };

@@ -3,6 +3,7 @@
 #include "station/windows/alerts/AlertIndicatorsView.h"
 #include "shared/Twips.h"
 #include "station/core/alerts/AlertFakes.h"
+#include "station/windows/toolbars/SlideInBar.h"
 #include "support/TextFit.h"
 
 #include <QLabel>
@@ -65,6 +66,36 @@ TEST_F(AlertIndicatorsViewTest, BannersLieOverTheTilesAndLetClicksThrough)
     EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
     fire(master.TmAlertPanic());
     EXPECT_FALSE(label->isVisible());
+}
+
+// What the operator sees where things overlap: a banner's label over the video-loss label of
+// the tile below it, blinking included, and the open left bar over the tile's recording frame.
+TEST_F(AlertIndicatorsViewTest, BannersStayOverTheTilesIndicatorsAndTheOpenBarOverBoth)
+{
+    auto colourAt = [this](QPoint at) { return surface.grab().toImage().pixelColor(at); };
+    const QPoint bannerRow(40, 8); // left of the banner's centred text, over tile 0's label
+    master.qzAlertPanic(AlertRaise, 2, 3);
+    master.qzAlertVideoSignal(AlertRaise, 0);
+    ASSERT_TRUE(qtView.label(K::VideoLoss, 0)->geometry().contains(bannerRow));
+    ASSERT_TRUE(qtView.label(K::PanicBanner)->geometry().contains(bannerRow));
+    EXPECT_EQ(colourAt(bannerRow), QColor(255, 128, 0));
+    for (int blink = 0; blink < 2; ++blink) {
+        fire(master.TmAlertSignal());
+        EXPECT_EQ(colourAt(bannerRow), QColor(255, 128, 0)) << blink;
+    }
+
+    SlideInBar leftBar(&surface, 4050, 11514); // open, flush with the left edge
+    leftBar.show();
+    leftBar.raise();
+    const QColor barColour = colourAt(QPoint(100, 200));
+    const QPoint frameEdge(6, 60); // on the recording frame's left edge, under the bar
+    master.qzShowRecFrame(1, 1);
+    ASSERT_TRUE(qtView.frame(K::RecFrame, 0)->isVisible());
+    EXPECT_EQ(colourAt(frameEdge), barColour);
+    fire(master.TmAlertSignal());
+    master.qzAlertPanic(AlertRaise, 2, 3);
+    EXPECT_EQ(colourAt(frameEdge), barColour);
+    EXPECT_EQ(colourAt(QPoint(100, 8)), barColour);
 }
 
 TEST_F(AlertIndicatorsViewTest, TileLabelsTakeBothButtons)

@@ -17,10 +17,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -213,6 +215,47 @@ TEST_F(DialogViewsTest, DiskSettingsShowTheDrivesAndTheAlertBoxSitsInItsCaption)
     EXPECT_EQ(e->text(3), QStringLiteral("0,0%"));
     QTest::mouseClick(window.CmdOK(), Qt::LeftButton);
     EXPECT_EQ(panel, "Disco E: (0,0%)");
+}
+
+// The alert box writes its percentage in red; the menu it opens is an ordinary menu, not red.
+TEST_F(DialogViewsTest, DiskSettingsAlertBoxIsRedAndItsMenuIsNot)
+{
+    gStationConfig.disk.configured = 1;
+    gStationConfig.disk.selected[0] = -1;
+    gStationConfig.disk.drive[0] = "C:";
+    gStationConfig.disk.reservePercent[0] = 50;
+    gStationConfig.disk.alertEnabled[0] = 1;
+    FrmCfgDiskWindow window({ .drives =
+                                  [] {
+                                      return std::vector<DriveEntry> { { 'C', DriveKind::Fixed, "dados" } };
+                                  },
+        .capacity = [](const std::string&) { return int64_t(100) << 30; },
+        .usage = [](const std::string&, uint8_t) { return std::optional<double>(20.0); },
+        .setDiskPanel = {} });
+    window.show();
+    QTest::qWait(0);
+    QLineEdit* box = window.TxtAlert();
+    ASSERT_TRUE(box->isEnabled());
+    // Pure red pixels: the red text, anti-aliased edges aside.
+    auto redPixels = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return red;
+    };
+    EXPECT_GT(redPixels(box), 0);
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(redPixels(menu), 0);
+    shoot(*menu, "FrmCfgDisk-Menu");
+    menu->close();
 }
 
 TEST_F(DialogViewsTest, SystemOptionsListTheTwoOptions)
