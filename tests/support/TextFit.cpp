@@ -1,6 +1,7 @@
 #include "support/TextFit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -249,6 +251,38 @@ std::vector<std::string> unfixedFrame(QWidget* window)
     for (const QSizeGrip* grip : window->findChildren<QSizeGrip*>())
         if (grip->isVisibleTo(window)) out.push_back("size grip: " + window->objectName().toStdString());
     return out;
+}
+
+FrameAtFirstShow::FrameAtFirstShow()
+{
+    qApp->installEventFilter(this);
+}
+
+FrameAtFirstShow::~FrameAtFirstShow()
+{
+    qApp->removeEventFilter(this);
+}
+
+// A window's platform window is shown after the widget's own show handler has run (a message box
+// fixes its size there) and just before it is mapped: its size limits then are what a window
+// manager sees.
+bool FrameAtFirstShow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !watched->isWindowType()) return false;
+    const auto* w = static_cast<const QWindow*>(watched);
+    if (!seen_.insert(w).second) return false;
+    if (w->minimumSize() != w->maximumSize()) resizable_.insert(w);
+    connect(w, &QObject::destroyed, this, [this, w] {
+        seen_.erase(w);
+        resizable_.erase(w);
+    });
+    return false;
+}
+
+std::vector<std::string> FrameAtFirstShow::faults(const QWidget* window) const
+{
+    if (!resizable_.contains(window->windowHandle())) return {};
+    return { "resizable when first shown: " + window->objectName().toStdString() };
 }
 
 std::vector<std::string> clippedTexts(QWidget* window)

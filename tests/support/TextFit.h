@@ -3,6 +3,9 @@
 // window really uses.
 #pragma once
 
+#include <QObject>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,22 @@ std::vector<std::string> clippedTexts(QWidget* window);
 // A dialog's frame is fixed: one line when the window can be resized (the window manager then
 // draws a resizing edge along its bottom) and one when it shows a size grip.
 std::vector<std::string> unfixedFrame(QWidget* window);
+
+// Notes the windows that could be resized when they were first shown: a window manager chooses a
+// window's frame when it maps it, and keeps the resizing edge it drew after the size is fixed.
+class FrameAtFirstShow : public QObject {
+public:
+    FrameAtFirstShow();
+    ~FrameAtFirstShow() override;
+    // One line when the window was resizable when first shown.
+    std::vector<std::string> faults(const QWidget* window) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::set<const QObject*> seen_;
+    std::set<const QObject*> resizable_;
+};
 
 } // namespace qz::test

@@ -103,6 +103,9 @@ FrmMonitorCommWindow::FrmMonitorCommWindow(MonitorLinks& links, QWidget* parent)
     list_->setMinimumSize(380, 140);
 
     qzLoadFormTexts(this, Program::Station);
+    // The load shows the window: its frame is fixed before then, or a window manager maps it as
+    // a resizable window and keeps the resizing edge it drew.
+    fitContents();
     controller_.Form_Load();
     fitContents();
 }

@@ -106,12 +106,15 @@ public:
         if (window->isWindow()) {
             const auto frame = unfixedFrame(window);
             faults.insert(faults.end(), frame.begin(), frame.end());
+            const auto first = firstShow.faults(window);
+            faults.insert(faults.end(), first.begin(), first.end());
         }
         return faults;
     }
 
     TimerFactory& windowTimers() { return timers; }
 
+    FrameAtFirstShow firstShow;
     QWidget main;
     std::vector<std::unique_ptr<QWidget>> windows;
 };
