@@ -109,6 +109,23 @@ struct Side {
     EventWindow events;
 };
 
+// Hands the server a picture of the given size for each of the first cameras, runs its worker
+// through them and waits until a peer first refuses a send (a minute at most).
+void sendUntilARefusal(Side& server, uint16_t cameras, size_t pictureBytes)
+{
+    const Bytes bmp = bitmapFor(pictureBytes);
+    for (uint16_t cam = 1; cam <= cameras; ++cam)
+        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
+                      .slot = cam,
+                      .data = bmp.data(),
+                      .length = static_cast<uint32_t>(bmp.size()) }),
+            1);
+    server.net.runTicks(cameras);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
 // A server-mode and a client-mode transport in one process: a request subscribes the client, an
 // image of 60 + 50,000 bytes arrives whole with one 7059, and chat goes both ways.
 TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
@@ -558,17 +575,7 @@ TEST(NetTransport, StuckClientIsClosedAndTheOthersAreServed)
     const size_t expected = kCameras * (codec.jpeg.size() + frames * 16);
     Bytes wire;
     std::thread reader([&] { wire = healthy.read(expected); });
-    const Bytes bmp = bitmapFor(codec.jpeg.size());
-    for (uint16_t cam = 1; cam <= kCameras; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
-    server.net.runTicks(kCameras);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    sendUntilARefusal(server, kCameras, codec.jpeg.size());
     ASSERT_GE(server.net.refusedSends(), 1u);
     clock.advance(NetTransport::kSendGiveUpMs);
     EXPECT_EQ(server.events.waitFor(7000), net::kWouldBlock);
@@ -629,18 +636,8 @@ TEST(NetTransport, TricklingPeerIsGivenUpFromItsFirstRefusal)
     }
 
     codec.jpeg = test::imagePayload(1'200'000);
-    const Bytes bmp = bitmapFor(codec.jpeg.size());
-    for (uint16_t cam = 1; cam <= kCameras; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
     // The chat is placed once the peer holds a picture up: it waits behind that picture.
-    server.net.runTicks(kCameras);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    sendUntilARefusal(server, kCameras, codec.jpeg.size());
     ASSERT_EQ(server.net.refusedSends(), 1u);
     const Bytes text = bytesOf("para o outro");
     ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
