@@ -55,7 +55,6 @@ struct TransportParams {
         return slot >= messageSlotFirst && slot <= messageSlotLast;
     }
     constexpr bool isRingSlot(uint32_t slot) const { return slot >= ringFirst && slot <= ringLast; }
-    constexpr uint16_t nextRing(uint16_t slot) const { return slot >= ringLast ? ringFirst : slot + 1; }
 };
 
 constexpr uint16_t kCameraCount = 32;
