@@ -115,6 +115,9 @@ struct Layout {
     size_t bytes = 0; // up to the end of the last plane's last line
 };
 
+// As V4L2 lays out one buffer: the chroma lines of a planar format scale with the first plane's
+// (half of it for YU12 and YV12, rounded up; the whole of it, made even, for NV12 and NV16), and
+// an odd side keeps its last chroma sample.
 Layout layoutOf(uint32_t f, int width, int height, uint32_t bytesPerLine)
 {
     Layout l;
@@ -156,12 +159,6 @@ bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int he
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + size_t(height - 1 - y) * row, in.data() + size_t(y) * stride, row);
     return true;
-}
-
-size_t rawFrameBytes(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine)
-{
-    if (scalerFormat(pixelFormat) == AV_PIX_FMT_NONE || width <= 0 || height <= 0) return 0;
-    return layoutOf(pixelFormat, width, height, bytesPerLine).bytes;
 }
 
 bool convertibleFrames(uint32_t pixelFormat, int width, int height)

@@ -19,13 +19,6 @@ namespace qz {
 // the source is too short.
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out);
 
-// The bytes a frame of a raw format needs with its first plane's lines `bytesPerLine` apart (the
-// format's shortest line when that is less), as V4L2 lays out one buffer: the chroma lines of a
-// planar format scale with the first plane's (half of it for YU12 and YV12, rounded up; the
-// whole of it, made even, for NV12 and NV16) and an odd side keeps its last chroma sample. 0 for
-// a compressed or unknown format.
-size_t rawFrameBytes(uint32_t pixelFormat, int width, int height, uint32_t bytesPerLine);
-
 // Whether frames of the format at that size can be converted: a format the converter reads, and
 // for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
 bool convertibleFrames(uint32_t pixelFormat, int width, int height);

@@ -69,9 +69,6 @@ public:
 // A capture backend over the devices of a source.
 std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source);
 
-// Whether frames of the pixel format can be converted.
-bool convertiblePixelFormat(uint32_t pixelFormat);
-
 // The mode to capture a width x height picture at that rate from. Sizes of the picture's aspect
 // ratio come before sizes that would stretch it; among those, the size asked for, or else the
 // smallest size that covers it (shrinking keeps the detail), or else the largest size there is.

@@ -125,11 +125,6 @@ private:
 
 } // namespace
 
-bool convertiblePixelFormat(uint32_t pixelFormat)
-{
-    return formatRank(pixelFormat) < std::size(kConvertible);
-}
-
 std::optional<DeviceMode> chooseDeviceMode(
     std::span<const DeviceMode> modes, int width, int height, int framesPerSecond)
 {
@@ -148,8 +143,7 @@ std::optional<DeviceMode> chooseDeviceMode(
     };
     std::optional<DeviceMode> best;
     for (const DeviceMode& m : modes) {
-        if (!convertiblePixelFormat(m.pixelFormat) || !convertibleFrames(m.pixelFormat, m.width, m.height))
-            continue;
+        if (!convertibleFrames(m.pixelFormat, m.width, m.height)) continue;
         if (!best || key(m) < key(*best)) best = m;
     }
     return best;

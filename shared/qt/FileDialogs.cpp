@@ -13,9 +13,10 @@ namespace qz {
 
 namespace {
 
-// The columns of the dialog's file list, as the file-system model numbers them.
+// Wide enough for the four columns of a folder of recordings.
 constexpr int kDialogWidth = 760;
 
+// The columns of the dialog's file list, as the file-system model numbers them.
 enum Column { NameColumn = 0, SizeColumn = 1, TypeColumn = 2, ChangedColumn = 3 };
 
 // Qt writes a folder's type, and a file's last change in the system's locale, in English here;
@@ -57,7 +58,6 @@ void localiseFileDialog(QFileDialog& dialog)
     }
     // A fixed frame: the window manager offers no resizing edge, and the dialog no grip.
     dialog.setSizeGripEnabled(false);
-    // Wide enough for the four columns of a folder of recordings.
     dialog.setFixedSize(std::max(dialog.sizeHint().width(), kDialogWidth), dialog.sizeHint().height());
 }
 

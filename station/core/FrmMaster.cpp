@@ -116,6 +116,7 @@ bool FrmMaster::Form_Initialize()
 
 void FrmMaster::Form_Load()
 {
+    // Again: a change of resolution may have moved the second screen.
     placeOnStationScreen();
 
     for (int camera = 1; camera <= kCameras; ++camera) {

@@ -163,13 +163,10 @@ QZ_HWND FrmMasterWindow::handle()
 
 std::optional<std::pair<int, int>> FrmMasterWindow::secondScreenOrigin() const
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s != primary) {
-            const QPoint at = s->geometry().topLeft();
-            return std::pair<int, int> { pixelsToTwips(at.x()), pixelsToTwips(at.y()) };
-        }
-    return std::nullopt;
+    const QScreen* second = secondScreen();
+    if (!second) return std::nullopt;
+    const QPoint at = second->geometry().topLeft();
+    return std::pair<int, int> { pixelsToTwips(at.x()), pixelsToTwips(at.y()) };
 }
 
 void FrmMasterWindow::placeWindow(int left, int top, int width, int height)

@@ -30,17 +30,22 @@ QWidget* stationMainWindow()
     return mainWindow().data();
 }
 
+QScreen* secondScreen()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) return screen;
+    return nullptr;
+}
+
 QScreen* stationScreen(const QWidget* owner)
 {
     if (!owner) owner = stationMainWindow();
     if (owner) {
         if (QScreen* screen = owner->window()->screen()) return screen;
     }
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (gCommandLine.gMonitorNumber != 1)
-        for (QScreen* screen : QGuiApplication::screens())
-            if (screen != primary) return screen;
-    return primary;
+    QScreen* second = gCommandLine.gMonitorNumber != 1 ? secondScreen() : nullptr;
+    return second ? second : QGuiApplication::primaryScreen();
 }
 
 void centreOnStationScreen(QWidget* window)

@@ -12,6 +12,9 @@ namespace qz::inline station {
 void setStationMainWindow(QWidget* window);
 QWidget* stationMainWindow();
 
+// The display's first screen after the primary one; null with a single screen.
+QScreen* secondScreen();
+
 // The screen of the owner's window; without an owner, the main window's screen, or the screen
 // that the command line chooses.
 QScreen* stationScreen(const QWidget* owner = nullptr);

@@ -214,7 +214,7 @@ bool NetTransport::OpenSocket()
     err = lookUp(to);
     if (err == 0) err = net::connectTcp(s, to, options_.connectTimeoutMs, [this] { return stop_.load(); });
     if (err != 0) {
-        if (!stop_.load() || err == net::kTimedOut) PostTransportEvent(7000, err);
+        if (!stop_.load()) PostTransportEvent(7000, err);
         return false;
     }
     const uint32_t id = newConnectionId();
@@ -257,7 +257,10 @@ int NetTransport::lookUp(sockaddr_in& to)
     }
     while (!l->done.load(std::memory_order_acquire)) {
         // The look-up did not end before the finish: it counts as one that took too long.
-        if (stop_.load()) return net::kTimedOut;
+        if (stop_.load()) {
+            PostTransportEvent(7000, net::kTimedOut);
+            return net::kTimedOut;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
     }
     if (l->error == 0) to = l->address;

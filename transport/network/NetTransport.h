@@ -80,7 +80,8 @@ private:
     void NetworkThread();
     intptr_t NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
     bool OpenSocket();
-    // Looks the host up where a finish need not wait for it. 0 or the Winsock number.
+    // Looks the host up where a finish need not wait for it. 0 or the Winsock number; a look-up
+    // that a finish leaves behind posts its failure (7000, timed out) here.
     int lookUp(sockaddr_in& to);
     void onTick();
     void SendNextSlot();

@@ -24,6 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How many times the text stands in the log.
+std::size_t count(const std::string& log, const std::string& text)
+{
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
 class NorvmonProcess : public StationTest {
 protected:
     QProcessEnvironment environment(bool display) const
@@ -38,6 +47,18 @@ protected:
             env.insert("QT_QPA_PLATFORM", "offscreen");
         else
             env.remove("QT_QPA_PLATFORM");
+        return env;
+    }
+    // The station on an X display of its own.
+    QProcessEnvironment displayEnvironment(const QString& display) const
+    {
+        QProcessEnvironment env = environment(true);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        // The X keyboard library copies its unterminated replies with strndup, which the strict
+        // string check of a sanitized build reports at every connection to a display.
+        env.insert("ASAN_OPTIONS",
+            env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
         return env;
     }
     void start(QProcess& process, const QStringList& args, bool display = true)
@@ -154,12 +175,6 @@ TEST_F(NorvmonProcess, WithoutADisplayItSaysSoAndFails)
 TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
 {
     prepareFolder();
-    auto count = [](const std::string& log, const std::string& text) {
-        std::size_t n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    };
     // Waits until the log holds the line `times` times.
     auto waitForLog = [&](QProcess& process, const std::string& text, std::size_t times) {
         QElapsedTimer waited;
@@ -216,13 +231,7 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     ASSERT_EQ(account.count("senha"), 1u);
 
     QProcess station;
-    QProcessEnvironment env = environment(true);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display);
-    // The X keyboard library copies its unterminated replies with strndup, which the strict
-    // string check of a sanitized build reports at every connection to a display.
-    env.insert("ASAN_OPTIONS",
-        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+    const QProcessEnvironment env = displayEnvironment(display);
     station.setProcessEnvironment(env);
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
@@ -286,19 +295,7 @@ TEST_F(NorvmonProcess, TerminationAtAnyMomentOfTheStartEndsItOnce)
     prepareFolder();
     TestDisplay screen;
     ASSERT_TRUE(screen.start("1024x768x24"));
-    QProcessEnvironment env = environment(true);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", screen.name());
-    // The X keyboard library copies its unterminated replies with strndup, which the strict
-    // string check of a sanitized build reports at every connection to a display.
-    env.insert("ASAN_OPTIONS",
-        env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
-    auto count = [](const std::string& log, const std::string& text) {
-        std::size_t n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    };
+    const QProcessEnvironment env = displayEnvironment(screen.name());
     auto titled = [&](const QString& title) {
         return !screen.xdotool({ "search", "--onlyvisible", "--name", "^" + title + "$" }).isEmpty();
     };

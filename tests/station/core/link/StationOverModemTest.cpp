@@ -147,6 +147,29 @@ protected:
         EXPECT_TRUE(ident->ok);
         return pumpUntil([&] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; });
     }
+    // The station waits for calls on its modem, number 5550000; true once the modem is told to.
+    bool waitForCalls()
+    {
+        if (!sim.ready()) return false;
+        sim.setNumber(0, "5550000");
+        gStationHooks.startModem(1);
+        return gLink.gModemState == 1 && pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000);
+    }
+    // A server calls the waiting station; true once the station has logged on.
+    bool serverCallsAndLogsOn()
+    {
+        peers::ServerOptions o = serverOptions();
+        o.modemDialNumber = "5550000";
+        caller.emplace(setupWithAccount(), o);
+        if (!caller->start()) return false;
+        std::optional<Received> ident;
+        if (!pumpUntil(
+                [&] { return (ident = caller->next(Received::Identification, 0)).has_value(); }, 20000))
+            return false;
+        EXPECT_TRUE(ident->ok);
+        return pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000);
+    }
+    std::optional<RecordingServer> caller;
 };
 
 TEST_F(StationOverModemTest, DialsLogsOnAndShowsTheCameras)
@@ -184,22 +207,9 @@ TEST_F(StationOverModemTest, CarrierLossHangsUpAndWaitsForCallsAgain)
 // station answers with its own identification and the logon follows as on a call it made.
 TEST_F(StationOverModemTest, AnswersAServersCallAndLogsOn)
 {
-    ASSERT_TRUE(sim.ready());
-    sim.setNumber(0, "5550000");
-    gStationHooks.startModem(1);
-    ASSERT_EQ(gLink.gModemState, 1);
-    ASSERT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
-
-    peers::ServerOptions o = serverOptions();
-    o.modemDialNumber = "5550000";
-    RecordingServer caller { setupWithAccount(), o };
-    ASSERT_TRUE(caller.start());
-    std::optional<Received> ident;
-    ASSERT_TRUE(
-        pumpUntil([&] { return (ident = caller.next(Received::Identification, 0)).has_value(); }, 20000));
-    EXPECT_TRUE(ident->ok);
+    ASSERT_TRUE(waitForCalls());
+    ASSERT_TRUE(serverCallsAndLogsOn());
     EXPECT_EQ(gLink.gPeerIdentText, peers::kServerIdentification);
-    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000));
     EXPECT_EQ(sim.dialled(1), std::vector<std::string> { "5550000" });
 }
 
@@ -257,11 +267,7 @@ public:
 // them is answered, and no event of the modem reached the settings window.
 TEST_F(StationOverModemTest, SettingsWindowLeavesAnswerModeAsItFoundIt)
 {
-    ASSERT_TRUE(sim.ready());
-    sim.setNumber(0, "5550000");
-    gStationHooks.startModem(1);
-    ASSERT_EQ(gLink.gModemState, 1);
-    ASSERT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+    ASSERT_TRUE(waitForCalls());
 
     auto lines = stationModemLines(std::make_unique<EngineModemLines>(station.transport));
     QuietCommView view;
@@ -276,15 +282,7 @@ TEST_F(StationOverModemTest, SettingsWindowLeavesAnswerModeAsItFoundIt)
         settings.Form_Unload();
     }
 
-    peers::ServerOptions o = serverOptions();
-    o.modemDialNumber = "5550000";
-    RecordingServer caller { setupWithAccount(), o };
-    ASSERT_TRUE(caller.start());
-    std::optional<Received> ident;
-    ASSERT_TRUE(
-        pumpUntil([&] { return (ident = caller.next(Received::Identification, 0)).has_value(); }, 20000));
-    EXPECT_TRUE(ident->ok);
-    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == -1 && gLink.gLinkPhase == 3; }, 20000));
+    ASSERT_TRUE(serverCallsAndLogsOn());
     uint32_t msg = 0;
     uintptr_t wp = 0;
     intptr_t lp = 0;
