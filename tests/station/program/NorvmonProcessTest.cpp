@@ -8,7 +8,6 @@
 #include "support/TestDisplay.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -136,12 +135,11 @@ TEST_F(NorvmonProcess, AnyOtherCommandLineStartsTheStation)
     QProcess process;
     start(process, { " createsys" });
 
-    QElapsedTimer waited;
-    waited.start();
     std::string log;
-    while ((log = readFile(eventLogPath(1))).find("Carregou o sistema") == std::string::npos
-        && waited.elapsed() < 60000 && process.state() == QProcess::Running)
-        QThread::msleep(50); // the subprocess's splash runs on its own clock
+    waitUntil([&] {
+        return (log = readFile(eventLogPath(1))).find("Carregou o sistema") != std::string::npos
+            || process.state() != QProcess::Running;
+    });
     process.kill();
     process.waitForFinished(60000);
 
@@ -177,11 +175,9 @@ TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
     prepareFolder();
     // Waits until the log holds the line `times` times.
     auto waitForLog = [&](QProcess& process, const std::string& text, std::size_t times) {
-        QElapsedTimer waited;
-        waited.start();
-        while (count(readFile(eventLogPath(1)), text) < times && waited.elapsed() < 60000
-            && process.state() == QProcess::Running)
-            QThread::msleep(50); // the subprocess runs on its own clock
+        waitUntil([&] {
+            return count(readFile(eventLogPath(1)), text) >= times || process.state() != QProcess::Running;
+        });
         return count(readFile(eventLogPath(1)), text) >= times;
     };
     for (int run = 0; run < 2; ++run) {
@@ -385,3 +381,11 @@ TEST_F(NorvmonProcess, TerminationDuringAStartUpQuestionEndsThere)
 
 } // namespace
 } // namespace qz::test
+
+// An application object, so that the waits see a child's end as it happens.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
