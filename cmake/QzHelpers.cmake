@@ -1,14 +1,24 @@
 # qz_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest program per test folder concern; run by ctest with headless Qt.
+# One GoogleTest program per test folder concern. Each sets up its own headless Qt and leak
+# suppressions (tests/support/TestProgram.cpp), so it runs alike by hand and under ctest.
+# The leak suppressions: compiled into each test program for itself, and named by file for the
+# programs it starts.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/lsan.supp QZ_LSAN_LINES REGEX "^leak:")
+string(JOIN "\\n" QZ_LSAN_TEXT ${QZ_LSAN_LINES})
+function(qz_test_program_setup target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestProgram.cpp)
+  target_compile_definitions(${target} PRIVATE QZ_LSAN_SUPPRESSIONS="${QZ_LSAN_TEXT}\\n"
+    QZ_LSAN_FILE="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
 function(qz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  qz_test_program_setup(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;QZ_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # qz_add_bench(name SOURCES ... LIBS ...)
@@ -25,12 +35,11 @@ endfunction()
 function(qz_add_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  qz_test_program_setup(${name}_replay)
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS} Threads::Threads)
   target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
   add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
-  set_tests_properties(${name}_replay PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-    TIMEOUT 600)
+  set_tests_properties(${name}_replay PROPERTIES TIMEOUT 600)
   if(QZ_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${F_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -1,4 +1,4 @@
-// One QApplication for the whole test program (headless: QT_QPA_PLATFORM=offscreen).
+// One QApplication for the whole test program, on the platform TestProgram.cpp set (offscreen).
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// The sanitizer's limit, set by the program itself so that it holds however the program is run;
+// options given in the environment add to these.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1";
+}
+
 namespace qz {
 namespace {
 
