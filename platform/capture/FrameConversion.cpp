@@ -1,6 +1,7 @@
 #include "platform/capture/FrameConversion.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <linux/videodev2.h>
@@ -159,6 +160,24 @@ bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int he
     for (int y = 0; y < height; ++y)
         std::memcpy(out.data() + size_t(height - 1 - y) * row, in.data() + size_t(y) * stride, row);
     return true;
+}
+
+bool sameShape(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight)
+{
+    const int64_t across = int64_t(frameWidth) * shapeHeight, down = int64_t(shapeWidth) * frameHeight;
+    return std::abs(across - down) * 50 <= down;
+}
+
+FrameCrop pictureCrop(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight)
+{
+    if (shapeWidth <= 0 || shapeHeight <= 0 || sameShape(frameWidth, frameHeight, shapeWidth, shapeHeight))
+        return { 0, 0, frameWidth, frameHeight };
+    int64_t w = frameWidth, h = frameHeight;
+    if (w * shapeHeight > h * shapeWidth)
+        w = std::max<int64_t>(1, (h * shapeWidth * 2 + shapeHeight) / (shapeHeight * 2));
+    else
+        h = std::max<int64_t>(1, (w * shapeHeight * 2 + shapeWidth) / (shapeWidth * 2));
+    return { int((frameWidth - w) / 2) & ~3, int((frameHeight - h) / 2) & ~3, int(w), int(h) };
 }
 
 bool convertibleFrames(uint32_t pixelFormat, int width, int height)

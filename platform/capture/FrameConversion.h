@@ -19,6 +19,23 @@ namespace qz {
 // the source is too short.
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out);
 
+// The part of a frame a picture of another shape is taken from, so that it is never stretched.
+struct FrameCrop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameCrop&) const = default;
+};
+
+// Whether a frame has the picture's shape (within 2 %: drivers round a side to their block size).
+bool sameShape(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight);
+
+// The centre of a frame cut to the shape shapeWidth:shapeHeight; the whole frame when it has that
+// shape already. The corner lies on a multiple of 4 pixels each way, so that every chroma
+// subsampling starts on a whole sample.
+FrameCrop pictureCrop(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight);
+
 // Whether frames of the format at that size can be converted: a format the converter reads, and
 // for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
 bool convertibleFrames(uint32_t pixelFormat, int width, int height);
