@@ -58,8 +58,10 @@ std::vector<uint8_t> frameOf(const Case& c)
         return jpeg;
     }
     auto y = [](const uint8_t* p) { return uint8_t(16 + ((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8)); };
-    auto u = [](const uint8_t* p) { return uint8_t(128 + ((-38 * p[0] - 74 * p[1] + 112 * p[2] + 128) >> 8)); };
-    auto v = [](const uint8_t* p) { return uint8_t(128 + ((112 * p[0] - 94 * p[1] - 18 * p[2] + 128) >> 8)); };
+    auto u
+        = [](const uint8_t* p) { return uint8_t(128 + ((-38 * p[0] - 74 * p[1] + 112 * p[2] + 128) >> 8)); };
+    auto v
+        = [](const uint8_t* p) { return uint8_t(128 + ((112 * p[0] - 94 * p[1] - 18 * p[2] + 128) >> 8)); };
     std::vector<uint8_t> f;
     if (c.format == V4L2_PIX_FMT_YUYV) {
         for (int r = 0; r < h; ++r)
@@ -112,7 +114,8 @@ public:
                 for (int i = 0; i < 3; ++i) {
                     planeStrides_[i] = tjPlaneWidth(i, fw, TJSAMP_422);
                     offsets_[i] = planes_.size();
-                    planes_.resize(planes_.size() + size_t(planeStrides_[i]) * tjPlaneHeight(i, fh, TJSAMP_422));
+                    planes_.resize(
+                        planes_.size() + size_t(planeStrides_[i]) * tjPlaneHeight(i, fh, TJSAMP_422));
                 }
                 planes_.resize(planes_.size() + 256);
             }
@@ -131,7 +134,8 @@ public:
             format = AV_PIX_FMT_YUYV422;
         } else {
             planes[0] = frame.data() + size_t(crop.y) * size_t(fw) + size_t(crop.x);
-            planes[1] = frame.data() + size_t(fw) * size_t(fh) + size_t(crop.y / 2) * size_t(fw) + size_t(crop.x);
+            planes[1]
+                = frame.data() + size_t(fw) * size_t(fh) + size_t(crop.y / 2) * size_t(fw) + size_t(crop.x);
             strides[0] = strides[1] = fw;
             format = AV_PIX_FMT_NV12;
         }
@@ -176,8 +180,8 @@ int main(int argc, char** argv)
         auto frame = std::make_shared<std::vector<uint8_t>>(frameOf(c));
         benchmark::RegisterBenchmark(converterName(c).c_str(), [c, frame](benchmark::State& state) {
             const uint32_t line = c.format == V4L2_PIX_FMT_YUYV ? uint32_t(c.frameWidth * 2)
-                : c.format == V4L2_PIX_FMT_NV12                  ? uint32_t(c.frameWidth)
-                                                                 : 0;
+                : c.format == V4L2_PIX_FMT_NV12                 ? uint32_t(c.frameWidth)
+                                                                : 0;
             qz::FrameConverter converter(
                 { c.format, c.frameWidth, c.frameHeight, line, uint32_t(frame->size()) }, c.width, c.height);
             for (auto _ : state)
@@ -200,8 +204,8 @@ int main(int argc, char** argv)
         const auto floor = reporter.seconds.find(floorName(c));
         if (conv == reporter.seconds.end() || floor == reporter.seconds.end()) continue;
         const double ratio = conv->second / floor->second;
-        std::printf("  %-28s %6.2f ms  floor %6.2f ms  %5.2f x   goal <= 1.20 %s\n", c.name, conv->second * 1e3,
-            floor->second * 1e3, ratio, ratio <= 1.2 ? "met" : "NOT MET");
+        std::printf("  %-28s %6.2f ms  floor %6.2f ms  %5.2f x   goal <= 1.20 %s\n", c.name,
+            conv->second * 1e3, floor->second * 1e3, ratio, ratio <= 1.2 ? "met" : "NOT MET");
     }
     benchmark::Shutdown();
     return 0;
