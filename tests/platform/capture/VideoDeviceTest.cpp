@@ -5,6 +5,7 @@
 #include "platform/imaging/Jpeg.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <linux/videodev2.h>
 
@@ -359,6 +360,58 @@ TEST(VideoDeviceBackend, DeliversPicturesOfTheAskedSize)
     auto none = std::make_shared<test::FakeVideoSource>(
         std::vector<test::FakeDeviceSpec> { { "H.264 only", { { kH264, 640, 480 } } } });
     EXPECT_EQ(videoDeviceBackend(none)->open(0, { 320, 240, 15 }, [](std::span<const uint8_t>) {}), nullptr);
+}
+
+// A 4K MJPEG camera gives the 768 x 576 pictures a channel asks for: its frames are read whole,
+// decoded at half size and their 4:3 centre scaled down. Its top half is one colour, its bottom
+// half another, and its outer eighths a third that the picture does not show.
+TEST(VideoDeviceBackend, LargeCameraGivesTheAskedPicture)
+{
+    const int w = 3840, h = 2160;
+    constexpr Rgb kSide { 20, 200, 20 };
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = x < w / 8 || x >= w - w / 8 ? kSide : y < h / 2 ? kTop : kBottom;
+            rgb.insert(rgb.end(), { uint8_t(c.r), uint8_t(c.g), uint8_t(c.b) });
+        }
+    tjhandle t = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(t, rgb.data(), w, w * 3, h, TJPF_RGB, &out, &size, TJSAMP_422, 90, 0), 0);
+    std::vector<uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    tjDestroy(t);
+
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "4K", { { kMjpeg, w, h, { 1, 30 } } } } });
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<uint8_t> got;
+    auto stream
+        = videoDeviceBackend(source)->open(0, { 768, 576, 15, 4, 3 }, [&](std::span<const uint8_t> frame) {
+              std::lock_guard lock(m);
+              got.assign(frame.begin(), frame.end());
+              cv.notify_all();
+          });
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->start());
+    source->push(jpeg);
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return !got.empty(); });
+    }
+    stream->stop();
+    ASSERT_EQ(got.size(), size_t(768 * 576 * 3));
+    for (int x : { 0, 384, 767 }) {
+        expectNear(pixelOf(got, 768, 576, x, 100), kTop, 12, "top " + std::to_string(x));
+        expectNear(pixelOf(got, 768, 576, x, 476), kBottom, 12, "bottom " + std::to_string(x));
+    }
+    // Beyond the frame limit: not opened.
+    auto huge = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "huge", { { kMjpeg, kMaxFrameSide + 8, 4000 } } } });
+    EXPECT_EQ(videoDeviceBackend(huge)->open(0, { 768, 576, 15 }, [](std::span<const uint8_t>) {}), nullptr);
 }
 
 } // namespace
