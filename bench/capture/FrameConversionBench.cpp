@@ -3,12 +3,15 @@
 // libjpeg-turbo decoding to YCbCr planes (scaled in the inverse DCT when the picture asked for is
 // at most half the frame's region) and one libswscale pass to BGR at the asked size; for raw
 // frames, the libswscale pass alone. Both take the centre of the frame of the asked picture's
-// shape (a 16:9 camera gives a 4:3 picture's centre). Goal: each at most 1.2 x its floor.
+// shape (a 16:9 camera gives a 4:3 picture's centre). Goal: each at most 1.2 x its floor. The
+// MJPEG cases are also measured through the backend (a device in memory handing each frame to the
+// stream's thread, which converts it and hands the picture on): goal at most 1.3 x the floor.
 // Ratios come from the fastest repetition of each benchmark; on a busy machine run it with
 // --benchmark_repetitions=5 or more.
 #include "bench/support/FastestTimeReporter.h"
 #include "platform/capture/FrameConversion.h"
 #include "platform/imaging/Jpeg.h"
+#include "tests/platform/capture/FakeVideoDevice.h"
 #include "tests/support/TestPictures.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +23,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -171,6 +176,38 @@ std::string floorName(const Case& c)
 {
     return std::string("floor ") + c.name;
 }
+std::string backendName(const Case& c)
+{
+    return std::string("backend ") + c.name;
+}
+
+// Frame after frame through a device in memory: the next frame is handed over once the last
+// picture has come out.
+void throughBackend(benchmark::State& state, const Case& c, const std::vector<uint8_t>& frame)
+{
+    auto source = std::make_shared<qz::test::FakeVideoSource>(std::vector<qz::test::FakeDeviceSpec> {
+        { "camera", { { c.format, c.frameWidth, c.frameHeight, { 1, 30 } } } } });
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t pictures = 0, sent = 0;
+    auto stream
+        = qz::videoDeviceBackend(source)->open(0, { c.width, c.height, 30 }, [&](std::span<const uint8_t>) {
+              std::lock_guard lock(m);
+              ++pictures;
+              cv.notify_all();
+          });
+    if (!stream || !stream->start()) {
+        state.SkipWithError("not opened");
+        return;
+    }
+    for (auto _ : state) {
+        source->push(frame);
+        ++sent;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return pictures == sent; });
+    }
+    stream->stop();
+}
 
 } // namespace
 
@@ -192,6 +229,11 @@ int main(int argc, char** argv)
             for (auto _ : state)
                 floor.run(*frame);
         })->Unit(benchmark::kMillisecond);
+        if (c.format == V4L2_PIX_FMT_MJPEG)
+            benchmark::RegisterBenchmark(backendName(c).c_str(),
+                [c, frame](benchmark::State& state) { throughBackend(state, c, *frame); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     auto args = qz::bench::interleavedArguments(argc, argv);
     int n = int(args.size());
@@ -206,6 +248,11 @@ int main(int argc, char** argv)
         const double ratio = conv->second / floor->second;
         std::printf("  %-28s %6.2f ms  floor %6.2f ms  %5.2f x   goal <= 1.20 %s\n", c.name,
             conv->second * 1e3, floor->second * 1e3, ratio, ratio <= 1.2 ? "met" : "NOT MET");
+        const auto backend = reporter.seconds.find(backendName(c));
+        if (backend == reporter.seconds.end()) continue;
+        const double through = backend->second / floor->second;
+        std::printf("  %-28s %6.2f ms  through the backend       %5.2f x   goal <= 1.30 %s\n", "",
+            backend->second * 1e3, through, through <= 1.3 ? "met" : "NOT MET");
     }
     benchmark::Shutdown();
     return 0;

@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include <linux/videodev2.h>
 #include <turbojpeg.h>
@@ -167,10 +166,18 @@ void scalerLog(void* context, int level, const char* format, va_list args)
     av_log_default_callback(context, level, format, args);
 }
 
+// Installed at the first converter; given back to FFmpeg's default when the library that holds
+// it is unloaded, so that FFmpeg never calls into a library that has gone.
+struct ScalerLogRoute {
+    ScalerLogRoute() { av_log_set_callback(scalerLog); }
+    ~ScalerLogRoute() { av_log_set_callback(av_log_default_callback); }
+    ScalerLogRoute(const ScalerLogRoute&) = delete;
+    ScalerLogRoute& operator=(const ScalerLogRoute&) = delete;
+};
+
 void quietenScalerLog()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(scalerLog); });
+    static const ScalerLogRoute route;
 }
 
 // Moves each plane's start to the pixel (x, y), x and y multiples of the format's chroma

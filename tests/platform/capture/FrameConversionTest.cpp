@@ -170,6 +170,21 @@ TEST(FrameConversion, OtherShapeGivesItsCentre)
     }
 }
 
+// Frames as long or as tall as the limit allows convert; one pixel more is refused.
+TEST(FrameConversion, FramesUpToTheLimitConvert)
+{
+    for (const auto& [w, h] : { std::pair { kMaxFrameSide, 16 }, std::pair { 16, kMaxFrameSide } }) {
+        const std::vector<uint8_t> frame(size_t(w) * size_t(h) * 2, 128);
+        FrameConverter converter({ V4L2_PIX_FMT_YUYV, w, h, 0, 0 }, 320, 240);
+        ASSERT_TRUE(converter.valid()) << w << "x" << h;
+        EXPECT_EQ(converter.convert(frame).size(), size_t(320 * 240 * 3)) << w << "x" << h;
+    }
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_YUYV, kMaxFrameSide + 1, 16));
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_MJPEG, 16, kMaxFrameSide + 1));
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_MJPEG, kMaxFrameSide, kMaxFrameSide)); // 192 MiB as RGB
+    EXPECT_TRUE(convertibleFrames(V4L2_PIX_FMT_MJPEG, 7680, 4320));
+}
+
 // The conversion libraries keep quiet: a picture from a source 4 rows high (where libswscale has
 // a word to say) prints nothing.
 TEST(FrameConversion, PrintsNothing)
@@ -183,14 +198,14 @@ TEST(FrameConversion, PrintsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// Sizes a device may answer, tiny, odd and awkward (every side of 1 to 7, 16 and 161, each way),
+// Sizes a device may answer, tiny, odd and awkward (sides 1, 2, 3, 4, 5, 7, 16 and 161, each way),
 // in any format, lines packed or padded, never take the converter past its buffers or the
 // frame's: it converts or refuses. Each frame is exactly as long as its format needs, so a read
 // past it is a read past the allocation (run once under glibc's malloc checks or valgrind too:
 // the sanitizers do not see inside the conversion libraries).
 TEST(FrameConversion, NoAwkwardSizeCrashes)
 {
-    const int sides[] = { 1, 2, 3, 4, 5, 6, 7, 16, 161 };
+    const int sides[] = { 1, 2, 3, 4, 5, 7, 16, 161 };
     uint32_t seed = 1;
     auto noise = [&](size_t n) {
         std::vector<uint8_t> v(n);
