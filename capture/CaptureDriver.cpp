@@ -169,7 +169,8 @@ int16_t CaptureDriver::connect(QZ_HWND notifyWindow, QZ_HWND ownerWindow, int de
     copyName(names[found], nameOut);
 
     const Resolution res = kResolutions[resolution];
-    const CaptureFormat format { res.width, res.height, settings_.frameRate(resolution) };
+    // Every resolution shows a 4:3 scene; 640 x 240 and 768 x 288 are one field of it.
+    const CaptureFormat format { res.width, res.height, settings_.frameRate(resolution), 4, 3 };
     {
         std::lock_guard lock(s.m);
         s.frameHeader = frameHeaderOf(res.width, res.height);

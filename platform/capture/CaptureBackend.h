@@ -18,6 +18,10 @@ struct CaptureFormat {
     int width = 0;
     int height = 0;
     int framesPerSecond = 0;
+    // The shape of the scene the picture shows, when its pixels are not square (one field of a
+    // 4:3 picture, 640 x 240, shows a 4:3 scene); 0: width:height.
+    int shapeWidth = 0;
+    int shapeHeight = 0;
 };
 
 using FrameCallback = std::function<void(std::span<const uint8_t> frame)>;

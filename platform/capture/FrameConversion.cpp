@@ -1,11 +1,17 @@
 #include "platform/capture/FrameConversion.h"
+#include "platform/imaging/Jpeg.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include <linux/videodev2.h>
+#include <turbojpeg.h>
 
 extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -149,6 +155,83 @@ Layout layoutOf(uint32_t f, int width, int height, uint32_t bytesPerLine)
     return l;
 }
 
+// FFmpeg's log goes to stderr; the scaler's notes (about small sources, unaligned lines) are no
+// concern of the library's caller, who is told nothing by a connection.
+void scalerLog(void* context, int level, const char* format, va_list args)
+{
+    if (context) {
+        const AVClass* c = *static_cast<const AVClass* const*>(context);
+        if (c && c->class_name && std::strcmp(c->class_name, "SWScaler") == 0) return;
+    }
+    av_log_default_callback(context, level, format, args);
+}
+
+// Installed at the first converter; given back to FFmpeg's default when the library that holds
+// it is unloaded, so that FFmpeg never calls into a library that has gone.
+struct ScalerLogRoute {
+    ScalerLogRoute() { av_log_set_callback(scalerLog); }
+    ~ScalerLogRoute() { av_log_set_callback(av_log_default_callback); }
+    ScalerLogRoute(const ScalerLogRoute&) = delete;
+    ScalerLogRoute& operator=(const ScalerLogRoute&) = delete;
+};
+
+void quietenScalerLog()
+{
+    static const ScalerLogRoute route;
+}
+
+// Moves each plane's start to the pixel (x, y), x and y multiples of the format's chroma
+// subsampling (and even for packed 4:2:2 and Bayer cells).
+void offsetPlanes(AVPixelFormat format, const uint8_t* planes[4], const int strides[4], int x, int y)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (!d || (x == 0 && y == 0)) return;
+    for (int i = 0; i < 4 && planes[i]; ++i) {
+        int step = 1;
+        for (int c = 0; c < d->nb_components; ++c)
+            if (d->comp[c].plane == i) {
+                step = d->comp[c].step;
+                break;
+            }
+        const bool chroma = (i == 1 || i == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        const int px = chroma ? x >> d->log2_chroma_w : x;
+        const int py = chroma ? y >> d->log2_chroma_h : y;
+        planes[i] += ptrdiff_t(py) * strides[i] + ptrdiff_t(px) * step;
+    }
+}
+
+// The swscale format of a JPEG's planes as libjpeg-turbo decodes them (chroma planes as wide as
+// the subsampling makes them, rounded up); AV_PIX_FMT_NONE for a sampling or colour space taken
+// through RGB instead.
+AVPixelFormat jpegPlanesFormat(int subsampling, int colorspace)
+{
+    if (colorspace == TJCS_GRAY) return subsampling == TJSAMP_GRAY ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_NONE;
+    if (colorspace != TJCS_YCbCr) return AV_PIX_FMT_NONE;
+    switch (subsampling) {
+    case TJSAMP_444:
+        return AV_PIX_FMT_YUV444P;
+    case TJSAMP_422:
+        return AV_PIX_FMT_YUV422P;
+    case TJSAMP_420:
+        return AV_PIX_FMT_YUV420P;
+    case TJSAMP_440:
+        return AV_PIX_FMT_YUV440P;
+    case TJSAMP_411:
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
+}
+
+bool jpegFrameFits(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide
+        && size_t(width) * size_t(height) * 3 <= kMaxFrameBytes;
+}
+
+// Progressive pictures with an absurd number of scans take the decoder ages; cap them.
+constexpr int kJpegFlags = TJFLAG_LIMITSCANS;
+
 } // namespace
 
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out)
@@ -161,23 +244,47 @@ bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int he
     return true;
 }
 
+bool sameShape(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight)
+{
+    const int64_t across = int64_t(frameWidth) * shapeHeight, down = int64_t(shapeWidth) * frameHeight;
+    return std::abs(across - down) * 50 <= down;
+}
+
+FrameCrop pictureCrop(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight)
+{
+    if (shapeWidth <= 0 || shapeHeight <= 0 || sameShape(frameWidth, frameHeight, shapeWidth, shapeHeight))
+        return { 0, 0, frameWidth, frameHeight };
+    int64_t w = frameWidth, h = frameHeight;
+    if (w * shapeHeight > h * shapeWidth)
+        w = std::max<int64_t>(1, (h * shapeWidth * 2 + shapeHeight) / (shapeHeight * 2));
+    else
+        h = std::max<int64_t>(1, (w * shapeHeight * 2 + shapeWidth) / (shapeWidth * 2));
+    return { int((frameWidth - w) / 2) & ~3, int((frameHeight - h) / 2) & ~3, int(w), int(h) };
+}
+
 bool convertibleFrames(uint32_t pixelFormat, int width, int height)
 {
-    if (!validPictureSize(width, height)) return false;
-    if (compressed(pixelFormat)) return true;
+    if (compressed(pixelFormat)) return jpegFrameFits(width, height);
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return false;
     if (scalerFormat(pixelFormat) == AV_PIX_FMT_NONE) return false;
+    if (layoutOf(pixelFormat, width, height, 0).bytes > kMaxFrameBytes) return false;
     // The demosaic works on whole 2 x 2 cells, and with a side of one cell it reads scratch rows
     // it never filled.
     return !bayer(pixelFormat) || (width % 2 == 0 && height % 2 == 0 && width >= 4 && height >= 4);
 }
 
-FrameConverter::FrameConverter(const DeviceFormat& from, int width, int height)
+FrameConverter::FrameConverter(
+    const DeviceFormat& from, int width, int height, int shapeWidth, int shapeHeight)
     : from_(from)
     , width_(width)
     , height_(height)
+    , shapeWidth_(shapeWidth > 0 && shapeHeight > 0 ? shapeWidth : width)
+    , shapeHeight_(shapeWidth > 0 && shapeHeight > 0 ? shapeHeight : height)
 {
+    quietenScalerLog();
     if (!convertibleFrames(from.pixelFormat, from.width, from.height) || !validPictureSize(width, height))
         return;
+    if (compressed(from.pixelFormat) && !(jpeg_ = tjInitDecompress())) return;
     topDownStride_ = (size_t(width) * 3 + 63) / 64 * 64;
     topDown_.resize(topDownStride_ * size_t(height) + kSlack);
     out_.resize(size_t(width) * size_t(height) * 3);
@@ -187,21 +294,25 @@ FrameConverter::FrameConverter(const DeviceFormat& from, int width, int height)
 FrameConverter::~FrameConverter()
 {
     sws_freeContext(scaler_);
+    if (jpeg_) tjDestroy(static_cast<tjhandle>(jpeg_));
 }
 
-bool FrameConverter::scale(
-    int sourceFormat, int width, int height, const uint8_t* const planes[4], const int strides[4])
+bool FrameConverter::scale(int sourceFormat, bool fullRange, int width, int height,
+    const uint8_t* const planes[4], const int strides[4])
 {
-    if (!scaler_ || width != scalerWidth_ || height != scalerHeight_) {
+    const ScalerKey key { sourceFormat + (fullRange ? 0x10000 : 0), width, height };
+    if (!scaler_ || !(key == scalerKey_)) {
         sws_freeContext(scaler_);
-        scalerWidth_ = width;
-        scalerHeight_ = height;
+        scalerKey_ = key;
         scaler_ = sws_getContext(width, height, AVPixelFormat(sourceFormat), width_, height_,
             AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler_) return false;
-        if (yuv(from_.pixelFormat)) {
+        if (!scaler_) {
+            scalerKey_ = {};
+            return false;
+        }
+        if (fullRange || yuv(from_.pixelFormat)) {
             const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-            sws_setColorspaceDetails(scaler_, bt601, 0, bt601, 1, 0, 1 << 16, 1 << 16);
+            sws_setColorspaceDetails(scaler_, bt601, fullRange ? 1 : 0, bt601, 1, 0, 1 << 16, 1 << 16);
         }
     }
     uint8_t* dst[4] = { topDown_.data(), nullptr, nullptr, nullptr };
@@ -249,18 +360,91 @@ bool FrameConverter::convertRaw(std::span<const uint8_t> frame)
         planes[2] = cr;
         strides[1] = strides[2] = int(cw);
     }
-    return scale(scalerFormat(f), w, h, planes, strides);
+    FrameCrop crop = pictureCrop(w, h, shapeWidth_, shapeHeight_);
+    if (bayer(f)) { // whole cells, at least two each way
+        crop.width &= ~1;
+        crop.height &= ~1;
+        if (crop.width < 4 || crop.height < 4) crop = { 0, 0, w, h };
+    }
+    offsetPlanes(scalerFormat(f), planes, strides, crop.x, crop.y);
+    return scale(scalerFormat(f), false, crop.width, crop.height, planes, strides);
 }
 
 bool FrameConverter::convertJpeg(std::span<const uint8_t> frame)
 {
-    if (!jpeg_.decode(frame, decoded_, 1, DecodeSpeed::Exact)) return false;
-    source_.resize(decoded_.byteSize() + kSlack);
-    std::memcpy(source_.data(), decoded_.data(), decoded_.byteSize());
-    const uint8_t* planes[4] = { source_.data(), nullptr, nullptr, nullptr };
-    const int strides[4] = { int(decoded_.stride()), 0, 0, 0 };
-    // The picture's own size: a camera may send another than the one it was set to.
-    return scale(AV_PIX_FMT_RGB24, decoded_.width(), decoded_.height(), planes, strides);
+    // The picture's own size and sampling: a camera may send another size than the one it was
+    // set to.
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (frame.size() > 0xFFFFFFFFu
+        || tjDecompressHeader3(static_cast<tjhandle>(jpeg_), frame.data(),
+               static_cast<unsigned long>(frame.size()), &w, &h, &subsampling, &colorspace)
+            != 0
+        || !jpegFrameFits(w, h))
+        return false;
+    // The decoder halves the picture as often as the picture asked for still fits in the part
+    // of the frame it is taken from.
+    const FrameCrop whole = pictureCrop(w, h, shapeWidth_, shapeHeight_);
+    const int denominator = jpegScaleFor(whole.width, whole.height, width_, height_);
+    const int sw = jpegScaledSide(w, denominator), sh = jpegScaledSide(h, denominator);
+    const AVPixelFormat format = jpegPlanesFormat(subsampling, colorspace);
+    return format != AV_PIX_FMT_NONE ? convertJpegPlanes(frame, sw, sh, subsampling, format)
+                                     : convertJpegRgb(frame, sw, sh);
+}
+
+namespace {
+
+// Whether a decode failed; a warning (a corrupt tail) leaves the part that was read.
+bool jpegFailed(int result, void* decoder)
+{
+    return result != 0 && tjGetErrorCode(static_cast<tjhandle>(decoder)) != TJERR_WARNING;
+}
+
+} // namespace
+
+// Decoded into the planes of the scaled picture; each plane's lines padded to 32 bytes.
+bool FrameConverter::convertJpegPlanes(
+    std::span<const uint8_t> frame, int width, int height, int subsampling, int format)
+{
+    const int count = subsampling == TJSAMP_GRAY ? 1 : 3;
+    int strides[4] = {};
+    size_t offsets[3] = {}, total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int pw = tjPlaneWidth(i, width, subsampling), ph = tjPlaneHeight(i, height, subsampling);
+        if (pw <= 0 || ph <= 0) return false;
+        strides[i] = (pw + 31) & ~31;
+        offsets[i] = total;
+        total += size_t(strides[i]) * size_t(ph);
+    }
+    if (total > kMaxFrameBytes) return false;
+    planes_.resize(total + kSlack);
+    unsigned char* dst[3] = {};
+    for (int i = 0; i < count; ++i)
+        dst[i] = planes_.data() + offsets[i];
+    if (jpegFailed(tjDecompressToYUVPlanes(static_cast<tjhandle>(jpeg_), frame.data(),
+                       static_cast<unsigned long>(frame.size()), dst, width, strides, height, kJpegFlags),
+            jpeg_))
+        return false;
+    const uint8_t* planes[4] = { dst[0], dst[1], dst[2], nullptr };
+    const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
+    offsetPlanes(AVPixelFormat(format), planes, strides, crop.x, crop.y);
+    return scale(format, true, crop.width, crop.height, planes, strides);
+}
+
+// Samplings libswscale has no planes for (4:4:1), and CMYK: decoded to RGB rows.
+bool FrameConverter::convertJpegRgb(std::span<const uint8_t> frame, int width, int height)
+{
+    const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);
+    planes_.resize(stride * size_t(height) + kSlack);
+    if (jpegFailed(tjDecompress2(static_cast<tjhandle>(jpeg_), frame.data(),
+                       static_cast<unsigned long>(frame.size()), planes_.data(), width, int(stride), height,
+                       TJPF_RGB, kJpegFlags),
+            jpeg_))
+        return false;
+    const uint8_t* planes[4] = { planes_.data(), nullptr, nullptr, nullptr };
+    const int strides[4] = { int(stride), 0, 0, 0 };
+    const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
+    offsetPlanes(AV_PIX_FMT_RGB24, planes, strides, crop.x, crop.y);
+    return scale(AV_PIX_FMT_RGB24, false, crop.width, crop.height, planes, strides);
 }
 
 std::span<const uint8_t> FrameConverter::convert(std::span<const uint8_t> frame)

@@ -4,7 +4,6 @@
 
 #include "platform/capture/VideoDevice.h"
 #include "platform/imaging/Image.h"
-#include "platform/imaging/Jpeg.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +18,43 @@ namespace qz {
 // the source is too short.
 bool bgrToBottomUp(std::span<const uint8_t> in, size_t stride, int width, int height, std::span<uint8_t> out);
 
-// Whether frames of the format at that size can be converted: a format the converter reads, and
-// for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
+// The part of a frame a picture of another shape is taken from, so that it is never stretched.
+struct FrameCrop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameCrop&) const = default;
+};
+
+// Whether a frame has the picture's shape (within 2 %: drivers round a side to their block size).
+bool sameShape(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight);
+
+// The centre of a frame cut to the shape shapeWidth:shapeHeight; the whole frame when it has that
+// shape already. The corner lies on a multiple of 4 pixels each way, so that every chroma
+// subsampling starts on a whole sample.
+FrameCrop pictureCrop(int frameWidth, int frameHeight, int shapeWidth, int shapeHeight);
+
+// The largest frame a device may give: up to kMaxFrameSide pixels on a side and kMaxFrameBytes
+// bytes (a raw frame as its format lays it out; a JPEG one counted as its picture at 3 bytes a
+// pixel, the most its decoded planes take). The pictures kept stay within kMaxPictureSide.
+constexpr int kMaxFrameSide = 8192;
+constexpr size_t kMaxFrameBytes = size_t(128) << 20;
+
+// Whether frames of the format at that size can be converted: a format the converter reads,
+// within the frame limits, and for Bayer mosaics whole 2 x 2 cells, at least two of them each way.
 bool convertibleFrames(uint32_t pixelFormat, int width, int height);
 
-// Frames of a device's format (every raw format through libswscale, MJPEG and JPEG through
-// libjpeg-turbo) into packed bottom-up BGR rows of the channel's size, scaled in the same pass.
-// YUV formats are read as V4L2 sends them by default: limited-range BT.601. One converter serves
-// one stream, on one thread.
+// Frames of a device's format (every raw format through libswscale; MJPEG and JPEG decoded by
+// libjpeg-turbo to YCbCr planes, scaled in the inverse DCT when the picture is at most half the
+// frame, and handed to libswscale) into packed bottom-up BGR rows of the channel's size, converted
+// and scaled in one pass. A frame of another shape than the picture gives its centre of the
+// picture's shape (shapeWidth:shapeHeight; 0: the picture's own width:height). YUV formats are
+// read as V4L2 sends them by default: limited-range BT.601; JPEG's YCbCr is full range. One
+// converter serves one stream, on one thread.
 class FrameConverter {
 public:
-    FrameConverter(const DeviceFormat& from, int width, int height);
+    FrameConverter(const DeviceFormat& from, int width, int height, int shapeWidth = 0, int shapeHeight = 0);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -43,23 +68,34 @@ public:
 private:
     bool convertRaw(std::span<const uint8_t> frame);
     bool convertJpeg(std::span<const uint8_t> frame);
-    // Scales planes of the given swscale format into topDown_ and turns them into out_.
-    bool scale(int sourceFormat, int width, int height, const uint8_t* const planes[4], const int strides[4]);
+    bool convertJpegPlanes(
+        std::span<const uint8_t> frame, int width, int height, int subsampling, int format);
+    bool convertJpegRgb(std::span<const uint8_t> frame, int width, int height);
+    // Scales the crop of planes of the given swscale format into topDown_ and turns them into out_.
+    bool scale(int sourceFormat, bool fullRange, int width, int height, const uint8_t* const planes[4],
+        const int strides[4]);
 
     DeviceFormat from_;
     int width_ = 0;
     int height_ = 0;
+    int shapeWidth_ = 0;
+    int shapeHeight_ = 0;
     bool valid_ = false;
     SwsContext* scaler_ = nullptr;
-    int scalerWidth_ = 0; // the size the scaler was made for: a JPEG's may change
-    int scalerHeight_ = 0;
-    std::vector<uint8_t> source_; // the frame with room behind it: the scaler may read a little past a line
+    // What the scaler was made for: a JPEG's size and sampling may change from frame to frame.
+    struct ScalerKey {
+        int format = -1;
+        int width = 0;
+        int height = 0;
+        bool operator==(const ScalerKey&) const = default;
+    } scalerKey_;
+    std::vector<uint8_t> source_; // a raw frame with room behind it: the scaler may read past a line
     std::vector<uint8_t> chroma_; // NV16's chroma as two planes
+    std::vector<uint8_t> planes_; // a JPEG's decoded planes, or its RGB rows for rare samplings
     std::vector<uint8_t> topDown_; // the scaler's rows, aligned
     size_t topDownStride_ = 0;
     std::vector<uint8_t> out_; // packed bottom-up rows
-    JpegDecoder jpeg_;
-    RgbImage decoded_;
+    void* jpeg_ = nullptr; // the TurboJPEG decompressor
 };
 
 } // namespace qz

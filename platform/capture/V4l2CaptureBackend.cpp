@@ -219,10 +219,11 @@ private:
         }
     }
 
-    // The mode with the fastest rate the device names for it.
+    // The mode with the shortest frame interval the device names for it, kept as the fraction
+    // it gives (a 14.985 fps mode is 1001 / 15000 s, not 14 frames a second).
     void addMode(uint32_t pixelFormat, uint32_t width, uint32_t height, std::vector<DeviceMode>& out)
     {
-        int fastest = 0;
+        FrameInterval fastest;
         for (uint32_t i = 0;; ++i) {
             v4l2_frmivalenum ival {};
             ival.index = i;
@@ -233,8 +234,12 @@ private:
             // Discrete intervals come one by one; a range once, with its shortest as `min`.
             const v4l2_fract shortest
                 = ival.type == V4L2_FRMIVAL_TYPE_DISCRETE ? ival.discrete : ival.stepwise.min;
-            if (shortest.numerator != 0)
-                fastest = std::max(fastest, int(shortest.denominator / shortest.numerator));
+            const FrameInterval next { shortest.numerator, shortest.denominator };
+            if (next.named()
+                && (!fastest.named()
+                    || uint64_t(next.numerator) * fastest.denominator
+                        < uint64_t(fastest.numerator) * next.denominator))
+                fastest = next;
             if (ival.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
         }
         out.push_back({ pixelFormat, int(width), int(height), fastest });

@@ -17,13 +17,22 @@
 
 namespace qz {
 
-// A pixel format (a V4L2 four-character code) at one frame size, with the fastest rate the
-// device names for it (0 when it names none).
+// The time between two frames in seconds, as the device gives it: numerator / denominator
+// (0 / 0 when it names none). Rates such as 30000 / 1001 stay exact.
+struct FrameInterval {
+    uint32_t numerator = 0;
+    uint32_t denominator = 0;
+    bool operator==(const FrameInterval&) const = default;
+    bool named() const { return numerator != 0 && denominator != 0; }
+};
+
+// A pixel format (a V4L2 four-character code) at one frame size, with the shortest frame
+// interval the device names for it.
 struct DeviceMode {
     uint32_t pixelFormat = 0;
     int width = 0;
     int height = 0;
-    int framesPerSecond = 0;
+    FrameInterval fastest {};
     bool operator==(const DeviceMode&) const = default;
 };
 
@@ -42,8 +51,8 @@ public:
     virtual ~VideoDevice() = default;
     // The modes the device offers; a size range is given by its bounds and the common sizes in it.
     virtual std::vector<DeviceMode> modes() = 0;
-    // Sets the mode and asks for the rate; the format the device took (it may change the size),
-    // or nullopt when it refused the pixel format.
+    // Sets the mode and asks for the rate (frames a second, 0: the device's own); the format the
+    // device took (it may change the size), or nullopt when it refused the pixel format.
     virtual std::optional<DeviceFormat> setMode(const DeviceMode& mode, int framesPerSecond) = 0;
     virtual bool startStreaming() = 0;
     virtual void stopStreaming() = 0;
@@ -69,13 +78,14 @@ public:
 // A capture backend over the devices of a source.
 std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source);
 
-// The mode to capture a width x height picture at that rate from. Sizes of the picture's aspect
-// ratio come before sizes that would stretch it; among those, the size asked for, or else the
-// smallest size that covers it (shrinking keeps the detail), or else the largest size there is.
-// Among modes of that size, one that reaches the rate (or names none) before a slower one, then
-// the format cheapest to convert without loss. Modes whose frames cannot be converted are passed
-// over; nullopt when no mode is left.
-std::optional<DeviceMode> chooseDeviceMode(
-    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond);
+// The mode to capture a picture of that format from. A mode is seen through its centre of the
+// picture's shape (the whole frame when it has that shape: a picture is never stretched). Modes
+// that cover the picture come first (shrinking keeps the detail): those of its shape, then those
+// whose centre is cut out, each the smallest first. When none covers it, the mode that shows the
+// most of the scene, to be enlarged the least. Among modes of that size, one that reaches the rate
+// (or names none; within 1 %, so 15000 / 1001 frames a second reach 15) before a slower one,
+// then the format cheapest to convert without loss. Modes whose frames cannot be converted are
+// passed over; nullopt when no mode is left.
+std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, const CaptureFormat& picture);
 
 } // namespace qz

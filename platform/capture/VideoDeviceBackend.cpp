@@ -51,11 +51,11 @@ std::span<const uint8_t> usedFrame(std::span<const uint8_t> buffer, uint32_t byt
 
 class DeviceStream : public CaptureStream {
 public:
-    DeviceStream(std::unique_ptr<VideoDevice> device, const DeviceFormat& format, int width, int height,
-        FrameCallback onFrame)
+    DeviceStream(std::unique_ptr<VideoDevice> device, const DeviceFormat& format,
+        const CaptureFormat& picture, FrameCallback onFrame)
         : device_(std::move(device))
         , imageSize_(format.imageSize)
-        , converter_(format, width, height)
+        , converter_(format, picture.width, picture.height, picture.shapeWidth, picture.shapeHeight)
         , onFrame_(std::move(onFrame))
     {
     }
@@ -109,12 +109,11 @@ public:
         auto device = source_->open(index);
         if (!device) return nullptr;
         const auto modes = device->modes();
-        const auto mode = chooseDeviceMode(modes, format.width, format.height, format.framesPerSecond);
+        const auto mode = chooseDeviceMode(modes, format);
         if (!mode) return nullptr;
         const auto set = device->setMode(*mode, format.framesPerSecond);
         if (!set || set->pixelFormat != mode->pixelFormat) return nullptr;
-        auto stream = std::make_unique<DeviceStream>(
-            std::move(device), *set, format.width, format.height, std::move(onFrame));
+        auto stream = std::make_unique<DeviceStream>(std::move(device), *set, format, std::move(onFrame));
         if (!stream->valid()) return nullptr;
         return stream;
     }
@@ -125,21 +124,30 @@ private:
 
 } // namespace
 
-std::optional<DeviceMode> chooseDeviceMode(
-    std::span<const DeviceMode> modes, int width, int height, int framesPerSecond)
+std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, const CaptureFormat& picture)
 {
-    // Smaller keys are better: the picture's shape first; then covering sizes, the smallest of
-    // them; then the largest of the rest; then a rate that keeps up, else the faster; then the
-    // cheaper format.
+    const int width = picture.width, height = picture.height;
+    const bool shaped = picture.shapeWidth > 0 && picture.shapeHeight > 0;
+    const int shapeWidth = shaped ? picture.shapeWidth : width,
+              shapeHeight = shaped ? picture.shapeHeight : height;
+    // The picture's rows and columns in the scene's shape: a field's 240 rows come from 480.
+    const int64_t needW = std::max<int64_t>(width, int64_t(height) * shapeWidth / shapeHeight);
+    const int64_t needH = std::max<int64_t>(height, int64_t(width) * shapeHeight / shapeWidth);
+    // Smaller keys are better: covering modes, of the shape first, the smallest; else the one
+    // that shows the most; then a rate that keeps up, else the faster; then the cheaper format.
     auto key = [&](const DeviceMode& m) {
-        // Within 2 %: drivers round a side to their block size.
-        const int64_t across = int64_t(m.width) * height, down = int64_t(width) * m.height;
-        const bool shape = std::abs(across - down) * 50 <= down;
-        const bool covers = m.width >= width && m.height >= height;
-        const int64_t area = int64_t(m.width) * m.height;
-        const bool keepsUp = m.framesPerSecond == 0 || m.framesPerSecond >= framesPerSecond;
-        return std::make_tuple(shape ? 0 : 1, covers ? 0 : 1, covers ? area : -area, keepsUp ? 0 : 1,
-            keepsUp ? 0 : -m.framesPerSecond, formatRank(m.pixelFormat));
+        const bool shape = sameShape(m.width, m.height, shapeWidth, shapeHeight);
+        const FrameCrop view = pictureCrop(m.width, m.height, shapeWidth, shapeHeight);
+        const bool covers = view.width >= needW && view.height >= needH;
+        const int64_t area = int64_t(m.width) * m.height, shown = int64_t(view.width) * view.height;
+        // Seconds a frame against the asked rate's, with 1 % to spare: n / d <= 1.01 / fps.
+        const FrameInterval& i = m.fastest;
+        const bool keepsUp = !i.named() || picture.framesPerSecond <= 0
+            || int64_t(i.numerator) * picture.framesPerSecond * 100 <= int64_t(i.denominator) * 101;
+        // Rates compared as fractions: the faster has the shorter interval (n / d, in millionths).
+        const int64_t interval = i.named() ? int64_t(i.numerator) * 1000000 / i.denominator : 0;
+        return std::make_tuple(covers ? 0 : 1, covers && !shape ? 1 : 0, covers ? area : -shown,
+            shape ? 0 : 1, keepsUp ? 0 : 1, keepsUp ? 0 : interval, formatRank(m.pixelFormat));
     };
     std::optional<DeviceMode> best;
     for (const DeviceMode& m : modes) {

@@ -6,6 +6,7 @@
 #include "platform/imaging/Jpeg.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <linux/videodev2.h>
 
@@ -83,12 +84,126 @@ TEST(FrameConversion, EveryFormatAsFfmpegReadsIt)
         }
 }
 
-// No size a device answers, from 1 x 1 up, odd or tiny, in any format, lines packed or padded,
-// takes the converter past its buffers or the frame's: it converts or refuses. Each frame is
-// exactly as long as its format needs, so a read past it is a read past the allocation (run
-// once under glibc's malloc checks or valgrind too: the sanitizers do not see inside the
-// conversion libraries).
-TEST(FrameConversion, NoSizeCrashes)
+// A JPEG of ffmpeg's reading of the 64 x 48 frame (or the odd 23 x 17 one) in a chroma sampling.
+std::vector<uint8_t> jpegSampled(const std::vector<uint8_t>& bgr, int width, int height, int sampling)
+{
+    tjhandle h = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int r
+        = tjCompress2(h, bgr.data(), width, width * 3, height, TJPF_BGR, &out, &size, sampling, 95, 0);
+    std::vector<uint8_t> jpeg;
+    if (r == 0) jpeg.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(h);
+    return jpeg;
+}
+
+// Every chroma sampling a camera's JPEG may have is read with its own planes (their padded
+// sizes at odd sides too), at full size and halved twice in the inverse DCT: the picture is the
+// one encoded, colours in place. Grey pictures come out grey.
+TEST(FrameConversion, EveryJpegSamplingAtEverySize)
+{
+    const struct {
+        int sampling;
+        const char* name;
+    } samplings[] = { { TJSAMP_444, "4:4:4" }, { TJSAMP_422, "4:2:2" }, { TJSAMP_420, "4:2:0" },
+        { TJSAMP_440, "4:4:0" }, { TJSAMP_411, "4:1:1" }, { TJSAMP_GRAY, "grey" } };
+    for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 23, 17 } }) {
+        const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], w, h); // MJPEG
+        for (const auto& s : samplings) {
+            const std::string what = std::string(s.name) + " " + std::to_string(w) + "x" + std::to_string(h);
+            const auto jpeg = jpegSampled(c.expected, w, h, s.sampling);
+            ASSERT_FALSE(jpeg.empty()) << what;
+            // At full size and at a quarter of each side (decoded at 1/4) near libjpeg-turbo's own
+            // reading into RGB: chroma upsampled another way (more so at odd sides and 4:1:1), and
+            // at a quarter coarser, since its RGB reading scales chroma up in the inverse DCT. A
+            // plane read as another's, or at another width, is off by far more.
+            for (const int scale : { 1, 4 }) {
+                RgbImage reading;
+                ASSERT_TRUE(decodeJpeg(jpeg, reading, scale)) << what;
+                const int sw = reading.width(), sh = reading.height();
+                std::vector<uint8_t> want;
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x) {
+                        const uint8_t* p = reading.row(y) + x * 3;
+                        want.insert(want.end(), { p[2], p[1], p[0] });
+                    }
+                FrameConverter converter({ V4L2_PIX_FMT_MJPEG, w, h, 0, 0 }, sw, sh, w, h);
+                const auto out = converter.convert(jpeg);
+                ASSERT_EQ(out.size(), size_t(sw * sh * 3)) << what;
+                EXPECT_LE(test::meanDifference(out.data(), want, sw, sh), scale == 1 ? 9 : 30)
+                    << what << " at 1/" << scale;
+            }
+        }
+    }
+}
+
+// A frame of another shape than the picture gives its centre, never stretched: from a 16:9 frame
+// whose outer eighths are red and whose centre is blue, a 4:3 picture is blue to its edges.
+TEST(FrameConversion, OtherShapeGivesItsCentre)
+{
+    const int w = 128, h = 72;
+    RgbImage picture;
+    ASSERT_TRUE(picture.allocate(w, h));
+    std::vector<uint8_t> bgr;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x < 16 || x >= w - 16;
+            const uint8_t rgb[3] = { uint8_t(edge ? 220 : 30), 40, uint8_t(edge ? 30 : 200) };
+            std::copy(rgb, rgb + 3, picture.row(y) + x * 3);
+            bgr.insert(bgr.end(), { rgb[2], rgb[1], rgb[0] });
+        }
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(encodeJpegToVector(picture.view(), 95, jpeg));
+    for (const auto& [format, frame] : { std::pair { uint32_t(V4L2_PIX_FMT_BGR24), bgr },
+             std::pair { uint32_t(V4L2_PIX_FMT_MJPEG), jpeg } }) {
+        FrameConverter converter({ format, w, h, 0, 0 }, 32, 24);
+        const auto out = converter.convert(frame);
+        ASSERT_EQ(out.size(), size_t(32 * 24 * 3));
+        for (int y : { 0, 12, 23 })
+            for (int x : { 0, 31 }) {
+                const uint8_t* p = out.data() + (size_t(y) * 32 + size_t(x)) * 3;
+                EXPECT_GT(p[0], 150) << format << " " << x << "," << y; // blue
+                EXPECT_LT(p[2], 80) << format << " " << x << "," << y; // no red
+            }
+    }
+}
+
+// Frames as long or as tall as the limit allows convert; one pixel more is refused.
+TEST(FrameConversion, FramesUpToTheLimitConvert)
+{
+    for (const auto& [w, h] : { std::pair { kMaxFrameSide, 16 }, std::pair { 16, kMaxFrameSide } }) {
+        const std::vector<uint8_t> frame(size_t(w) * size_t(h) * 2, 128);
+        FrameConverter converter({ V4L2_PIX_FMT_YUYV, w, h, 0, 0 }, 320, 240);
+        ASSERT_TRUE(converter.valid()) << w << "x" << h;
+        EXPECT_EQ(converter.convert(frame).size(), size_t(320 * 240 * 3)) << w << "x" << h;
+    }
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_YUYV, kMaxFrameSide + 1, 16));
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_MJPEG, 16, kMaxFrameSide + 1));
+    EXPECT_FALSE(convertibleFrames(V4L2_PIX_FMT_MJPEG, kMaxFrameSide, kMaxFrameSide)); // 192 MiB as RGB
+    EXPECT_TRUE(convertibleFrames(V4L2_PIX_FMT_MJPEG, 7680, 4320));
+}
+
+// The conversion libraries keep quiet: a picture from a source 4 rows high (where libswscale has
+// a word to say) prints nothing.
+TEST(FrameConversion, PrintsNothing)
+{
+    const std::vector<uint8_t> frame(size_t(64) * 4 * 2, 128);
+    testing::internal::CaptureStderr();
+    {
+        FrameConverter converter({ V4L2_PIX_FMT_YUYV, 64, 4, 0, 0 }, 320, 240);
+        EXPECT_EQ(converter.convert(frame).size(), size_t(320 * 240 * 3));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Sizes a device may answer, tiny, odd and awkward (sides 1, 2, 3, 4, 5, 7, 16 and 161, each way),
+// in any format, lines packed or padded, never take the converter past its buffers or the
+// frame's: it converts or refuses. Each frame is exactly as long as its format needs, so a read
+// past it is a read past the allocation (run once under glibc's malloc checks or valgrind too:
+// the sanitizers do not see inside the conversion libraries).
+TEST(FrameConversion, NoAwkwardSizeCrashes)
 {
     const int sides[] = { 1, 2, 3, 4, 5, 7, 16, 161 };
     uint32_t seed = 1;

@@ -5,6 +5,7 @@
 #include "platform/imaging/Jpeg.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <linux/videodev2.h>
 
@@ -25,20 +26,35 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
     const std::vector<DeviceMode> small = { { kNv12, 176, 144 }, { kNv12, 320, 180 }, { kBgr, 160, 120 } };
     const std::vector<DeviceMode> nothingUsable = { { kH264, 640, 480 } };
     // A wide camera: its 4:3 sizes are small; YUYV is slow at the large ones.
-    const std::vector<DeviceMode> wide = { { kYuyv, 320, 240, 30 }, { kYuyv, 1280, 720, 10 },
-        { kMjpeg, 1280, 720, 30 }, { kYuyv, 640, 360, 5 }, { kMjpeg, 640, 360, 30 } };
+    const std::vector<DeviceMode> wide = { { kYuyv, 320, 240, { 1, 30 } }, { kYuyv, 1280, 720, { 1, 10 } },
+        { kMjpeg, 1280, 720, { 1, 30 } }, { kYuyv, 640, 360, { 1, 5 } }, { kMjpeg, 640, 360, { 1, 30 } } };
     // One size in two formats: YUYV slower than the rate asked, MJPEG faster; then both fast.
-    const std::vector<DeviceMode> slowRaw = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 30 } };
-    const std::vector<DeviceMode> bothFast = { { kYuyv, 640, 480, 15 }, { kMjpeg, 640, 480, 30 } };
-    const std::vector<DeviceMode> bothSlow = { { kYuyv, 640, 480, 5 }, { kMjpeg, 640, 480, 10 } };
+    const std::vector<DeviceMode> slowRaw
+        = { { kYuyv, 640, 480, { 1, 5 } }, { kMjpeg, 640, 480, { 1, 30 } } };
+    const std::vector<DeviceMode> bothFast
+        = { { kYuyv, 640, 480, { 1, 15 } }, { kMjpeg, 640, 480, { 1, 30 } } };
+    const std::vector<DeviceMode> bothSlow
+        = { { kYuyv, 640, 480, { 1, 5 } }, { kMjpeg, 640, 480, { 1, 10 } } };
     // A Bayer mosaic of an odd size, or one cell wide, cannot be read: passed over.
     const std::vector<DeviceMode> oddMosaic
         = { { V4L2_PIX_FMT_SBGGR8, 320, 240 }, { V4L2_PIX_FMT_SBGGR8, 1, 1 }, { V4L2_PIX_FMT_SBGGR8, 2, 2 },
               { V4L2_PIX_FMT_SBGGR8, 321, 241 }, { kYuyv, 160, 120 } };
+    // A tiny mode and a wide one; a square-pixel PAL picture from NTSC and PAL digitised sizes.
+    const std::vector<DeviceMode> tinyAndWide = { { kYuyv, 160, 120 }, { kMjpeg, 1280, 720 } };
+    const std::vector<DeviceMode> palAndNtsc = { { kYuyv, 640, 480 }, { kYuyv, 720, 576 } };
+    // Cameras larger than a kept picture may be: a 4:3 and a 16:9 sensor, and one beyond any limit.
+    const std::vector<DeviceMode> large = { { kMjpeg, 3840, 2160 }, { kMjpeg, 2592, 1944 } };
+    const std::vector<DeviceMode> uhd = { { kMjpeg, 3840, 2160 }, { kMjpeg, 9000, 6000 } };
+    // NTSC-timed rates: 14.985 frames a second reaches 15; 14 does not.
+    const std::vector<DeviceMode> ntscRate
+        = { { kYuyv, 640, 480, { 1001, 15000 } }, { kMjpeg, 640, 480, { 1, 30 } } };
+    const std::vector<DeviceMode> slowerRate
+        = { { kYuyv, 640, 480, { 1, 14 } }, { kMjpeg, 640, 480, { 1, 30 } } };
     struct Case {
         const std::vector<DeviceMode>* modes;
         int width, height;
         std::optional<DeviceMode> expected;
+        int shapeWidth = 0, shapeHeight = 0; // of the scene the picture shows
     };
     const Case cases[] = {
         { &webcam, 320, 240, DeviceMode { kYuyv, 320, 240 } }, // the size asked, uncompressed first
@@ -48,22 +64,40 @@ TEST(DeviceMode, ChoiceFromTheDevicesTable)
         { &webcam, 768, 576, DeviceMode { kMjpeg, 800, 600 } }, // only MJPEG covers it; never H.264
         { &mjpegOnly, 320, 240, DeviceMode { kMjpeg, 352, 288 } },
         { &mjpegOnly, 768, 576, DeviceMode { kMjpeg, 1920, 1080 } },
-        // Nothing covers it: the largest of its shape, never a larger one that would stretch it.
-        { &small, 640, 480, DeviceMode { kBgr, 160, 120 } },
-        { &small, 352, 288, DeviceMode { kNv12, 176, 144 } },
+        // Nothing covers it: the mode whose centre of the picture's shape shows the most (320 x 180
+        // gives 240 x 180 of 4:3, or 220 x 180 of 11:9), enlarged the least, never stretched.
+        { &small, 640, 480, DeviceMode { kNv12, 320, 180 } },
+        { &small, 352, 288, DeviceMode { kNv12, 320, 180 } },
         { &small, 160, 120, DeviceMode { kBgr, 160, 120 } }, // the size asked, before a larger one
         { &nothingUsable, 320, 240, std::nullopt },
-        { &wide, 640, 480, DeviceMode { kYuyv, 320, 240, 30 } }, // 4:3 is not stretched from 16:9
-        { &wide, 640, 360, DeviceMode { kMjpeg, 640, 360, 30 } }, // the size at the rate asked
-        { &wide, 768, 288, DeviceMode { kMjpeg, 1280, 720, 30 } }, // no size of its shape: covering
-        { &slowRaw, 640, 480, DeviceMode { kMjpeg, 640, 480, 30 } },
-        { &bothFast, 640, 480, DeviceMode { kYuyv, 640, 480, 15 } }, // both keep up: the cheaper
-        { &bothSlow, 640, 480, DeviceMode { kMjpeg, 640, 480, 10 } }, // neither: the faster
+        { &wide, 640, 480, DeviceMode { kMjpeg, 1280, 720, { 1, 30 } } }, // its 4:3 centre covers it
+        { &wide, 640, 360, DeviceMode { kMjpeg, 640, 360, { 1, 30 } } }, // the size at the rate asked
+        { &wide, 768, 288, DeviceMode { kMjpeg, 1280, 720, { 1, 30 } } }, // no size of its shape: covering
+        { &slowRaw, 640, 480, DeviceMode { kMjpeg, 640, 480, { 1, 30 } } },
+        { &bothFast, 640, 480, DeviceMode { kYuyv, 640, 480, { 1, 15 } } }, // both keep up: the cheaper
+        { &bothSlow, 640, 480, DeviceMode { kMjpeg, 640, 480, { 1, 10 } } }, // neither: the faster
         { &oddMosaic, 1, 1, DeviceMode { kYuyv, 160, 120 } },
         { &oddMosaic, 640, 480, DeviceMode { V4L2_PIX_FMT_SBGGR8, 320, 240 } },
+        // The centre of a large mode before enlarging a tiny one.
+        { &tinyAndWide, 640, 480, DeviceMode { kMjpeg, 1280, 720 } },
+        { &tinyAndWide, 160, 120, DeviceMode { kYuyv, 160, 120 } },
+        // Neither covers 768 x 576: PAL's 720 x 576 (its 4:3 centre 720 x 540) is enlarged less.
+        { &palAndNtsc, 768, 576, DeviceMode { kYuyv, 720, 576 } },
+        { &palAndNtsc, 640, 480, DeviceMode { kYuyv, 640, 480 } },
+        // Frames above 2048 a side are read and scaled down; the one of the picture's shape first.
+        { &large, 768, 576, DeviceMode { kMjpeg, 2592, 1944 } },
+        { &large, 640, 360, DeviceMode { kMjpeg, 3840, 2160 } },
+        { &uhd, 768, 576, DeviceMode { kMjpeg, 3840, 2160 } },
+        { &ntscRate, 640, 480, DeviceMode { kYuyv, 640, 480, { 1001, 15000 } } },
+        { &slowerRate, 640, 480, DeviceMode { kMjpeg, 640, 480, { 1, 30 } } },
+        // One field of a 4:3 scene: it needs a 4:3 view of twice its rows, squashed, not cut.
+        { &webcam, 640, 240, DeviceMode { kYuyv, 640, 480 }, 4, 3 },
+        { &wide, 768, 288, DeviceMode { kMjpeg, 1280, 720, { 1, 30 } }, 4, 3 },
+        { &palAndNtsc, 640, 240, DeviceMode { kYuyv, 640, 480 }, 4, 3 },
     };
     for (const Case& c : cases) {
-        const auto chosen = chooseDeviceMode(*c.modes, c.width, c.height, 15);
+        const auto chosen = chooseDeviceMode(
+            *c.modes, CaptureFormat { c.width, c.height, 15, c.shapeWidth, c.shapeHeight });
         EXPECT_EQ(chosen, c.expected) << c.width << "x" << c.height << " of " << c.modes->size() << " modes";
     }
 }
@@ -253,8 +287,9 @@ TEST(FrameConverter, EveryFormatToBottomUpBgr)
     for (const FormatCase& c : kFormats) {
         const std::string name = fourcc(c.format);
         const auto sample = sampleFrame(c.format);
+        // At another size the whole frame shows the scene it was asked for, squashed.
         for (const auto& [w, h] : { std::pair { kW, kH }, std::pair { kW * 2, kH / 2 } }) {
-            FrameConverter converter({ c.format, kW, kH, 0, 0 }, w, h);
+            FrameConverter converter({ c.format, kW, kH, 0, 0 }, w, h, kW, kH);
             ASSERT_TRUE(converter.valid()) << name;
             const auto out = converter.convert(sample);
             ASSERT_EQ(out.size(), size_t(w) * size_t(h) * 3) << name << " " << w << "x" << h;
@@ -325,6 +360,58 @@ TEST(VideoDeviceBackend, DeliversPicturesOfTheAskedSize)
     auto none = std::make_shared<test::FakeVideoSource>(
         std::vector<test::FakeDeviceSpec> { { "H.264 only", { { kH264, 640, 480 } } } });
     EXPECT_EQ(videoDeviceBackend(none)->open(0, { 320, 240, 15 }, [](std::span<const uint8_t>) {}), nullptr);
+}
+
+// A 4K MJPEG camera gives the 768 x 576 pictures a channel asks for: its frames are read whole,
+// decoded at half size and their 4:3 centre scaled down. Its top half is one colour, its bottom
+// half another, and its outer eighths a third that the picture does not show.
+TEST(VideoDeviceBackend, LargeCameraGivesTheAskedPicture)
+{
+    const int w = 3840, h = 2160;
+    constexpr Rgb kSide { 20, 200, 20 };
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = x < w / 8 || x >= w - w / 8 ? kSide : y < h / 2 ? kTop : kBottom;
+            rgb.insert(rgb.end(), { uint8_t(c.r), uint8_t(c.g), uint8_t(c.b) });
+        }
+    tjhandle t = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(t, rgb.data(), w, w * 3, h, TJPF_RGB, &out, &size, TJSAMP_422, 90, 0), 0);
+    std::vector<uint8_t> jpeg(out, out + size);
+    tjFree(out);
+    tjDestroy(t);
+
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "4K", { { kMjpeg, w, h, { 1, 30 } } } } });
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<uint8_t> got;
+    auto stream
+        = videoDeviceBackend(source)->open(0, { 768, 576, 15, 4, 3 }, [&](std::span<const uint8_t> frame) {
+              std::lock_guard lock(m);
+              got.assign(frame.begin(), frame.end());
+              cv.notify_all();
+          });
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->start());
+    source->push(jpeg);
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return !got.empty(); });
+    }
+    stream->stop();
+    ASSERT_EQ(got.size(), size_t(768 * 576 * 3));
+    for (int x : { 0, 384, 767 }) {
+        expectNear(pixelOf(got, 768, 576, x, 100), kTop, 12, "top " + std::to_string(x));
+        expectNear(pixelOf(got, 768, 576, x, 476), kBottom, 12, "bottom " + std::to_string(x));
+    }
+    // Beyond the frame limit: not opened.
+    auto huge = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "huge", { { kMjpeg, kMaxFrameSide + 8, 4000 } } } });
+    EXPECT_EQ(videoDeviceBackend(huge)->open(0, { 768, 576, 15 }, [](std::span<const uint8_t>) {}), nullptr);
 }
 
 } // namespace
