@@ -61,7 +61,8 @@ public:
     // The port a server is listening on, once it listens (0 before).
     uint16_t listeningPort() const { return listeningPort_.load(); }
     bool workerRunning() const { return workerAlive_.load(); }
-    // Sends that a peer refused (would block) at least once.
+    // Sends that a peer refused (would block) at least once, and pictures a client was passed
+    // over for.
     uint64_t refusedSends() const { return refusedSends_.load(); }
     const ReceiveStats& receiveStats() const { return receiver_.stats(); }
     const ClientTable& clientTable() const { return clients_; }
@@ -71,6 +72,12 @@ private:
         uint32_t id = 0; // handed to the caller as the socket
         net::Socket socket;
         std::unique_ptr<ReceiveBuffer> rx;
+        // Server: whole frames the socket has not taken yet, in order, from waitingAt on.
+        std::vector<uint8_t> waiting;
+        size_t waitingAt = 0;
+        uint64_t written = 0; // bytes the socket took
+        uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
+        uint64_t progressAt = 0; // when the socket or the peer last took bytes
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
@@ -85,8 +92,16 @@ private:
     int lookUp(sockaddr_in& to);
     void onTick();
     void SendNextSlot();
-    // Sends parts_ to the connection in as few calls as the peer takes.
+    // Client: sends parts_ to the connection in as few calls as the peer takes.
     bool writeParts(uint32_t id);
+    // Server: hands a message to one client without waiting for it. A picture that the client
+    // cannot take whole now is passed over; every other message is kept whole and in order.
+    bool serveClient(int index, bool picture, size_t wireSize);
+    // Server: sends what waits for the client, as far as its socket takes it.
+    bool flushWaiting(int index);
+    // Server: a client that took nothing for kSendGiveUpMs while bytes waited for it is closed.
+    void checkProgress(int index);
+    size_t waitingBytes(const Connection& c) const { return c.waiting.size() - c.waitingAt; }
     void acceptClient();
     void ReceiveSocketData(int index);
     void closeConnection(int index);
