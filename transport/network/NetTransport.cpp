@@ -266,19 +266,37 @@ bool NetTransport::OpenSocket()
     return true;
 }
 
+struct NetTransport::LookUp {
+    std::string host;
+    uint16_t port = 0;
+    net::Resolver* resolver = nullptr;
+    sockaddr_in address {};
+    int error = 0;
+    std::atomic<bool> done { false };
+};
+
 int NetTransport::lookUp(sockaddr_in& to)
 {
     // The resolver may take half a minute (an unreachable name server) and cannot be cut short, so
     // it runs on a thread of its own that the worker leaves behind when the library is finished;
-    // its late answer is dropped there.
-    struct LookUp {
-        std::string host;
-        uint16_t port = 0;
-        net::Resolver* resolver = nullptr;
-        sockaddr_in address {};
-        int error = 0;
-        std::atomic<bool> done { false };
+    // its late answer is dropped there. A connect while one is left behind waits for it to end
+    // before it sets out on its own, so that finishes during slow look-ups never pile threads up.
+    lookUpsAsked_.fetch_add(1);
+    auto waitFor = [this](const LookUp& l) {
+        while (!l.done.load(std::memory_order_acquire)) {
+            // The look-up did not end before the finish: it counts as one that took too long.
+            if (stop_.load()) {
+                PostTransportEvent(7000, net::kTimedOut);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
+        }
+        return true;
     };
+    if (leftBehind_) {
+        if (!waitFor(*leftBehind_)) return net::kTimedOut;
+        leftBehind_.reset(); // its answer was for a connection that is gone
+    }
     auto l = std::make_shared<LookUp>();
     l->host = host_;
     l->port = port_;
@@ -291,13 +309,9 @@ int NetTransport::lookUp(sockaddr_in& to)
     } catch (...) {
         return options_.resolver->resolve(host_, port_, to); // no thread to be had: here, then
     }
-    while (!l->done.load(std::memory_order_acquire)) {
-        // The look-up did not end before the finish: it counts as one that took too long.
-        if (stop_.load()) {
-            PostTransportEvent(7000, net::kTimedOut);
-            return net::kTimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
+    if (!waitFor(*l)) {
+        leftBehind_ = std::move(l);
+        return net::kTimedOut;
     }
     if (l->error == 0) to = l->address;
     return l->error;

@@ -66,6 +66,8 @@ public:
     uint64_t refusedSends() const { return refusedSends_.load(); }
     const ReceiveStats& receiveStats() const { return receiver_.stats(); }
     const ClientTable& clientTable() const { return clients_; }
+    // Look-ups the worker set out on, including those that waited for one left behind.
+    uint64_t lookUpsAsked() const { return lookUpsAsked_.load(); }
 
 private:
     struct Connection {
@@ -90,6 +92,7 @@ private:
     // Looks the host up where a finish need not wait for it. 0 or the Winsock number; a look-up
     // that a finish leaves behind posts its failure (7000, timed out) here.
     int lookUp(sockaddr_in& to);
+    struct LookUp;
     void onTick();
     void SendNextSlot();
     // Client: sends parts_ to the connection in as few calls as the peer takes.
@@ -133,6 +136,7 @@ private:
     std::atomic<uint64_t> refusedSends_ { 0 };
     std::atomic<uint64_t> settleAsked_ { 0 };
     std::atomic<uint64_t> settled_ { 0 };
+    std::atomic<uint64_t> lookUpsAsked_ { 0 };
 
     // Worker only.
     MessageLoop* loop_ = nullptr;
@@ -142,6 +146,8 @@ private:
     uint32_t nextId_ = 1;
     bool senderBusy_ = false;
     uint16_t silenceTicks_ = 0;
+    // The look-up a finish left behind, while its thread may still run: at most one at a time.
+    std::shared_ptr<LookUp> leftBehind_;
     bool keepAlivePending_ = false;
     std::unique_ptr<uint8_t[]> tx_;
     std::vector<FrameEnvelope> envelopes_;

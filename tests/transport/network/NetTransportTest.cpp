@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <set>
 
@@ -447,6 +448,40 @@ TEST(NetTransport, FinishDuringLookUpDoesNotWaitForIt)
         std::this_thread::yield();
     EXPECT_FALSE(client.events.seen(7026));
     EXPECT_FALSE(client.net.workerRunning());
+}
+
+size_t threadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Fifty finishes during slow look-ups leave one look-up behind, not fifty: each connect while it
+// runs waits for it. None of the attempts connects, not even once the resolver answers.
+TEST(NetTransport, FinishesDuringLookUpsLeaveOneBehind)
+{
+    RawListener listener;
+    HeldResolver resolver(listener.port());
+    Side client({ .resolver = &resolver });
+    const size_t before = threadCount();
+    for (uint64_t i = 1; i <= 50; ++i) {
+        ASSERT_EQ(client.net.initiate(client.events.handle(), "slow.example", listener.port(), 2, 0), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client.net.lookUpsAsked() < i && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(client.net.lookUpsAsked(), i);
+        EXPECT_EQ(client.net.finish(), 1);
+        EXPECT_EQ(client.events.waitFor(7000), net::kTimedOut);
+    }
+    const size_t after = threadCount();
+    resolver.released.store(true);
+    EXPECT_LE(after, before + 2) << "threads before: " << before;
+    while (!resolver.answered.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(client.events.seen(7026));
+    EXPECT_FALSE(listener.accept(200).fd() >= 0);
 }
 
 // A refused port and a name that does not resolve: 7000 with the Winsock number, the worker
