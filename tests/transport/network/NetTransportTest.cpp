@@ -101,6 +101,14 @@ struct Side {
             .heightOrValue = value,
             .socket = socket });
     }
+    // A packed bitmap for a camera slot, turned into a picture by the codec.
+    int16_t sendPicture(uint16_t slot, const Bytes& bmp)
+    {
+        return net.sendData({ .command = CmdImage,
+            .slot = slot,
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+    }
     int16_t request(uint8_t camera, uint8_t quality)
     {
         return net.sendData({ .command = CmdImageRequest, .slot = camera, .length = 1, .quality = quality });
@@ -116,11 +124,7 @@ void sendUntilARefusal(Side& server, uint16_t cameras, size_t pictureBytes)
 {
     const Bytes bmp = bitmapFor(pictureBytes);
     for (uint16_t cam = 1; cam <= cameras; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(cam, bmp), 1);
     server.net.runTicks(cameras);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -293,11 +297,7 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
     client.tick();
     EXPECT_EQ(server.events.waitFor(7070), 3);
     EXPECT_FALSE(server.net.clientTable().anySubscribed(3));
-    EXPECT_EQ(server.net.sendData({ .command = CmdImage,
-                  .slot = 3,
-                  .data = bmp.data(),
-                  .length = static_cast<uint32_t>(bmp.size()) }),
-        4);
+    EXPECT_EQ(server.sendPicture(3, bmp), 4);
 
     EXPECT_EQ(client.net.finish(), 1);
     EXPECT_EQ(server.events.waitFor(7019), *serverSocket);
@@ -613,9 +613,8 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
                       .data = bmp.data(),
                       .length = static_cast<uint32_t>(bmp.size()) }),
             1);
-        Bytes whole = header;
+        Bytes& whole = sent.emplace_back(header);
         test::append(whole, codec.jpeg);
-        sent.push_back(whole);
         server.tick();
         ASSERT_TRUE(server.events.waitFor(7058)); // the slot takes the next image
     }
@@ -648,11 +647,7 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     codec.jpeg = test::imagePayload(1'000'000);
     const Bytes bmp = bitmapFor(codec.jpeg.size());
     for (uint16_t cam = 1; cam <= 32; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(cam, bmp), 1);
     server.net.runTicks(32); // the peer never reads: some send must stall
     std::optional<intptr_t> error;
     for (int i = 0; i < 200 && !error; ++i) {
@@ -728,11 +723,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
         Reader after(healthy, 0);
         codec.jpeg = test::imagePayload(1'000, 3);
         const Bytes bmp = bitmapFor(codec.jpeg.size());
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = 1,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(1, bmp), 1);
         server.tick();
         after.waitQuiet();
         const Received got = picturesIn(after.stop());
@@ -760,11 +751,7 @@ TEST(NetTransport, ServerRefusesPicturesFromAClient)
     EXPECT_TRUE(server.fetch(CmdImage, 2).empty());
 
     const Bytes bmp = bitmapFor(codec.jpeg.size());
-    ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                  .slot = 2,
-                  .data = bmp.data(),
-                  .length = static_cast<uint32_t>(bmp.size()) }),
-        1);
+    ASSERT_EQ(server.sendPicture(2, bmp), 1);
     server.tick();
     const Bytes sent = peer.read(codec.jpeg.size() + 16);
     ASSERT_EQ(sent.size(), codec.jpeg.size() + 16);
@@ -794,11 +781,7 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
     const Bytes text = bytesOf("para o outro");
     Bytes wire;
     for (int second = 0; second < 40; ++second) {
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = 1,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(1, bmp), 1);
         server.tick();
         if (second == 5) {
             ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
@@ -870,11 +853,7 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
         const Bytes large = codec.jpeg;
         const Bytes backlog = bitmapFor(large.size());
         for (uint8_t cam = 2; cam < 2 + kBacklogCameras; ++cam)
-            ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                          .slot = cam,
-                          .data = backlog.data(),
-                          .length = static_cast<uint32_t>(backlog.size()) }),
-                1);
+            ASSERT_EQ(server.sendPicture(cam, backlog), 1);
         codec.jpeg = picture;
         server.net.runTicks(kBacklogCameras);
         const Bytes bmp = bitmapFor(codec.jpeg.size());
@@ -883,11 +862,7 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
         for (auto next = start; next < start + std::chrono::seconds(2);
              next += std::chrono::milliseconds(40)) {
             std::this_thread::sleep_until(next);
-            ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                          .slot = 1,
-                          .data = bmp.data(),
-                          .length = static_cast<uint32_t>(bmp.size()) }),
-                1);
+            ASSERT_EQ(server.sendPicture(1, bmp), 1);
             server.net.runTicks(1);
             ++placed;
         }
