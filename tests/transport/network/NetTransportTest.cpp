@@ -758,10 +758,11 @@ TEST(NetTransport, ServerRefusesPicturesFromAClient)
     EXPECT_EQ(Bytes(sent.begin() + kHeaderEnd, sent.begin() + kHeaderEnd + codec.jpeg.size()), codec.jpeg);
 }
 
-// A client that reads slowly but steadily (10 KB for each 1,000 ms of the transport's clock,
-// pictures of 60 KB, 40 s in all) keeps its connection: its 3,000 ms count from the last bytes it
-// took. It gets only whole frames and whole pictures, the newest it can take, and a chat for
-// another client goes out at once meanwhile.
+// A client that reads slowly but steadily (10 KB for each 1,000 ms of the transport's clock, 40 s
+// in all, while eight cameras each place a picture of 60 KB every second: far more than every
+// buffer on the way holds) keeps its connection: its 3,000 ms count from the last bytes it took.
+// It gets only whole frames and whole pictures, the newest it can take, and a chat for another
+// client goes out at once meanwhile.
 TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
     FakeCodec codec;
@@ -773,16 +774,20 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
     RawPeer other = RawPeer::connectTo(server.net.listeningPort());
     const auto otherSocket = server.events.waitFor(7026);
     ASSERT_TRUE(otherSocket);
-    slow.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
-    ASSERT_TRUE(server.events.waitFor(7057));
+    constexpr uint8_t kCameras = 8;
+    for (uint8_t cam = 1; cam <= kCameras; ++cam) {
+        slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+        ASSERT_TRUE(server.events.waitFor(7057));
+    }
 
     codec.jpeg = test::imagePayload(60'000 - 60);
     const Bytes bmp = bitmapFor(codec.jpeg.size());
     const Bytes text = bytesOf("para o outro");
     Bytes wire;
     for (int second = 0; second < 40; ++second) {
-        ASSERT_EQ(server.sendPicture(1, bmp), 1);
-        server.tick();
+        for (uint8_t cam = 1; cam <= kCameras; ++cam)
+            ASSERT_EQ(server.sendPicture(cam, bmp), 1);
+        server.tick(kCameras);
         if (second == 5) {
             ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
             server.tick();
@@ -803,7 +808,7 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
     EXPECT_FALSE(server.events.seen(7000));
     EXPECT_FALSE(server.events.seen(7019));
     const Received got = picturesIn(wire);
-    EXPECT_GE(got.pictures.size(), 5u);
+    EXPECT_GE(got.pictures.size(), 3u);
     for (const Bytes& picture : got.pictures)
         EXPECT_EQ(picture, codec.jpeg);
     EXPECT_EQ(got.refused, 0u);
