@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/sockios.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -288,6 +290,22 @@ long receiveSome(int fd, void* data, size_t size, int* err)
         *err = lastError();
         return -1;
     }
+}
+
+long unsentBytes(int fd)
+{
+    int n = 0;
+    if (::ioctl(fd, SIOCOUTQ, &n) != 0) return -1;
+    return n;
+}
+
+void enlargeSendBuffer(int fd, int bytes)
+{
+    int now = 0;
+    socklen_t len = sizeof now;
+    // The system reports twice what was asked for (its own bookkeeping): never shrink it.
+    if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &now, &len) == 0 && now / 2 >= bytes) return;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
 std::string localIpv4Address()

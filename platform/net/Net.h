@@ -79,4 +79,9 @@ long sendSome(int fd, const void* data, size_t size, int* err);
 long sendParts(int fd, const struct iovec* parts, int count, int* err);
 long receiveSome(int fd, void* data, size_t size, int* err);
 
+// Bytes the socket took and the peer has not acknowledged yet (-1 when unknown).
+long unsentBytes(int fd);
+// Asks for a send buffer of at least this many bytes; the system may hold it to its own limit.
+void enlargeSendBuffer(int fd, int bytes);
+
 } // namespace qz::net

@@ -195,8 +195,7 @@ SlotTable::SlotTable(const TransportParams& params)
             ok = s.inbox->allocate(s.capacity);
         }
     }
-    for (uint32_t k = 0; ok && k < ringSize(); ++k)
-        slots_[params.ringFirst + k].turn.store(k, std::memory_order_relaxed);
+    if (ok) startRingAt(0);
     if (!ok) {
         slots_.reset(); // FreeSlotBuffers
         count_ = 0;
@@ -223,6 +222,36 @@ uint16_t SlotTable::ringSlotAt(uint32_t position) const
     return static_cast<uint16_t>(params_.ringFirst + position % ringSize());
 }
 
+uint32_t SlotTable::ringPositions() const
+{
+    // A whole number of laps, so that every slot meets its positions in turn across the wrap; at
+    // most 2^31, so that the distance between two positions tells which comes first.
+    return (uint32_t { 1 } << 31) / ringSize() * ringSize();
+}
+
+uint32_t SlotTable::ringAfter(uint32_t position, uint32_t n) const
+{
+    return (position + n) % ringPositions(); // position < 2^31 and n < 2^16: no overflow
+}
+
+int32_t SlotTable::ringLag(uint32_t turn, uint32_t position) const
+{
+    const uint32_t span = ringPositions();
+    const uint32_t ahead = (turn + span - position) % span;
+    return ahead < span / 2 ? static_cast<int32_t>(ahead) : -static_cast<int32_t>(span - ahead);
+}
+
+void SlotTable::startRingAt(uint32_t position)
+{
+    position %= ringPositions();
+    for (uint32_t k = 0; k < ringSize(); ++k) {
+        const uint32_t p = ringAfter(position, k);
+        slots_[ringSlotAt(p)].turn.store(p, std::memory_order_relaxed);
+    }
+    ringWrite_.store(position);
+    ringRead_.store(position);
+}
+
 int16_t SlotTable::placeInRing(const OutgoingMessage& m)
 {
     const bool value = params_.hasValue(m.command);
@@ -231,14 +260,15 @@ int16_t SlotTable::placeInRing(const OutgoingMessage& m)
     uint16_t w = 0;
     for (;;) {
         w = ringSlotAt(position);
-        const auto lag = static_cast<int32_t>(slots_[w].turn.load(std::memory_order_acquire) - position);
+        const int32_t lag = ringLag(slots_[w].turn.load(std::memory_order_acquire), position);
         if (lag < 0) return 0; // the slot still holds the message of the lap before: the ring is full
         if (lag > 0) { // another placer took this position
             position = ringWrite_.load(std::memory_order_relaxed);
             continue;
         }
         if (length > slots_[w].capacity) return 0;
-        if (ringWrite_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) break;
+        if (ringWrite_.compare_exchange_weak(position, ringAfter(position, 1), std::memory_order_relaxed))
+            break;
     }
     if (afterRingClaim) afterRingClaim();
     TransportSlot& s = slots_[w];
@@ -378,7 +408,7 @@ uint16_t SlotTable::takeRingSlot()
     const uint32_t position = ringRead_.load(std::memory_order_relaxed);
     const uint16_t r = ringSlotAt(position);
     if (!takeSlot(r)) return 0;
-    ringRead_.store(position + 1, std::memory_order_relaxed);
+    ringRead_.store(ringAfter(position, 1), std::memory_order_relaxed);
     return r;
 }
 
@@ -387,7 +417,7 @@ void SlotTable::releaseRing(TransportSlot& s)
     // Only a slot the worker took; after a reset the slot is not its own any more.
     uint8_t expected = SlotBusy;
     if (!s.state.compare_exchange_strong(expected, SlotFree, std::memory_order_relaxed)) return;
-    s.turn.store(s.turn.load(std::memory_order_relaxed) + ringSize(), std::memory_order_release);
+    s.turn.store(ringAfter(s.turn.load(std::memory_order_relaxed), ringSize()), std::memory_order_release);
 }
 
 uint16_t SlotTable::takeCameraSlot(bool needCommand)
@@ -457,10 +487,7 @@ void SlotTable::reset()
         s.pending.store(0, std::memory_order_relaxed);
         if (s.inbox) s.inbox->clear();
     }
-    for (uint32_t k = 0; count_ > 0 && k < ringSize(); ++k)
-        slots_[params_.ringFirst + k].turn.store(k, std::memory_order_relaxed);
-    ringWrite_.store(0);
-    ringRead_.store(0);
+    if (count_ > 0) startRingAt(0);
     lastCameraTaken = 0;
 }
 

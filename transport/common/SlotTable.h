@@ -204,6 +204,10 @@ public:
 
     // Tests: runs between a placer's claim of its ring position and the filling of its slot.
     void (*afterRingClaim)() = nullptr;
+    // Ring positions run from 0 to ringPositions() - 1 and then start again at 0.
+    uint32_t ringPositions() const;
+    // Tests, on an empty ring: the next message goes to the given position.
+    void startRingAt(uint32_t position);
 
 private:
     int16_t placeInRing(const OutgoingMessage& m);
@@ -213,11 +217,15 @@ private:
     void settle(TransportSlot& s);
     void release(TransportSlot& s, SlotState state);
     uint16_t ringSlotAt(uint32_t position) const;
+    uint32_t ringAfter(uint32_t position, uint32_t n) const;
+    // Positive when turn comes after position, negative when before.
+    int32_t ringLag(uint32_t turn, uint32_t position) const;
     uint32_t ringSize() const { return uint32_t { params_.ringLast } - params_.ringFirst + 1u; }
     // The worker lets go of a ring slot: free, and open for the placer one lap on.
     void releaseRing(TransportSlot& s);
 
-    // Ring positions run on (wrapping at 2^32); slot = first ring slot + position % ring size.
+    // Ring positions run on, wrapping at ringPositions(); slot = first ring slot + position % ring
+    // size.
     // A placer claims a position and its slot in one step: the slot's turn must show that very
     // position, so each message gets its own slot, the worker meets them in the order their
     // positions were claimed, and nothing is left behind.

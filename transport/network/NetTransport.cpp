@@ -25,6 +25,42 @@ constexpr uint32_t kMsgSettle = 1027; // tests: lParam the caller's ticket
 constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 constexpr int kLookUpWaitSliceMs = 10;
+constexpr size_t kPartsPerCall = 1024; // IOV_MAX
+// The largest picture on the line: a client's socket is asked to hold one whole.
+constexpr uint32_t kPictureWireMax = kNetworkParams.cameraSlotSize
+    + (kNetworkParams.cameraSlotSize + kNetworkParams.chunkLimit - 1) / kNetworkParams.chunkLimit
+        * kNetworkParams.frameOverhead();
+// What may wait for one client beyond its socket: a picture and the messages of a few seconds.
+constexpr size_t kWaitingLimit = 2 * size_t { kPictureWireMax };
+
+// Sends from parts[first] on as much as the socket takes now, moving first and the parts on.
+// The bytes taken, or -1 with err set for a failure other than would-block.
+long sendWhatFits(int fd, std::vector<iovec>& parts, size_t& first, int& err)
+{
+    long total = 0;
+    for (;;) {
+        while (first < parts.size() && parts[first].iov_len == 0)
+            ++first;
+        if (first == parts.size()) return total;
+        int e = 0;
+        const long n = net::sendParts(
+            fd, parts.data() + first, static_cast<int>(std::min(parts.size() - first, kPartsPerCall)), &e);
+        if (n < 0 && e != net::kWouldBlock) {
+            err = e;
+            return -1;
+        }
+        if (n <= 0) return total;
+        total += n;
+        for (auto left = static_cast<size_t>(n); left > 0;) {
+            iovec& part = parts[first];
+            const size_t taken = std::min(left, part.iov_len);
+            part.iov_base = static_cast<uint8_t*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            left -= taken;
+            if (part.iov_len == 0) ++first;
+        }
+    }
+}
 
 uint16_t txEventOf(uint16_t command)
 {
@@ -230,19 +266,37 @@ bool NetTransport::OpenSocket()
     return true;
 }
 
+struct NetTransport::LookUp {
+    std::string host;
+    uint16_t port = 0;
+    net::Resolver* resolver = nullptr;
+    sockaddr_in address {};
+    int error = 0;
+    std::atomic<bool> done { false };
+};
+
 int NetTransport::lookUp(sockaddr_in& to)
 {
     // The resolver may take half a minute (an unreachable name server) and cannot be cut short, so
     // it runs on a thread of its own that the worker leaves behind when the library is finished;
-    // its late answer is dropped there.
-    struct LookUp {
-        std::string host;
-        uint16_t port = 0;
-        net::Resolver* resolver = nullptr;
-        sockaddr_in address {};
-        int error = 0;
-        std::atomic<bool> done { false };
+    // its late answer is dropped there. A connect while one is left behind waits for it to end
+    // before it sets out on its own, so that finishes during slow look-ups never pile threads up.
+    lookUpsAsked_.fetch_add(1);
+    auto waitFor = [this](const LookUp& l) {
+        while (!l.done.load(std::memory_order_acquire)) {
+            // The look-up did not end before the finish: it counts as one that took too long.
+            if (stop_.load()) {
+                PostTransportEvent(7000, net::kTimedOut);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
+        }
+        return true;
     };
+    if (leftBehind_) {
+        if (!waitFor(*leftBehind_)) return net::kTimedOut;
+        leftBehind_.reset(); // its answer was for a connection that is gone
+    }
     auto l = std::make_shared<LookUp>();
     l->host = host_;
     l->port = port_;
@@ -255,13 +309,9 @@ int NetTransport::lookUp(sockaddr_in& to)
     } catch (...) {
         return options_.resolver->resolve(host_, port_, to); // no thread to be had: here, then
     }
-    while (!l->done.load(std::memory_order_acquire)) {
-        // The look-up did not end before the finish: it counts as one that took too long.
-        if (stop_.load()) {
-            PostTransportEvent(7000, net::kTimedOut);
-            return net::kTimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLookUpWaitSliceMs));
+    if (!waitFor(*l)) {
+        leftBehind_ = std::move(l);
+        return net::kTimedOut;
     }
     if (l->error == 0) to = l->address;
     return l->error;
@@ -297,7 +347,11 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
             loop_->unwatchFd(static_cast<int>(wParam));
             return 0;
         }
+        const int fd = connections_[index].socket.fd();
         if (lParam & (FdRead | FdHangup | FdError)) ReceiveSocketData(index);
+        if (server_ && (lParam & FdWrite) && connections_[index].id != 0
+            && connections_[index].socket.fd() == fd)
+            flushWaiting(index);
         return 0;
     }
     default:
@@ -330,6 +384,12 @@ void NetTransport::acceptClient()
     c.id = id;
     c.socket = std::move(s);
     c.rx->reset();
+    net::enlargeSendBuffer(c.socket.fd(), static_cast<int>(kPictureWireMax));
+    c.waiting.clear();
+    c.waitingAt = 0;
+    c.written = 0;
+    c.delivered = 0;
+    c.progressAt = options_.clock->nowMs();
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -384,6 +444,8 @@ void NetTransport::closeConnection(int index)
     c.socket.close();
     c.id = 0;
     c.rx->reset();
+    c.waiting.clear();
+    c.waitingAt = 0;
     clients_.UpdateClientTable(ClientTable::Remove, id);
     if (server_) {
         if (clientCount_ > 0 && --clientCount_ == 0) connected_.store(false);
@@ -399,6 +461,8 @@ void NetTransport::closeAll()
         if (loop_) loop_->unwatchFd(c.socket.fd());
         c.socket.close();
         c.id = 0;
+        c.waiting.clear();
+        c.waitingAt = 0;
     }
     if (listener_.valid()) {
         if (loop_) loop_->unwatchFd(listener_.fd());
@@ -433,6 +497,10 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
 void NetTransport::onTick()
 {
     if (!senderBusy_) SendNextSlot();
+    if (server_) {
+        for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
+            if (connections_[i].id != 0) checkProgress(i);
+    }
     if (!server_ && connected_.load() && ++silenceTicks_ >= kKeepAliveTicks) {
         const uint32_t id = connections_[0].id;
         if (keepAlivePending_) {
@@ -512,7 +580,18 @@ void NetTransport::SendNextSlot()
         } while (at < length);
     }
     bool lastOk = true;
+    // A camera picture is newest-wins: a client that cannot take one now gets a later one.
+    const bool picture = command == CmdImage;
+    size_t wireSize = 0;
+    for (const iovec& part : frameParts_)
+        wireSize += part.iov_len;
     for (int k = 0; k < count && connected_.load(); ++k) {
+        if (server_) {
+            // Each client at its own pace: none waits for another.
+            const int index = connectionById(targets[k]);
+            if (index >= 0) lastOk = serveClient(index, picture, wireSize);
+            continue;
+        }
         parts_ = frameParts_; // writeParts uses up its copy
         lastOk = writeParts(targets[k]);
     }
@@ -526,10 +605,9 @@ void NetTransport::SendNextSlot()
 
 bool NetTransport::writeParts(uint32_t id)
 {
-    constexpr size_t kPartsPerCall = 1024; // IOV_MAX
     size_t first = 0;
-    // The peer gets 3,000 ms from the moment it first refuses: one that takes a few bytes now and
-    // then must not hold the worker, and every other peer, through a whole picture.
+    // The peer gets 3,000 ms from the last time it took anything: one that goes on reading keeps
+    // its connection, however slowly.
     std::optional<uint64_t> refusedSince;
     bool watchingWrite = false;
     int index = -1;
@@ -539,44 +617,27 @@ bool NetTransport::writeParts(uint32_t id)
         watchingWrite = false;
     };
     for (;;) {
-        while (first < parts_.size() && parts_[first].iov_len == 0)
-            ++first;
-        if (first == parts_.size()) break;
         index = connectionById(id);
         if (stop_.load() || loop_->quitRequested() || index < 0) return false;
         const int fd = connections_[index].socket.fd();
         int err = 0;
-        const long n = net::sendParts(fd, parts_.data() + first,
-            static_cast<int>(std::min(parts_.size() - first, kPartsPerCall)), &err);
-        if (n > 0) {
-            for (auto left = static_cast<size_t>(n); left > 0;) {
-                iovec& part = parts_[first];
-                const size_t taken = std::min(left, part.iov_len);
-                part.iov_base = static_cast<uint8_t*>(part.iov_base) + taken;
-                part.iov_len -= taken;
-                left -= taken;
-                if (part.iov_len == 0) ++first;
-            }
-            continue;
-        }
-        if (n < 0 && err != net::kWouldBlock) {
+        const long n = sendWhatFits(fd, parts_, first, err);
+        if (n < 0) {
             stopWatchingWrite();
             PostTransportEvent(7000, err);
             return false;
         }
-        // The peer takes nothing now: the worker's own messages (reads, accepts, closes, ticks)
-        // go on, and the frame is finished when the peer has room, unless it stays full.
+        if (first == parts_.size()) break;
+        // The peer takes nothing more now: the worker's own messages (reads, accepts, closes,
+        // ticks) go on, and the frame is finished when the peer has room, unless it stays full.
         const uint64_t now = options_.clock->nowMs();
-        if (!refusedSince) {
+        if (n > 0 || !refusedSince) {
+            if (!refusedSince) refusedSends_.fetch_add(1);
             refusedSince = now;
-            refusedSends_.fetch_add(1);
         }
         if (now - *refusedSince >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);
-            // A client that took nothing for so long is gone; kept, it would cost every other
-            // client as long again with each message. Its stream ends inside a frame anyway.
-            if (server_) closeConnection(index);
             return false;
         }
         if (!watchingWrite) {
@@ -587,6 +648,102 @@ bool NetTransport::writeParts(uint32_t id)
     }
     stopWatchingWrite();
     return true;
+}
+
+bool NetTransport::serveClient(int index, bool picture, size_t wireSize)
+{
+    Connection& c = connections_[index];
+    const int fd = c.socket.fd();
+    if (picture) {
+        // Passed over when the client is a picture or more behind: a slow link gets pictures as
+        // fast as it reads them, never older ones queued up.
+        const long unsent = net::unsentBytes(fd);
+        if (waitingBytes(c) > 0 || (unsent > 0 && static_cast<size_t>(unsent) >= wireSize)) {
+            refusedSends_.fetch_add(1);
+            return true;
+        }
+    }
+    parts_ = frameParts_;
+    size_t first = 0;
+    if (waitingBytes(c) == 0) {
+        int err = 0;
+        const long n = sendWhatFits(fd, parts_, first, err);
+        if (n < 0) {
+            PostTransportEvent(7000, err);
+            return false;
+        }
+        if (n > 0) {
+            c.written += static_cast<uint64_t>(n);
+            c.progressAt = options_.clock->nowMs();
+        }
+        if (first == parts_.size()) return true;
+        refusedSends_.fetch_add(1);
+    }
+    // The rest waits whole, after what waits already.
+    if (waitingBytes(c) + wireSize > kWaitingLimit) {
+        PostTransportEvent(7000, net::kWouldBlock);
+        closeConnection(index); // it cannot keep up even with what is not a picture
+        return false;
+    }
+    if (c.waitingAt > 0) {
+        c.waiting.erase(c.waiting.begin(), c.waiting.begin() + static_cast<std::ptrdiff_t>(c.waitingAt));
+        c.waitingAt = 0;
+    }
+    for (; first < parts_.size(); ++first) {
+        const auto* from = static_cast<const uint8_t*>(parts_[first].iov_base);
+        c.waiting.insert(c.waiting.end(), from, from + parts_[first].iov_len);
+    }
+    return flushWaiting(index);
+}
+
+bool NetTransport::flushWaiting(int index)
+{
+    Connection& c = connections_[index];
+    const int fd = c.socket.fd();
+    bool ok = true;
+    while (waitingBytes(c) > 0) {
+        int err = 0;
+        const long n = net::sendSome(fd, c.waiting.data() + c.waitingAt, waitingBytes(c), &err);
+        if (n < 0 && err != net::kWouldBlock) {
+            PostTransportEvent(7000, err);
+            c.waitingAt = c.waiting.size(); // the stream is broken: its close follows
+            ok = false;
+            break;
+        }
+        if (n <= 0) break;
+        c.waitingAt += static_cast<size_t>(n);
+        c.written += static_cast<uint64_t>(n);
+        c.progressAt = options_.clock->nowMs();
+    }
+    const bool more = waitingBytes(c) > 0;
+    if (!more) {
+        c.waiting.clear();
+        c.waitingAt = 0;
+    }
+    loop_->watchFd(netWindow_.load(), fd, more ? FdRead | FdWrite : FdRead, kMsgSocket);
+    return ok;
+}
+
+void NetTransport::checkProgress(int index)
+{
+    Connection& c = connections_[index];
+    const uint64_t now = options_.clock->nowMs();
+    // Progress is bytes taken (by the socket, or by the peer from it), not the socket reported
+    // writable: that comes only once a third of its buffer is free again, which a slow reader of
+    // a large buffer reaches after minutes.
+    const long unsent = net::unsentBytes(c.socket.fd());
+    const uint64_t inSocket = unsent > 0 ? static_cast<uint64_t>(unsent) : 0;
+    const uint64_t delivered = c.written - std::min(c.written, inSocket);
+    if ((inSocket == 0 && waitingBytes(c) == 0) || delivered > c.delivered) {
+        c.delivered = delivered;
+        c.progressAt = now;
+        return;
+    }
+    if (now - c.progressAt < kSendGiveUpMs) return;
+    PostTransportEvent(7000, net::kWouldBlock);
+    // Gone, or as good as gone: every client goes on at its own pace meanwhile, and its stream
+    // may end inside a frame.
+    closeConnection(index);
 }
 
 } // namespace qz

@@ -61,16 +61,25 @@ public:
     // The port a server is listening on, once it listens (0 before).
     uint16_t listeningPort() const { return listeningPort_.load(); }
     bool workerRunning() const { return workerAlive_.load(); }
-    // Sends that a peer refused (would block) at least once.
+    // Sends that a peer refused (would block) at least once, and pictures a client was passed
+    // over for.
     uint64_t refusedSends() const { return refusedSends_.load(); }
     const ReceiveStats& receiveStats() const { return receiver_.stats(); }
     const ClientTable& clientTable() const { return clients_; }
+    // Look-ups the worker set out on, including those that waited for one left behind.
+    uint64_t lookUpsAsked() const { return lookUpsAsked_.load(); }
 
 private:
     struct Connection {
         uint32_t id = 0; // handed to the caller as the socket
         net::Socket socket;
         std::unique_ptr<ReceiveBuffer> rx;
+        // Server: whole frames the socket has not taken yet, in order, from waitingAt on.
+        std::vector<uint8_t> waiting;
+        size_t waitingAt = 0;
+        uint64_t written = 0; // bytes the socket took
+        uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
+        uint64_t progressAt = 0; // when the socket or the peer last took bytes
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
@@ -83,10 +92,19 @@ private:
     // Looks the host up where a finish need not wait for it. 0 or the Winsock number; a look-up
     // that a finish leaves behind posts its failure (7000, timed out) here.
     int lookUp(sockaddr_in& to);
+    struct LookUp;
     void onTick();
     void SendNextSlot();
-    // Sends parts_ to the connection in as few calls as the peer takes.
+    // Client: sends parts_ to the connection in as few calls as the peer takes.
     bool writeParts(uint32_t id);
+    // Server: hands a message to one client without waiting for it. A picture that the client
+    // cannot take whole now is passed over; every other message is kept whole and in order.
+    bool serveClient(int index, bool picture, size_t wireSize);
+    // Server: sends what waits for the client, as far as its socket takes it.
+    bool flushWaiting(int index);
+    // Server: a client that took nothing for kSendGiveUpMs while bytes waited for it is closed.
+    void checkProgress(int index);
+    size_t waitingBytes(const Connection& c) const { return c.waiting.size() - c.waitingAt; }
     void acceptClient();
     void ReceiveSocketData(int index);
     void closeConnection(int index);
@@ -118,6 +136,7 @@ private:
     std::atomic<uint64_t> refusedSends_ { 0 };
     std::atomic<uint64_t> settleAsked_ { 0 };
     std::atomic<uint64_t> settled_ { 0 };
+    std::atomic<uint64_t> lookUpsAsked_ { 0 };
 
     // Worker only.
     MessageLoop* loop_ = nullptr;
@@ -127,6 +146,8 @@ private:
     uint32_t nextId_ = 1;
     bool senderBusy_ = false;
     uint16_t silenceTicks_ = 0;
+    // The look-up a finish left behind, while its thread may still run: at most one at a time.
+    std::shared_ptr<LookUp> leftBehind_;
     bool keepAlivePending_ = false;
     std::unique_ptr<uint8_t[]> tx_;
     std::vector<FrameEnvelope> envelopes_;

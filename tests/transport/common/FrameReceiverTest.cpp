@@ -273,9 +273,10 @@ Bytes cutMessage(
     return out;
 }
 
-// A message arrives whole however its sender cut it, as long as no chunk passes the chunk limit
-// or the message's end.
-TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
+// A message cut evenly (every chunk but the last as long as the first, the last no longer) arrives
+// whole wherever its sender cut it; a message cut unevenly looks like one that lost a chunk and is
+// refused.
+TEST(FrameReceiver, EvenCutsAreReassembledAndUnevenOnesRefused)
 {
     const Bytes image = test::imagePayload(50000, 7);
     const Bytes snapshot = test::imagePayload(20000, 8);
@@ -286,15 +287,24 @@ TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
         uint8_t slot;
         Bytes payload; // as sent; configuration data with its value
         std::vector<size_t> cuts;
+        bool whole; // even: every chunk but the last as long as the first, the last no longer
     } cases[] = {
-        { "image in chunks of 8,192", kNetworkParams, CmdImage, 2, image, std::vector<size_t>(7, 8192) },
-        { "image in chunks of 20,000 and the rest", kNetworkParams, CmdImage, 2, image, { 20000, 20000 } },
-        { "snapshot in two uneven chunks", kNetworkParams, CmdPeerIdent, 0, snapshot, { 19999 } },
+        { "image in chunks of 8,192", kNetworkParams, CmdImage, 2, image, std::vector<size_t>(7, 8192), true },
+        { "image in chunks of 20,000 and the rest", kNetworkParams, CmdImage, 2, image, { 20000, 20000 }, true },
+        { "snapshot in a long chunk and a short one", kNetworkParams, CmdPeerIdent, 0, snapshot, { 19999 }, true },
         { "value cut between chunks", kNetworkParams, CmdConfigData, 0, test::valued(0x0300, bytesOf("cfg")),
-            { 1, 1, 1, 1 } },
+            { 1, 1, 1, 1 }, true },
         { "modem image in chunks of 10,000", kModemParams, CmdImage, 5, image,
-            std::vector<size_t>(5, 10000) },
-        { "modem chat a byte at a time", kModemParams, CmdChat, 0, bytesOf("abc"), { 1, 1 } },
+            std::vector<size_t>(5, 10000), true },
+        { "modem chat a byte at a time", kModemParams, CmdChat, 0, bytesOf("abc"), { 1, 1 }, true },
+        { "image, a middle chunk longer than the first", kNetworkParams, CmdImage, 2, image, { 10000, 20000 },
+            false },
+        { "image, a middle chunk shorter than the first", kNetworkParams, CmdImage, 2, image,
+            { 20000, 10000 }, false },
+        { "snapshot, the last chunk longer than the first", kNetworkParams, CmdPeerIdent, 0, snapshot,
+            { 5000, 5000 }, false },
+        { "modem image, a middle chunk shorter than the first", kModemParams, CmdImage, 5, image,
+            { 20000, 10000 }, false },
     };
     for (const auto& c : cases) {
         Receiver r(c.params);
@@ -304,6 +314,12 @@ TEST(FrameReceiver, AnyChunkingTheFrameAllowsIsReassembled)
         size_t completions = 0;
         for (const Event& e : r.sink.events)
             completions += e.code != 7099;
+        if (!c.whole) {
+            EXPECT_EQ(completions, 0u) << c.name;
+            EXPECT_TRUE(r.fetch(c.command, slot).empty()) << c.name;
+            EXPECT_GE(r.rx.stats().refused.load(), 1u) << c.name;
+            continue;
+        }
         EXPECT_EQ(completions, 1u) << c.name;
         EXPECT_EQ(
             r.fetch(c.command, slot), valued ? Bytes(c.payload.begin() + 2, c.payload.end()) : c.payload)

@@ -103,6 +103,38 @@ TEST(RingOrder, PlacerHeldBetweenClaimAndFill)
     }
 }
 
+// A ring whose slot count does not divide 2^32, started just before its position counter wraps:
+// the messages placed across the wrap, several laps of the ring filled and emptied, all come out
+// in placing order, each in its own slot, and no placer finds the ring full while it has room.
+TEST(RingOrder, SlotCountThatDoesNotDivideTheCounterAcrossTheWrap)
+{
+    static constexpr TransportParams kOddRing = [] {
+        TransportParams p = kNetworkParams;
+        p.slotCount = 128;
+        p.ringLast = 127; // 63 slots
+        return p;
+    }();
+    SlotTable table(kOddRing);
+    ASSERT_TRUE(table.allocated());
+    table.startRingAt(table.ringPositions() - 100);
+    Taken taken(1);
+    uint32_t placed = 0;
+    for (int lap = 0; lap < 5; ++lap) {
+        for (uint32_t n = 0; n < 63; ++n)
+            ASSERT_EQ(placeTag(table, { 0, placed++ }), 1) << "lap " << lap << ", message " << n;
+        EXPECT_EQ(placeTag(table, { 0, placed }), 0) << "lap " << lap << ": the ring is full";
+        std::vector<bool> seen(kOddRing.slotCount, false);
+        while (const uint16_t i = table.takeRingSlot()) {
+            EXPECT_FALSE(seen[i]) << "slot " << i << " twice in one lap";
+            seen[i] = true;
+            taken.add(tagIn(table, i));
+            table.finishSent(i);
+        }
+    }
+    EXPECT_EQ(taken.count, placed);
+    expectRingEmpty(table, kOddRing);
+}
+
 std::atomic<uint32_t> gClaims { 0 };
 
 // Now and then a placer is held up a little between its two steps, so that the others can go round.

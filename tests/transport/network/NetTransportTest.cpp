@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <set>
 
@@ -100,6 +101,14 @@ struct Side {
             .heightOrValue = value,
             .socket = socket });
     }
+    // A packed bitmap for a camera slot, turned into a picture by the codec.
+    int16_t sendPicture(uint16_t slot, const Bytes& bmp)
+    {
+        return net.sendData({ .command = CmdImage,
+            .slot = slot,
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+    }
     int16_t request(uint8_t camera, uint8_t quality)
     {
         return net.sendData({ .command = CmdImageRequest, .slot = camera, .length = 1, .quality = quality });
@@ -115,16 +124,122 @@ void sendUntilARefusal(Side& server, uint16_t cameras, size_t pictureBytes)
 {
     const Bytes bmp = bitmapFor(pictureBytes);
     for (uint16_t cam = 1; cam <= cameras; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(cam, bmp), 1);
     server.net.runTicks(cameras);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.net.refusedSends() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
 }
+
+// A client's bytes read back as its transport would: the pictures that arrived whole, in order,
+// and what the receiver had to refuse or skip.
+struct Received {
+    std::vector<Bytes> pictures;
+    uint64_t refused = 0;
+    uint64_t badChecksums = 0;
+    uint64_t skippedBytes = 0;
+};
+
+Received picturesIn(const Bytes& wire)
+{
+    Received r;
+    test::RecordingSink sink;
+    SlotTable slots(kNetworkParams);
+    FrameReceiver rx(kNetworkParams, slots, sink);
+    ReceiveBuffer buffer(kNetworkParams.rxBufferSize);
+    for (size_t at = 0; at < wire.size();) {
+        auto space = buffer.space(24576);
+        const size_t n = std::min(space.size(), wire.size() - at);
+        std::memcpy(space.data(), wire.data() + at, n);
+        buffer.added(static_cast<uint32_t>(n));
+        at += n;
+        const size_t before = sink.with(7059).size();
+        rx.receive(buffer, {}, nullptr);
+        const auto done = sink.with(7059);
+        for (size_t k = before; k < done.size(); ++k) {
+            Bytes out(2'000'000);
+            uint32_t length = static_cast<uint32_t>(out.size());
+            if (slots.fetch(CmdImage, static_cast<uint32_t>(done[k].detail), out.data(), &length) != 1)
+                continue;
+            out.resize(length);
+            r.pictures.push_back(std::move(out));
+        }
+    }
+    r.refused = rx.stats().refused.load();
+    r.badChecksums = rx.stats().badChecksums.load();
+    r.skippedBytes = rx.stats().skippedBytes.load();
+    return r;
+}
+
+// Reads what a peer is sent on a thread of its own, at most bytesPerSecond (0: as it comes).
+class Reader {
+public:
+    Reader(const RawPeer& peer, size_t bytesPerSecond)
+        : thread_([this, fd = peer.fd(), bytesPerSecond] { run(fd, bytesPerSecond); })
+    {
+    }
+    ~Reader() { stop(); }
+    size_t size() const { return got_.load(); }
+    bool closed() const { return closed_.load(); }
+    // Waits until nothing more came for quietMs (at most maxMs in all).
+    void waitQuiet(int quietMs = 300, int maxMs = 10000) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        size_t seen = size();
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end && !closed()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (size() != seen) {
+                seen = size();
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+                return;
+            }
+        }
+    }
+    Bytes stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+        return wire_;
+    }
+
+private:
+    void run(int fd, size_t rate)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        uint8_t buf[65536];
+        while (!stop_.load()) {
+            size_t want = sizeof buf;
+            if (rate > 0) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                                    .count();
+                const size_t allowed = rate * static_cast<size_t>(ms) / 1000;
+                if (allowed <= wire_.size()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                want = std::min<size_t>({ want, allowed - wire_.size(), 4096 });
+            }
+            pollfd p { fd, POLLIN, 0 };
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, buf, want, 0);
+            if (n <= 0) {
+                closed_.store(true);
+                return;
+            }
+            wire_.insert(wire_.end(), buf, buf + n);
+            got_.store(wire_.size());
+        }
+    }
+
+    Bytes wire_;
+    std::atomic<size_t> got_ { 0 };
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> closed_ { false };
+    std::thread thread_;
+};
 
 // A server-mode and a client-mode transport in one process: a request subscribes the client, an
 // image of 60 + 50,000 bytes arrives whole with one 7059, and chat goes both ways.
@@ -182,11 +297,7 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
     client.tick();
     EXPECT_EQ(server.events.waitFor(7070), 3);
     EXPECT_FALSE(server.net.clientTable().anySubscribed(3));
-    EXPECT_EQ(server.net.sendData({ .command = CmdImage,
-                  .slot = 3,
-                  .data = bmp.data(),
-                  .length = static_cast<uint32_t>(bmp.size()) }),
-        4);
+    EXPECT_EQ(server.sendPicture(3, bmp), 4);
 
     EXPECT_EQ(client.net.finish(), 1);
     EXPECT_EQ(server.events.waitFor(7019), *serverSocket);
@@ -339,6 +450,40 @@ TEST(NetTransport, FinishDuringLookUpDoesNotWaitForIt)
     EXPECT_FALSE(client.net.workerRunning());
 }
 
+size_t threadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Fifty finishes during slow look-ups leave one look-up behind, not fifty: each connect while it
+// runs waits for it. None of the attempts connects, not even once the resolver answers.
+TEST(NetTransport, FinishesDuringLookUpsLeaveOneBehind)
+{
+    RawListener listener;
+    HeldResolver resolver(listener.port());
+    Side client({ .resolver = &resolver });
+    const size_t before = threadCount();
+    for (uint64_t i = 1; i <= 50; ++i) {
+        ASSERT_EQ(client.net.initiate(client.events.handle(), "slow.example", listener.port(), 2, 0), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client.net.lookUpsAsked() < i && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(client.net.lookUpsAsked(), i);
+        EXPECT_EQ(client.net.finish(), 1);
+        EXPECT_EQ(client.events.waitFor(7000), net::kTimedOut);
+    }
+    const size_t after = threadCount();
+    resolver.released.store(true);
+    EXPECT_LE(after, before + 2) << "threads before: " << before;
+    while (!resolver.answered.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(client.events.seen(7026));
+    EXPECT_FALSE(listener.accept(200).fd() >= 0);
+}
+
 // A refused port and a name that does not resolve: 7000 with the Winsock number, the worker
 // ends, and Finish still returns 1.
 TEST(NetTransport, ConnectFailures)
@@ -436,8 +581,9 @@ TEST(NetTransport, MessagesBackToBackAreBothFetched)
     EXPECT_EQ(client.fetch(CmdChat, 33), bytesOf("depois"));
 }
 
-// A reader that takes its bytes slowly makes sends stop halfway through frames; each frame is
-// completed, so every image arrives whole and in order.
+// A reader that takes its bytes slowly (8 KB a read, through a small receive buffer) gets every
+// image whole and in order when each is placed once it has read the one before: none is passed
+// over and no frame is cut.
 TEST(NetTransport, PartlySentFramesAreCompleted)
 {
     FakeCodec codec;
@@ -450,21 +596,14 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
     ASSERT_TRUE(server.events.waitFor(7057));
 
     constexpr int kImages = 6;
+    constexpr size_t kOnTheLine = 60 + 300000 + 13 * 16;
     std::vector<Bytes> sent;
-    Bytes wire;
-    std::thread reader([&] {
-        // Slow: small reads with pauses, until everything came.
-        size_t expected = 0;
-        for (int i = 0; i < kImages; ++i)
-            expected += 60 + 300000 + 13 * 16;
-        while (wire.size() < expected) {
-            Bytes b = peer.read(std::min<size_t>(8192, expected - wire.size()), 5000);
-            if (b.empty()) break;
-            wire.insert(wire.end(), b.begin(), b.end());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    Reader reader(peer, 8'000'000);
     for (int i = 0; i < kImages; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (reader.size() < i * kOnTheLine && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(reader.size(), i * kOnTheLine);
         codec.jpeg = test::imagePayload(300000 - 60, static_cast<uint8_t>(i)); // 300,000 bytes
         const Bytes bmp = bitmapFor(codec.jpeg.size() + 60);
         const Bytes header(60, static_cast<uint8_t>('A' + i));
@@ -474,44 +613,20 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
                       .data = bmp.data(),
                       .length = static_cast<uint32_t>(bmp.size()) }),
             1);
-        Bytes whole = header;
+        Bytes& whole = sent.emplace_back(header);
         test::append(whole, codec.jpeg);
-        sent.push_back(whole);
         server.tick();
-        ASSERT_TRUE(server.events.waitFor(7058)); // sent whole: the slot takes the next image
+        ASSERT_TRUE(server.events.waitFor(7058)); // the slot takes the next image
     }
-    reader.join();
+    reader.waitQuiet();
+    const Bytes wire = reader.stop();
     EXPECT_FALSE(server.events.seen(7000));
-
-    // Read the bytes back as a receiver would.
-    test::RecordingSink sink;
-    SlotTable slots(kNetworkParams);
-    FrameReceiver rx(kNetworkParams, slots, sink);
-    ReceiveBuffer buffer(kNetworkParams.rxBufferSize);
-    size_t next = 0;
-    for (size_t at = 0; at < wire.size();) {
-        auto space = buffer.space(24576);
-        const size_t n = std::min(space.size(), wire.size() - at);
-        std::memcpy(space.data(), wire.data() + at, n);
-        buffer.added(static_cast<uint32_t>(n));
-        at += n;
-        const size_t before = sink.with(7059).size();
-        rx.receive(buffer, {}, nullptr);
-        if (sink.with(7059).size() > before) {
-            Bytes out(2'000'000);
-            uint32_t length = static_cast<uint32_t>(out.size());
-            ASSERT_EQ(slots.fetch(CmdImage, 1, out.data(), &length), 1);
-            out.resize(length);
-            ASSERT_LT(next, sent.size());
-            EXPECT_EQ(out, sent[next]) << next;
-            ++next;
-        }
-    }
-    EXPECT_EQ(next, sent.size());
-    EXPECT_EQ(rx.stats().refused.load(), 0u);
-    EXPECT_EQ(rx.stats().badChecksums.load(), 0u);
-    EXPECT_EQ(rx.stats().skippedBytes.load(), 0u);
-    EXPECT_EQ(wire.size(), kImages * (60 + 300000 + 13 * 16u));
+    const Received got = picturesIn(wire);
+    EXPECT_EQ(got.pictures, sent);
+    EXPECT_EQ(got.refused, 0u);
+    EXPECT_EQ(got.badChecksums, 0u);
+    EXPECT_EQ(got.skippedBytes, 0u);
+    EXPECT_EQ(wire.size(), kImages * kOnTheLine);
 }
 
 // A peer that takes nothing for 3,000 ms (on the transport's clock) gets 7000 with 10035 and is
@@ -532,15 +647,12 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     codec.jpeg = test::imagePayload(1'000'000);
     const Bytes bmp = bitmapFor(codec.jpeg.size());
     for (uint16_t cam = 1; cam <= 32; ++cam)
-        ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                      .slot = cam,
-                      .data = bmp.data(),
-                      .length = static_cast<uint32_t>(bmp.size()) }),
-            1);
+        ASSERT_EQ(server.sendPicture(cam, bmp), 1);
     server.net.runTicks(32); // the peer never reads: some send must stall
     std::optional<intptr_t> error;
     for (int i = 0; i < 200 && !error; ++i) {
         clock.advance(1000);
+        server.net.runTicks(1); // each tick looks at every client's progress
         error = server.events.waitFor(7000, 50);
     }
     EXPECT_EQ(error, 10035);
@@ -548,42 +660,76 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_TRUE(peer.endsAfterReading());
 }
 
-// A client that stops reading is closed once it refused for 3,000 ms (on the transport's clock):
-// 7000 with 10035, then 7019 with its socket. Every picture after that reaches the healthy client
-// while the clock stands still, so no later message waits for the stuck one again.
-TEST(NetTransport, StuckClientIsClosedAndTheOthersAreServed)
+// Clients that stop reading are closed once they took nothing for 3,000 ms (on the transport's
+// clock), all of them within the one 3,000 ms however many are stuck at once: 7000 with 10035,
+// then 7019 with each one's socket. A healthy client goes on getting whole pictures meanwhile.
+TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
 {
-    FakeCodec codec;
-    ManualClock clock;
-    Side server({ .clock = &clock, .codec = &codec });
-    ASSERT_TRUE(server.startServer());
-    RawPeer stuck = RawPeer::connectTo(server.net.listeningPort(), 4096);
-    const auto stuckSocket = server.events.waitFor(7026);
-    ASSERT_TRUE(stuckSocket);
-    RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
-    ASSERT_TRUE(server.events.waitFor(7026));
-    constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
-    for (uint8_t cam = 1; cam <= kCameras; ++cam) {
-        for (const RawPeer* p : { &stuck, &healthy }) {
-            p->write(test::frame(CmdImageRequest, 1, cam, { 50 }));
-            ASSERT_TRUE(server.events.waitFor(7057));
+    for (const size_t stuckCount : { 1u, 3u }) {
+        SCOPED_TRACE(stuckCount);
+        FakeCodec codec;
+        ManualClock clock;
+        Side server({ .clock = &clock, .codec = &codec });
+        ASSERT_TRUE(server.startServer());
+        std::vector<RawPeer> stuck;
+        std::set<intptr_t> stuckSockets;
+        for (size_t k = 0; k < stuckCount; ++k) {
+            stuck.push_back(RawPeer::connectTo(server.net.listeningPort(), 4096));
+            const auto id = server.events.waitFor(7026);
+            ASSERT_TRUE(id);
+            stuckSockets.insert(*id);
         }
-    }
+        RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
+        ASSERT_TRUE(server.events.waitFor(7026));
+        constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
+        for (uint8_t cam = 1; cam <= kCameras; ++cam) {
+            for (const RawPeer& p : stuck)
+                p.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+            healthy.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+            for (size_t k = 0; k <= stuckCount; ++k)
+                ASSERT_TRUE(server.events.waitFor(7057));
+        }
 
-    codec.jpeg = test::imagePayload(1'200'000);
-    const size_t frames = (codec.jpeg.size() + 24575) / 24576;
-    const size_t expected = kCameras * (codec.jpeg.size() + frames * 16);
-    Bytes wire;
-    std::thread reader([&] { wire = healthy.read(expected); });
-    sendUntilARefusal(server, kCameras, codec.jpeg.size());
-    ASSERT_GE(server.net.refusedSends(), 1u);
-    clock.advance(NetTransport::kSendGiveUpMs);
-    EXPECT_EQ(server.events.waitFor(7000), net::kWouldBlock);
-    EXPECT_EQ(server.events.waitFor(7019), *stuckSocket);
-    EXPECT_TRUE(stuck.endsAfterReading());
-    reader.join();
-    EXPECT_EQ(wire.size(), expected);
-    EXPECT_EQ(server.net.clientTable().indexOf(static_cast<uint32_t>(*stuckSocket)), -1);
+        codec.jpeg = test::imagePayload(1'200'000);
+        Reader reader(healthy, 0);
+        sendUntilARefusal(server, kCameras, codec.jpeg.size());
+        ASSERT_GE(server.net.refusedSends(), 1u);
+        // The healthy client has read all it was sent, and the stuck ones' last bytes settled,
+        // before the clock moves.
+        reader.waitQuiet();
+        server.tick(2);
+        server.net.settle();
+
+        // However many are stuck, the others wait at most the one give-up time (and a little).
+        std::set<intptr_t> closed;
+        for (const uint64_t step : { NetTransport::kSendGiveUpMs, uint64_t { 500 } }) {
+            clock.advance(step);
+            server.net.runTicks(1);
+            while (closed.size() < stuckCount) {
+                const auto e = server.events.waitForAny({ 7019 }, 2000);
+                if (!e) break;
+                closed.insert(e->detail);
+            }
+        }
+        EXPECT_EQ(closed, stuckSockets);
+        for (const RawPeer& p : stuck)
+            EXPECT_TRUE(p.endsAfterReading());
+        for (const intptr_t id : stuckSockets)
+            EXPECT_EQ(server.net.clientTable().indexOf(static_cast<uint32_t>(id)), -1);
+
+        // A picture placed now reaches the healthy client at once, whole.
+        const size_t before = picturesIn(reader.stop()).pictures.size();
+        EXPECT_GE(before, 1u);
+        Reader after(healthy, 0);
+        codec.jpeg = test::imagePayload(1'000, 3);
+        const Bytes bmp = bitmapFor(codec.jpeg.size());
+        ASSERT_EQ(server.sendPicture(1, bmp), 1);
+        server.tick();
+        after.waitQuiet();
+        const Received got = picturesIn(after.stop());
+        EXPECT_EQ(got.pictures, std::vector<Bytes> { codec.jpeg });
+        EXPECT_EQ(got.skippedBytes, 0u);
+    }
 }
 
 // Clients ask for pictures and never send any: an image frame from one is refused (7099 only) and
@@ -605,20 +751,19 @@ TEST(NetTransport, ServerRefusesPicturesFromAClient)
     EXPECT_TRUE(server.fetch(CmdImage, 2).empty());
 
     const Bytes bmp = bitmapFor(codec.jpeg.size());
-    ASSERT_EQ(server.net.sendData({ .command = CmdImage,
-                  .slot = 2,
-                  .data = bmp.data(),
-                  .length = static_cast<uint32_t>(bmp.size()) }),
-        1);
+    ASSERT_EQ(server.sendPicture(2, bmp), 1);
     server.tick();
     const Bytes sent = peer.read(codec.jpeg.size() + 16);
     ASSERT_EQ(sent.size(), codec.jpeg.size() + 16);
     EXPECT_EQ(Bytes(sent.begin() + kHeaderEnd, sent.begin() + kHeaderEnd + codec.jpeg.size()), codec.jpeg);
 }
 
-// A peer that takes a few bytes now and then is given up 3,000 ms (on the transport's clock) after
-// it first refused, as one that takes nothing is: the other peers wait no longer than that.
-TEST(NetTransport, TricklingPeerIsGivenUpFromItsFirstRefusal)
+// A client that reads slowly but steadily (10 KB for each 1,000 ms of the transport's clock, 40 s
+// in all, while eight cameras each place a picture of 60 KB every second: far more than every
+// buffer on the way holds) keeps its connection: its 3,000 ms count from the last bytes it took.
+// It gets only whole frames and whole pictures, the newest it can take, and a chat for another
+// client goes out at once meanwhile.
+TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
     FakeCodec codec;
     ManualClock clock;
@@ -629,35 +774,116 @@ TEST(NetTransport, TricklingPeerIsGivenUpFromItsFirstRefusal)
     RawPeer other = RawPeer::connectTo(server.net.listeningPort());
     const auto otherSocket = server.events.waitFor(7026);
     ASSERT_TRUE(otherSocket);
-    constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
+    constexpr uint8_t kCameras = 8;
     for (uint8_t cam = 1; cam <= kCameras; ++cam) {
         slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
         ASSERT_TRUE(server.events.waitFor(7057));
     }
 
-    codec.jpeg = test::imagePayload(1'200'000);
-    // The chat is placed once the peer holds a picture up: it waits behind that picture.
-    sendUntilARefusal(server, kCameras, codec.jpeg.size());
-    ASSERT_EQ(server.net.refusedSends(), 1u);
+    codec.jpeg = test::imagePayload(60'000 - 60);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
     const Bytes text = bytesOf("para o outro");
-    ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
-
-    // A little is taken at every step of the clock, far too little for the whole picture.
-    size_t trickled = 0;
-    Bytes first;
-    for (int step = 0; step < 40 && first.empty(); ++step) {
-        trickled += slow.read(2048, 20).size();
-        clock.advance(250);
-        server.net.runTicks(1);
-        first = other.read(1, 20);
+    Bytes wire;
+    for (int second = 0; second < 40; ++second) {
+        for (uint8_t cam = 1; cam <= kCameras; ++cam)
+            ASSERT_EQ(server.sendPicture(cam, bmp), 1);
+        server.tick(kCameras);
+        if (second == 5) {
+            ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
+            server.tick();
+            const Bytes chat = other.read(kHeaderEnd + text.size() + 4, 5000);
+            ASSERT_EQ(chat.size(), kHeaderEnd + text.size() + 4);
+            EXPECT_EQ(Bytes(chat.begin() + kHeaderEnd, chat.begin() + kHeaderEnd + text.size()), text);
+        }
+        for (size_t taken = 0; taken < 10'000;) {
+            const Bytes b = slow.read(std::min<size_t>(2048, 10'000 - taken), 2000);
+            if (b.empty()) break;
+            taken += b.size();
+            test::append(wire, b);
+        }
+        clock.advance(1000);
+        server.tick();
     }
-    ASSERT_EQ(first.size(), 1u) << "the other peer still waits after 10,000 ms; taken: " << trickled;
-    Bytes chat = first;
-    test::append(chat, other.read(kHeaderEnd + text.size() + 4 - 1));
-    ASSERT_EQ(chat.size(), kHeaderEnd + text.size() + 4);
-    EXPECT_EQ(Bytes(chat.begin() + kHeaderEnd, chat.begin() + kHeaderEnd + text.size()), text);
-    EXPECT_EQ(server.events.waitFor(7000), net::kWouldBlock);
-    EXPECT_LT(trickled, codec.jpeg.size());
+    server.net.settle();
+    EXPECT_FALSE(server.events.seen(7000));
+    EXPECT_FALSE(server.events.seen(7019));
+    const Received got = picturesIn(wire);
+    EXPECT_GE(got.pictures.size(), 3u);
+    for (const Bytes& picture : got.pictures)
+        EXPECT_EQ(picture, codec.jpeg);
+    EXPECT_EQ(got.refused, 0u);
+    EXPECT_EQ(got.badChecksums, 0u);
+    EXPECT_EQ(got.skippedBytes, 0u);
+}
+
+// A healthy client keeps its picture rate while a slow one reads at its own pace beside it: the
+// slow one is passed over for the pictures it cannot take whole, never cut, and keeps its
+// connection. The slow one first gets a backlog of large pictures of its own, more than every
+// buffer on the way holds; then pictures of the row's size are placed for both every 40 ms for
+// 2 s. The healthy client alone would get them all.
+TEST(NetTransport, SlowReaderCostsTheOthersNothing)
+{
+    const struct {
+        size_t bytesPerSecond;
+        size_t picture;
+    } rows[] = {
+        { 10'000, 60'000 },
+        { 40'000, 60'000 },
+        { 160'000, 60'000 },
+        { 20'000, 100'000 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture);
+        FakeCodec codec;
+        codec.jpeg = test::imagePayload(row.picture - 60);
+        Side server({ .codec = &codec });
+        ASSERT_TRUE(server.startServer());
+        RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
+        ASSERT_TRUE(server.events.waitFor(7026));
+        RawPeer slow = RawPeer::connectTo(server.net.listeningPort(), 4096);
+        ASSERT_TRUE(server.events.waitFor(7026));
+        for (const RawPeer* p : { &healthy, &slow }) {
+            p->write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+            ASSERT_TRUE(server.events.waitFor(7057));
+        }
+        constexpr uint8_t kBacklogCameras = 8;
+        for (uint8_t cam = 2; cam < 2 + kBacklogCameras; ++cam) {
+            slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+            ASSERT_TRUE(server.events.waitFor(7057));
+        }
+        Reader healthyReader(healthy, 0);
+        Reader slowReader(slow, row.bytesPerSecond);
+        const Bytes picture = codec.jpeg;
+        codec.jpeg = test::imagePayload(1'200'000 - 60, 5);
+        const Bytes large = codec.jpeg;
+        const Bytes backlog = bitmapFor(large.size());
+        for (uint8_t cam = 2; cam < 2 + kBacklogCameras; ++cam)
+            ASSERT_EQ(server.sendPicture(cam, backlog), 1);
+        codec.jpeg = picture;
+        server.net.runTicks(kBacklogCameras);
+        const Bytes bmp = bitmapFor(codec.jpeg.size());
+        int placed = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto next = start; next < start + std::chrono::seconds(2);
+             next += std::chrono::milliseconds(40)) {
+            std::this_thread::sleep_until(next);
+            ASSERT_EQ(server.sendPicture(1, bmp), 1);
+            server.net.runTicks(1);
+            ++placed;
+        }
+        healthyReader.waitQuiet();
+        const Received fast = picturesIn(healthyReader.stop());
+        const Received slowGot = picturesIn(slowReader.stop());
+        EXPECT_GE(fast.pictures.size(), 0.7 * placed) << "of " << placed;
+        EXPECT_EQ(fast.skippedBytes, 0u);
+        EXPECT_FALSE(slowReader.closed());
+        EXPECT_FALSE(server.events.seen(7019));
+        for (const Bytes& got : slowGot.pictures)
+            EXPECT_TRUE(got == picture || got == large);
+        EXPECT_EQ(slowGot.refused, 0u);
+        EXPECT_EQ(slowGot.badChecksums, 0u);
+        EXPECT_EQ(slowGot.skippedBytes, 0u);
+    }
 }
 
 // Clients beyond the 32 that have message slots get 7001 and are closed.
