@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace qz::test {
 namespace {
 
@@ -345,6 +349,96 @@ TEST_F(RecordingTest, ClockChangesNeverMakeTheRotationDeleteNewerPictures)
         EXPECT_EQ(
             bannerTexts(), c.steps[4].kind == Step::FailFirstPicture ? failure : std::vector<std::string> {});
     }
+}
+
+// Something other than a file under the name the next image file would take never stops
+// recording: the number is passed over, once in the log, and recording goes on in the next.
+TEST_F(RecordingTest, ANameThatIsNotAFileIsPassedOver)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        { "directory", [](const fs::path& p) { fs::create_directories(p); } },
+        { "FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
+        { "symlink to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); } },
+        { "dangling symlink", [](const fs::path& p) { fs::create_symlink("nowhere", p); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.logLines.clear();
+        display.banners.clear();
+        writeRecordedFile(file('C', 1, kDay - 1), 3, 100);
+        fs::create_directories(folder('C'));
+        c.make(file('C', 2));
+        start();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(record(1, 100), -1) << i;
+        EXPECT_EQ(readImageFile(file('C', 3)).count(), 3);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file('C', 2))));
+        EXPECT_EQ(display.logLines,
+            std::vector<std::string> { "O nome C:\\ZARUZUDU\\SRV1\\IMG_000000002_40242.HRR não é de um "
+                                       "arquivo: a gravação segue no arquivo IMG_000000003_40242.HRR" });
+        EXPECT_TRUE(display.banners.empty());
+        // Once the file of the next number is full, recording goes on after it.
+        recorder->state().gCurrentFileHead.count = 500;
+        ASSERT_EQ(record(1, 100), -1);
+        EXPECT_EQ(readImageFile(file('C', 4)).count(), 1);
+        EXPECT_EQ(display.logLines.size(), 1u);
+    }
+}
+
+// A unit that already holds thousands of files, its quota lowered far below what they take: every
+// picture offered is stored while the oldest files go, a few with each picture, and then exactly
+// the newest files are left.
+TEST_F(RecordingTest, ARotationOverThousandsOfFilesStoresEveryPictureAndKeepsTheNewest)
+{
+    stamper.addComment = false;
+    constexpr uint32_t kOld = 3000;
+    for (uint32_t n = 1; n <= kOld; ++n)
+        writeRecordedFile(file('C', n, kDay - 1 - static_cast<int32_t>((kOld - n) / 500)), 1, 100);
+    const int64_t oldFileBytes = 10016 + 100;
+    meter.drives['C'] = { 2'000'000'000 }; // room for all at the start
+    source.time = { 2010, 3, 5, 23, 59, 0 };
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_TRUE(fs::exists(file('C', kOld + 1)));
+
+    // The quota lowered to about 100 files: nearly 2,900 must go.
+    meter.drives['C'] = { 2 * 100 * oldFileBytes };
+    std::size_t offered = 1;
+    uint32_t mostDeletedByOnePicture = 0;
+    for (int i = 0; i < 2000; ++i) {
+        source.time = fromOleDate(*toOleDate(source.time) + 1.0 / 86400).value();
+        ++offered;
+        const uint32_t files = stats().total;
+        ASSERT_EQ(record(static_cast<uint8_t>(offered % 32 + 1), 100), -1) << "picture " << offered;
+        // One picture never waits for the whole rotation (a picture may also begin a file).
+        mostDeletedByOnePicture = std::max(mostDeletedByOnePicture, files + 1 - stats().total);
+    }
+    EXPECT_LE(mostDeletedByOnePicture, 10u);
+
+    // Every picture offered is in the files recorded since, in order.
+    std::vector<uint32_t> kept;
+    std::size_t stored = 0;
+    for (const auto& name : listNames(folder('C'))) {
+        const auto parts = parseImageFileName(name);
+        if (!parts) continue;
+        kept.push_back(parts->number);
+        if (parts->number > kOld)
+            stored += static_cast<std::size_t>(readImageFile(folder('C') / name).count());
+    }
+    EXPECT_EQ(stored, offered);
+    // The files left are the newest ones, with no gap, within the quota.
+    ASSERT_FALSE(kept.empty());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept.back() - kept.front() + 1, kept.size());
+    EXPECT_GT(kept.front(), 2800u);
+    EXPECT_LT(recorder->state().gUnitUsed, recorder->state().gUnitQuota);
+    EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(qz::dirSpace(dir / "C" / "ZARUZUDU")));
+    EXPECT_TRUE(display.banners.empty());
 }
 
 TEST_F(RecordingTest, ScanOrdersFilesByDayThenNumberAndFollowsTheNewestToItsUnit)
