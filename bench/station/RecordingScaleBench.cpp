@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr int kUnits = 10;
 constexpr int32_t kToday = 40242; // 5 March 2010
 constexpr int kRotated = 300;
+constexpr int kDeletionsPerPicture = 16; // as the recorder deletes them
 // The files already on the units are sparse: their sizes count, their bytes are never written.
 constexpr int64_t kOldFileBytes = 1'000'000;
 constexpr int64_t kAmpleBytes = 1'000'000'000'000'000;
@@ -126,6 +128,9 @@ struct Units {
         for (int unit = 1; unit <= kUnits; ++unit)
             for (int i = 0; i < perUnit + (unit == 1 ? extraOnFirst : 0); ++i)
                 sparseFile(folder(unit) / imageFileName(++n, kToday - 1), kOldFileBytes);
+        // Each folder has its camera list, written with the first picture recorded there.
+        for (int unit = 1; unit <= kUnits; ++unit)
+            sparseFile(folder(unit) / "VIEW.SYS", 1952);
     }
     ~Units()
     {
@@ -196,6 +201,8 @@ void BM_Rotation(benchmark::State& state)
         const int64_t used10 = qz::dirSpace(units->dir / "L" / "ZARUZUDU");
         units->meter.totals['L'] = used10; // full
         units->meter.totals['C'] = used1 - kRotated * kOldFileBytes + kOldFileBytes / 2;
+        // A unit is measured when a file is opened: the next picture begins one.
+        recorder.state().gCurrentFileHead.count = 500;
         int pictures = 0;
         state.ResumeTiming();
         do {
@@ -216,6 +223,21 @@ void BM_Rotation(benchmark::State& state)
     }
 }
 
+// The pictures the rotation took meanwhile, recorded with no rotation due: a file begun and as many
+// pictures as the rotation recorded.
+void BM_PicturesWithoutRotation(benchmark::State& state)
+{
+    Units units(static_cast<int>(state.range(0)) / kUnits, kRotated);
+    ImageRecorder& recorder = units.start();
+    if (recorder.qzRecordImage(1, picture()) != -1) state.SkipWithError("not stored");
+    const int pictures = kRotated / kDeletionsPerPicture + 1;
+    for (auto _ : state) {
+        recorder.state().gCurrentFileHead.count = 500;
+        for (int i = 0; i < pictures; ++i)
+            if (recorder.qzRecordImage(1, picture()) != -1) state.SkipWithError("not stored");
+    }
+}
+
 // Names and sizes of every file of the ten folders, as any program lists them.
 void BM_PlainListing(benchmark::State& state)
 {
@@ -232,21 +254,22 @@ void BM_PlainListing(benchmark::State& state)
     }
 }
 
+// The 300 files the rotation deletes, deleted plainly by name from the same folders.
 void BM_PlainDeletions(benchmark::State& state)
 {
-    const fs::path dir = benchDir();
     for (auto _ : state) {
         state.PauseTiming();
+        auto units = std::make_unique<Units>(static_cast<int>(state.range(0)) / kUnits, kRotated);
         std::vector<fs::path> files;
-        for (int n = 1; n <= kRotated; ++n) {
-            files.push_back(dir / imageFileName(static_cast<uint32_t>(n), kToday - 1));
-            sparseFile(files.back(), kOldFileBytes);
-        }
+        for (uint32_t n = 1; n <= kRotated; ++n)
+            files.push_back(units->folder(1) / imageFileName(n, kToday - 1));
         state.ResumeTiming();
         for (const auto& f : files)
             fs::remove(f);
+        state.PauseTiming();
+        units.reset();
+        state.ResumeTiming();
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK(BM_BeginFile)
@@ -256,10 +279,48 @@ BENCHMARK(BM_BeginFile)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotation)->Arg(100)->Arg(100'000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturesWithoutRotation)
+    ->Arg(100)
+    ->Arg(100'000)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListing)->Arg(100'000)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDeletions)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDeletions)
+    ->Arg(100)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The median of each benchmark's repetitions, by its name with its argument ("BM_BeginFile/100").
+class ArgumentReporter : public bench::FastestTimeReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string& args = r.run_name.args;
+            times_[r.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(
+                r.real_accumulated_time / double(r.iterations));
+        }
+        FastestTimeReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
 } // namespace qz
 
 int main(int argc, char** argv)
@@ -267,23 +328,30 @@ int main(int argc, char** argv)
     auto args = qz::bench::interleavedArguments(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    qz::bench::FastestTimeReporter reporter;
+    qz::ArgumentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ms = [&](const std::string& name) { return reporter.median(name) * 1000.0; };
     const double begin100 = ms("BM_BeginFile/100"), begin100k = ms("BM_BeginFile/100000");
     const double rotation100 = ms("BM_Rotation/100"), rotation100k = ms("BM_Rotation/100000");
-    const double listing = ms("BM_PlainListing/100000"), deletions = ms("BM_PlainDeletions");
+    const double listing = ms("BM_PlainListing/100000");
+    const double deletions100 = ms("BM_PlainDeletions/100"), deletions100k = ms("BM_PlainDeletions/100000");
     if (begin100 > 0 && begin100k > 0)
         std::printf(
             "beginning a file: %.3f ms with 100,000 files, %.3f ms with 100: %.2f x (goal at most 1.5); "
             "one plain listing of the 100,000: %.1f ms\n",
             begin100k, begin100, begin100k / begin100, listing);
-    if (rotation100k > 0 && deletions > 0)
+    const double pictures100 = ms("BM_PicturesWithoutRotation/100");
+    const double pictures100k = ms("BM_PicturesWithoutRotation/100000");
+    if (rotation100k > 0 && deletions100k > 0 && rotation100 > 0 && deletions100 > 0)
         std::printf(
             "a rotation deleting 300 files, with the pictures recorded meanwhile: %.1f ms with 100,000 "
-            "other files, %.1f ms with 100; 300 plain deletions: %.1f ms: %.2f x and %.2f x (goal at "
-            "most 1.5); one plain listing of the 100,000: %.1f ms\n",
-            rotation100k, rotation100, deletions, rotation100k / deletions, rotation100 / deletions, listing);
+            "other files, %.1f ms with 100; the same pictures with no rotation due: %.1f and %.1f ms; 300 "
+            "plain deletions of those files: %.1f and %.1f ms; the rotation less its pictures against "
+            "the plain deletions: %.2f x with 100,000 files, %.2f x with 100 (goal at most 1.5); one "
+            "plain listing of the 100,000: %.1f ms\n",
+            rotation100k, rotation100, pictures100k, pictures100, deletions100k, deletions100,
+            (rotation100k - pictures100k) / deletions100k, (rotation100 - pictures100) / deletions100,
+            listing);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "station/core/recording/ImageRecorder.h"
 
 #include "platform/files/File.h"
+#include "platform/paths/Cp1252.h"
 #include "platform/sysutil/SystemUtility.h"
 #include "shared/Cp1252.h"
 #include "shared/ResText.h"
@@ -10,6 +11,7 @@
 #include "station/core/StationText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qz::inline station {
@@ -27,7 +29,7 @@ constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 constexpr uint64_t kFailureLineMs = 60'000;
 // A rotation deletes at most this many files for one picture: a unit far over its quota (the quota
 // was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
-constexpr int kDeletionsPerPicture = 8;
+constexpr int kDeletionsPerPicture = 16;
 
 std::string digits(uint32_t value, int width)
 {
@@ -224,18 +226,34 @@ bool ImageRecorder::curableOn(int u)
 
 // ---- names and folders ----
 
+// The folders of a drive, looked up (without regard to case) once for each listing of the units:
+// the rotation asks for them many times for each file.
+const ImageRecorder::DriveFolders& ImageRecorder::foldersOf(char letter) const
+{
+    DriveFolders& f
+        = driveFolders_[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(letter)) - 'A')];
+    if (!f.known || f.suffix != state_.recordingSuffix) {
+        f.known = true;
+        f.suffix = state_.recordingSuffix;
+        f.root = ports_.paths->onDrive(letter, kImageRootFolder);
+        f.folder = suffixParts(state_.recordingSuffix) ? ports_.paths->onDrive(letter, state_.recordingSuffix)
+                                                       : std::nullopt;
+    }
+    return f;
+}
+
 std::optional<fs::path> ImageRecorder::imageRoot(std::string_view drive) const
 {
     const auto letter = driveLetter(drive);
     if (!letter || !ports_.paths) return std::nullopt;
-    return ports_.paths->onDrive(*letter, kImageRootFolder);
+    return foldersOf(*letter).root;
 }
 
 std::optional<fs::path> ImageRecorder::recordingFolder(std::string_view drive) const
 {
     const auto letter = driveLetter(drive);
-    if (!letter || !ports_.paths || !suffixParts(state_.recordingSuffix)) return std::nullopt;
-    return ports_.paths->onDrive(*letter, state_.recordingSuffix);
+    if (!letter || !ports_.paths) return std::nullopt;
+    return foldersOf(*letter).folder;
 }
 
 std::string ImageRecorder::windowsFolder(std::string_view drive) const
@@ -254,6 +272,8 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
 {
     catalogue_.clear();
     catchingUp_ = false;
+    driveFolders_ = {};
+    viewFileNames_ = {};
     ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
     for (int u = 1; u <= kUnits; ++u) {
         if (config_.selected[static_cast<std::size_t>(u - 1)] != -1) continue;
@@ -278,6 +298,11 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
             const auto parts = parseImageFileName(name);
             if (!parts) {
                 others += size;
+                // Of several names that differ by case only, the exact one, else the first in order.
+                auto& view = viewFileNames_[static_cast<std::size_t>(u - 1)];
+                if (cp1252::equalsNoCase(name, "VIEW.SYS")
+                    && (!view || (*view != "VIEW.SYS" && (name == "VIEW.SYS" || name < *view))))
+                    view = name;
                 continue;
             }
             if (each) each(u, *parts);
@@ -510,18 +535,27 @@ void ImageRecorder::showUsage()
     }
 }
 
+// VIEW.SYS of the current unit's folder, by the name the listing found it under: a folder of many
+// files is listed again only when it has none.
 void ImageRecorder::writeViewFileOfUnit()
 {
-    const auto folder = recordingFolder(driveOf(unit()));
+    const int u = unit();
+    const auto folder = recordingFolder(driveOf(u));
     if (!folder) return;
-    const auto existing = findEntryNoCase(*folder, "VIEW.SYS");
+    auto& name = viewFileNames_[static_cast<std::size_t>(u - 1)];
     std::error_code ec;
-    const uint64_t before = existing ? fs::file_size(*existing, ec) : 0;
-    if (!qzWriteViewFile(*folder)) return;
-    const auto now = findEntryNoCase(*folder, "VIEW.SYS");
-    const uint64_t after = now ? fs::file_size(*now, ec) : before;
+    if (name && !isRegular(*folder / *name)) name.reset(); // gone since
+    if (!name) {
+        // Made since the listing, perhaps under another case.
+        if (const auto found = findEntryNoCase(*folder, "VIEW.SYS")) name = found->filename().string();
+    }
+    const fs::path file = *folder / name.value_or("VIEW.SYS");
+    const uint64_t before = name ? fs::file_size(file, ec) : 0;
+    if (!writeViewFile(file, name.has_value())) return;
+    name = file.filename().string();
+    const uint64_t after = fs::file_size(file, ec);
     if (!ec && after > before) {
-        catalogue_.addOtherBytes(unit(), static_cast<int64_t>(after - before));
+        catalogue_.addOtherBytes(u, static_cast<int64_t>(after - before));
         syncUsed();
         wroteBytes(static_cast<int64_t>(after - before));
     }
@@ -648,17 +682,14 @@ ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
     if (names.empty()) return Deletion::NotHere;
     bool deleted = false;
     for (const auto& name : names) {
-        const fs::path path = *folder / name;
+        // Deleted by name alone, as a name pattern deletes; a name that is gone was deleted by
+        // hand. The size freed is the listed one: the catalogue follows the file recording
+        // appends to.
         std::error_code ec;
-        if (!isRegular(path)) {
-            catalogue_.remove(number, u, name);
-            continue;
-        }
-        const auto size = fs::file_size(path, ec);
-        if (!ec) catalogue_.resize(number, u, name, static_cast<int64_t>(size));
-        if (!fs::remove(path, ec) || ec) return Deletion::Failed;
+        const bool removed = fs::remove(*folder / name, ec);
+        if (ec) return Deletion::Failed;
         catalogue_.remove(number, u, name);
-        deleted = true;
+        deleted = deleted || removed;
     }
     syncUsed();
     if (!deleted) return Deletion::Gone;
@@ -926,7 +957,11 @@ void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_v
 bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
 {
     const auto existing = findEntryNoCase(folder, "VIEW.SYS");
-    const fs::path file = existing.value_or(folder / "VIEW.SYS");
+    return writeViewFile(existing.value_or(folder / "VIEW.SYS"), existing.has_value());
+}
+
+bool ImageRecorder::writeViewFile(const fs::path& file, bool existing)
+{
     int32_t error = 0;
     const int32_t fd = ports_.files->createFile(file, existing ? kOpenExisting : kCreateAlways, error);
     if (fd < 0) return false;

@@ -164,6 +164,7 @@ private:
     int16_t storeImage(uint8_t camera, std::span<const uint8_t> jpeg, const Clock& clock);
     void showUsage();
     void writeViewFileOfUnit();
+    bool writeViewFile(const std::filesystem::path& file, bool existing);
 
     int unit() const; // the current unit, 1..10
     const std::string& driveOf(int unit) const;
@@ -185,6 +186,12 @@ private:
     void logNotStored(int textNumber);
     uint64_t nowMs() const;
 
+    struct DriveFolders {
+        bool known = false;
+        std::string suffix;
+        std::optional<std::filesystem::path> root, folder;
+    };
+    const DriveFolders& foldersOf(char letter) const;
     std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
     std::optional<std::filesystem::path> recordingFolder(std::string_view drive) const;
     std::string windowsFolder(std::string_view drive) const;
@@ -201,6 +208,9 @@ private:
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
     ImageCatalogue catalogue_;
+    mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
+    // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
+    std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
     // The number of the newest file, which the rotation never deletes (0 while none is known).
     uint32_t keptNumber_ = 0;
     // The current unit is over its quota and loses its oldest files a few with each picture,

@@ -418,7 +418,7 @@ TEST_F(RecordingTest, ARotationOverThousandsOfFilesStoresEveryPictureAndKeepsThe
         // One picture never waits for the whole rotation (a picture may also begin a file).
         mostDeletedByOnePicture = std::max(mostDeletedByOnePicture, files + 1 - stats().total);
     }
-    EXPECT_LE(mostDeletedByOnePicture, 10u);
+    EXPECT_LE(mostDeletedByOnePicture, 20u);
 
     // Every picture offered is in the files recorded since, in order.
     std::vector<uint32_t> kept;
