@@ -3,6 +3,7 @@
 // lowered), each with 100,000 files on 10 units against the same work with 100 files. Beside them,
 // what the folders cost any program: one plain listing of them (names and sizes), and 300 plain
 // deletions of files like the ones the rotation deletes.
+#include "bench/station/RecordingBenchPorts.h"
 #include "bench/support/FastestTimeReporter.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/SystemUtility.h"
@@ -27,6 +28,9 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::benchDir;
+using bench::NoDisplay;
+using bench::NoStamp;
 
 constexpr int kUnits = 10;
 constexpr int32_t kToday = 40242; // 5 March 2010
@@ -35,13 +39,6 @@ constexpr int kDeletionsPerPicture = 16; // as the recorder deletes them
 // The files already on the units are sparse: their sizes count, their bytes are never written.
 constexpr int64_t kOldFileBytes = 1'000'000;
 constexpr int64_t kAmpleBytes = 1'000'000'000'000'000;
-
-fs::path benchDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "norv-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 char driveLetter(int unit)
 {
@@ -80,25 +77,6 @@ public:
         return it == totals.end() ? kAmpleBytes : it->second;
     }
     int64_t dirSpace(const fs::path& folder) override { return qz::dirSpace(folder); }
-};
-
-class NoStamp : public ImageStamper {
-public:
-    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t>, uint8_t,
-        std::string_view, std::string_view) override
-    {
-        return jpeg;
-    }
-};
-
-class NoDisplay : public RecordingDisplay {
-public:
-    void alertError(const std::string& text, bool) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool errorBannerBlinking() const override { return false; }
-    void setDiskPanelText(const std::string&) override { }
-    void hideRecPanel() override { }
-    void hideCameraIndicators(int) override { }
-    void logEvent(const std::string&) override { }
 };
 
 void sparseFile(const fs::path& path, int64_t size)
