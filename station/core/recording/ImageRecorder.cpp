@@ -317,8 +317,10 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
 // The units chosen for recording changed since the listing: list them again.
 void ImageRecorder::ensureCatalogue()
 {
-    const ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
-    if (catalogue_.basis() != basis) listUnits({});
+    const auto& basis = catalogue_.basis();
+    if (!basis || basis->selected != config_.selected || basis->drive != config_.drive
+        || basis->suffix != state_.recordingSuffix)
+        listUnits({});
 }
 
 void ImageRecorder::syncUsed()
