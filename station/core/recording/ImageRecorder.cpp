@@ -849,7 +849,12 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     // The empty index is written under a working name and then given the file's name, so that a
     // crash never leaves an image file shorter than its index. One working name per folder: a
     // leftover is taken over by the next new file.
-    const fs::path working = *folder / std::string(kNewImageFileName);
+    fs::path working = *folder / std::string(kNewImageFileName);
+    // A working name that something other than a file takes is passed over for the next of a few.
+    for (int alternative = 1;
+         alternative <= 9 && fs::exists(fs::symlink_status(working, ec)) && !isRegular(working);
+         ++alternative)
+        working = *folder / ("~IMG_NEW" + std::to_string(alternative) + ".TMP");
     int32_t error = 0;
     const int32_t fd = ports_.files->createFile(working, kCreateAlways, error);
     if (fd < 0) return abort(532, windowsName + " >Code: " + std::to_string(error));

@@ -388,6 +388,16 @@ TEST_F(RecordingTest, ANameThatIsNotAFileIsPassedOver)
         EXPECT_EQ(readImageFile(file('C', 4)).count(), 1);
         EXPECT_EQ(display.logLines.size(), 1u);
     }
+
+    // The working name a new file is written under, taken by a folder, is passed over too.
+    fs::remove_all(dir / "C" / "ZARUZUDU");
+    display.banners.clear();
+    fs::create_directories(folder('C') / "~IMG_NEW.TMP");
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 1);
+    EXPECT_TRUE(fs::is_directory(folder('C') / "~IMG_NEW.TMP"));
+    EXPECT_TRUE(display.banners.empty());
 }
 
 // A unit that already holds thousands of files, its quota lowered far below what they take: every
