@@ -1,5 +1,6 @@
 // Recording one 30 KB picture against a plain append of the same bytes to a file, and recording
 // with the image library's stamp, in images per second on one core.
+#include "bench/station/RecordingBenchPorts.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/HandleIo.h"
@@ -25,16 +26,12 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::benchDir;
+using bench::NoDisplay;
+using bench::NoStamp;
 
 constexpr std::size_t kPictureBytes = 30 * 1024;
 constexpr int kIterations = 4000;
-
-fs::path benchDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "norv-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 class BenchSource : public RecordingSource {
 public:
@@ -69,26 +66,6 @@ public:
 
 private:
     SystemDiskMeter real_;
-};
-
-// Recording without the stamp: the received picture is stored as it came.
-class NoStamp : public ImageStamper {
-public:
-    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t>, uint8_t,
-        std::string_view, std::string_view) override
-    {
-        return jpeg;
-    }
-};
-
-class NoDisplay : public RecordingDisplay {
-public:
-    void alertError(const std::string& text, bool) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool errorBannerBlinking() const override { return false; }
-    void setDiskPanelText(const std::string&) override { }
-    void hideRecPanel() override { }
-    void hideCameraIndicators(int) override { }
-    void logEvent(const std::string&) override { }
 };
 
 struct Bench {

@@ -1,6 +1,7 @@
 #include "station/core/recording/ImageRecorder.h"
 
 #include "platform/files/File.h"
+#include "platform/paths/Cp1252.h"
 #include "platform/sysutil/SystemUtility.h"
 #include "shared/Cp1252.h"
 #include "shared/ResText.h"
@@ -10,6 +11,7 @@
 #include "station/core/StationText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qz::inline station {
@@ -25,6 +27,9 @@ constexpr uint32_t kOldStyleNumberMax = 99'999;
 constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 // While writing keeps failing, a line a minute tells how many pictures were lost.
 constexpr uint64_t kFailureLineMs = 60'000;
+// A rotation deletes at most this many files for one picture: a unit far over its quota (the quota
+// was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
+constexpr int kDeletionsPerPicture = 16;
 
 std::string digits(uint32_t value, int width)
 {
@@ -66,12 +71,6 @@ std::optional<std::vector<std::string>> suffixParts(std::string_view suffix)
     return parts;
 }
 
-bool isRegularFile(const fs::directory_entry& e)
-{
-    std::error_code ec;
-    return fs::is_regular_file(e.symlink_status(ec)) && !ec;
-}
-
 // A file holds no image when its head is missing or counts none.
 bool holdsNoImage(const fs::path& file, uint64_t size)
 {
@@ -80,6 +79,48 @@ bool holdsNoImage(const fs::path& file, uint64_t size)
     if (!File::open(file, FileOpen::Read).readAt(0, bytes)) return false;
     const auto head = ImageFileHead::decode(bytes);
     return head && head->count == 0;
+}
+
+// The number of a pattern that names the files of one number ("IMG_" and 9 digits first).
+std::optional<uint32_t> patternNumber(std::string_view pattern)
+{
+    if (pattern.size() < 13 || !matchFileNamePattern("IMG_*", pattern)) return std::nullopt;
+    uint32_t n = 0;
+    for (const char c : pattern.substr(4, 9)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return n;
+}
+
+bool isRegular(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(file, ec)) && !ec;
+}
+
+// The bytes of the files under `root` outside `folder`, as a folder size counts them.
+int64_t bytesOutside(const fs::path& root, const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
+    int64_t total = 0;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return 0;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code sec;
+        const fs::file_status st = it->symlink_status(sec);
+        if (sec) continue;
+        if (fs::is_directory(st)) {
+            if (fs::equivalent(it->path(), folder, sec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!fs::is_regular_file(st)) continue;
+        const auto size = it->file_size(sec);
+        if (!sec) total += static_cast<int64_t>(size);
+    }
+    return total;
 }
 
 } // namespace
@@ -138,8 +179,7 @@ void ImageRecorder::measureUnit()
     const int64_t total = driveLetter(drive) ? ports_.meter->diskSpace(drive, DriveMeasure::Total) : 0;
     const uint8_t reserve = config_.reservePercent[static_cast<std::size_t>(u - 1)];
     state_.gUnitQuota = FixedPoint4::ratio(__int128 { std::max<int64_t>(total, 0) } * reserve, 100);
-    const auto root = imageRoot(drive);
-    state_.gUnitUsed = FixedPoint4::fromWhole(root ? ports_.meter->dirSpace(*root) : 0);
+    syncUsed();
     free_.held = false;
     if (driveLetter(drive)) measureFree(drive);
 }
@@ -174,14 +214,11 @@ bool ImageRecorder::roomOnUnit()
 bool ImageRecorder::curableOn(int u)
 {
     if (!usable(u) || state_.gUnitQuota.raw <= 0) return false;
-    const auto folder = recordingFolder(driveOf(u));
-    if (!folder) return false;
     // The newest file is never deleted, so it cures nothing.
-    int64_t ours = 0;
-    for (const auto& f : recordingFiles(*folder))
-        if (keptNumber_ == 0 || parseImageFileName(f.name)->number != keptNumber_)
-            ours += static_cast<int64_t>(f.size);
-    if (ours == 0) return false;
+    int64_t ours = catalogue_.listedBytes(u);
+    for (const auto& f : catalogue_.filesOf(keptNumber_))
+        if (f.unit == u) ours -= f.size;
+    if (ours <= 0) return false;
     const bool quotaCured = state_.gUnitUsed - FixedPoint4::fromWhole(ours) < state_.gUnitQuota;
     const bool freeCured = __int128 { freeBytes(u) } + ours > kRecordingMinFreeBytes;
     return quotaCured && freeCured;
@@ -189,18 +226,34 @@ bool ImageRecorder::curableOn(int u)
 
 // ---- names and folders ----
 
+// The folders of a drive, looked up (without regard to case) once for each listing of the units:
+// the rotation asks for them many times for each file.
+const ImageRecorder::DriveFolders& ImageRecorder::foldersOf(char letter) const
+{
+    DriveFolders& f
+        = driveFolders_[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(letter)) - 'A')];
+    if (!f.known || f.suffix != state_.recordingSuffix) {
+        f.known = true;
+        f.suffix = state_.recordingSuffix;
+        f.root = ports_.paths->onDrive(letter, kImageRootFolder);
+        f.folder = suffixParts(state_.recordingSuffix) ? ports_.paths->onDrive(letter, state_.recordingSuffix)
+                                                       : std::nullopt;
+    }
+    return f;
+}
+
 std::optional<fs::path> ImageRecorder::imageRoot(std::string_view drive) const
 {
     const auto letter = driveLetter(drive);
     if (!letter || !ports_.paths) return std::nullopt;
-    return ports_.paths->onDrive(*letter, kImageRootFolder);
+    return foldersOf(*letter).root;
 }
 
 std::optional<fs::path> ImageRecorder::recordingFolder(std::string_view drive) const
 {
     const auto letter = driveLetter(drive);
-    if (!letter || !ports_.paths || !suffixParts(state_.recordingSuffix)) return std::nullopt;
-    return ports_.paths->onDrive(*letter, state_.recordingSuffix);
+    if (!letter || !ports_.paths) return std::nullopt;
+    return foldersOf(*letter).folder;
 }
 
 std::string ImageRecorder::windowsFolder(std::string_view drive) const
@@ -213,60 +266,67 @@ std::string ImageRecorder::newestPattern() const
     return windowsFolder(driveOf(unit())) + "\\IMG_" + digits(state_.gImageDiskStats.newest, 9) + "_*.HRR";
 }
 
-std::vector<ImageRecorder::FoundFile> ImageRecorder::recordingFiles(const fs::path& folder) const
+// Lists the recording folders of the selected units into the catalogue, once; `each` sees every
+// image file listed. The bytes under each unit's image root are counted on the way.
+void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameParts&)>& each)
 {
-    std::vector<FoundFile> files;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return files;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (!isRegularFile(*it)) continue;
-        std::string name = it->path().filename().string();
-        if (!parseImageFileName(name)) continue;
-        std::error_code sec;
-        const auto size = it->file_size(sec);
-        files.push_back({ it->path(), std::move(name), sec ? 0 : size });
-    }
-    return files;
-}
-
-// The files of one number: "IMG_<9 digits>*.*" of the current naming, or else "IMG<5 digits>.*"
-// of the older one. Only names of those forms match, whatever else the wildcards would take.
-std::vector<ImageRecorder::FoundFile> ImageRecorder::filesOfNumber(
-    const fs::path& folder, uint32_t number) const
-{
-    const auto all = recordingFiles(folder);
-    std::vector<FoundFile> found;
-    const std::string current = "IMG_" + digits(number, 9) + "*.*";
-    for (const auto& f : all) {
-        const auto parts = parseImageFileName(f.name);
-        if (!parts->oldStyle && parts->number == number && matchFileNamePattern(current, f.name))
-            found.push_back(f);
-    }
-    if (!found.empty() || number > kOldStyleNumberMax) return found;
-    const std::string older = "IMG" + digits(number, 5) + ".*";
-    for (const auto& f : all) {
-        const auto parts = parseImageFileName(f.name);
-        if (parts->oldStyle && parts->number == number && matchFileNamePattern(older, f.name))
-            found.push_back(f);
-    }
-    return found;
-}
-
-std::vector<ImageRecorder::UnitFile> ImageRecorder::filesOfUnits() const
-{
-    std::vector<UnitFile> files;
+    catalogue_.clear();
+    catchingUp_ = false;
+    driveFolders_ = {};
+    viewFileNames_ = {};
+    ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
     for (int u = 1; u <= kUnits; ++u) {
         if (config_.selected[static_cast<std::size_t>(u - 1)] != -1) continue;
         const auto folder = recordingFolder(driveOf(u));
-        if (!folder) continue;
-        for (auto& f : recordingFiles(*folder)) {
-            const uint32_t number = parseImageFileName(f.name)->number;
-            files.push_back({ std::move(f), u, number });
+        const auto root = imageRoot(driveOf(u));
+        if (!folder || !root) continue;
+        int64_t others = bytesOutside(*root, *folder);
+        std::error_code ec;
+        fs::directory_iterator it(*folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code sec;
+            const fs::file_status st = it->symlink_status(sec);
+            if (sec) continue;
+            if (fs::is_directory(st)) {
+                others += ports_.meter->dirSpace(it->path());
+                continue;
+            }
+            if (!fs::is_regular_file(st)) continue;
+            const auto bytes = it->file_size(sec);
+            const int64_t size = sec ? 0 : static_cast<int64_t>(bytes);
+            std::string name = it->path().filename().string();
+            const auto parts = parseImageFileName(name);
+            if (!parts) {
+                others += size;
+                // Of several names that differ by case only, the exact one, else the first in order.
+                auto& view = viewFileNames_[static_cast<std::size_t>(u - 1)];
+                if (cp1252::equalsNoCase(name, "VIEW.SYS")
+                    && (!view || (*view != "VIEW.SYS" && (name == "VIEW.SYS" || name < *view))))
+                    view = name;
+                continue;
+            }
+            if (each) each(u, *parts);
+            catalogue_.add(parts->number, { std::move(name), u, size, parts->oldStyle });
         }
+        catalogue_.setOtherBytes(u, others);
     }
-    return files;
+    catalogue_.setBasis(std::move(basis));
+    catalogue_.settleNewest();
+}
+
+// The units chosen for recording changed since the listing: list them again.
+void ImageRecorder::ensureCatalogue()
+{
+    const auto& basis = catalogue_.basis();
+    if (!basis || basis->selected != config_.selected || basis->drive != config_.drive
+        || basis->suffix != state_.recordingSuffix)
+        listUnits({});
+}
+
+void ImageRecorder::syncUsed()
+{
+    const int u = unit();
+    state_.gUnitUsed = FixedPoint4::fromWhole(imageRoot(driveOf(u)) ? catalogue_.rootBytes(u) : 0);
 }
 
 std::span<uint8_t> ImageRecorder::stampBuffer()
@@ -296,6 +356,7 @@ void ImageRecorder::closeSlot(uint8_t slot)
     if (handle >= 0 && ports_.files) ports_.files->closeHandle(handle);
     handle = -1;
     state_.gImageFileOpen[slot] = 0;
+    if (slot == 0) openFile_.reset();
 }
 
 ImageRecorder::Clock ImageRecorder::clockNow() const
@@ -328,13 +389,18 @@ int16_t ImageRecorder::qzRecordImage(uint8_t camera, std::span<const uint8_t> jp
     }
     if (camera < 1 || camera > kRecordedCameras || jpeg.empty()) return 0;
     const Clock clock = clockNow();
+    ensureCatalogue();
+    // A unit being cleared loses some more of its oldest files with each picture.
+    if (catchingUp_ && !clearUnit(kDeletionsPerPicture)) catchingUp_ = false;
 
     auto& stats = state_.gImageDiskStats;
     const int16_t count = state_.gCurrentFileHead.count;
     const int u = unit();
+    const bool full
+        = !catchingUp_ && (state_.gUnitUsed >= state_.gUnitQuota || freeBytes(u) <= kRecordingMinFreeBytes);
     const bool reopen = stats.newestDay != clock.today || state_.gImageFileOpen[0] == 0 || stats.total < 1
-        || count > kImageEntryCount - 1 || count < 0 || state_.gUnitUsed >= state_.gUnitQuota
-        || config_.selected[static_cast<std::size_t>(u - 1)] != -1 || freeBytes(u) <= kRecordingMinFreeBytes;
+        || count > kImageEntryCount - 1 || count < 0 || full
+        || config_.selected[static_cast<std::size_t>(u - 1)] != -1 || (openFile_ && openFile_->unit != u);
     if (reopen) {
         if (openImageFile(count, clock) == 0) return 0;
         if (!readCurrentHead()) return 0;
@@ -440,7 +506,10 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
         logNotStored(1762);
         failure_ = {};
     }
-    state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(length);
+    if (openFile_)
+        catalogue_.resize(
+            openFile_->number, openFile_->unit, openFile_->name, static_cast<int64_t>(fileEnd_));
+    syncUsed();
     showUsage();
     if (state_.gViewFileDue == -1) writeViewFileOfUnit();
     return -1;
@@ -468,18 +537,28 @@ void ImageRecorder::showUsage()
     }
 }
 
+// VIEW.SYS of the current unit's folder, by the name the listing found it under: a folder of many
+// files is listed again only when it has none.
 void ImageRecorder::writeViewFileOfUnit()
 {
-    const auto folder = recordingFolder(driveOf(unit()));
+    const int u = unit();
+    const auto folder = recordingFolder(driveOf(u));
     if (!folder) return;
-    const auto existing = findEntryNoCase(*folder, "VIEW.SYS");
+    auto& name = viewFileNames_[static_cast<std::size_t>(u - 1)];
     std::error_code ec;
-    const uint64_t before = existing ? fs::file_size(*existing, ec) : 0;
-    if (!qzWriteViewFile(*folder)) return;
-    const auto now = findEntryNoCase(*folder, "VIEW.SYS");
-    const uint64_t after = now ? fs::file_size(*now, ec) : before;
+    if (name && !isRegular(*folder / *name)) name.reset(); // gone since
+    if (!name) {
+        // Made since the listing, perhaps under another case.
+        if (const auto found = findEntryNoCase(*folder, "VIEW.SYS")) name = found->filename().string();
+    }
+    const fs::path file = *folder / name.value_or("VIEW.SYS");
+    const uint64_t before = name ? fs::file_size(file, ec) : 0;
+    if (!writeViewFile(file, name.has_value())) return;
+    name = file.filename().string();
+    const uint64_t after = fs::file_size(file, ec);
     if (!ec && after > before) {
-        state_.gUnitUsed = state_.gUnitUsed + FixedPoint4::fromWhole(static_cast<int64_t>(after - before));
+        catalogue_.addOtherBytes(u, static_cast<int64_t>(after - before));
+        syncUsed();
         wroteBytes(static_cast<int64_t>(after - before));
     }
 }
@@ -487,6 +566,7 @@ void ImageRecorder::writeViewFileOfUnit()
 int16_t ImageRecorder::qzOpenImageFile(int16_t imagesInCurrentFile)
 {
     config_ = ports_.source->diskUnits();
+    ensureCatalogue();
     return openImageFile(imagesInCurrentFile, clockNow());
 }
 
@@ -505,6 +585,8 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
     }
     if (state_.gUnitQuota.isZero() && state_.gUnitUsed.isZero()) measureUnit();
     closeSlot(0);
+    // The unit being cleared takes the pictures meanwhile.
+    if (catchingUp_ && usable(unit())) return openOrCreate(imagesInCurrentFile, clock);
 
     for (int pass = 0; pass < 2; ++pass) {
         if (roomOnUnit() || makeRoom()) return openOrCreate(imagesInCurrentFile, clock);
@@ -519,21 +601,37 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
 }
 
 // The current unit has no room: move to the next one and, while it has none, delete the oldest
-// files, on the unit that holds them. True when the current unit then has room.
+// files, on the unit that holds them. True when the current unit then has room, or is being
+// cleared.
 bool ImageRecorder::makeRoom()
 {
     nextUnit();
     measureUnit();
-    // Each turn deletes a file or moves to another unit; the bound only guards against a folder
-    // that changes under us.
-    const uint64_t turns = uint64_t { state_.gImageDiskStats.total } + 4 * kUnits;
+    return clearUnit(kDeletionsPerPicture);
+}
+
+// Deletes the oldest files, on the unit that holds them, until the current unit has room: true
+// then. After `budget` deletions on a unit that they are curing, the unit is left to be cleared
+// further with the next pictures, which it takes meanwhile (catchingUp_): true too.
+bool ImageRecorder::clearUnit(int budget)
+{
+    catchingUp_ = false;
+    int deleted = 0;
+    // Each turn deletes a file, drops one from the catalogue, or moves to another unit; the bound
+    // only guards against a folder that changes under us.
+    const uint64_t turns = 2 * uint64_t { catalogue_.count() } + 4 * kUnits;
     for (uint64_t turn = 0; turn < turns; ++turn) {
         if (roomOnUnit()) return true;
         if (!chooseOldest()) return false;
         const int u = unit();
         if (curableOn(u)) {
+            if (deleted >= budget) {
+                catchingUp_ = true;
+                return true;
+            }
             const Deletion d = deleteOldestOn(u);
-            if (d == Deletion::Deleted) continue;
+            if (d == Deletion::Deleted) ++deleted;
+            if (d == Deletion::Deleted || d == Deletion::Gone) continue;
             if (d == Deletion::Failed) return false;
         }
         // The oldest file lies elsewhere: the first unit that holds it, and whose shortage its
@@ -542,14 +640,18 @@ bool ImageRecorder::makeRoom()
         for (int step = 0; step < kUnits && !found; ++step) {
             nextUnit();
             measureUnit();
-            const auto folder = recordingFolder(driveOf(unit()));
-            found = roomOnUnit()
-                || (folder && !filesOfNumber(*folder, state_.gImageDiskStats.oldest).empty()
-                    && curableOn(unit()));
+            found = roomOnUnit() || (holdsOldest(unit()) && curableOn(unit()));
         }
         if (!found) return false;
     }
     return roomOnUnit();
+}
+
+bool ImageRecorder::holdsOldest(int u) const
+{
+    const auto files = catalogue_.filesOf(state_.gImageDiskStats.oldest);
+    return std::any_of(
+        files.begin(), files.end(), [u](const ImageCatalogue::File& f) { return f.unit == u; });
 }
 
 // The oldest pictures are those of the number furthest behind the newest file's, counted round
@@ -558,56 +660,41 @@ bool ImageRecorder::makeRoom()
 // came from, and is never chosen. False when no other file is left.
 bool ImageRecorder::chooseOldest()
 {
-    const auto files = filesOfUnits();
-    keptNumber_ = newestInUse(files);
-    uint32_t oldest = 0;
-    uint32_t farthest = 0;
-    for (const auto& f : files) {
-        if (f.number == keptNumber_) continue;
-        const uint32_t behind = (keptNumber_ + kImageFileNumberMax - f.number) % kImageFileNumberMax;
-        if (behind > farthest) {
-            farthest = behind;
-            oldest = f.number;
-        }
-    }
-    if (farthest == 0) return false;
+    keptNumber_ = catalogue_.newest();
+    const uint32_t oldest = catalogue_.oldest();
+    if (oldest == 0) return false;
     state_.gImageDiskStats.oldest = oldest;
     return true;
 }
 
-// The newest number: the scan's, or a later one that files of the numbers after it were begun
-// with (the scan orders by day first, and the clock may have been set back).
-uint32_t ImageRecorder::newestInUse(const std::vector<UnitFile>& files) const
-{
-    uint32_t n = state_.gImageDiskStats.newest;
-    if (n == 0) return 0;
-    std::vector<uint32_t> numbers;
-    for (const auto& f : files)
-        numbers.push_back(f.number);
-    std::sort(numbers.begin(), numbers.end());
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const uint32_t next = nextFileNumber(n);
-        if (!std::binary_search(numbers.begin(), numbers.end(), next)) break;
-        n = next;
-    }
-    return n;
-}
-
+// The files of the oldest number on the unit: of the current naming, or else of the older one. A
+// file the catalogue lists and the disk no longer holds (deleted by hand) is dropped from it.
 ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
 {
     auto& stats = state_.gImageDiskStats;
+    const uint32_t number = stats.oldest;
     const auto folder = recordingFolder(driveOf(u));
     if (!folder) return Deletion::NotHere;
-    const auto files = filesOfNumber(*folder, stats.oldest);
-    if (files.empty()) return Deletion::NotHere;
-    int64_t freed = 0;
-    for (const auto& f : files) {
-        std::error_code ec;
-        if (!fs::remove(f.path, ec) || ec) return Deletion::Failed;
-        freed += static_cast<int64_t>(f.size);
+    std::vector<std::string> names;
+    for (const bool oldStyle : { false, true }) {
+        if (oldStyle && (!names.empty() || number > kOldStyleNumberMax)) break;
+        for (const auto& f : catalogue_.filesOf(number))
+            if (f.unit == u && f.oldStyle == oldStyle) names.push_back(f.name);
     }
-    // The used bytes are kept as a running figure rather than measured again after each file.
-    state_.gUnitUsed = state_.gUnitUsed - FixedPoint4::fromWhole(freed);
+    if (names.empty()) return Deletion::NotHere;
+    bool deleted = false;
+    for (const auto& name : names) {
+        // Deleted by name alone, as a name pattern deletes; a name that is gone was deleted by
+        // hand. The size freed is the listed one: the catalogue follows the file recording
+        // appends to.
+        std::error_code ec;
+        const bool removed = fs::remove(*folder / name, ec);
+        if (ec) return Deletion::Failed;
+        catalogue_.remove(number, u, name);
+        deleted = deleted || removed;
+    }
+    syncUsed();
+    if (!deleted) return Deletion::Gone;
     free_.held = false;
     stats.oldest = nextFileNumber(stats.oldest);
     auto& unitFiles = stats.unitFiles[static_cast<std::size_t>(u - 1)];
@@ -621,29 +708,88 @@ ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
 int16_t ImageRecorder::openOrCreate(int16_t imagesInCurrentFile, const Clock& clock)
 {
     const auto& stats = state_.gImageDiskStats;
-    const auto folder = recordingFolder(driveOf(unit()));
+    const int u = unit();
+    const auto folder = recordingFolder(driveOf(u));
     const std::string base
         = "IMG_" + digits(stats.newest, 9) + "_" + digits(static_cast<uint32_t>(stats.newestDay), 5);
-    std::optional<fs::path> hrr;
+    std::optional<std::string> hrr;
     bool any = false;
     if (folder) {
-        for (const auto& f : recordingFiles(*folder)) {
-            if (!matchFileNamePattern(base + ".*", f.name)) continue;
+        std::vector<std::string> gone;
+        for (const auto& f : catalogue_.filesOf(stats.newest)) {
+            if (f.unit != u || !matchFileNamePattern(base + ".*", f.name)) continue;
+            if (!isRegular(*folder / f.name)) {
+                gone.push_back(f.name);
+                continue;
+            }
             any = true;
-            if (matchFileNamePattern(base + ".HRR", f.name)) hrr = f.path;
+            if (matchFileNamePattern(base + ".HRR", f.name)) hrr = f.name;
         }
+        for (const auto& name : gone)
+            catalogue_.remove(stats.newest, u, name);
     }
     const bool sameDayWithRoom = stats.newestDay == clock.today && imagesInCurrentFile < kImageEntryCount;
     if (!any) return createImageFile(true, clock);
-    // A file of the next number was begun after this one (on a day the clock gave back): pictures
-    // appended here would be older, by number, than ones they follow, and go first in the rotation.
-    const auto units = filesOfUnits();
-    const uint32_t next = nextFileNumber(stats.newest);
-    const bool followed
-        = std::any_of(units.begin(), units.end(), [next](const UnitFile& f) { return f.number == next; });
+    // Files were begun after this one (on a day the clock gave back, which the scan orders first):
+    // pictures appended here would be older, by number, than ones they follow, and go first in
+    // the rotation.
+    const bool followed = stats.newest != catalogue_.newest();
     if (sameDayWithRoom && hrr && !followed)
-        return openExisting(*hrr, windowsFolder(driveOf(unit())) + "\\" + hrr->filename().string());
+        return openExisting(*folder / *hrr, windowsFolder(driveOf(u)) + "\\" + *hrr);
     return createImageFile(!sameDayWithRoom || followed, clock);
+}
+
+// A file of the number that holds no image and has today's name in the folder is taken as it is.
+bool ImageRecorder::takenAsItIs(
+    const ImageCatalogue::File& f, uint32_t number, const fs::path& folder, int32_t today) const
+{
+    const std::string base = "IMG_" + digits(number, 9) + "_" + digits(static_cast<uint32_t>(today), 5);
+    return f.unit == unit() && matchFileNamePattern(base + ".*", f.name)
+        && holdsNoImage(folder / f.name, static_cast<uint64_t>(f.size));
+}
+
+// A new file takes the number after the newest file's, never one inside a gap of the numbers:
+// the rotation deletes by number, on whatever day a file was begun. A number that a file still
+// holds, or whose name something other than a file takes, is passed over.
+uint32_t ImageRecorder::newFileNumber(const fs::path& folder, const Clock& clock)
+{
+    const uint32_t newest = catalogue_.newest();
+    if (newest != 0) {
+        const auto files = catalogue_.filesOf(newest);
+        if (!files.empty() && std::all_of(files.begin(), files.end(), [&](const ImageCatalogue::File& f) {
+                return takenAsItIs(f, newest, folder, clock.today);
+            }))
+            return newest;
+    }
+    uint32_t number = nextFileNumber(newest);
+    std::vector<std::string> notFiles; // names passed over that something other than a file takes
+    for (std::size_t tries = 0; tries <= catalogue_.count(); ++tries) {
+        bool held = false;
+        for (const auto& f : catalogue_.filesOf(number))
+            held = held || !takenAsItIs(f, number, folder, clock.today);
+        const std::string name = imageFileName(number, clock.today);
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(folder / name, ec);
+        if (!held && fs::exists(st) && !fs::is_regular_file(st)) {
+            held = true;
+            if (passedOver_.insert(number).second) notFiles.push_back(name);
+        } else if (!held && fs::is_regular_file(st) && catalogue_.filesOf(number).empty()) {
+            // A file the listing did not see (made by hand since): listed now, and kept.
+            const auto size = fs::file_size(folder / name, ec);
+            if (!holdsNoImage(folder / name, ec ? 0 : size)) {
+                held = true;
+                catalogue_.add(number, { name, unit(), ec ? 0 : static_cast<int64_t>(size), false });
+            }
+        }
+        if (!held) break;
+        number = nextFileNumber(number);
+    }
+    for (const auto& name : notFiles)
+        ports_.display->logEvent(qzLoadResText(Program::Station, 1763,
+            { { "|1", cp1252ToUtf8(windowsFolder(driveOf(unit())) + "\\" + name) },
+                { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
+                                     .value_or(std::string()));
+    return number;
 }
 
 int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
@@ -652,58 +798,39 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     const ImageDiskStats before = stats;
     const int u = unit();
     const std::string& drive = driveOf(u);
+    const auto root = imageRoot(drive);
+    const auto folder = recordingFolder(drive);
 
-    const auto takeNextNumber = [&stats] {
+    if (newNumber) {
+        const uint32_t wanted = nextFileNumber(stats.newest);
+        const uint32_t number = folder ? newFileNumber(*folder, clock) : wanted;
         if (stats.newest == 0) {
-            stats.oldest = stats.newest = 1;
-        } else if (stats.newest < kImageFileNumberMax) {
-            ++stats.newest;
-        } else {
-            stats.newest = 1;
+            stats.oldest = number;
+        } else if (stats.newest == kImageFileNumberMax && number == 1) {
             if (stats.oldest == 1)
                 stats.oldest = 2;
             else if (stats.oldest > kImageFileNumberMax - 1)
                 stats.oldest = 1;
         }
-    };
-    if (newNumber) takeNextNumber();
+        stats.newest = number;
+        // The number that came next after the scan's newest holds pictures (the clock set back meets
+        // the files it wrote on the days it passes again): say where recording goes on.
+        if (number != wanted && folder) {
+            for (const auto& f : catalogue_.filesOf(wanted)) {
+                const fs::path path = recordingFolder(driveOf(f.unit)).value_or(fs::path()) / f.name;
+                if (holdsNoImage(path, static_cast<uint64_t>(f.size))) continue;
+                ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
+                    { { "|1", cp1252ToUtf8(windowsFolder(driveOf(f.unit)) + "\\" + f.name) },
+                        { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
+                                             .value_or(std::string()));
+                break;
+            }
+        }
+    }
     ++stats.unitFiles[static_cast<std::size_t>(u - 1)];
     ++stats.total;
     stats.newestDay = clock.today;
 
-    const auto root = imageRoot(drive);
-    const auto folder = recordingFolder(drive);
-    // A number stays with one file: the rotation deletes by number, on whatever day a file was
-    // begun, so a number that any file of the units still holds (the clock set back meets the
-    // files it wrote on the days it passes again) is passed over. Only a file of the very name
-    // that holds no image is taken as it is.
-    if (folder) {
-        const uint32_t wanted = stats.newest;
-        const auto existing = filesOfUnits();
-        const auto clash = [&](uint32_t number) {
-            const std::string base
-                = "IMG_" + digits(number, 9) + "_" + digits(static_cast<uint32_t>(clock.today), 5);
-            return std::find_if(existing.begin(), existing.end(), [&](const UnitFile& f) {
-                if (f.number != number) return false;
-                const bool replaced = f.file.path.parent_path() == *folder
-                    && matchFileNamePattern(base + ".*", f.file.name)
-                    && holdsNoImage(f.file.path, f.file.size);
-                return !replaced;
-            });
-        };
-        std::optional<UnitFile> shown; // the first file passed over that holds pictures
-        for (std::size_t tries = 0; tries <= existing.size(); ++tries) {
-            const auto c = clash(stats.newest);
-            if (c == existing.end()) break;
-            if (!shown && !holdsNoImage(c->file.path, c->file.size)) shown = *c;
-            takeNextNumber();
-        }
-        if (stats.newest != wanted && shown)
-            ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
-                { { "|1", cp1252ToUtf8(windowsFolder(driveOf(shown->unit)) + "\\" + shown->file.name) },
-                    { "|2", cp1252ToUtf8(imageFileName(stats.newest, clock.today)) } })
-                                         .value_or(std::string()));
-    }
     const std::string name = imageFileName(stats.newest, clock.today);
     const std::string windowsName = windowsFolder(drive) + "\\" + name;
     auto abort = [&](int textNumber, const std::string& value) -> int16_t {
@@ -722,7 +849,12 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     // The empty index is written under a working name and then given the file's name, so that a
     // crash never leaves an image file shorter than its index. One working name per folder: a
     // leftover is taken over by the next new file.
-    const fs::path working = *folder / std::string(kNewImageFileName);
+    fs::path working = *folder / std::string(kNewImageFileName);
+    // A working name that something other than a file takes is passed over for the next of a few.
+    for (int alternative = 1;
+         alternative <= 9 && fs::exists(fs::symlink_status(working, ec)) && !isRegular(working);
+         ++alternative)
+        working = *folder / ("~IMG_NEW" + std::to_string(alternative) + ".TMP");
     int32_t error = 0;
     const int32_t fd = ports_.files->createFile(working, kCreateAlways, error);
     if (fd < 0) return abort(532, windowsName + " >Code: " + std::to_string(error));
@@ -735,6 +867,9 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
         return abort(529, windowsName);
     }
     wroteBytes(static_cast<int64_t>(index.size()));
+    catalogue_.remove(stats.newest, u, name); // a file of the name that held no image
+    catalogue_.add(stats.newest, { name, u, static_cast<int64_t>(index.size()), false });
+    catalogue_.setNewest(stats.newest);
     return openExisting(*folder / name, windowsName);
 }
 
@@ -763,6 +898,9 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
     fileEnd_ = *size;
     state_.gImageFileHandles[0] = fd;
     state_.gImageFileOpen[0] = -1;
+    std::string name = file.filename().string();
+    if (const auto parts = parseImageFileName(name))
+        openFile_ = OpenFile { parts->number, unit(), std::move(name) };
     measureUnit();
     return -1;
 }
@@ -783,45 +921,41 @@ void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_v
         uint32_t number = 0;
     };
     Mark oldest, newest;
-    for (int u = 1; u <= kUnits; ++u) {
+    std::array<Mark, kUnits> unitOldest, unitNewest;
+    listUnits([&](int u, const ImageFileNameParts& parts) {
         const auto idx = static_cast<std::size_t>(u - 1);
-        if (config_.selected[idx] != -1) continue;
-        const auto folder = recordingFolder(driveOf(u));
-        if (!folder) continue;
-        Mark unitOldest, unitNewest;
-        for (const auto& f : recordingFiles(*folder)) {
-            if (!matchFileNamePattern("IMG*.*", f.name)) continue;
-            const auto p = parseImageFileName(f.name);
-            auto earlier = [&](const Mark& m) {
-                return !m.set
-                    || (p->oldStyle ? p->number < m.number
-                                    : p->day < m.day || (p->day == m.day && p->number < m.number));
-            };
-            auto later = [&](const Mark& m) {
-                return !m.set
-                    || (p->oldStyle ? p->number > m.number
-                                    : p->day > m.day || (p->day == m.day && p->number > m.number));
-            };
-            auto take = [&](Mark& m) {
-                m.set = true;
-                m.number = p->number;
-                if (!p->oldStyle) m.day = p->day;
-            };
-            if (earlier(unitOldest)) take(unitOldest);
-            if (later(unitNewest)) take(unitNewest);
-            if (earlier(oldest)) take(oldest);
-            if (later(newest)) {
-                take(newest);
-                if (!p->oldStyle) {
-                    stats.currentUnit = static_cast<int16_t>(u);
-                    stats.newestDay = p->day;
-                }
+        const auto* p = &parts;
+        auto earlier = [&](const Mark& m) {
+            return !m.set
+                || (p->oldStyle ? p->number < m.number
+                                : p->day < m.day || (p->day == m.day && p->number < m.number));
+        };
+        auto later = [&](const Mark& m) {
+            return !m.set
+                || (p->oldStyle ? p->number > m.number
+                                : p->day > m.day || (p->day == m.day && p->number > m.number));
+        };
+        auto take = [&](Mark& m) {
+            m.set = true;
+            m.number = p->number;
+            if (!p->oldStyle) m.day = p->day;
+        };
+        if (earlier(unitOldest[idx])) take(unitOldest[idx]);
+        if (later(unitNewest[idx])) take(unitNewest[idx]);
+        if (earlier(oldest)) take(oldest);
+        if (later(newest)) {
+            take(newest);
+            if (!p->oldStyle) {
+                stats.currentUnit = static_cast<int16_t>(u);
+                stats.newestDay = p->day;
             }
-            ++stats.unitFiles[idx];
-            ++stats.total;
         }
-        stats.unitOldest[idx] = unitOldest.number;
-        stats.unitNewest[idx] = unitNewest.number;
+        ++stats.unitFiles[idx];
+        ++stats.total;
+    });
+    for (std::size_t idx = 0; idx < kUnits; ++idx) {
+        stats.unitOldest[idx] = unitOldest[idx].number;
+        stats.unitNewest[idx] = unitNewest[idx].number;
     }
     stats.oldest = oldest.number;
     stats.newest = newest.number;
@@ -830,7 +964,11 @@ void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_v
 bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
 {
     const auto existing = findEntryNoCase(folder, "VIEW.SYS");
-    const fs::path file = existing.value_or(folder / "VIEW.SYS");
+    return writeViewFile(existing.value_or(folder / "VIEW.SYS"), existing.has_value());
+}
+
+bool ImageRecorder::writeViewFile(const fs::path& file, bool existing)
+{
     int32_t error = 0;
     const int32_t fd = ports_.files->createFile(file, existing ? kOpenExisting : kCreateAlways, error);
     if (fd < 0) return false;
@@ -862,15 +1000,34 @@ void ImageRecorder::qzAbortImageFile(uint8_t slot, const fs::path& folder, std::
     const std::string& text, int textNumber)
 {
     closeSlot(slot);
-    // Only recording files of this folder that hold no image yet are ever deleted here.
-    if (!folder.empty() && !namePattern.empty()) {
-        for (const auto& f : recordingFiles(folder)) {
-            if (!matchFileNamePattern(namePattern, f.name) || !holdsNoImage(f.path, f.size)) continue;
-            std::error_code ec;
-            if (fs::remove(f.path, ec) && !ec) {
-                state_.gUnitUsed = state_.gUnitUsed - FixedPoint4::fromWhole(static_cast<int64_t>(f.size));
-                free_.held = false;
+    // Only recording files of this folder that hold no image yet are ever deleted here; a pattern
+    // names the files of one number, which the catalogue lists.
+    const auto number = patternNumber(namePattern);
+    if (!folder.empty() && number) {
+        for (int u = 1; u <= kUnits; ++u) {
+            if (config_.selected[static_cast<std::size_t>(u - 1)] != -1
+                || recordingFolder(driveOf(u)) != folder)
+                continue;
+            std::vector<ImageCatalogue::File> matching;
+            for (const auto& f : catalogue_.filesOf(*number))
+                if (f.unit == u && matchFileNamePattern(namePattern, f.name)) matching.push_back(f);
+            for (const auto& f : matching) {
+                const fs::path path = folder / f.name;
+                std::error_code ec;
+                if (!isRegular(path)) {
+                    catalogue_.remove(*number, u, f.name);
+                    continue;
+                }
+                const auto size = fs::file_size(path, ec);
+                if (ec || !holdsNoImage(path, size)) continue;
+                if (fs::remove(path, ec) && !ec) {
+                    catalogue_.resize(*number, u, f.name, static_cast<int64_t>(size));
+                    catalogue_.remove(*number, u, f.name);
+                    free_.held = false;
+                }
             }
+            syncUsed();
+            break;
         }
     }
     reportFailure(textNumber, text);

@@ -13,14 +13,18 @@
 #include "platform/messaging/MessageLoop.h"
 #include "platform/paths/Paths.h"
 #include "shared/recfiles/ImageFile.h"
+#include "shared/recfiles/ImageFileName.h"
 #include "station/core/recording/FixedPoint4.h"
+#include "station/core/recording/ImageCatalogue.h"
 #include "station/core/recording/RecordingPorts.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -128,18 +132,13 @@ private:
         double ole = 0.0; // the OLE date of now (0 for an invalid one)
         int32_t today = 0; // day number of the local date
     };
-    struct FoundFile {
-        std::filesystem::path path;
-        std::string name;
-        uint64_t size = 0;
-    };
-    // A recording file of this server on one of the selected units, with its number.
-    struct UnitFile {
-        FoundFile file;
-        int unit = 0;
+    // Deleted, or the files listed were gone already (dropped from the catalogue), or none listed.
+    enum class Deletion { Deleted, Gone, NotHere, Failed };
+    struct OpenFile {
         uint32_t number = 0;
+        int unit = 0;
+        std::string name;
     };
-    enum class Deletion { Deleted, NotHere, Failed };
     // The last measure of a drive's free space and what recording has written there since.
     struct FreeSpace {
         bool held = false;
@@ -152,19 +151,28 @@ private:
     int16_t openImageFile(int16_t imagesInCurrentFile, const Clock& clock);
     int16_t openOrCreate(int16_t imagesInCurrentFile, const Clock& clock);
     bool makeRoom();
+    bool clearUnit(int budget);
+    bool holdsOldest(int unit) const;
     bool chooseOldest();
     Deletion deleteOldestOn(int unit);
+    bool takenAsItIs(const ImageCatalogue::File& file, uint32_t number, const std::filesystem::path& folder,
+        int32_t today) const;
+    uint32_t newFileNumber(const std::filesystem::path& folder, const Clock& clock);
     int16_t createImageFile(bool newNumber, const Clock& clock);
     int16_t openExisting(const std::filesystem::path& file, const std::string& windowsName);
     bool readCurrentHead();
     int16_t storeImage(uint8_t camera, std::span<const uint8_t> jpeg, const Clock& clock);
     void showUsage();
     void writeViewFileOfUnit();
+    bool writeViewFile(const std::filesystem::path& file, bool existing);
 
     int unit() const; // the current unit, 1..10
     const std::string& driveOf(int unit) const;
     void nextUnit();
     void measureUnit();
+    void syncUsed();
+    void listUnits(const std::function<void(int, const ImageFileNameParts&)>& each);
+    void ensureCatalogue();
     bool usable(int unit) const;
     bool roomOnUnit();
     bool curableOn(int unit);
@@ -178,14 +186,16 @@ private:
     void logNotStored(int textNumber);
     uint64_t nowMs() const;
 
+    struct DriveFolders {
+        bool known = false;
+        std::string suffix;
+        std::optional<std::filesystem::path> root, folder;
+    };
+    const DriveFolders& foldersOf(char letter) const;
     std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
     std::optional<std::filesystem::path> recordingFolder(std::string_view drive) const;
     std::string windowsFolder(std::string_view drive) const;
     std::string newestPattern() const;
-    std::vector<FoundFile> recordingFiles(const std::filesystem::path& folder) const;
-    std::vector<FoundFile> filesOfNumber(const std::filesystem::path& folder, uint32_t number) const;
-    std::vector<UnitFile> filesOfUnits() const;
-    uint32_t newestInUse(const std::vector<UnitFile>& files) const;
     std::span<uint8_t> stampBuffer();
     const std::string& stampDateLine(const DateTime& now);
     void alert(int textNumber, std::initializer_list<std::pair<std::string_view, std::string>> values,
@@ -197,8 +207,17 @@ private:
     std::span<uint8_t> stampBuffer_;
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
+    ImageCatalogue catalogue_;
+    mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
+    // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
+    std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
     // The number of the newest file, which the rotation never deletes (0 while none is known).
     uint32_t keptNumber_ = 0;
+    // The current unit is over its quota and loses its oldest files a few with each picture,
+    // taking the pictures meanwhile.
+    bool catchingUp_ = false;
+    std::optional<OpenFile> openFile_; // the file of slot 0
+    std::set<uint32_t> passedOver_; // numbers whose name something other than a file took, logged
     // Pictures not stored while writing keeps failing: the first failure is shown and logged, the
     // pictures lost after it are logged once a minute and when writing works again.
     struct FailureRun {

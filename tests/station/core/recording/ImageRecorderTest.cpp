@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace qz::test {
 namespace {
 
@@ -219,62 +223,231 @@ TEST_F(RecordingTest, ANewFileNeverReplacesAFileThatCountsPictures)
 }
 
 // Each picture carries its place in the order of recording. Whatever the clock did, and across
-// restarts, no two files share a number, and the rotation of a full unit deletes only pictures
-// older than every one it keeps, never the file recording goes on in.
+// restarts, write failures and files deleted by hand, no two files share a number, and the
+// rotation of a full unit deletes only pictures older than every one it keeps, never the file
+// recording goes on in.
 TEST_F(RecordingTest, ClockChangesNeverMakeTheRotationDeleteNewerPictures)
 {
+    struct Step {
+        enum Kind { Record, SetClock, Restart, FailFirstPicture, DeleteByHand } kind;
+        int pictures = 0; // Record
+        DateTime time {}; // SetClock
+        uint32_t number = 0; // DeleteByHand: the file of this number
+    };
+    const DateTime dayAfter { 2010, 3, 6, 10, 0, 0 };
+    const DateTime dayAfterLater { 2010, 3, 6, 10, 5, 0 };
+    const DateTime setBack { 2010, 3, 5, 10, 0, 0 };
+    const auto record = [](int n) { return Step { Step::Record, n }; };
+    const auto clock = [](DateTime t) { return Step { Step::SetClock, 0, t }; };
+    const Step restart { Step::Restart };
+    const Step failFirst { Step::FailFirstPicture };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "set back, restarts, put right, set back again",
+            { clock(dayAfter), restart, record(5), clock(setBack), record(5), restart, record(5),
+                clock(dayAfterLater), restart, record(1000), clock(setBack), record(300), clock(dayAfter),
+                record(1000) } },
+        // The first picture of the file begun when the clock went back fails: its empty file is
+        // deleted and the numbers have a gap, which a restart while set back must not fill.
+        { "a gap in the numbers, a restart while set back and a full unit",
+            { clock(dayAfter), restart, record(5), clock(setBack), failFirst, record(5), restart,
+                record(1600) } },
+        { "files deleted by hand",
+            { clock(dayAfter), restart, record(700), clock(setBack), record(300), restart,
+                Step { Step::DeleteByHand, 0, {}, 2 }, Step { Step::DeleteByHand, 0, {}, 1 },
+                record(1600) } },
+    };
     stamper.addComment = false;
     meter.drives['C'] = { 120'000 }; // a quota of 60,000 bytes: three files of 500 pictures
-    uint32_t seq = 0;
-    auto recordSome = [&](int n) {
-        for (int i = 0; i < n; ++i) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.banners.clear();
+        uint32_t seq = 0;
+        std::vector<uint32_t> stored;
+        // Whenever the rotation has deleted a file, exactly the newest pictures are left: the last
+        // ones stored, each once.
+        bool rotated = false;
+        auto keptPictures = [&] {
+            std::set<uint32_t> kept;
+            for (const auto& name : listNames(folder('C'))) {
+                if (!parseImageFileName(name)) continue;
+                const RawImageFile f = readImageFile(folder('C') / name);
+                for (int n = 0; n < f.count(); ++n) {
+                    const auto p = f.picture(n);
+                    EXPECT_EQ(p.size(), 20u) << name;
+                    if (p.size() == 20) kept.insert(uint32_t { p[2] } << 16 | uint32_t { p[3] } << 8 | p[4]);
+                }
+            }
+            return kept;
+        };
+        auto expectNewestKept = [&] {
+            const std::set<uint32_t> kept = keptPictures();
+            ASSERT_LE(kept.size(), stored.size());
+            ASSERT_EQ(std::vector<uint32_t>(kept.begin(), kept.end()),
+                std::vector<uint32_t>(stored.end() - static_cast<std::ptrdiff_t>(kept.size()), stored.end()))
+                << "after picture " << seq;
+            rotated = rotated || kept.size() < stored.size();
+        };
+        std::set<uint32_t> numbers;
+        auto offer = [&](bool stores) {
             auto p = pictureBytes(20);
             ++seq;
             p[2] = static_cast<uint8_t>(seq >> 16);
             p[3] = static_cast<uint8_t>(seq >> 8);
             p[4] = static_cast<uint8_t>(seq);
-            ASSERT_EQ(recorder->qzRecordImage(1, p), -1) << "picture " << seq;
-            std::set<uint32_t> numbers;
+            ASSERT_EQ(recorder->qzRecordImage(1, p), stores ? -1 : 0) << "picture " << seq;
+            if (stores) stored.push_back(seq);
+            std::set<uint32_t> now;
             for (const auto& name : listNames(folder('C'))) {
                 const auto parts = parseImageFileName(name);
                 if (!parts) continue;
-                ASSERT_TRUE(numbers.insert(parts->number).second) << name << " after picture " << seq;
+                ASSERT_TRUE(now.insert(parts->number).second) << name << " after picture " << seq;
+            }
+            const bool deleted = !std::includes(now.begin(), now.end(), numbers.begin(), numbers.end());
+            numbers = now;
+            if (deleted) expectNewestKept();
+        };
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case Step::Record:
+                for (int i = 0; i < step.pictures; ++i)
+                    offer(true);
+                break;
+            case Step::SetClock:
+                source.time = step.time;
+                break;
+            case Step::Restart:
+                start();
+                break;
+            case Step::FailFirstPicture:
+                files.failNext = FailingFileIo::Region::Picture;
+                offer(false);
+                break;
+            case Step::DeleteByHand:
+                for (const auto& name : listNames(folder('C'))) {
+                    const auto parts = parseImageFileName(name);
+                    if (parts && parts->number == step.number) fs::remove(folder('C') / name);
+                }
+                numbers.clear();
+                { // what is left stands for all that was stored before
+                    const auto left = keptPictures();
+                    stored.assign(left.begin(), left.end());
+                }
+                break;
             }
         }
-    };
-    const DateTime dayAfter { 2010, 3, 6, 10, 0, 0 };
-    const DateTime setBack { 2010, 3, 5, 10, 0, 0 };
-    source.time = dayAfter;
-    start();
-    recordSome(5);
-    source.time = setBack; // midnight passes again
-    recordSome(5);
-    start(); // a restart while the clock is back
-    recordSome(5);
-    source.time = dayAfter; // the clock put right, and the station started again
-    source.time.minute = 5;
-    start();
-    recordSome(1000);
-    source.time = setBack; // and back once more, without a restart
-    recordSome(300);
-    source.time.day = 6;
-    recordSome(1000);
 
-    std::set<uint32_t> kept;
-    for (const auto& name : listNames(folder('C'))) {
-        if (!parseImageFileName(name)) continue;
-        const RawImageFile f = readImageFile(folder('C') / name);
-        for (int n = 0; n < f.count(); ++n) {
-            const auto p = f.picture(n);
-            ASSERT_EQ(p.size(), 20u) << name;
-            kept.insert(uint32_t { p[2] } << 16 | uint32_t { p[3] } << 8 | p[4]);
-        }
+        expectNewestKept();
+        EXPECT_TRUE(rotated);
+        const std::vector<std::string> failure {
+            "Erro na gravação da imagem: #1 C:\\ZARUZUDU\\SRV1\\IMG_000000002_*.HRR"
+        };
+        EXPECT_EQ(
+            bannerTexts(), c.steps[4].kind == Step::FailFirstPicture ? failure : std::vector<std::string> {});
     }
+}
+
+// Something other than a file under the name the next image file would take never stops
+// recording: the number is passed over, once in the log, and recording goes on in the next.
+TEST_F(RecordingTest, ANameThatIsNotAFileIsPassedOver)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        { "directory", [](const fs::path& p) { fs::create_directories(p); } },
+        { "FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
+        { "symlink to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); } },
+        { "dangling symlink", [](const fs::path& p) { fs::create_symlink("nowhere", p); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "C" / "ZARUZUDU");
+        display.logLines.clear();
+        display.banners.clear();
+        writeRecordedFile(file('C', 1, kDay - 1), 3, 100);
+        fs::create_directories(folder('C'));
+        c.make(file('C', 2));
+        start();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(record(1, 100), -1) << i;
+        EXPECT_EQ(readImageFile(file('C', 3)).count(), 3);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file('C', 2))));
+        EXPECT_EQ(display.logLines,
+            std::vector<std::string> { "O nome C:\\ZARUZUDU\\SRV1\\IMG_000000002_40242.HRR não é de um "
+                                       "arquivo: a gravação segue no arquivo IMG_000000003_40242.HRR" });
+        EXPECT_TRUE(display.banners.empty());
+        // Once the file of the next number is full, recording goes on after it.
+        recorder->state().gCurrentFileHead.count = 500;
+        ASSERT_EQ(record(1, 100), -1);
+        EXPECT_EQ(readImageFile(file('C', 4)).count(), 1);
+        EXPECT_EQ(display.logLines.size(), 1u);
+    }
+
+    // The working name a new file is written under, taken by a folder, is passed over too.
+    fs::remove_all(dir / "C" / "ZARUZUDU");
+    display.banners.clear();
+    fs::create_directories(folder('C') / "~IMG_NEW.TMP");
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(readImageFile(file('C', 1)).count(), 1);
+    EXPECT_TRUE(fs::is_directory(folder('C') / "~IMG_NEW.TMP"));
+    EXPECT_TRUE(display.banners.empty());
+}
+
+// A unit that already holds thousands of files, its quota lowered far below what they take: every
+// picture offered is stored while the oldest files go, a few with each picture, and then exactly
+// the newest files are left.
+TEST_F(RecordingTest, ARotationOverThousandsOfFilesStoresEveryPictureAndKeepsTheNewest)
+{
+    stamper.addComment = false;
+    constexpr uint32_t kOld = 3000;
+    for (uint32_t n = 1; n <= kOld; ++n)
+        writeRecordedFile(file('C', n, kDay - 1 - static_cast<int32_t>((kOld - n) / 500)), 1, 100);
+    const int64_t oldFileBytes = 10016 + 100;
+    meter.drives['C'] = { 2'000'000'000 }; // room for all at the start
+    source.time = { 2010, 3, 5, 23, 59, 0 };
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_TRUE(fs::exists(file('C', kOld + 1)));
+
+    // The quota lowered to about 100 files: nearly 2,900 must go.
+    meter.drives['C'] = { 2 * 100 * oldFileBytes };
+    std::size_t offered = 1;
+    uint32_t mostDeletedByOnePicture = 0;
+    for (int i = 0; i < 2000; ++i) {
+        source.time = fromOleDate(*toOleDate(source.time) + 1.0 / 86400).value();
+        ++offered;
+        const uint32_t files = stats().total;
+        ASSERT_EQ(record(static_cast<uint8_t>(offered % 32 + 1), 100), -1) << "picture " << offered;
+        // One picture never waits for the whole rotation (a picture may also begin a file).
+        mostDeletedByOnePicture = std::max(mostDeletedByOnePicture, files + 1 - stats().total);
+    }
+    EXPECT_LE(mostDeletedByOnePicture, 20u);
+
+    // Every picture offered is in the files recorded since, in order.
+    std::vector<uint32_t> kept;
+    std::size_t stored = 0;
+    for (const auto& name : listNames(folder('C'))) {
+        const auto parts = parseImageFileName(name);
+        if (!parts) continue;
+        kept.push_back(parts->number);
+        if (parts->number > kOld)
+            stored += static_cast<std::size_t>(readImageFile(folder('C') / name).count());
+    }
+    EXPECT_EQ(stored, offered);
+    // The files left are the newest ones, with no gap, within the quota.
     ASSERT_FALSE(kept.empty());
-    ASSERT_GT(*kept.begin(), 1u); // the rotation ran
-    // Exactly the newest pictures are left: the ones from the oldest kept to the last, each once.
-    EXPECT_EQ(*kept.rbegin(), seq);
-    EXPECT_EQ(kept.size(), seq - *kept.begin() + 1);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept.back() - kept.front() + 1, kept.size());
+    EXPECT_GT(kept.front(), 2800u);
+    EXPECT_LT(recorder->state().gUnitUsed, recorder->state().gUnitQuota);
+    EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(qz::dirSpace(dir / "C" / "ZARUZUDU")));
     EXPECT_TRUE(display.banners.empty());
 }
 
@@ -302,9 +475,12 @@ TEST_F(RecordingTest, ScanOrdersFilesByDayThenNumberAndFollowsTheNewestToItsUnit
     EXPECT_EQ(stats().unitOldest[1], 1u);
     EXPECT_EQ(stats().unitNewest[1], 3u);
 
-    // Today's first image goes on from the newest file's unit with the next number.
+    // Today's first image goes on from the newest file's unit, with the number after the newest
+    // one in use: 5, dated earlier, was begun after 3 (numbers are taken in order, and the clock
+    // was set back), so never the missing 4, which would sort behind 5 in the rotation.
     ASSERT_EQ(record(1, 100), -1);
-    EXPECT_TRUE(fs::exists(file('D', 4)));
+    EXPECT_TRUE(fs::exists(file('D', 6)));
+    EXPECT_FALSE(fs::exists(file('D', 4)));
 }
 
 TEST_F(RecordingTest, AFullUnitHandsOverToTheNextAndThenTheOldestFilesAreDeleted)

@@ -1,0 +1,40 @@
+// What the recording benchmarks give the recorder besides the disk: a fresh folder, a stamp that
+// stores the picture as it came, and a display that only prints the banners.
+#pragma once
+
+#include "station/core/recording/RecordingPorts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace qz::bench {
+
+inline std::filesystem::path benchDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "norv-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+class NoStamp : public ImageStamper {
+public:
+    std::optional<std::span<const uint8_t>> stamp(std::span<const uint8_t> jpeg, std::span<uint8_t>, uint8_t,
+        std::string_view, std::string_view) override
+    {
+        return jpeg;
+    }
+};
+
+class NoDisplay : public RecordingDisplay {
+public:
+    void alertError(const std::string& text, bool) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool errorBannerBlinking() const override { return false; }
+    void setDiskPanelText(const std::string&) override { }
+    void hideRecPanel() override { }
+    void hideCameraIndicators(int) override { }
+    void logEvent(const std::string&) override { }
+};
+
+} // namespace qz::bench
