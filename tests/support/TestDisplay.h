@@ -43,10 +43,12 @@ inline bool running(QProcess& process)
     return process.state() == QProcess::Running;
 }
 
-// An Xvfb of its own, ended with the object. Its display number is taken from a range kept for
-// these tests and held by a lock file until the server has ended: a number that Xvfb picks itself
-// (-displayfd alone) may be one another server gave up a moment ago and is still tearing down,
-// and that server's last clean-up then removes the new server's socket under its clients.
+// An Xvfb of its own, ended with the object. It never resets: an X server resets when its last
+// client leaves, and closes every client it accepted meanwhile, so a program that connected just
+// as an xdotool call ended would be told it could not connect. Its display number is taken from
+// a range kept for these tests and held by a lock file until the server has ended: a number that
+// Xvfb picks itself (-displayfd alone) may be one another server gave up a moment ago and is
+// still tearing down, and that server's last clean-up then removes the new server's socket file.
 class TestDisplay {
 public:
     TestDisplay() = default;
@@ -100,7 +102,8 @@ private:
     {
         const QString display = ":" + QString::number(number);
         xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start("Xvfb", { display, "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp" });
+        xvfb_.start(
+            "Xvfb", { display, "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset" });
         if (!xvfb_.waitForStarted(60000)) return false;
         QElapsedTimer waited;
         waited.start();
