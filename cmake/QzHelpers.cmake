@@ -5,10 +5,12 @@
 # programs it starts.
 file(STRINGS ${CMAKE_SOURCE_DIR}/tests/lsan.supp QZ_LSAN_LINES REGEX "^leak:")
 string(JOIN "\\n" QZ_LSAN_TEXT ${QZ_LSAN_LINES})
+# They are the set-up file's own definitions, so that the test sources' compile lines name no
+# path of the checkout and a compiler cache serves them in any clone.
 function(qz_test_program_setup target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestProgram.cpp)
-  target_compile_definitions(${target} PRIVATE QZ_LSAN_SUPPRESSIONS="${QZ_LSAN_TEXT}\\n"
-    QZ_LSAN_FILE="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/TestProgram.cpp PROPERTIES
+    COMPILE_DEFINITIONS "QZ_LSAN_SUPPRESSIONS=\"${QZ_LSAN_TEXT}\\n\";QZ_LSAN_FILE=\"${CMAKE_SOURCE_DIR}/tests/lsan.supp\"")
 endfunction()
 
 function(qz_add_test name)
