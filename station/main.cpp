@@ -69,12 +69,14 @@ int main(int argc, char** argv)
     // does, without powering the machine off. Taken from the start, so that a signal during
     // start-up is not a crash either. A signal is only seen from an event loop: before the main
     // window that is a start-up question waiting for its answer, with nothing begun yet, so the
-    // station ends there.
+    // station ends there. Once it has ended, it ends with 0 whatever signal follows.
     qz::FrmMasterWindow* mainWindow = nullptr;
-    qz::StopSignals stopSignals([&mainWindow](int) {
-        if (!mainWindow) std::exit(0);
-        mainWindow->endOnStopSignal();
-    });
+    qz::StopSignals stopSignals(
+        [&mainWindow](int) {
+            if (!mainWindow) std::exit(0);
+            mainWindow->endOnStopSignal();
+        },
+        qz::StopSignals::Afterwards::Ignored);
     qz::installQtTranslation(app);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;

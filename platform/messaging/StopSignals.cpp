@@ -32,12 +32,14 @@ struct StopSignals::Impl {
     int fds[2] = { -1, -1 };
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void(int)> onStop;
+    Afterwards afterwards = Afterwards::DefaultAction;
 };
 
-StopSignals::StopSignals(std::function<void(int signal)> onStop)
+StopSignals::StopSignals(std::function<void(int signal)> onStop, Afterwards afterwards)
     : impl_(std::make_unique<Impl>())
 {
     impl_->onStop = std::move(onStop);
+    impl_->afterwards = afterwards;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, impl_->fds) != 0) return;
     gWriteEnd = impl_->fds[1];
     impl_->notifier = std::make_unique<QSocketNotifier>(impl_->fds[0], QSocketNotifier::Read);
@@ -58,7 +60,7 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop)
 StopSignals::~StopSignals()
 {
     for (int s : kSignals)
-        ::signal(s, SIG_DFL);
+        ::signal(s, impl_->afterwards == Afterwards::Ignored ? SIG_IGN : SIG_DFL);
     gWriteEnd = -1;
     impl_->notifier.reset();
     for (int fd : impl_->fds)

@@ -10,9 +10,17 @@ namespace qz {
 
 class StopSignals {
 public:
+    // What the signals do once this object is gone.
+    enum class Afterwards {
+        DefaultAction,
+        // A program that has ended in order stays so: a signal that follows while it tears down
+        // does not turn its exit into a death by that signal.
+        Ignored,
+    };
     // onStop runs on the thread that made this object, with the signal's number, once per signal.
-    explicit StopSignals(std::function<void(int signal)> onStop);
-    ~StopSignals(); // the signals' default actions come back
+    explicit StopSignals(
+        std::function<void(int signal)> onStop, Afterwards afterwards = Afterwards::DefaultAction);
+    ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -175,6 +176,12 @@ void qzSelectText(QWidget* box)
         Qt::QueuedConnection);
 }
 
+bool focusArrives(const QEvent* event)
+{
+    return event->type() == QEvent::FocusIn
+        && static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+}
+
 int keyAsciiOf(const QKeyEvent& event)
 {
     switch (event.key()) {
@@ -199,11 +206,11 @@ void popUpContextMenu(QLineEdit* box, const QPoint& at, const std::function<void
 {
     QMenu* menu = box->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The paste is the entry that shows the paste key, in whatever language the menu speaks.
-    const QString pasteKey
-        = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    // The paste is the box's own "&Paste", in whatever language the menu speaks; the paste key
+    // after a tab is left out where the desktop hides shortcuts in context menus.
+    const QString paste = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
-        if (!action->text().endsWith(pasteKey)) continue;
+        if (action->text().section(QLatin1Char('\t'), 0, 0) != paste) continue;
         QObject::disconnect(action, &QAction::triggered, box, nullptr);
         QPointer<QLineEdit> guard(box);
         QObject::connect(action, &QAction::triggered, box, [guard, typeKey] {

@@ -35,6 +35,11 @@ void qzKeyPressTime(QLineEdit* box, int& keyAscii, QWidget* next);
 // rich text edits.
 void qzSelectText(QWidget* box);
 
+// Whether the event brings the focus to a box anew, for select-all on focus: the focus that comes
+// back to the box as its own context menu closes is none, so a paste chosen there ("Colar") leaves
+// the cursor after the pasted text, as the paste keys do.
+bool focusArrives(const QEvent* event);
+
 // The character code of a key press as the filters take it, or -1 for keys the filters never see
 // (navigation, function keys, Tab, Escape, shortcuts with Ctrl or Alt).
 int keyAsciiOf(const QKeyEvent& event);

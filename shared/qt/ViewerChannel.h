@@ -18,6 +18,10 @@ std::string viewerSocketName(const Paths& paths);
 
 inline constexpr const char* kViewerRaiseRequest = "raise\n";
 
+// The environment variable by which the station tells the viewer it starts the name of its screen,
+// where the viewer then opens.
+inline constexpr const char* kViewerScreenVariable = "NORV_VIEWER_SCREEN";
+
 // Asks the running viewer to come to the front; false when none answers.
 bool requestViewerRaise(const QString& name);
 

@@ -31,6 +31,7 @@ FrmMaster* gInstance = nullptr;
 
 constexpr int kStationWidthPixels = 1024;
 constexpr int kStationHeightPixels = 768;
+constexpr const char* kNoSecondScreenText = "Monitor_2: não há segundo monitor, as janelas abrem no primeiro";
 
 void deleteFilesIn(const fs::path& folder)
 {
@@ -71,12 +72,19 @@ FrmMaster* FrmMaster::instance()
 
 void FrmMaster::placeOnStationScreen()
 {
-    // "Monitor_2": on the second screen where the display has one, else right of the first.
     const int width = pixelsToTwips(kStationWidthPixels);
     const int height = pixelsToTwips(kStationHeightPixels);
     std::pair<int, int> origin { 0, 0 };
-    if (gCommandLine.gMonitorNumber != 1)
-        origin = view_.secondScreenOrigin().value_or(std::pair<int, int> { width, 0 });
+    if (gCommandLine.gMonitorNumber != 1) {
+        if (const auto second = view_.secondScreenOrigin()) {
+            origin = *second;
+        } else {
+            // Right of the only screen, the station and its bars would be out of sight: it works on
+            // that screen, as without the switch.
+            gCommandLine.gMonitorNumber = 1;
+            qzAccessEventLog(EventLogAppend, kNoSecondScreenText, {});
+        }
+    }
     view_.placeWindow(origin.first, origin.second, width, height);
 }
 

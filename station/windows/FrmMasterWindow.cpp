@@ -3,6 +3,7 @@
 #include "platform/draw/PictureBox.h"
 #include "platform/messaging/QtWindow.h"
 #include "shared/Twips.h"
+#include "shared/qt/DesktopWindows.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/WinColour.h"
 #include "station/windows/FrmAbertura.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
-#include <QWindow>
 
 #include <cmath>
 
@@ -53,13 +53,9 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
 {
     setObjectName("FrmMaster");
     setStationMainWindow(this);
-    // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges:
-    // no window manager's frame around it, and no desktop panel over it while the operator works
-    // in the station. Another program that takes over (the viewer it starts) comes over it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
-    });
+    // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges.
+    holdWholeScreen(this);
+    keepDialogsRestored(this);
     qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);

@@ -37,14 +37,24 @@ std::unique_ptr<Timer> QtTimers::createTimer()
     return std::make_unique<QtTimer>();
 }
 
-int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args)
+int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& environment)
 {
     if (!program.is_absolute()) return 0;
+    QProcess process;
+    process.setProgram(QString::fromStdString(program.string()));
     QStringList list;
     for (const auto& a : args)
         list << QString::fromStdString(a);
+    process.setArguments(list);
+    if (!environment.empty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment)
+            variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(variables);
+    }
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(program.string()), list, QString(), &pid)) return 0;
+    if (!process.startDetached(&pid)) return 0;
     return pid;
 }
 

@@ -6,6 +6,10 @@
 #include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qz::inline station {
 
 // Each box opens over the window that waits for it (the open modal one, else the main window),
@@ -24,8 +28,10 @@ public:
     std::unique_ptr<Timer> createTimer() override;
 };
 
-// Starts the program at an absolute path, detached; its process id, 0 when it did not start.
-int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+// Starts the program at an absolute path, detached, with the station's environment and the
+// variables given; its process id, 0 when it did not start.
+int64_t startDetachedProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // The colour depth of the screen the window of a device context is on (the first screen when no
 // window has that handle): what the system library reports as the device context's depth.

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWidget>
 
@@ -17,11 +17,11 @@ inline bool pasteFromContextMenu(QWidget* box)
     QApplication::sendEvent(box, &menuEvent);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return false;
-    // The paste is the entry that shows the paste key, in whatever language the menu speaks.
-    const QString pasteKey = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    // The paste is the line edit's "&Paste" in whatever language the menu speaks, with or without
+    // the paste key after a tab (desktops may hide the keys in context menus).
     QAction* paste = nullptr;
     for (QAction* action : menu->actions())
-        if (action->text().endsWith(QLatin1Char('\t') + pasteKey)) paste = action;
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) paste = action;
     if (paste) paste->trigger();
     menu->close();
     return paste != nullptr;

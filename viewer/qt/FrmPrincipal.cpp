@@ -1,6 +1,7 @@
 #include "viewer/qt/FrmPrincipal.h"
 
 #include "platform/draw/PictureBox.h"
+#include "shared/qt/DesktopWindows.h"
 #include "shared/qt/FileDialogs.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/KeyFilters.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -105,8 +107,12 @@ FrmPrincipal::FrmPrincipal(const Paths& paths, MessageBoxes& boxes, Calendar::To
     setObjectName("FrmPrincipal");
     setTag(this, 34);
     setFixedSize(kWindowWidth, kWindowHeight);
+    // A window manager's title bar would push the playback bar below a 1024 x 768 screen.
+    holdWholeScreen(this);
+    keepDialogsRestored(this);
     buildMosaic();
     buildFolderBar();
+    buildWindowButtons();
     buildSearchPanel();
     buildResultPanels();
     buildPlaybackBar();
@@ -136,7 +142,7 @@ void FrmPrincipal::buildFolderBar()
 {
     frmTop_ = new QFrame(this);
     frmTop_->setObjectName("FrmTop");
-    frmTop_->setGeometry(203, 4, 812, 30);
+    frmTop_->setGeometry(203, 4, 756, 30);
     auto* label = new QLabel(frmTop_);
     setTag(label, 2);
     // Wider than the original's 110 pixels so that "Pasta das imagens" fits with room before the
@@ -144,9 +150,22 @@ void FrmPrincipal::buildFolderBar()
     label->setGeometry(4, 6, 116, 18);
     cmbPastaImagem_ = new QComboBox(frmTop_);
     cmbPastaImagem_->setObjectName("CmbPastaImagem");
-    cmbPastaImagem_->setGeometry(124, 3, 644, 24);
-    mbPastaImagem_ = toolButton(frmTop_, "...", { 774, 3, 32, 24 });
+    cmbPastaImagem_->setGeometry(124, 3, 588, 24);
+    mbPastaImagem_ = toolButton(frmTop_, "...", { 718, 3, 32, 24 });
     mbPastaImagem_->setObjectName("Mb_PastaImagem");
+}
+
+void FrmPrincipal::buildWindowButtons()
+{
+    // What the window manager's title bar offered before the window gave it up.
+    auto* minimize = toolButton(this, QString(), { 963, 7, 24, 24 });
+    minimize->setObjectName("MinimizeButton");
+    minimize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+    connect(minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
+    auto* close = toolButton(this, QString(), { 991, 7, 24, 24 });
+    close->setObjectName("CloseButton");
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
 }
 
 void FrmPrincipal::buildSearchPanel()

@@ -55,6 +55,7 @@ protected:
 
 private:
     void buildFolderBar();
+    void buildWindowButtons();
     void buildSearchPanel();
     void buildResultPanels();
     void buildPlaybackBar();

@@ -23,7 +23,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn) {
+        if (focusArrives(event)) {
             qzSelectText(box_);
             return false;
         }

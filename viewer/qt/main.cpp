@@ -3,6 +3,7 @@
 #include "platform/paths/Paths.h"
 #include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
+#include "shared/qt/DesktopWindows.h"
 #include "shared/qt/QtMessageBox.h"
 #include "shared/qt/QtTranslation.h"
 #include "shared/qt/ViewerChannel.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         window.activateWindow();
     });
     window.load();
+    // On the screen of the station that started it.
+    qz::placeOnScreen(&window, qz::screenNamed(qEnvironmentVariable(qz::kViewerScreenVariable)));
     window.show();
     return app.exec();
 }

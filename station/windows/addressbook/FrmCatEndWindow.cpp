@@ -143,7 +143,7 @@ void FrmCatEditWindow::reject()
 
 bool FrmCatEditWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (focusArrives(event)) {
         for (const auto& [field, box] : boxes_)
             if (box == watched) qzSelectText(box);
     }

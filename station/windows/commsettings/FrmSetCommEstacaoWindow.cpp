@@ -213,7 +213,7 @@ void FrmSetCommEstacaoWindow::showEvent(QShowEvent* event)
 
 bool FrmSetCommEstacaoWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (focusArrives(event))
         if (auto* box = qobject_cast<QLineEdit*>(watched)) qzSelectText(box);
     return QDialog::eventFilter(watched, event);
 }

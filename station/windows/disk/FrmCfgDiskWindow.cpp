@@ -190,7 +190,7 @@ bool FrmCfgDiskWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == slider_
         && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
         controller_.SliderReserve_Release();
-    if (watched == alertBox_ && event->type() == QEvent::FocusIn) qzSelectText(alertBox_);
+    if (watched == alertBox_ && focusArrives(event)) qzSelectText(alertBox_);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -59,7 +59,7 @@ FrmLoginWindow::~FrmLoginWindow()
 
 bool FrmLoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == user_ || watched == password_))
+    if (focusArrives(event) && (watched == user_ || watched == password_))
         qzSelectText(static_cast<QWidget*>(watched));
     if (watched == password_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -3,6 +3,9 @@
 #include "platform/paths/Paths.h"
 #include "shared/qt/ViewerChannel.h"
 #include "station/windows/QtServices.h"
+#include "station/windows/StationScreen.h"
+
+#include <QScreen>
 
 namespace qz::inline station {
 
@@ -23,7 +26,13 @@ bool QtViewerProcess::bringToFront()
 
 int64_t QtViewerProcess::start(const std::filesystem::path& program, const std::vector<std::string>& args)
 {
-    return startDetachedProgram(program, args);
+    return startDetachedProgram(program, args, environment());
+}
+
+std::vector<std::pair<std::string, std::string>> QtViewerProcess::environment() const
+{
+    const QScreen* screen = stationScreen();
+    return { { kViewerScreenVariable, screen ? screen->name().toStdString() : std::string() } };
 }
 
 } // namespace qz::station

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qz::inline station {
 
 class QtViewerProcess final : public ViewerProcess {
@@ -16,6 +20,9 @@ public:
 
     bool bringToFront() override;
     int64_t start(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+    // What the viewer started is told besides the station's environment: the name of the
+    // station's screen, where it opens ("Monitor_2": the second screen).
+    std::vector<std::pair<std::string, std::string>> environment() const;
 
 private:
     QString socketName_;

@@ -177,3 +177,21 @@ TEST(StopSignals, SignalsBecomeCallsOnTheEventLoop)
     ::sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
+
+// A program that has ended in order asks for the signals to be ignored from then on: one that
+// comes while it tears down no longer kills it.
+TEST(StopSignals, AnEndedProgramIgnoresTheSignalsThatFollow)
+{
+    app();
+    {
+        qz::StopSignals stop([](int) {}, qz::StopSignals::Afterwards::Ignored);
+    }
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << signal;
+    }
+    ASSERT_EQ(::raise(SIGTERM), 0); // still here
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        ::signal(signal, SIG_DFL);
+}

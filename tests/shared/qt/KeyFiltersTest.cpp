@@ -173,6 +173,14 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
         { "Ctrl+V", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); } },
         { "Shift+Insert", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); } },
         { "the context menu", [](QLineEdit* box) { ASSERT_TRUE(qz::test::pasteFromContextMenu(box)); } },
+        // Desktop themes that hide the keys in context menus leave the paste entry's text alone.
+        { "the context menu without its keys",
+            [](QLineEdit* box) {
+                QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, true);
+                const bool pasted = qz::test::pasteFromContextMenu(box);
+                QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
+                ASSERT_TRUE(pasted);
+            } },
     };
     for (const auto& c : cases)
         for (const auto& [way, paste] : ways) {
@@ -184,6 +192,31 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
             EXPECT_EQ(box.text(), c.shown) << c.pasted.toStdString() << " with " << way;
             EXPECT_FALSE(box.acceptDrops());
         }
+}
+
+// A box that selects its text when the focus arrives keeps the cursor after text pasted from its
+// context menu, as after the paste keys: the focus that comes back as the menu closes is no arrival.
+TEST_F(TwoBoxes, TheMenusPasteLeavesTheCursorAfterThePastedText)
+{
+    struct SelectOnFocus : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (qz::focusArrives(event)) qz::qzSelectText(static_cast<QWidget*>(watched));
+            return false;
+        }
+    } selectOnFocus;
+    qz::installKeyFilter(second, qz::KeyFilter::Numeric);
+    second->installEventFilter(&selectOnFocus);
+    second->setText(QStringLiteral("55"));
+    second->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(second->selectedText(), QStringLiteral("55")); // the focus arrived
+    type(second, QStringLiteral("1"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("9x8"));
+    ASSERT_TRUE(qz::test::pasteFromContextMenu(second));
+    QApplication::processEvents();
+    type(second, QStringLiteral("7"));
+    EXPECT_EQ(second->text(), QStringLiteral("1987"));
 }
 
 // A focused box goes away with its filter: the focus change it sends while being destroyed (no

@@ -31,6 +31,7 @@ public:
     int screenHeightPixels() const override { return height; }
     QZ_HWND handle() override { return hwnd_; }
     void placeWindow(int left, int top, int w, int h) override { placed = { left, top, w, h }; }
+    std::optional<std::pair<int, int>> secondScreenOrigin() const override { return second; }
     void showSplash() override
     {
         events_.push_back("splash");
@@ -44,6 +45,7 @@ public:
     void endProgram() override { events_.push_back("end"); }
 
     int twips = 15, width = 1024, height = 768;
+    std::optional<std::pair<int, int>> second;
     std::array<int, 4> placed {};
     std::function<void()> onHide;
     std::function<void()> onSplash;
@@ -193,6 +195,7 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     fs::create_directories(programDir() / "TEMP");
     writeFile(programDir() / "TEMP" / "qzZipTmp.ZIP", "old");
 
+    view.second = std::pair<int, int> { 15360, 0 };
     for (uint8_t monitor : { 1, 2 }) {
         gCommandLine.gMonitorNumber = monitor;
         FrmMaster master(view);
@@ -208,6 +211,25 @@ TEST_F(FrmMasterTest, LoadPlacesTheWindowAndSetsTheInitialState)
     EXPECT_EQ(gMosaic.gCameraSignalOk[32], -1);
     EXPECT_EQ(gLink.gModemState, 2);
     EXPECT_EQ(gMaster.gAppState, 0);
+}
+
+// "Monitor_2" on a display of one screen: the station works on that screen, its bars too, and the
+// log says why once.
+TEST_F(FrmMasterTest, Monitor2WithoutASecondScreenOpensOnTheFirst)
+{
+    gCommandLine.gMonitorNumber = 2;
+    FrmMaster master(view);
+    ASSERT_TRUE(master.Form_Initialize());
+    master.Form_Load();
+    EXPECT_EQ(view.placed, (std::array<int, 4> { 0, 0, 15360, 11520 }));
+    EXPECT_EQ(gCommandLine.gMonitorNumber, 1);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.starts_with("Monitor_2: "); }),
+        1)
+        << ::testing::PrintToString(lines);
+    master.Form_Unload();
+    gCommandLine.gMonitorNumber = 1;
 }
 
 TEST_F(FrmMasterTest, FirstActivationStartsTheStationOnce)

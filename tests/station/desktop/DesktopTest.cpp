@@ -1,7 +1,9 @@
 // The station's main window as the program builds it, on an X display of its own (Xvfb) under a
 // real window manager (openbox), with a desktop panel along the screen's foot.
 #include "platform/TempDir.h"
+#include "shared/qt/DesktopWindows.h"
 #include "station/StationFakes.h"
+#include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationFile.h"
 #include "station/core/StationText.h"
@@ -12,6 +14,7 @@
 #include "station/windows/toolbars/SlideBars.h"
 #include "station/wiring/StationWiring.h"
 #include "support/TestDisplay.h"
+#include "viewer/qt/FrmPrincipal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -226,6 +230,149 @@ TEST_F(UnderAWindowManager, MessageBoxesShowOverTheStation)
         EXPECT_TRUE(seen) << (overADialog ? "over a dialog" : "over the main window");
     }
     stationServices().msgBoxes = &boxes;
+}
+
+// Whether the window manager shows the window (its X state is "Normal", not "Iconic").
+bool shownByTheWindowManager(const QWidget& window)
+{
+    QProcess xprop;
+    xprop.start("xprop", { "-id", QString::number(window.winId()), "WM_STATE" });
+    xprop.waitForFinished(60000);
+    return xprop.readAllStandardOutput().contains("Normal");
+}
+
+// The viewer as its program builds it, on a folder with no images.
+class ViewerWindow {
+public:
+    explicit ViewerWindow(const fs::path& root, MessageBoxes& boxes)
+        : paths_(PathSettings { root, root, { { 'C', root / "c" } } })
+        , window(paths_, boxes, [] {
+            return DateTime { 2010, 3, 5, 12, 0, 0 };
+        })
+    {
+        window.initialize();
+        window.load();
+        placeOnScreen(&window, QGuiApplication::primaryScreen());
+    }
+
+private:
+    Paths paths_;
+
+public:
+    viewer::FrmPrincipal window;
+};
+
+// The viewer keeps its whole 1024 x 768 screen as the station does: no frame, its corner the
+// screen's, and the playback bar at its foot on the screen and above the panel.
+TEST_F(UnderAWindowManager, TheViewerKeepsTheWholeScreen)
+{
+    Panel panel;
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 60000));
+
+    ViewerWindow viewer(root.path(), boxes);
+    viewer::FrmPrincipal& window = viewer.window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
+    EXPECT_EQ(window.geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(window.frameGeometry(), window.geometry());
+    for (const char* name : { "FrmBottom", "FrmLeft", "FrmTop", "MinimizeButton", "CloseButton" }) {
+        const QWidget* part = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(part) << name;
+        EXPECT_TRUE(
+            window.screen()->geometry().contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())))
+            << name;
+    }
+    const QRect foot(0, 768 - 30, 1024, 30);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return greenPixels(window.screen()->grabWindow(0).toImage(), foot) == 0; }, 10000))
+        << greenPixels(window.screen()->grabWindow(0).toImage(), foot) << " green pixels";
+
+    // Its own buttons stand for the title bar's.
+    window.findChild<QToolButton*>("MinimizeButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownByTheWindowManager(window); }, 10000));
+    window.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownByTheWindowManager(window); }, 10000));
+    window.findChild<QToolButton*>("CloseButton")->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A dialog the window manager minimises (openbox offers it a button for that, and takes the
+// dialog's main window along) comes back at once, and the main window with it: neither program
+// can lose its main window behind a minimised dialog. What the program minimises itself stays so.
+TEST_F(UnderAWindowManager, AMinimisedDialogLeavesItsMainWindowOnScreen)
+{
+    FrmMasterWindow station;
+    const StationWiring wiring(station);
+    ASSERT_TRUE(station.initialize());
+    gMaster.gAppState = 2;
+    ViewerWindow viewer(root.path(), boxes);
+    struct Case {
+        const char* program;
+        QWidget* main;
+        std::function<QDialog*()> dialog;
+    };
+    const Case cases[] = {
+        { "station", &station, [&] { return new QDialog(&station); } },
+        { "viewer", &viewer.window, [&] { return new QDialog(&viewer.window); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        c.main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.main, 60000));
+        for (const bool modal : { true, false }) {
+            std::unique_ptr<QDialog> dialog(c.dialog());
+            dialog->setModal(modal);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 60000));
+            if (!modal) {
+                // The program's own minimise ("Minimiza" of the station) takes the dialog along.
+                c.main->showMinimized();
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return dialog->isMinimized() && !shownByTheWindowManager(*dialog); }, 10000))
+                    << dialog->isMinimized() << shownByTheWindowManager(*dialog) << c.main->isMinimized()
+                    << shownByTheWindowManager(*c.main);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !shownByTheWindowManager(*c.main); }, 10000));
+                QApplication::processEvents(); // a restore the dialog's minimise might have queued
+                EXPECT_TRUE(c.main->isMinimized());
+                EXPECT_FALSE(shownByTheWindowManager(*c.main));
+                c.main->showNormal();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return shownByTheWindowManager(*c.main) && shownByTheWindowManager(*dialog)
+                            && !c.main->isMinimized() && !dialog->isMinimized();
+                    },
+                    10000))
+                    << dialog->isMinimized() << shownByTheWindowManager(*dialog) << c.main->isMinimized()
+                    << shownByTheWindowManager(*c.main);
+            }
+            gDisplay->xdotool({ "windowminimize", QString::number(dialog->winId()) });
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return shownByTheWindowManager(*c.main) && shownByTheWindowManager(*dialog)
+                        && !c.main->isMinimized() && !dialog->isMinimized();
+                },
+                10000))
+                << (modal ? "modal" : "modeless") << ": main window "
+                << (shownByTheWindowManager(*c.main) ? "shown" : "hidden") << ", dialog "
+                << (shownByTheWindowManager(*dialog) ? "shown" : "hidden");
+        }
+        c.main->hide();
+    }
+}
+
+// "Monitor_2" on a display of one screen: the station opens on that screen, whole.
+TEST_F(UnderAWindowManager, Monitor2OnOneScreenKeepsTheStationOnIt)
+{
+    gCommandLine.gMonitorNumber = 2;
+    FrmMasterWindow window;
+    const StationWiring wiring(window);
+    ASSERT_TRUE(window.initialize());
+    gMaster.gAppState = 2;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
+    EXPECT_EQ(window.frameGeometry(), QRect(0, 0, 1024, 768));
+    gCommandLine.gMonitorNumber = 1;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sys/types.h>
 
 namespace qz::test {
 namespace {
@@ -194,6 +195,33 @@ TEST_F(NorvmonProcess, TerminationIsAnOrderlyEnd)
     const std::string log = readFile(eventLogPath(1));
     EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
     EXPECT_EQ(count(log, "] Desligou o sistema"), 2u) << log; // two starts, two orderly ends
+}
+
+// Stop signals that keep coming after the first, as from an impatient operator or a session that
+// ends, change nothing: the station ends in order once and exits with 0, also when one comes
+// while the ended program tears down.
+TEST_F(NorvmonProcess, FurtherStopSignalsChangeNoExitStatus)
+{
+    prepareFolder();
+    for (int run = 1; run <= 3; ++run) {
+        QProcess process;
+        start(process, {});
+        ASSERT_TRUE(waitUntil([&] {
+            return count(readFile(eventLogPath(1)), "] Carregou o sistema") == static_cast<std::size_t>(run)
+                || process.state() != QProcess::Running;
+        })) << run;
+        const auto pid = static_cast<pid_t>(process.processId());
+        ASSERT_GT(pid, 0);
+        // Signals until the process has ended; none once it is reaped, when its number may be another's.
+        while (process.state() != QProcess::NotRunning && !process.waitForFinished(1))
+            ::kill(pid, SIGTERM);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << run;
+        EXPECT_EQ(process.exitCode(), 0) << run;
+    }
+    const std::string log = readFile(eventLogPath(1));
+    EXPECT_EQ(count(log, "] Desligou o sistema"), 3u) << log;
+    loadStationConfig();
+    EXPECT_EQ(gStationConfig.runningFlag, 0);
 }
 
 // Connected to the demo server on a display of its own, the station ended by SIGTERM writes the

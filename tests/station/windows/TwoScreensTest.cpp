@@ -1,5 +1,7 @@
 // The station on a display of two screens side by side, the first wider than the station (the
 // test runs on an offscreen display set up so).
+#include "shared/qt/DesktopWindows.h"
+#include "shared/qt/ViewerChannel.h"
 #include "station/StationFakes.h"
 #include "station/core/CommandLine.h"
 #include "station/core/MasterState.h"
@@ -14,6 +16,7 @@
 #include "station/windows/adjust/FrmSourceWindow.h"
 #include "station/windows/ctlpanel/FrmCtlPanelWindow.h"
 #include "station/windows/log/FrmLogWindow.h"
+#include "station/windows/toolbars/QtViewerProcess.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -147,6 +150,31 @@ TEST_F(TwoScreens, EveryWindowOpensOnTheStationsScreen)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     stationServices().msgBoxes = &boxes;
+}
+
+// The viewer the station starts opens on the station's screen: the station names it in the
+// viewer's environment, and the viewer finds it by that name and opens at its corner.
+TEST_F(TwoScreens, TheViewerOpensOnTheStationsScreen)
+{
+    ASSERT_NE(second, nullptr);
+    FrmMasterWindow window;
+    ASSERT_TRUE(window.initialize());
+    window.show();
+    ASSERT_EQ(window.screen(), second);
+
+    const auto environment = QtViewerProcess(QStringLiteral("norv-two-screens-test")).environment();
+    ASSERT_EQ(environment.size(), 1u);
+    EXPECT_EQ(environment[0].first, kViewerScreenVariable);
+    const QString name = QString::fromStdString(environment[0].second);
+    EXPECT_EQ(name, second->name());
+
+    QWidget viewerWindow;
+    viewerWindow.setFixedSize(1024, 768);
+    placeOnScreen(&viewerWindow, screenNamed(name));
+    viewerWindow.show();
+    EXPECT_EQ(viewerWindow.screen(), second);
+    EXPECT_EQ(viewerWindow.pos(), second->geometry().topLeft());
+    EXPECT_EQ(screenNamed(QString()), QGuiApplication::primaryScreen()); // a viewer started by hand
 }
 
 } // namespace

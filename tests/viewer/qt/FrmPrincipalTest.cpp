@@ -131,8 +131,7 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
     };
     const Case cases[] = {
         { "00:00:00", { "<BS>", "<^A>", "09:43:00" }, "09:43:00" },
-        { "00:00:00", { "<^A>", "094300" }, "09:43:00" },
-        { "", { "094300" }, "09:43:00" },
+        { "00:00:00", { "<^A>", "094300" }, "09:43:00" }, { "", { "094300" }, "09:43:00" },
         { "", { "9:43" }, "94:3" }, // the colons come from the filter, never from the operator
         { "12:34:56", { "<BS>", "<BS>", "<BS>", "05" }, "12:34:05" },
         { "12:34:56", { "<BS>", "<BS>", "<BS>", "<BS>", "<BS>", "4" }, "12:4" },
@@ -140,10 +139,13 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
         { "12:34:56", { "<^A>", "<^V>09:43:00" }, "09:43:00" },
         { "12:34:56", { "<^A>", "<^V>ab" }, "12:34:56" }, // letters, pasted or typed, change nothing
         { "12:34:56", { "<^A>", "<menu>ab" }, "12:34:56" }, // nor from the context menu's paste
-        { "", { "<menu>1a2b3" }, "12:3" },
-        { "", { "<^V>1a2b3" }, "12:3" },
+        { "", { "<menu>1a2b3" }, "12:3" }, { "", { "<^V>1a2b3" }, "12:3" },
+        { "", { "1", "<^V>9x8", "7" }, "19:87:" },
+        { "", { "1", "<menu>9x8", "7" }, "19:87:" }, // the menu's paste leaves the cursor after it too
     };
     auto* box = child<QLineEdit>("TxtHorarioDE");
+    box->setFocus(); // as the operator's box, which selects its text when the focus arrives
+    QApplication::processEvents();
     for (const auto& c : cases) {
         box->setText(c.start);
         for (const QString& k : c.keys) {
@@ -157,6 +159,7 @@ TEST_F(Window, TheTimeBoxGivesTheTimeTyped)
             } else if (k.startsWith("<menu>")) {
                 QGuiApplication::clipboard()->setText(k.mid(6));
                 EXPECT_TRUE(qz::test::pasteFromContextMenu(box));
+                QApplication::processEvents(); // what the closed menu leaves queued
             } else
                 QTest::keyClicks(box, k);
         }

@@ -1,0 +1,107 @@
+#include "shared/qt/DesktopWindows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace qz {
+
+namespace {
+
+void restore(QWidget* window)
+{
+    if (window && window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+class DialogRestorer final : public QObject {
+public:
+    explicit DialogRestorer(QWidget* mainWindow)
+        : QObject(mainWindow)
+        , main_(mainWindow)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange) return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow()) return false;
+        // The window system's changes come as spontaneous events, the program's own as sent ones.
+        if (window == main_) {
+            const bool wasMinimised
+                = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+            if (!window->isMinimized())
+                minimisedByProgram_ = false;
+            else if (!wasMinimised)
+                minimisedByProgram_ = !event->spontaneous();
+            return false;
+        }
+        if (!window->isMinimized() || !event->spontaneous() || minimisedByProgram_ || !ownedByMain(window))
+            return false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, dialog = QPointer<QWidget>(window)] {
+                restore(main_);
+                restore(dialog);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    // A window of the main window's, or of one of its dialogs'.
+    bool ownedByMain(const QWidget* window) const
+    {
+        for (const QWidget* owner = window->parentWidget(); owner; owner = owner->window()->parentWidget())
+            if (owner->window() == main_) return true;
+        return false;
+    }
+
+    QWidget* main_;
+    bool minimisedByProgram_ = false;
+};
+
+} // namespace
+
+void holdWholeScreen(QWidget* mainWindow)
+{
+    mainWindow->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, mainWindow,
+        [mainWindow](Qt::ApplicationState state) {
+            if (QWindow* w = mainWindow->windowHandle())
+                w->setFlag(Qt::WindowStaysOnTopHint, state == Qt::ApplicationActive);
+        });
+}
+
+void placeOnScreen(QWidget* window, QScreen* screen)
+{
+    if (!screen) return;
+    const QRect whole = screen->geometry();
+    const QRect free = screen->availableGeometry();
+    const int left = std::max(whole.left(), std::min(free.left(), whole.right() + 1 - window->width()));
+    const int top = std::max(whole.top(), std::min(free.top(), whole.bottom() + 1 - window->height()));
+    window->setScreen(screen);
+    window->move(left, top);
+}
+
+QScreen* screenNamed(const QString& name)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (!name.isEmpty() && screen->name() == name) return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void keepDialogsRestored(QWidget* mainWindow)
+{
+    new DialogRestorer(mainWindow);
+}
+
+} // namespace qz
