@@ -27,12 +27,7 @@ protected:
     // A program folder as "createsys" leaves it, used once, with an empty backup folder.
     void prepareFolder()
     {
-        ASSERT_TRUE(qzCreateSystemFiles(-1));
-        for (int i = 1; i <= 5; ++i)
-            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
-        loadStationConfig();
-        gStationConfig.emptyFlag = 0;
-        saveStationConfig();
+        makeProgramFolder();
         fs::create_directories(backupDir());
         boxes.shown.clear();
     }
