@@ -1,6 +1,6 @@
 #include "viewer/ImageFolders.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "platform/paths/Cp1252.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
@@ -70,7 +70,9 @@ CameraList loadCameraList(const fs::path& folder)
 {
     const auto file = findEntryNoCase(folder, "VIEW.SYS");
     if (!file) return defaultCameraList();
-    const File in = File::open(*file, FileOpen::Read);
+    // A pipe, device or folder in its place, or a file longer than the record, is damaged: the
+    // folder gets the defaults, as without the file.
+    const File in = File::open(*file, FileOpen::Read, stateFileOptions(kViewFileSize));
     if (!in.isOpen()) return defaultCameraList();
     std::array<uint8_t, kViewFileSize> bytes {};
     return cameraListFromViewFile(std::span<const uint8_t>(bytes.data(), in.readSomeAt(0, bytes).bytes));

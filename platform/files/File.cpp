@@ -1,5 +1,6 @@
 #include "platform/files/File.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -81,6 +82,11 @@ File File::open(const std::filesystem::path& path, FileOpen how, FileOptions opt
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             file.close();
             file.error_ = EINVAL;
+            return file;
+        }
+        if (static_cast<uint64_t>(st.st_size) > options.maxSize) {
+            file.close();
+            file.error_ = EFBIG;
             return file;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -169,12 +175,19 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
     const File file = File::open(path, FileOpen::Read, options);
     if (!file.isOpen()) return std::nullopt;
     std::vector<uint8_t> bytes;
+    const uint64_t limit = options.regularOnly ? options.maxSize : UINT64_MAX;
     // The size is a first guess only: the file may grow or shrink while it is read.
-    bytes.resize(static_cast<std::size_t>(file.size().value_or(0)));
+    bytes.resize(static_cast<std::size_t>(std::min(file.size().value_or(0), limit)));
     std::size_t got = file.readSomeAt(0, bytes).bytes;
     if (got == bytes.size()) {
         std::array<uint8_t, 4096> more {};
-        for (std::size_t n; (n = file.readSomeAt(got, more).bytes) > 0; got += n)
+        for (std::size_t n; got < limit
+             && (n = file.readSomeAt(got,
+                             std::span(more).first(
+                                 static_cast<std::size_t>(std::min<uint64_t>(more.size(), limit - got))))
+                         .bytes)
+                 > 0;
+             got += n)
             bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(n));
     }
     bytes.resize(got);

@@ -25,6 +25,9 @@ enum class FileOpen {
 struct FileOptions {
     bool followLinks = true; // false: a link as the last part of the name is refused
     bool regularOnly = false; // true: a folder, device or pipe is refused, without waiting on it
+    // With regularOnly: a file longer than this is refused (EFBIG), and readWholeFile reads no
+    // further.
+    uint64_t maxSize = UINT64_MAX;
     uint32_t createMode = 0666; // permissions of a file it creates, less the process's umask
 };
 
@@ -73,7 +76,8 @@ bool readHandleFully(int fd, uint64_t offset, std::span<uint8_t> data);
 ReadSome readHandleSome(int fd, uint64_t offset, std::span<uint8_t> data);
 bool writeHandleFully(int fd, uint64_t offset, std::span<const uint8_t> data);
 
-// The whole file, as far as it could be read; nothing when it cannot be opened.
+// The whole file, as far as it could be read and no further than options.maxSize; nothing when
+// it cannot be opened.
 std::optional<std::vector<uint8_t>> readWholeFile(
     const std::filesystem::path& path, FileOptions options = {});
 // Writes the bytes as the whole file (FileOpen::Replace, ::CreateNew) or at its end

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/StateFile.h"
 #include "platform/paths/Cp1252.h"
 
 #include <algorithm>
@@ -7,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 namespace qz {
 
 namespace {
+
+// A value is a setting of a few hundred bytes: a value file longer than this, or one that is not
+// a regular file, is damaged and reads as no value, without waiting on it.
+constexpr FileOptions kValueFile = stateFileOptions(uint64_t { 1 } << 20);
 
 // Past this an encoded name is cut and told apart by a hash of the whole name, so that it still
 // fits a file-system name.
@@ -130,11 +134,7 @@ bool Registry::createKey(std::string_view key)
 
 std::optional<std::vector<uint8_t>> Registry::read(std::string_view key, std::string_view name) const
 {
-    std::ifstream in(valueFile(key, name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> data { std::istreambuf_iterator<char>(in), {} };
-    if (in.bad()) return std::nullopt;
-    return data;
+    return readWholeFile(valueFile(key, name), kValueFile);
 }
 
 bool Registry::write(std::string_view key, std::string_view name, std::span<const uint8_t> data)
@@ -161,11 +161,8 @@ std::vector<std::vector<uint8_t>> Registry::values(std::string_view key) const
     }
     std::sort(files.begin(), files.end());
     std::vector<std::vector<uint8_t>> out;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        std::vector<uint8_t> data { std::istreambuf_iterator<char>(in), {} };
-        if (in && !in.bad()) out.push_back(std::move(data));
-    }
+    for (const auto& f : files)
+        if (auto data = readWholeFile(f, kValueFile)) out.push_back(std::move(*data));
     return out;
 }
 

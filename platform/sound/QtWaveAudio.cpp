@@ -1,5 +1,7 @@
 #include "platform/sound/QtWaveAudio.h"
 
+#include "platform/files/StateFile.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -12,15 +14,6 @@
 namespace qz {
 
 namespace {
-
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 // Qt has no 24-bit samples: they go out as 32-bit ones.
 QByteArray toPcm(const WaveData& wave, QAudioFormat& format)
@@ -78,7 +71,7 @@ QtWaveAudio::~QtWaveAudio()
 bool QtWaveAudio::open(const std::filesystem::path& file)
 {
     close();
-    const auto bytes = readWholeFile(file);
+    const auto bytes = readWholeFile(file, stateFileOptions(kWaveFileMaxSize));
     if (!bytes) return false;
     auto wave = parseWave(*bytes);
     if (!wave) return false;

@@ -9,6 +9,9 @@
 
 namespace qz {
 
+// The longest wave file there can be: the RIFF head and its 32-bit chunk size.
+constexpr uint64_t kWaveFileMaxSize = 8 + uint64_t { UINT32_MAX };
+
 enum class WaveSampleKind : uint8_t { Unsigned8, Signed16, Signed24, Signed32, Float32 };
 
 struct WaveFormat {

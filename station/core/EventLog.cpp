@@ -1,6 +1,6 @@
 #include "station/core/EventLog.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "platform/paths/Paths.h"
 #include "shared/Cp1252.h"
 #include "shared/LogText.h"
@@ -30,7 +30,7 @@ int currentIndex()
 // The ten characters after the opening bracket of the first line; "" for an empty file.
 std::string dateOfFile(const fs::path& path)
 {
-    const File file = File::open(path, FileOpen::Read);
+    const File file = File::open(path, FileOpen::Read, stateFileOptions(kEventLogMaxSize));
     if (!file.isOpen()) return {};
     std::array<uint8_t, 11> head {};
     std::string line(
@@ -39,9 +39,13 @@ std::string dateOfFile(const fs::path& path)
     return line.size() > 1 ? line.substr(1, 10) : std::string();
 }
 
+// A log is written only when it is a regular file: a pipe or device in its place is never waited
+// on.
+constexpr FileOptions kLogWrite = { .regularOnly = true };
+
 void createEmpty(const fs::path& path)
 {
-    writeWholeFile(path, FileOpen::Replace, {});
+    writeWholeFile(path, FileOpen::Replace, {}, kLogWrite);
 }
 
 // GCC 12 at -O3 reports std::string's inlined copies here as overlapping (-Wrestrict) with
@@ -71,7 +75,7 @@ void append(const DateTime& now, const std::string& text, const std::string& use
         createEmpty(eventLogPath(currentIndex()));
     }
     writeWholeFile(eventLogPath(currentIndex()), FileOpen::Append,
-        std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+        std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()), kLogWrite);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -16,6 +16,9 @@ enum EventLogOp : uint8_t {
 };
 
 constexpr int kEventLogFiles = 10;
+// A day's log is never longer than this (a line an event, a few thousand events a day): a longer
+// file is damaged, and is neither read nor backed up.
+constexpr uint64_t kEventLogMaxSize = uint64_t { 64 } << 20;
 
 // text and user are UTF-8; they are written in Windows-1252 with every control character
 // replaced, so a name or a chat text cannot break a line or forge one. Reports nothing.

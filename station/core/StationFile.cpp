@@ -1,6 +1,6 @@
 #include "station/core/StationFile.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "platform/paths/Paths.h"
 #include "station/core/StationConfig.h"
 
@@ -29,17 +29,20 @@ std::map<int16_t, OpenFile>& openFiles()
     return files;
 }
 
+// A file that is not a regular one, or longer than a record file can be, is damaged and opens as
+// a file that cannot be opened.
+constexpr FileOptions kRecordFile = stateFileOptions(kStationFileMaxSize);
+
 bool touch(const fs::path& path)
 {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return true;
-    return File::open(path, FileOpen::Append).isOpen();
+    if (isStateFile(path, { 0, kStationFileMaxSize })) return true;
+    return File::open(path, FileOpen::Append, kRecordFile).isOpen();
 }
 
 void readRecord(OpenFile& file)
 {
     std::array<uint8_t, StationConfig::kSize> raw {};
-    const File in = File::open(file.path, FileOpen::Read);
+    const File in = File::open(file.path, FileOpen::Read, kRecordFile);
     if (!in.isOpen()) return;
     // A record cut short reads as zeros where its bytes are missing.
     in.readSomeAt(file.position, raw);
@@ -56,7 +59,13 @@ bool writeRecord(const OpenFile& file)
 
     fs::path tmp = file.path;
     tmp += ".tmp";
-    const std::vector<uint8_t> old = readWholeFile(file.path).value_or(std::vector<uint8_t> {});
+    std::vector<uint8_t> old;
+    std::error_code ec;
+    if (auto read = readWholeFile(file.path, kRecordFile))
+        old = std::move(*read);
+    else if (fs::symlink_status(file.path, ec).type() != fs::file_type::not_found)
+        return false; // damaged: left as it is
+
     const auto position = static_cast<std::size_t>(file.position);
     std::vector<uint8_t> bytes(
         old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), position)));
@@ -65,7 +74,6 @@ bool writeRecord(const OpenFile& file)
     if (old.size() > position + record.size())
         bytes.insert(
             bytes.end(), old.begin() + static_cast<std::ptrdiff_t>(position + record.size()), old.end());
-    std::error_code ec;
     if (!writeWholeFile(tmp, FileOpen::Replace, bytes)) {
         fs::remove(tmp, ec);
         return false;

@@ -9,6 +9,10 @@ namespace qz::inline station {
 
 struct StationConfig;
 
+// The longest RUDAV.SYS: the record, and room for a later version's longer record after it, whose
+// bytes a save keeps. A longer file is damaged: it is neither read, written nor backed up.
+constexpr uint64_t kStationFileMaxSize = 65536;
+
 enum StationFileOp : uint8_t {
     StationFileTouch = 0, // open and close at once; creates an empty file when missing
     StationFileOpen = 1,

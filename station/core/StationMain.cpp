@@ -27,8 +27,9 @@ FileCheck checkFiles(const std::vector<fs::path>& files, std::string_view extens
 {
     const Paths& paths = *processPaths();
     for (const fs::path& file : files) {
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec)) continue;
+        // A damaged file (a pipe, a device, a folder, a file its format cannot be) counts as
+        // missing.
+        if (isStateFile(file, systemFileSize(file.filename().string()))) continue;
         const bool backupHas = folderHoldsFiles(paths.backupDir(), extension);
         if (!backupHas) {
             stationMsgBoxText(503, MsgCritical);

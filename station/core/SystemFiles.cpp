@@ -2,13 +2,16 @@
 
 #include "platform/files/File.h"
 #include "platform/paths/Paths.h"
+#include "platform/sound/WaveFile.h"
 #include "shared/ByteFields.h"
 #include "station/core/EventLog.h"
 #include "station/core/StationConfig.h"
 #include "station/core/StationFile.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
+#include "station/core/addressbook/AddressBook.h"
 
+#include <algorithm>
 
 namespace qz::inline station {
 
@@ -26,15 +29,20 @@ const std::array<const char*, 7> kSystemFileNames = {
 
 namespace {
 
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool endsWithNoCase(std::string_view name, std::string_view ext)
 {
-    if (name.size() <= ext.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ext.size());
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(tail[i]) != lower(ext[i])) return false;
-    }
-    return true;
+    return name.size() > ext.size() && sameNoCase(name.substr(name.size() - ext.size()), ext);
 }
 
 // The address book's head: version 540, no records.
@@ -68,6 +76,17 @@ bool qzCreateSystemFiles(int16_t flag)
     return true;
 }
 
+StateFileSize systemFileSize(std::string_view name)
+{
+    // An empty RUDAV.SYS holds no record to start from; the other files are read (or played)
+    // later, where an empty one is reported or skipped.
+    if (sameNoCase(name, "RUDAV.SYS")) return { 1, kStationFileMaxSize };
+    if (sameNoCase(name, "RUDAV_CT.SYS")) return { 0, kCatEndMaxFileSize };
+    // The sounds, and any other *.SYS file, are at most a wave file.
+    if (endsWithNoCase(name, ".SYS")) return { 0, kWaveFileMaxSize };
+    return { 0, kEventLogMaxSize };
+}
+
 bool folderHoldsFiles(const fs::path& folder, std::string_view extension)
 {
     std::error_code ec;
@@ -81,13 +100,10 @@ void copyMatchingFiles(const fs::path& from, const fs::path& to, std::string_vie
 {
     std::error_code ec;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
+        const std::string name = it->path().filename().string();
+        if (!endsWithNoCase(name, extension)) continue;
         // Only plain files: a link in the folder is not followed out of it.
-        if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
-        if (!endsWithNoCase(it->path().filename().string(), extension)) continue;
-        const fs::path target = to / it->path().filename();
-        if (fs::exists(target, fileEc)) makePlainFile(target);
-        fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, fileEc);
+        copyStateFile(it->path(), to / it->path().filename(), systemFileSize(name));
     }
 }
 

@@ -2,6 +2,8 @@
 // their creation with defaults, and the copies to and from the backup folder REDUVIVO.
 #pragma once
 
+#include "platform/files/StateFile.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,11 +20,17 @@ extern const std::array<const char*, 7> kSystemFileNames;
 // Creates the SYSTEM folder when it is missing. Returns true when the files were created.
 bool qzCreateSystemFiles(int16_t flag);
 
+// The sizes a file of SYSTEM can have, by its name (compared without regard to case): a file
+// outside them, or not a regular file, is damaged and counts as missing. Other *.SYS and *.LOG
+// files get the widest bounds of their kind.
+StateFileSize systemFileSize(std::string_view name);
+
 // True when the folder holds a file whose name ends with the extension (".SYS", ".LOG"),
 // compared without regard to case as a wildcard of the original matched it.
 bool folderHoldsFiles(const std::filesystem::path& folder, std::string_view extension);
 
-// Copies every such file of `from` into `to`, overwriting; failures are ignored.
+// Copies every such file of `from` into `to`, overwriting; failures are ignored. A damaged file
+// (see systemFileSize) is not copied, nor one the target's disk has no room for.
 void copyMatchingFiles(
     const std::filesystem::path& from, const std::filesystem::path& to, std::string_view extension);
 

@@ -10,8 +10,10 @@
 #include "station/core/FrameBuffers.h"
 #include "station/core/MasterState.h"
 #include "station/core/StationConfig.h"
+#include "station/core/StationFile.h"
 #include "station/core/StationHooks.h"
 #include "station/core/StationServices.h"
+#include "station/core/SystemFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,18 @@ protected:
         gAllocMemoryGate = nullptr;
         stationServices() = previousServices_;
         setProcessPaths(previousPaths_);
+    }
+
+    // A program folder as "createsys" leaves it, with its five sounds, the record marked used or,
+    // with emptyFlag, empty.
+    void makeProgramFolder(bool emptyFlag = false)
+    {
+        ASSERT_TRUE(qzCreateSystemFiles(-1));
+        for (int i = 1; i <= 5; ++i)
+            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
+        loadStationConfig();
+        gStationConfig.emptyFlag = emptyFlag ? -1 : 0;
+        saveStationConfig();
     }
 
     std::filesystem::path systemDir() const { return root / "prog" / "SYSTEM"; }

@@ -3,6 +3,7 @@
 
 #include "RecordingFixture.h"
 #include "shared/recfiles/ViewFile.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,23 @@ TEST(CameraList, DamagedViewFilesFallBackWhereTheyCannotBeUsed)
         }
         EXPECT_EQ(list.names[0], k.withNames ? "ENTRADA" : "CÂMERA 1");
         EXPECT_EQ(list.names[1], "CÂMERA 2"); // cut short: the default
+    }
+}
+
+// What may stand in VIEW.SYS's place besides a file: each is damaged, and the folder lists its
+// cameras as without the file, at once, with no wait on a FIFO and no read past the record.
+TEST(CameraList, SpecialFilesInPlaceOfTheViewFileGiveTheDefaults)
+{
+    const CameraList defaults = defaultCameraList();
+    for (const test::SpecialFile kind : test::kSpecialFiles) {
+        SCOPED_TRACE(test::specialFileName(kind));
+        TempDir dir;
+        const auto file = dir.path() / "VIEW.SYS";
+        ASSERT_TRUE(test::makeSpecialFile(file, kind));
+        CameraList list;
+        EXPECT_TRUE(test::returnsUnaided(file, kind, [&] { list = loadCameraList(dir.path()); }));
+        EXPECT_EQ(list.order, defaults.order);
+        EXPECT_EQ(list.names, defaults.names);
     }
 }
 

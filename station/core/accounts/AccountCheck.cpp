@@ -1,6 +1,6 @@
 #include "station/core/accounts/AccountCheck.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "platform/paths/Paths.h"
 #include "platform/sysutil/qzMSC32.h"
 #include "shared/TextField.h"
@@ -41,7 +41,7 @@ int16_t report(int16_t result, uint8_t messageMode)
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::filesystem::path& path)
-        : file_(File::open(path, FileOpen::Read, { .followLinks = false }))
+        : file_(File::open(path, FileOpen::Read, stateFileOptions(kAccountFileMaxSize, false)))
     {
     }
     bool isOpen() const { return file_.isOpen(); }

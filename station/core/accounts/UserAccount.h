@@ -57,4 +57,7 @@ struct UserAccount {
     static UserAccount cleared();
 };
 
+// The longest account file: its head and the most records it holds. A longer one is damaged.
+constexpr uint64_t kAccountFileMaxSize = kAccountFileHeadSize + UserAccount::kSize * kAccountFileMaxRecords;
+
 } // namespace qz::station

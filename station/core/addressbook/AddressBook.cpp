@@ -1,6 +1,6 @@
 #include "station/core/addressbook/AddressBook.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "platform/paths/Paths.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
@@ -16,7 +16,7 @@ namespace {
 class BookFile {
 public:
     explicit BookFile(const std::filesystem::path& path)
-        : file_(File::open(path, FileOpen::ReadWrite, { .followLinks = false, .regularOnly = true }))
+        : file_(File::open(path, FileOpen::ReadWrite, stateFileOptions(kCatEndMaxFileSize, false)))
     {
     }
 

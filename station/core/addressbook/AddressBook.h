@@ -14,8 +14,10 @@
 
 namespace qz::inline station {
 
-// The most records an operation looks at; a longer file is read up to here.
+// The most records the book holds; a longer file is damaged, and opens as a file that cannot be
+// opened.
 constexpr int32_t kCatEndMaxRecords = 30000;
+constexpr uint64_t kCatEndMaxFileSize = CatEndHeader::kSize + CatEndRecord::kSize * kCatEndMaxRecords;
 
 enum class BookStatus {
     Ok,

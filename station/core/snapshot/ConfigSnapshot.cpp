@@ -21,8 +21,7 @@ std::array<ZipEntryRule, kServerFileCount + 1> makeRules()
     // server's) gives what it reads, and the rest is not extracted.
     for (int n = 1; n <= kServerFileCount; ++n)
         rules[static_cast<std::size_t>(n - 1)] = { serverFileName(n), serverFileCap(n), true };
-    rules[kServerFileCount]
-        = { kAccountFileName, kAccountFileHeadSize + UserAccount::kSize * kAccountFileMaxRecords };
+    rules[kServerFileCount] = { kAccountFileName, kAccountFileMaxSize };
     return rules;
 }
 

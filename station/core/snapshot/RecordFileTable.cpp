@@ -6,7 +6,9 @@ namespace qz::inline station {
 
 namespace {
 
-constexpr FileOptions kNoLinks { .followLinks = false, .createMode = 0644 };
+// The server's files are records kept in place: a pipe, device or folder in a file's place is
+// refused, never waited on.
+constexpr FileOptions kNoLinks { .followLinks = false, .regularOnly = true, .createMode = 0644 };
 
 } // namespace
 

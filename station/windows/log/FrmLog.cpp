@@ -1,6 +1,6 @@
 #include "station/windows/log/FrmLog.h"
 
-#include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 #include "shared/Cp1252.h"
 #include "station/core/EventLog.h"
 #include "station/core/StationText.h"
@@ -25,7 +25,7 @@ std::string twoDigits(int n)
 
 std::string readLogFile(int number)
 {
-    const auto bytes = readWholeFile(eventLogPath(number));
+    const auto bytes = readWholeFile(eventLogPath(number), stateFileOptions(kEventLogMaxSize));
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 

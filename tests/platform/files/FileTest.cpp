@@ -1,4 +1,5 @@
 #include "platform/files/File.h"
+#include "platform/files/StateFile.h"
 
 #include "platform/TempDir.h"
 #include "support/FifoOpen.h"
@@ -129,6 +130,38 @@ TEST(File, WritesAtPositionsAndAsWholeFiles)
     EXPECT_FALSE(closed.writeAt(0, one));
     EXPECT_FALSE(closed.append(one));
     EXPECT_FALSE(closed.size());
+}
+
+// A state file longer than its format is refused, and never read past that size; its copy
+// replaces what stands at the target (a link there is replaced, not written through) and copies
+// no file outside its bounds.
+TEST(StateFile, BoundedReadsAndCopies)
+{
+    test::TempDir dir;
+    put(dir / "record", "0123456789");
+    EXPECT_TRUE(File::open(dir / "record", FileOpen::Read, stateFileOptions(10)).isOpen());
+    const File tooLong = File::open(dir / "record", FileOpen::Read, stateFileOptions(9));
+    EXPECT_FALSE(tooLong.isOpen());
+    EXPECT_EQ(tooLong.openError(), EFBIG);
+    EXPECT_FALSE(readWholeFile(dir / "record", stateFileOptions(9)));
+    EXPECT_TRUE(isStateFile(dir / "record", { 1, 10 }));
+    EXPECT_FALSE(isStateFile(dir / "record", { 11, 20 }));
+    EXPECT_FALSE(isStateFile(dir / "record", { 0, 9 }));
+
+    std::filesystem::create_directory(dir / "backup");
+    put(dir / "elsewhere", "kept");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "backup" / "record");
+    EXPECT_TRUE(copyStateFile(dir / "record", dir / "backup" / "record", { 1, 10 }));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "backup" / "record"));
+    EXPECT_EQ(readWholeFile(dir / "backup" / "record"), bytesOf("0123456789"));
+    EXPECT_EQ(readWholeFile(dir / "elsewhere"), bytesOf("kept"));
+
+    put(dir / "record", "01234567890");
+    EXPECT_FALSE(copyStateFile(dir / "record", dir / "backup" / "record", { 1, 10 }));
+    EXPECT_EQ(readWholeFile(dir / "backup" / "record"), bytesOf("0123456789"));
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "link");
+    EXPECT_FALSE(copyStateFile(dir / "link", dir / "backup" / "link", { 0, 10 }));
+    EXPECT_FALSE(std::filesystem::exists(dir / "backup" / "link"));
 }
 
 } // namespace

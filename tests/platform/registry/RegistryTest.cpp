@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/TempDir.h"
+#include "support/SpecialFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -100,6 +101,30 @@ TEST_F(RegistryFiles, AFolderThatCannotHoldSettingsFailsQuietly)
     EXPECT_FALSE(blocked.write("TRQ-508", "Standard", Bytes { 1 }));
     EXPECT_FALSE(blocked.createKey("TRQ-508"));
     EXPECT_EQ(blocked.read("TRQ-508", "Standard"), std::nullopt);
+}
+
+// A value file that is not a regular file, or longer than a value can be, reads as no value at
+// once: a FIFO is not waited on, a device not read without end.
+TEST_F(RegistryFiles, DamagedValueFilesReadAsNoValue)
+{
+    ASSERT_TRUE(reg.write("qzVespra", "ttyS0", Bytes { 1, 2, 3 }));
+    fs::path file;
+    for (const auto& e : fs::recursive_directory_iterator(tmp / "settings"))
+        if (e.is_regular_file()) file = e.path();
+    ASSERT_FALSE(file.empty());
+    for (const test::SpecialFile kind : test::kSpecialFiles) {
+        if (kind == test::SpecialFile::Empty) continue; // an empty value is a value
+        SCOPED_TRACE(test::specialFileName(kind));
+        ASSERT_TRUE(test::makeSpecialFile(file, kind));
+        std::optional<Bytes> value;
+        std::vector<Bytes> all;
+        EXPECT_TRUE(test::returnsUnaided(file, kind, [&] {
+            value = reg.read("qzVespra", "ttyS0");
+            all = reg.values("qzVespra");
+        }));
+        EXPECT_FALSE(value);
+        EXPECT_TRUE(all.empty());
+    }
 }
 
 TEST(RegistryFolder, FromTheEnvironmentOrTheProgramFolder)

@@ -19,12 +19,7 @@ protected:
     // A program folder as "createsys" leaves it, marked used, and a backup folder.
     void prepareFolder(bool emptyFlag = false)
     {
-        ASSERT_TRUE(qzCreateSystemFiles(-1));
-        for (int i = 1; i <= 5; ++i)
-            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
-        loadStationConfig();
-        gStationConfig.emptyFlag = emptyFlag ? -1 : 0;
-        saveStationConfig();
+        makeProgramFolder(emptyFlag);
         fs::create_directories(backupDir());
         boxes.shown.clear();
     }

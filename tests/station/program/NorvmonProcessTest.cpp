@@ -81,12 +81,7 @@ protected:
     // A program folder as "createsys" leaves it, with its sounds, the record marked used.
     void prepareFolder()
     {
-        ASSERT_TRUE(qzCreateSystemFiles(-1));
-        for (int i = 1; i <= 5; ++i)
-            writeFile(systemDir() / ("NORV_SD" + std::to_string(i) + ".SYS"), "RIFF");
-        loadStationConfig();
-        gStationConfig.emptyFlag = 0;
-        saveStationConfig();
+        makeProgramFolder();
         writeFile(eventLogPath(5), "[04/03/2010 09:00:00] Desligou o sistema\r\n");
     }
 };

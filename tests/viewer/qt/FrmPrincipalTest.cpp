@@ -277,6 +277,9 @@ TEST_F(Window, PlaybackPaintsEveryGroupBeforeTheNextStep)
         if (paintings.tags.empty() || paintings.tags.back() != tag) steppedUnpainted.push_back(tag);
     });
 
+    // A window is painted only once it is on the screen: a window manager maps it some time after
+    // show(), and a step taken before that is never painted.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     auto* cameras = child<QTreeWidget>("LVCameras");
     for (int r = 0; r < 3; ++r)
         cameras->topLevelItem(r)->setCheckState(0, Qt::Checked);
