@@ -35,14 +35,6 @@ inline bool waitUntil(const std::function<bool()>& done, int limitMs = 60000)
     }
 }
 
-// Whether the child still runs, asked of the child itself: without an event loop a QProcess
-// learns of its child's end only inside one of its waits.
-inline bool running(QProcess& process)
-{
-    if (process.state() == QProcess::Running) process.waitForFinished(0);
-    return process.state() == QProcess::Running;
-}
-
 // An Xvfb of its own, ended with the object. It never resets: an X server resets when its last
 // client leaves, and closes every client it accepted meanwhile, so a program that connected just
 // as an xdotool call ended would be told it could not connect. Its display number is taken from

@@ -163,6 +163,16 @@ TEST_F(NorvmonProcess, WithoutADisplayItSaysSoAndFails)
     EXPECT_EQ(readFile(eventLogPath(1)), "");
 }
 
+// A station that cannot reach a display ends at once, and a wait on it sees that end as it
+// happens rather than when its time is up.
+TEST_F(NorvmonProcess, AWaitSeesTheEndOfAStationThatCouldNotStart)
+{
+    prepareFolder();
+    QProcess process;
+    start(process, {}, false);
+    EXPECT_TRUE(waitUntil([&] { return process.state() != QProcess::Running; }, 30000));
+}
+
 // Ended by SIGTERM (kill, a desktop logout), the station ends the way its own exit does: the
 // closing line logged and the running mark cleared, so that the next start is not told of a
 // crash.
