@@ -27,28 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::benchDir;
+using bench::BenchSource;
 using bench::NoDisplay;
 using bench::NoStamp;
 
 constexpr std::size_t kPictureBytes = 30 * 1024;
 constexpr int kIterations = 4000;
-
-class BenchSource : public RecordingSource {
-public:
-    DiskUnitConfig config;
-    BenchSource()
-    {
-        config.configured = 1;
-        config.selected[0] = -1;
-        config.drive[0] = "C:";
-        config.reservePercent[0] = 100;
-    }
-    DiskUnitConfig diskUnits() const override { return config; }
-    std::string cameraName(int camera) const override { return "CAMERA " + std::to_string(camera); }
-    std::array<uint8_t, 32> tileOrder() const override { return {}; }
-    uint8_t imageQuality() const override { return 75; }
-    DateTime now() const override { return { 2010, 3, 5, 12, 0, 0 }; }
-};
 
 // The machine's drive, measured as the station measures it, with its sizes raised so that the
 // recorder's 2,048,000,000 free bytes are there on any machine.
@@ -71,7 +55,7 @@ private:
 struct Bench {
     fs::path dir = benchDir();
     Paths paths { PathSettings { dir, dir, DriveTable { { 'C', dir } } } };
-    BenchSource source;
+    BenchSource source { 1 };
     RaisedMeter meter { paths };
     SystemImageFileIo files;
     NoDisplay display;

@@ -1,5 +1,6 @@
-// What the recording benchmarks give the recorder besides the disk: a fresh folder, a stamp that
-// stores the picture as it came, and a display that only prints the banners.
+// What the recording benchmarks give the recorder besides the disk: a fresh folder, units on
+// drives C, D, ... each selected with its whole quota, a stamp that stores the picture as it came,
+// and a display that only prints the banners.
 #pragma once
 
 #include "station/core/recording/RecordingPorts.h"
@@ -17,6 +18,26 @@ inline std::filesystem::path benchDir()
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
 }
+
+class BenchSource : public RecordingSource {
+public:
+    DiskUnitConfig config;
+    explicit BenchSource(int units)
+    {
+        config.configured = 1;
+        for (int u = 1; u <= units; ++u) {
+            const auto i = static_cast<std::size_t>(u - 1);
+            config.selected[i] = -1;
+            config.drive[i] = std::string(1, static_cast<char>('C' + u - 1)) + ":";
+            config.reservePercent[i] = 100;
+        }
+    }
+    DiskUnitConfig diskUnits() const override { return config; }
+    std::string cameraName(int camera) const override { return "CAMERA " + std::to_string(camera); }
+    std::array<uint8_t, 32> tileOrder() const override { return {}; }
+    uint8_t imageQuality() const override { return 75; }
+    DateTime now() const override { return { 2010, 3, 5, 12, 0, 0 }; }
+};
 
 class NoStamp : public ImageStamper {
 public:

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::benchDir;
+using bench::BenchSource;
 using bench::NoDisplay;
 using bench::NoStamp;
 
@@ -44,26 +45,6 @@ char driveLetter(int unit)
 {
     return static_cast<char>('C' + unit - 1);
 }
-
-class ScaleSource : public RecordingSource {
-public:
-    DiskUnitConfig config;
-    ScaleSource()
-    {
-        config.configured = 1;
-        for (int u = 1; u <= kUnits; ++u) {
-            const auto i = static_cast<std::size_t>(u - 1);
-            config.selected[i] = -1;
-            config.drive[i] = std::string(1, driveLetter(u)) + ":";
-            config.reservePercent[i] = 100;
-        }
-    }
-    DiskUnitConfig diskUnits() const override { return config; }
-    std::string cameraName(int camera) const override { return "CAMERA " + std::to_string(camera); }
-    std::array<uint8_t, 32> tileOrder() const override { return {}; }
-    uint8_t imageQuality() const override { return 75; }
-    DateTime now() const override { return { 2010, 3, 5, 12, 0, 0 }; }
-};
 
 // Drive sizes set by the benchmark (each unit's quota is its drive's size), free space ample; folder
 // sizes as the station measures them.
@@ -92,7 +73,7 @@ void sparseFile(const fs::path& path, int64_t size)
 struct Units {
     fs::path dir = benchDir();
     Paths paths;
-    ScaleSource source;
+    BenchSource source { kUnits };
     ScaleMeter meter;
     SystemImageFileIo io;
     NoStamp stamper;
