@@ -90,12 +90,13 @@ TEST_F(FrmMasterWindowTest, EveryTextShowsWhole)
     EXPECT_EQ(clippedTexts(&window), std::vector<std::string> {});
 }
 
-TEST_F(FrmMasterWindowTest, SecondMonitorPutsTheWindowToTheRight)
+// Monitor_2 on a display of one screen: the window stays on that screen, not beside it.
+TEST_F(FrmMasterWindowTest, SecondMonitorOnADisplayOfOneScreenKeepsTheWindowOnIt)
 {
     gCommandLine.gMonitorNumber = 2;
     FrmMasterWindow window;
     ASSERT_TRUE(window.initialize());
-    EXPECT_EQ(window.pos(), QPoint(1024, 0));
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
     gCommandLine.gMonitorNumber = 1;
 }
 
