@@ -31,6 +31,8 @@ constexpr uint32_t kPictureWireMax = kNetworkParams.cameraSlotSize
     + (kNetworkParams.cameraSlotSize + kNetworkParams.chunkLimit - 1) / kNetworkParams.chunkLimit
         * kNetworkParams.frameOverhead();
 // What may wait for one client beyond its socket: a picture and the messages of a few seconds.
+// Reads of one socket in one turn of the worker.
+constexpr int kReadsPerTurn = 4;
 constexpr size_t kWaitingLimit = 2 * size_t { kPictureWireMax };
 
 // Sends from parts[first] on as much as the socket takes now, moving first and the parts on.
@@ -417,21 +419,36 @@ void NetTransport::ReceiveSocketData(int index)
     Connection& c = connections_[index];
     keepAlivePending_ = false;
     silenceTicks_ = 0;
-    uint32_t dropped = 0;
-    auto space = c.rx->space(kNetworkParams.readLimit, &dropped);
+    const uint32_t readLimit = kNetworkParams.readLimit;
+    // A read that filled its space is followed at once by the next, a few at most (so that other
+    // clients and the ticks wait little), and the frames are taken from all of them in one pass:
+    // a picture larger than one read arrives in one turn.
+    bool received = false;
+    bool ended = false;
     int err = 0;
-    const long n = net::receiveSome(c.socket.fd(), space.data(), space.size(), &err);
-    if (n > 0) {
-        c.rx->added(static_cast<uint32_t>(n));
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        if (reads > 0 && c.rx->fill() + readLimit > c.rx->capacity()) break; // take the frames first
+        uint32_t dropped = 0;
+        const auto space = c.rx->space(readLimit, &dropped);
+        const long n = net::receiveSome(c.socket.fd(), space.data(), space.size(), &err);
+        if (n > 0) {
+            c.rx->added(static_cast<uint32_t>(n));
+            received = true;
+            if (static_cast<size_t>(n) < space.size()) break;
+            continue;
+        }
+        ended = n == 0 || err != net::kWouldBlock;
+        break;
+    }
+    if (received) {
         const RxContext ctx { .messageSlot
             = static_cast<uint16_t>(server_ ? kFirstMessageSlot + index : kFirstMessageSlot),
             .eventDetail = static_cast<intptr_t>(c.id),
             .acceptsPictures = !server_ };
         receiver_.receive(*c.rx, ctx, this);
-        return;
     }
-    if (n < 0 && err == net::kWouldBlock) return;
-    if (n < 0) PostTransportEvent(7000, err);
+    if (!ended) return;
+    if (err != 0 && err != net::kWouldBlock) PostTransportEvent(7000, err);
     closeConnection(index);
 }
 
