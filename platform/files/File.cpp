@@ -203,4 +203,15 @@ bool writeWholeFile(
     return file.close() && written;
 }
 
+bool removeFileNamed(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    if (::unlink(path.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    // A folder: std::filesystem deletes it when it is empty.
+    if (errno == EISDIR || errno == EPERM) return std::filesystem::remove(path, ec);
+    ec.assign(errno, std::generic_category());
+    return false;
+}
+
 } // namespace qz

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace qz {
@@ -84,5 +86,9 @@ std::optional<std::vector<uint8_t>> readWholeFile(
 // (FileOpen::Append), closing it; false when any step failed.
 bool writeWholeFile(
     const std::filesystem::path& path, FileOpen how, std::span<const uint8_t> data, FileOptions options = {});
+
+// Deletes what has the name (a file, or an empty folder), as a name pattern deletes: false with no
+// error when nothing has it. The path is taken as it stands, unparsed, for deletions by the thousand.
+bool removeFileNamed(const std::string& path, std::error_code& ec);
 
 } // namespace qz

@@ -155,8 +155,9 @@ const std::string& ImageRecorder::driveOf(int u) const
 
 bool ImageRecorder::usable(int u) const
 {
-    return config_.selected[static_cast<std::size_t>(u - 1)] == -1 && imageRoot(driveOf(u)).has_value()
-        && recordingFolder(driveOf(u)).has_value();
+    const DriveFolders* f
+        = config_.selected[static_cast<std::size_t>(u - 1)] == -1 ? foldersOfUnit(u) : nullptr;
+    return f && f->root && f->folder;
 }
 
 void ImageRecorder::nextUnit()
@@ -240,6 +241,12 @@ const ImageRecorder::DriveFolders& ImageRecorder::foldersOf(char letter) const
                                                        : std::nullopt;
     }
     return f;
+}
+
+const ImageRecorder::DriveFolders* ImageRecorder::foldersOfUnit(int u) const
+{
+    const auto letter = driveLetter(driveOf(u));
+    return letter && ports_.paths ? &foldersOf(*letter) : nullptr;
 }
 
 std::optional<fs::path> ImageRecorder::imageRoot(std::string_view drive) const
@@ -326,7 +333,8 @@ void ImageRecorder::ensureCatalogue()
 void ImageRecorder::syncUsed()
 {
     const int u = unit();
-    state_.gUnitUsed = FixedPoint4::fromWhole(imageRoot(driveOf(u)) ? catalogue_.rootBytes(u) : 0);
+    const DriveFolders* f = foldersOfUnit(u);
+    state_.gUnitUsed = FixedPoint4::fromWhole(f && f->root ? catalogue_.rootBytes(u) : 0);
 }
 
 std::span<uint8_t> ImageRecorder::stampBuffer()
@@ -673,8 +681,9 @@ ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
 {
     auto& stats = state_.gImageDiskStats;
     const uint32_t number = stats.oldest;
-    const auto folder = recordingFolder(driveOf(u));
-    if (!folder) return Deletion::NotHere;
+    const DriveFolders* folders = foldersOfUnit(u);
+    if (!folders || !folders->folder) return Deletion::NotHere;
+    const fs::path& folder = *folders->folder;
     std::vector<std::string> names;
     for (const bool oldStyle : { false, true }) {
         if (oldStyle && (!names.empty() || number > kOldStyleNumberMax)) break;
@@ -688,7 +697,7 @@ ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
         // hand. The size freed is the listed one: the catalogue follows the file recording
         // appends to.
         std::error_code ec;
-        const bool removed = fs::remove(*folder / name, ec);
+        const bool removed = removeFileNamed(folder.native() + '/' + name, ec);
         if (ec) return Deletion::Failed;
         catalogue_.remove(number, u, name);
         deleted = deleted || removed;

@@ -192,6 +192,8 @@ private:
         std::optional<std::filesystem::path> root, folder;
     };
     const DriveFolders& foldersOf(char letter) const;
+    // The folders of a unit's drive; null when it names no drive.
+    const DriveFolders* foldersOfUnit(int u) const;
     std::optional<std::filesystem::path> imageRoot(std::string_view drive) const;
     std::optional<std::filesystem::path> recordingFolder(std::string_view drive) const;
     std::string windowsFolder(std::string_view drive) const;

@@ -132,6 +132,34 @@ TEST(File, WritesAtPositionsAndAsWholeFiles)
     EXPECT_FALSE(closed.size());
 }
 
+// Deleting by name deletes what std::filesystem::remove deletes, with the same answers: a file or a
+// link (never what it points to), an empty folder; nothing and no error for a name nothing has; an
+// error for a folder that holds files, which stays.
+TEST(File, RemoveFileNamedAnswersAsTheLibraryDoes)
+{
+    test::TempDir dir;
+    put(dir / "file", "x");
+    put(dir / "target", "kept");
+    std::filesystem::create_symlink(dir / "target", dir / "link");
+    std::filesystem::create_directory(dir / "empty");
+    std::filesystem::create_directories(dir / "full" / "inner");
+    struct Case {
+        const char* name;
+        bool removed;
+        bool error;
+    };
+    for (const Case c :
+        { Case { "file", true, false }, Case { "link", true, false }, Case { "empty", true, false },
+            Case { "missing", false, false }, Case { "full", false, true } }) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec = std::make_error_code(std::errc::io_error); // cleared on every call
+        EXPECT_EQ(removeFileNamed((dir / c.name).string(), ec), c.removed);
+        EXPECT_EQ(static_cast<bool>(ec), c.error);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir / c.name)), c.error);
+    }
+    EXPECT_EQ(readWholeFile(dir / "target"), bytesOf("kept"));
+}
+
 // A state file longer than its format is refused, and never read past that size; its copy
 // replaces what stands at the target (a link there is replaced, not written through) and copies
 // no file outside its bounds.
