@@ -135,7 +135,12 @@ const std::vector<uint8_t>& picture()
 // One picture that has to begin a new file: the current one holds 500.
 void BM_BeginFile(benchmark::State& state)
 {
-    Units units(static_cast<int>(state.range(0)) / kUnits, 0);
+    // Made once for each size (the files of earlier repetitions stay: a few hundred more), so that
+    // no repetition is timed while the system still writes out the files just made.
+    static std::map<int, std::unique_ptr<Units>> bySize;
+    auto& made = bySize[static_cast<int>(state.range(0))];
+    if (!made) made = std::make_unique<Units>(static_cast<int>(state.range(0)) / kUnits, 0);
+    Units& units = *made;
     ImageRecorder& recorder = units.start();
     if (recorder.qzRecordImage(1, picture()) != -1) state.SkipWithError("not stored");
     for (auto _ : state) {
@@ -147,21 +152,49 @@ void BM_BeginFile(benchmark::State& state)
     }
 }
 
+// The units of the rotation and the plain deletions, made once for each size: every repetition
+// puts back the 300 oldest files it deletes (making 100,000 files takes seconds, deleting 300 a few
+// milliseconds, so that many repetitions can give a steady median).
+Units& rotationUnits(int files)
+{
+    static std::map<int, std::unique_ptr<Units>> bySize;
+    auto& units = bySize[files];
+    if (!units) units = std::make_unique<Units>(files / kUnits, kRotated);
+    // What the last rotation recorded (on the unit it filled and the one it cleared) goes too.
+    const auto listed = static_cast<uint32_t>(files + kRotated);
+    for (const int unit : { 1, kUnits })
+        for (const auto& e : fs::directory_iterator(units->folder(unit))) {
+            const auto parts = parseImageFileName(e.path().filename().string());
+            if (parts && parts->number > listed) fs::remove(e.path());
+        }
+    for (uint32_t n = 1; n <= kRotated; ++n)
+        sparseFile(units->folder(1) / imageFileName(n, kToday - 1), kOldFileBytes);
+    return *units;
+}
+
 // The unit recording goes on in fills up, and the next unit, which holds the oldest files, is 300
-// files over its quota: the pictures recorded until those 300 are deleted.
+// files over its quota; recording has begun (the units are listed). False when it could not begin.
+bool prepareRotation(Units& units)
+{
+    ImageRecorder& recorder = units.start();
+    if (recorder.qzRecordImage(1, picture()) != -1) return false;
+    const int64_t used1 = qz::dirSpace(units.dir / "C" / "ZARUZUDU");
+    const int64_t used10 = qz::dirSpace(units.dir / "L" / "ZARUZUDU");
+    units.meter.totals['L'] = used10; // full
+    units.meter.totals['C'] = used1 - kRotated * kOldFileBytes + kOldFileBytes / 2;
+    // A unit is measured when a file is opened: the next picture begins one.
+    recorder.state().gCurrentFileHead.count = 500;
+    return true;
+}
+
+// The pictures recorded until those 300 files are deleted.
 void BM_Rotation(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto units = std::make_unique<Units>(static_cast<int>(state.range(0)) / kUnits, kRotated);
-        ImageRecorder& recorder = units->start();
-        if (recorder.qzRecordImage(1, picture()) != -1) state.SkipWithError("not stored");
-        const int64_t used1 = qz::dirSpace(units->dir / "C" / "ZARUZUDU");
-        const int64_t used10 = qz::dirSpace(units->dir / "L" / "ZARUZUDU");
-        units->meter.totals['L'] = used10; // full
-        units->meter.totals['C'] = used1 - kRotated * kOldFileBytes + kOldFileBytes / 2;
-        // A unit is measured when a file is opened: the next picture begins one.
-        recorder.state().gCurrentFileHead.count = 500;
+        Units& units = rotationUnits(static_cast<int>(state.range(0)));
+        if (!prepareRotation(units)) state.SkipWithError("not stored");
+        ImageRecorder& recorder = *units.recorder;
         int pictures = 0;
         state.ResumeTiming();
         do {
@@ -173,11 +206,12 @@ void BM_Rotation(benchmark::State& state)
             && (recorder.state().gImageDiskStats.currentUnit != 1
                 || recorder.state().gUnitUsed >= recorder.state().gUnitQuota));
         state.PauseTiming();
-        const fs::path gone = units->folder(1) / imageFileName(kRotated, kToday - 1);
-        const fs::path kept = units->folder(1) / imageFileName(kRotated + 1, kToday - 1);
+        const fs::path gone = units.folder(1) / imageFileName(kRotated, kToday - 1);
+        const fs::path kept = units.folder(1) / imageFileName(kRotated + 1, kToday - 1);
         if (fs::exists(gone) || !fs::exists(kept)) state.SkipWithError("the rotation deleted other files");
         state.counters["pictures"] = pictures;
-        units.reset();
+        units.recorder.reset();
+        units.meter.totals.clear();
         state.ResumeTiming();
     }
 }
@@ -213,21 +247,22 @@ void BM_PlainListing(benchmark::State& state)
     }
 }
 
-// The 300 files the rotation deletes, deleted plainly by name from the same folders.
+// The 300 files the rotation deletes, deleted plainly by name from the same folders, in the same
+// state (recording has begun: the units were listed just before).
 void BM_PlainDeletions(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto units = std::make_unique<Units>(static_cast<int>(state.range(0)) / kUnits, kRotated);
+        Units& units = rotationUnits(static_cast<int>(state.range(0)));
+        if (!prepareRotation(units)) state.SkipWithError("not stored");
+        units.recorder.reset();
+        units.meter.totals.clear();
         std::vector<fs::path> files;
         for (uint32_t n = 1; n <= kRotated; ++n)
-            files.push_back(units->folder(1) / imageFileName(n, kToday - 1));
+            files.push_back(units.folder(1) / imageFileName(n, kToday - 1));
         state.ResumeTiming();
         for (const auto& f : files)
             fs::remove(f);
-        state.PauseTiming();
-        units.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -235,9 +270,9 @@ BENCHMARK(BM_BeginFile)
     ->Arg(100)
     ->Arg(100'000)
     ->Iterations(20)
-    ->Repetitions(3)
+    ->Repetitions(9)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotation)->Arg(100)->Arg(100'000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotation)->Arg(100)->Arg(100'000)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesWithoutRotation)
     ->Arg(100)
     ->Arg(100'000)
@@ -249,7 +284,7 @@ BENCHMARK(BM_PlainDeletions)
     ->Arg(100)
     ->Arg(100'000)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(15)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -266,6 +301,12 @@ public:
                 r.real_accumulated_time / double(r.iterations));
         }
         FastestTimeReporter::ReportRuns(runs);
+    }
+    double fastest(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty()) return 0;
+        return *std::min_element(it->second.begin(), it->second.end());
     }
     double median(const std::string& name) const
     {
@@ -290,27 +331,36 @@ int main(int argc, char** argv)
     qz::ArgumentReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ms = [&](const std::string& name) { return reporter.median(name) * 1000.0; };
+    const auto fastestMs = [&](const std::string& name) { return reporter.fastest(name) * 1000.0; };
     const double begin100 = ms("BM_BeginFile/100"), begin100k = ms("BM_BeginFile/100000");
     const double rotation100 = ms("BM_Rotation/100"), rotation100k = ms("BM_Rotation/100000");
     const double listing = ms("BM_PlainListing/100000");
     const double deletions100 = ms("BM_PlainDeletions/100"), deletions100k = ms("BM_PlainDeletions/100000");
+    // The fastest repetitions tell the cost itself, the medians what a busy machine adds to it.
     if (begin100 > 0 && begin100k > 0)
         std::printf(
-            "beginning a file: %.3f ms with 100,000 files, %.3f ms with 100: %.2f x (goal at most 1.5); "
-            "one plain listing of the 100,000: %.1f ms\n",
-            begin100k, begin100, begin100k / begin100, listing);
+            "beginning a file: %.3f ms with 100,000 files, %.3f ms with 100 (medians): %.2f x median, "
+            "%.2f x fastest (goal at most 1.5); one plain listing of the 100,000: %.1f ms\n",
+            begin100k, begin100, begin100k / begin100,
+            fastestMs("BM_BeginFile/100000") / fastestMs("BM_BeginFile/100"), listing);
     const double pictures100 = ms("BM_PicturesWithoutRotation/100");
     const double pictures100k = ms("BM_PicturesWithoutRotation/100000");
-    if (rotation100k > 0 && deletions100k > 0 && rotation100 > 0 && deletions100 > 0)
+    if (rotation100k > 0 && deletions100k > 0 && rotation100 > 0 && deletions100 > 0) {
+        const auto fastestRatio = [&](const char* size) {
+            const std::string arg = std::string("/") + size;
+            return (fastestMs("BM_Rotation" + arg) - fastestMs("BM_PicturesWithoutRotation" + arg))
+                / fastestMs("BM_PlainDeletions" + arg);
+        };
         std::printf(
             "a rotation deleting 300 files, with the pictures recorded meanwhile: %.1f ms with 100,000 "
             "other files, %.1f ms with 100; the same pictures with no rotation due: %.1f and %.1f ms; 300 "
-            "plain deletions of those files: %.1f and %.1f ms; the rotation less its pictures against "
-            "the plain deletions: %.2f x with 100,000 files, %.2f x with 100 (goal at most 1.5); one "
-            "plain listing of the 100,000: %.1f ms\n",
+            "plain deletions of those files: %.1f and %.1f ms (medians); the rotation less its pictures "
+            "against the plain deletions: %.2f x median, %.2f x fastest with 100,000 files, %.2f x median, "
+            "%.2f x fastest with 100 (goal at most 1.5); one plain listing of the 100,000: %.1f ms\n",
             rotation100k, rotation100, pictures100k, pictures100, deletions100k, deletions100,
-            (rotation100k - pictures100k) / deletions100k, (rotation100 - pictures100) / deletions100,
-            listing);
+            (rotation100k - pictures100k) / deletions100k, fastestRatio("100000"),
+            (rotation100 - pictures100) / deletions100, fastestRatio("100"), listing);
+    }
     benchmark::Shutdown();
     return 0;
 }
