@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -132,15 +133,22 @@ const std::vector<uint8_t>& picture()
     return p;
 }
 
-// One picture that has to begin a new file: the current one holds 500.
+// Units of `files` files and `extraOnFirst` more on unit 1, made once for each kind and kept for
+// the repetitions that follow: making 100,000 files takes seconds, and no repetition is timed while
+// the system still writes out files just made.
+Units& madeUnits(int files, int extraOnFirst)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Units>> made;
+    auto& units = made[{ files, extraOnFirst }];
+    if (!units) units = std::make_unique<Units>(files / kUnits, extraOnFirst);
+    return *units;
+}
+
+// One picture that has to begin a new file: the current one holds 500. The files of earlier
+// repetitions stay (a few hundred more).
 void BM_BeginFile(benchmark::State& state)
 {
-    // Made once for each size (the files of earlier repetitions stay: a few hundred more), so that
-    // no repetition is timed while the system still writes out the files just made.
-    static std::map<int, std::unique_ptr<Units>> bySize;
-    auto& made = bySize[static_cast<int>(state.range(0))];
-    if (!made) made = std::make_unique<Units>(static_cast<int>(state.range(0)) / kUnits, 0);
-    Units& units = *made;
+    Units& units = madeUnits(static_cast<int>(state.range(0)), 0);
     ImageRecorder& recorder = units.start();
     if (recorder.qzRecordImage(1, picture()) != -1) state.SkipWithError("not stored");
     for (auto _ : state) {
@@ -152,14 +160,11 @@ void BM_BeginFile(benchmark::State& state)
     }
 }
 
-// The units of the rotation and the plain deletions, made once for each size: every repetition
-// puts back the 300 oldest files it deletes (making 100,000 files takes seconds, deleting 300 a few
-// milliseconds, so that many repetitions can give a steady median).
+// The units of the rotation and the plain deletions, with the 300 oldest files each repetition
+// deletes put back (deleting 300 takes a few milliseconds: many repetitions give a steady median).
 Units& rotationUnits(int files)
 {
-    static std::map<int, std::unique_ptr<Units>> bySize;
-    auto& units = bySize[files];
-    if (!units) units = std::make_unique<Units>(files / kUnits, kRotated);
+    Units* units = &madeUnits(files, kRotated);
     // What the last rotation recorded (on the unit it filled and the one it cleared) goes too.
     const auto listed = static_cast<uint32_t>(files + kRotated);
     for (const int unit : { 1, kUnits })

@@ -61,7 +61,7 @@ int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind)
     return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
 }
 
-int64_t dirSpace(const fs::path& folder)
+int64_t dirSpace(const fs::path& folder, const fs::path& leaveOut)
 {
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(folder, ec))) return 0;
@@ -72,9 +72,12 @@ int64_t dirSpace(const fs::path& folder)
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::error_code sec;
-        fs::file_status st = it->symlink_status(sec);
-        if (sec || !fs::is_regular_file(st)) continue;
-        auto size = it->file_size(sec);
+        const fs::file_status st = it->symlink_status(sec);
+        if (sec) continue;
+        if (fs::is_directory(st) && !leaveOut.empty() && fs::equivalent(it->path(), leaveOut, sec))
+            it.disable_recursion_pending();
+        if (!fs::is_regular_file(st)) continue;
+        const auto size = it->file_size(sec);
         if (!sec) total += static_cast<int64_t>(size);
     }
     return total;

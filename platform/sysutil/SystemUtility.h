@@ -22,8 +22,9 @@ enum class DiskSpaceKind : int32_t { Total = 0, Free = 1 };
 int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind);
 
 // Bytes of the regular files under the folder; links are neither followed nor counted, and
-// what cannot be read is skipped. 0 for a missing folder.
-int64_t dirSpace(const fs::path& folder);
+// what cannot be read is skipped. 0 for a missing folder. The folder leaveOut, when it lies below,
+// is not counted.
+int64_t dirSpace(const fs::path& folder, const fs::path& leaveOut = {});
 
 // Windows error numbers the station can show.
 namespace winerr {

@@ -392,6 +392,7 @@ void NetTransport::acceptClient()
     c.written = 0;
     c.delivered = 0;
     c.progressAt = options_.clock->nowMs();
+    c.watchingWrite = false;
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -737,7 +738,10 @@ bool NetTransport::flushWaiting(int index)
         c.waiting.clear();
         c.waitingAt = 0;
     }
-    loop_->watchFd(netWindow_.load(), fd, more ? FdRead | FdWrite : FdRead, kMsgSocket);
+    if (more != c.watchingWrite) {
+        loop_->watchFd(netWindow_.load(), fd, more ? FdRead | FdWrite : FdRead, kMsgSocket);
+        c.watchingWrite = more;
+    }
     return ok;
 }
 
@@ -745,6 +749,10 @@ void NetTransport::checkProgress(int index)
 {
     Connection& c = connections_[index];
     const uint64_t now = options_.clock->nowMs();
+    if (c.delivered == c.written && waitingBytes(c) == 0) {
+        c.progressAt = now; // the peer took all there was: nothing to ask the socket
+        return;
+    }
     // Progress is bytes taken (by the socket, or by the peer from it), not the socket reported
     // writable: that comes only once a third of its buffer is free again, which a slow reader of
     // a large buffer reaches after minutes.

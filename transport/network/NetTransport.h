@@ -80,6 +80,7 @@ private:
         uint64_t written = 0; // bytes the socket took
         uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
         uint64_t progressAt = 0; // when the socket or the peer last took bytes
+        bool watchingWrite = false; // the worker waits for room in the socket
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;

@@ -99,30 +99,6 @@ bool isRegular(const fs::path& file)
     return fs::is_regular_file(fs::symlink_status(file, ec)) && !ec;
 }
 
-// The bytes of the files under `root` outside `folder`, as a folder size counts them.
-int64_t bytesOutside(const fs::path& root, const fs::path& folder)
-{
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
-    int64_t total = 0;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return 0;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        std::error_code sec;
-        const fs::file_status st = it->symlink_status(sec);
-        if (sec) continue;
-        if (fs::is_directory(st)) {
-            if (fs::equivalent(it->path(), folder, sec)) it.disable_recursion_pending();
-            continue;
-        }
-        if (!fs::is_regular_file(st)) continue;
-        const auto size = it->file_size(sec);
-        if (!sec) total += static_cast<int64_t>(size);
-    }
-    return total;
-}
-
 } // namespace
 
 std::string recordingSuffix(std::string_view serverFolder)
@@ -287,7 +263,7 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
         const auto folder = recordingFolder(driveOf(u));
         const auto root = imageRoot(driveOf(u));
         if (!folder || !root) continue;
-        int64_t others = bytesOutside(*root, *folder);
+        int64_t others = qz::dirSpace(*root, *folder); // the files outside the folder
         std::error_code ec;
         fs::directory_iterator it(*folder, ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {

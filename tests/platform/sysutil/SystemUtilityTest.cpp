@@ -72,6 +72,8 @@ TEST(DirSpace, CountsRegularFilesOnlyAndFollowsNoLink)
     fs::create_symlink(tmp / "nowhere", root / "dangling");
 
     EXPECT_EQ(dirSpace(root), 1031);
+    EXPECT_EQ(dirSpace(root, root / "S1"), 7); // what lies outside one folder
+    EXPECT_EQ(dirSpace(root, root / "S2/deep"), 1024);
     EXPECT_EQ(dirSpace(root / "empty"), 0);
     EXPECT_EQ(dirSpace(tmp / "missing"), 0);
     EXPECT_EQ(dirSpace(root / "S1/VIEW.SYS"), 0); // a file is not a folder
