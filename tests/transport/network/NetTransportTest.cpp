@@ -816,11 +816,13 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
     EXPECT_EQ(got.skippedBytes, 0u);
 }
 
-// A healthy client keeps its picture rate while a slow one reads at its own pace beside it: the
-// slow one is passed over for the pictures it cannot take whole, never cut, and keeps its
-// connection. The slow one first gets a backlog of large pictures of its own, more than every
-// buffer on the way holds; then pictures of the row's size are placed for both every 40 ms for
-// 2 s. The healthy client alone would get them all.
+// A healthy client gets every picture while a slow one reads at its own pace beside it: the slow
+// one is passed over for the pictures it cannot take whole, never cut. The slow one first gets a
+// backlog of large pictures of its own, more than every buffer on the way holds; then pictures of
+// the row's size are placed one after another, each once the camera slot is free again (7058: the
+// picture before was handed to every client) and the healthy client has the one before. The
+// transport's clock stands still, so that no client is given up: a server that waited for the slow
+// one would never free the slot again.
 TEST(NetTransport, SlowReaderCostsTheOthersNothing)
 {
     const struct {
@@ -836,7 +838,8 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
         SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture);
         FakeCodec codec;
         codec.jpeg = test::imagePayload(row.picture - 60);
-        Side server({ .codec = &codec });
+        ManualClock clock;
+        Side server({ .clock = &clock, .codec = &codec });
         ASSERT_TRUE(server.startServer());
         RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
         ASSERT_TRUE(server.events.waitFor(7026));
@@ -861,20 +864,25 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
             ASSERT_EQ(server.sendPicture(cam, backlog), 1);
         codec.jpeg = picture;
         server.net.runTicks(kBacklogCameras);
+        for (uint8_t cam = 2; cam < 2 + kBacklogCameras; ++cam)
+            ASSERT_TRUE(server.events.waitFor(7058));
         const Bytes bmp = bitmapFor(codec.jpeg.size());
-        int placed = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (auto next = start; next < start + std::chrono::seconds(2);
-             next += std::chrono::milliseconds(40)) {
-            std::this_thread::sleep_until(next);
+        const size_t chunks = (picture.size() + kNetworkParams.chunkLimit - 1) / kNetworkParams.chunkLimit;
+        const size_t wireSize = picture.size() + chunks * kNetworkParams.frameOverhead();
+        constexpr size_t kPlaced = 20;
+        for (size_t k = 1; k <= kPlaced; ++k) {
             ASSERT_EQ(server.sendPicture(1, bmp), 1);
             server.net.runTicks(1);
-            ++placed;
+            ASSERT_TRUE(server.events.waitFor(7058)) << "picture " << k << " of " << kPlaced;
+            // A bound for a machine however busy; the wait ends as soon as the picture is there.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (healthyReader.size() < k * wireSize && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(healthyReader.size(), k * wireSize) << "picture " << k << " of " << kPlaced;
         }
-        healthyReader.waitQuiet();
         const Received fast = picturesIn(healthyReader.stop());
         const Received slowGot = picturesIn(slowReader.stop());
-        EXPECT_GE(fast.pictures.size(), 0.7 * placed) << "of " << placed;
+        EXPECT_EQ(fast.pictures, std::vector<Bytes>(kPlaced, picture));
         EXPECT_EQ(fast.skippedBytes, 0u);
         EXPECT_FALSE(slowReader.closed());
         EXPECT_FALSE(server.events.seen(7019));
