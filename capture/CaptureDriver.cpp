@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kNameOutputSize = 100;
 constexpr int kAcceptAfterRejects = 8;
+// wParam of a frame message whose frame the device failed to give: the channel's signal is lost.
+constexpr uintptr_t kFrameLost = 1;
 
 void copyName(const std::string& name, char* out)
 {
@@ -384,9 +386,14 @@ void CaptureDriver::intake(int slotIndex, std::span<const uint8_t> frame)
     int32_t idle = 0;
     if (!r.pending.compare_exchange_strong(idle, 1)) return;
     s.grabbedChannel = c;
+    const QZ_HWND w = captureWindow_.load();
+    if (frame.empty()) { // the device failed to give this frame
+        if (!w || !qzPostMessage(w, kMsgFrameOfSlot0 + uint32_t(slotIndex), kFrameLost, 0)) r.pending = 0;
+        return;
+    }
     uint8_t* buffer = r.frame.load(std::memory_order_acquire);
     // A frame longer than the channel's buffer is dropped.
-    if (!buffer || kPackedBitmapHeaderSize + frame.size() > s.frameSize.load() || frame.empty()) {
+    if (!buffer || kPackedBitmapHeaderSize + frame.size() > s.frameSize.load()) {
         r.pending = 0;
         return;
     }
@@ -402,14 +409,13 @@ void CaptureDriver::intake(int slotIndex, std::span<const uint8_t> frame)
     }
     r.frameBytes = uint32_t(frame.size());
     std::memcpy(buffer + kPackedBitmapHeaderSize, frame.data(), frame.size());
-    const QZ_HWND w = captureWindow_.load();
     if (!w || !qzPostMessage(w, kMsgFrameOfSlot0 + uint32_t(slotIndex), 0, 0)) r.pending = 0;
 }
 
 intptr_t CaptureDriver::captureWindowProc(QZ_HWND, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
     if (msg >= kMsgFrameOfSlot0 && msg < kMsgFrameOfSlot0 + kDeviceSlots) {
-        processFrame(int(msg - kMsgFrameOfSlot0));
+        processFrame(int(msg - kMsgFrameOfSlot0), wParam == kFrameLost);
     } else if (msg == kMsgWebSnapshot) {
         webSnapshot(wParam, reinterpret_cast<const uint8_t*>(lParam));
     } else if (msg == kMsgActivateApp) {
@@ -423,7 +429,7 @@ void CaptureDriver::post(uintptr_t event, int camera)
     if (const QZ_HWND w = notifyWindow_.load()) qzPostMessage(w, eventMessage_, event, intptr_t(camera));
 }
 
-void CaptureDriver::processFrame(int slotIndex)
+void CaptureDriver::processFrame(int slotIndex, bool lost)
 {
     DeviceSlot& s = slots_[size_t(slotIndex)];
     // Disconnection waits for a frame being completed, and a frame of a slot that has gone is
@@ -438,7 +444,12 @@ void CaptureDriver::processFrame(int slotIndex)
     const Tables t = tables();
     const int kind = t.board.systemKind();
     const int camera = deviceChannelToCamera(t.board, t.map, slotIndex, g);
-    if (kind != 0) {
+    if (lost) {
+        // A frame the device failed to give is the channel's signal lost, for as long as that
+        // lasts; the next frame brings it back.
+        r.signal = 0;
+        post(kEventVideoLost, camera);
+    } else if (kind != 0) {
         if (decoder_.videoPresent(slotIndex)) {
             if (r.signal.exchange(1) == 0) post(kEventVideoPresent, camera);
         } else {

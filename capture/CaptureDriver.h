@@ -79,7 +79,7 @@ public:
 
     CaptureSettings& settings() { return settings_; }
 
-    // The frame intake of a slot (the backend's thread).
+    // The frame intake of a slot (the backend's thread); no bytes: the device failed to give one.
     void intake(int slot, std::span<const uint8_t> frame);
     // The capture window's procedure.
     intptr_t captureWindowProc(QZ_HWND w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -137,7 +137,8 @@ private:
     // What a disconnection frees: the frame buffers of the slot's channels.
     void freeFrames(DeviceSlot& s);
     bool passesSyncFilter(std::span<const uint8_t> frame, const uint8_t* stored) const;
-    void processFrame(int slot);
+    // `lost`: the device failed to give the slot's frame.
+    void processFrame(int slot, bool lost);
     void updateStats(DeviceSlot& s, uint32_t frameBytes);
     void webSnapshot(uintptr_t wParam, const uint8_t* bitmap);
     void post(uintptr_t event, int camera);

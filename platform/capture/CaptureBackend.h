@@ -24,11 +24,16 @@ struct CaptureFormat {
     int shapeHeight = 0;
 };
 
+// A frame of no bytes is one the device failed to give: the picture is lost while that lasts.
+// After a device has gone for good the stream hands on one such frame and no more until it is
+// started again.
 using FrameCallback = std::function<void(std::span<const uint8_t> frame)>;
 
 class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
+    // Starts delivering frames; a stream whose device had gone is started again. false when the
+    // device cannot stream.
     virtual bool start() = 0;
     // After stop returns no frame callback runs any more.
     virtual void stop() = 0;

@@ -28,7 +28,7 @@ public:
     // Delivers one frame of the input device `index` shows now; false when no stream of the
     // device is running.
     bool deliverFrame(size_t index);
-    // Delivers the given bytes as a frame.
+    // Delivers the given bytes as a frame (none: a frame the device failed to give).
     bool deliverBytes(size_t index, std::span<const uint8_t> frame);
     // The format the device was last opened with.
     CaptureFormat openedFormat(size_t index) const;

@@ -132,17 +132,10 @@ public:
 
     bool startStreaming() override
     {
-        for (uint32_t i = 0; i < buffers_.size(); ++i) {
-            v4l2_buffer b {};
-            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            b.memory = V4L2_MEMORY_MMAP;
-            b.index = i;
-            if (xioctl(fd_, VIDIOC_QBUF, &b) < 0) return false;
-        }
-        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (xioctl(fd_, VIDIOC_STREAMON, &type) < 0) return false;
+        if (!queueAndStream()) return false;
         uint64_t count;
         [[maybe_unused]] ssize_t n = ::read(stopFd_, &count, sizeof count);
+        failedLast_ = false;
         return true;
     }
 
@@ -152,28 +145,40 @@ public:
         xioctl(fd_, VIDIOC_STREAMOFF, &type); // also takes back every queued buffer
     }
 
-    bool nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
+    FrameRead nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
     {
         pollfd fds[2] = { { fd_, POLLIN, 0 }, { stopFd_, POLLIN, 0 } };
         for (;;) {
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
-                return false;
+                return FrameRead::Gone;
             }
-            if (fds[1].revents) return false;
-            if (fds[0].revents & (POLLERR | POLLHUP)) return false;
+            if (fds[1].revents) return FrameRead::Interrupted;
+            if (fds[0].revents & (POLLHUP | POLLNVAL)) return FrameRead::Gone; // unplugged
+            // The queue halted on an error of the device (a dequeue would fail with EIO).
+            if (fds[0].revents & POLLERR) return restart();
             v4l2_buffer b {};
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             b.memory = V4L2_MEMORY_MMAP;
             if (xioctl(fd_, VIDIOC_DQBUF, &b) < 0) {
                 if (errno == EAGAIN) continue;
-                return false;
+                if (errno == ENODEV) return FrameRead::Gone;
+                // EIO may be a passing problem (a capture card's lost signal); the buffer may be
+                // left dequeued, or streaming stopped: streaming starts again with every buffer.
+                return restart();
             }
-            if (b.index < buffers_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR))
+            const bool known = b.index < buffers_.size();
+            // A buffer the driver flags as damaged is a lost frame, and is used again.
+            const bool filled = known && !(b.flags & V4L2_BUF_FLAG_ERROR);
+            if (filled)
                 use({ static_cast<const uint8_t*>(buffers_[b.index].first), buffers_[b.index].second },
                     b.bytesused);
-            xioctl(fd_, VIDIOC_QBUF, &b);
-            return true;
+            // A buffer not given back would be missing from then on.
+            if (!known) return restart();
+            if (xioctl(fd_, VIDIOC_QBUF, &b) < 0) return errno == ENODEV ? FrameRead::Gone : restart();
+            if (!filled) return FrameRead::Lost;
+            failedLast_ = false;
+            return FrameRead::Given;
         }
     }
 
@@ -265,6 +270,36 @@ private:
         return true;
     }
 
+    bool queueAndStream()
+    {
+        for (uint32_t i = 0; i < buffers_.size(); ++i) {
+            v4l2_buffer b {};
+            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            b.memory = V4L2_MEMORY_MMAP;
+            b.index = i;
+            if (xioctl(fd_, VIDIOC_QBUF, &b) < 0) return false;
+        }
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        return xioctl(fd_, VIDIOC_STREAMON, &type) == 0;
+    }
+
+    // After an error of the device: streaming starts again with every buffer queued (stopping
+    // takes them all back and clears the queue's error), and the frame is lost. A device that
+    // fails again at once is tried again after a pause, so that a lasting fault is not retried in
+    // a busy loop; one that has gone ends the stream.
+    FrameRead restart()
+    {
+        if (failedLast_) {
+            pollfd stop { stopFd_, POLLIN, 0 };
+            if (::poll(&stop, 1, kRetryPauseMs) > 0) return FrameRead::Interrupted;
+        }
+        failedLast_ = true;
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (xioctl(fd_, VIDIOC_STREAMOFF, &type) < 0 && errno == ENODEV) return FrameRead::Gone;
+        if (!queueAndStream() && errno == ENODEV) return FrameRead::Gone;
+        return FrameRead::Lost;
+    }
+
     void unmap()
     {
         for (auto& b : buffers_)
@@ -272,8 +307,12 @@ private:
         buffers_.clear();
     }
 
+    // Pictures come back within a second of a passing error.
+    static constexpr int kRetryPauseMs = 200;
+
     int fd_ = -1;
     int stopFd_ = -1;
+    bool failedLast_ = false; // restarted, and no frame since (the stream's thread only)
     std::vector<std::pair<void*, size_t>> buffers_;
 };
 

@@ -46,6 +46,14 @@ struct DeviceFormat {
     uint32_t imageSize = 0;
 };
 
+// What waiting for a device's next frame came to.
+enum class FrameRead {
+    Given, // a filled buffer was handed over
+    Lost, // the device failed to fill one (a passing error, a lost signal); streaming goes on
+    Gone, // the device has failed for good (unplugged); streaming has ended
+    Interrupted, // interrupt() was called
+};
+
 class VideoDevice {
 public:
     virtual ~VideoDevice() = default;
@@ -57,12 +65,12 @@ public:
     virtual bool startStreaming() = 0;
     virtual void stopStreaming() = 0;
     // Waits for the next filled buffer and hands it to `use` whole, with the bytes the device
-    // says it used (0 from drivers that leave it unset); false once the device failed or
-    // interrupt() was called since startStreaming().
-    virtual bool nextFrame(
+    // says it used (0 from drivers that leave it unset). A device that failed to fill one is
+    // started again when it can be (Lost), else it has gone (Gone, and every later call).
+    virtual FrameRead nextFrame(
         const std::function<void(std::span<const uint8_t> buffer, uint32_t bytesUsed)>& use)
         = 0;
-    // From any thread: nextFrame returns false.
+    // From any thread: nextFrame returns Interrupted until the next startStreaming().
     virtual void interrupt() = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/capture/VideoDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <linux/videodev2.h>
 #include <mutex>
@@ -66,14 +67,15 @@ public:
     bool start() override
     {
         std::lock_guard lock(m_);
-        if (thread_.joinable()) return true;
+        if (thread_.joinable()) {
+            if (!ended_) return true;
+            // The device had gone: its run has ended, and it is tried again from the start.
+            thread_.join();
+            device_->stopStreaming();
+        }
         if (!device_->startStreaming()) return false;
-        thread_ = std::thread([this] {
-            while (device_->nextFrame([this](std::span<const uint8_t> buffer, uint32_t bytesUsed) {
-                const auto picture = converter_.convert(usedFrame(buffer, bytesUsed, imageSize_));
-                if (!picture.empty()) onFrame_(picture);
-            })) { }
-        });
+        ended_ = false;
+        thread_ = std::thread([this] { run(); });
         return true;
     }
 
@@ -87,12 +89,37 @@ public:
     }
 
 private:
+    // A lost frame costs itself only; a device that has gone ends the run, told once.
+    void run()
+    {
+        const auto use = [this](std::span<const uint8_t> buffer, uint32_t bytesUsed) {
+            const auto picture = converter_.convert(usedFrame(buffer, bytesUsed, imageSize_));
+            if (!picture.empty()) onFrame_(picture);
+        };
+        for (;;) {
+            switch (device_->nextFrame(use)) {
+            case FrameRead::Given:
+                break;
+            case FrameRead::Lost:
+                onFrame_({});
+                break;
+            case FrameRead::Gone:
+                ended_ = true; // before it is told, so that a start on the news starts again
+                onFrame_({});
+                return;
+            case FrameRead::Interrupted:
+                return;
+            }
+        }
+    }
+
     std::unique_ptr<VideoDevice> device_;
     uint32_t imageSize_;
     FrameConverter converter_; // the stream's thread only
     FrameCallback onFrame_;
     std::mutex m_;
     std::thread thread_;
+    std::atomic<bool> ended_ { false }; // the thread has returned on its own
 };
 
 class VideoDeviceBackend : public CaptureBackend {

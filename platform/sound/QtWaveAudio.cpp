@@ -7,8 +7,6 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace qz {
@@ -50,10 +48,52 @@ QByteArray toPcm(const WaveData& wave, QAudioFormat& format)
     return out;
 }
 
+class SinkOutput final : public WaveOutput {
+public:
+    SinkOutput(const QAudioDevice& device, const QAudioFormat& format)
+        : sink_(device, format)
+    {
+        QObject::connect(&sink_, &QAudioSink::stateChanged, &sink_, [this](QAudio::State state) {
+            if (stopping_) return;
+            if (state == QAudio::IdleState) {
+                if (onDrained) onDrained();
+            } else if (state == QAudio::StoppedState && sink_.error() != QAudio::NoError) {
+                if (onFailed) onFailed();
+            }
+        });
+    }
+    bool start(QIODevice* source) override
+    {
+        sink_.start(source);
+        return sink_.state() != QAudio::StoppedState;
+    }
+    void stop() override
+    {
+        // The stop asked for is no failure of the device.
+        stopping_ = true;
+        sink_.stop();
+        stopping_ = false;
+    }
+
+private:
+    QAudioSink sink_;
+    bool stopping_ = false;
+};
+
 } // namespace
 
-QtWaveAudio::QtWaveAudio(QObject* parent)
+WaveOutputs defaultWaveOutputs()
+{
+    return [](const QAudioFormat& format) -> std::unique_ptr<WaveOutput> {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull() || !device.isFormatSupported(format)) return nullptr;
+        return std::make_unique<SinkOutput>(device, format);
+    };
+}
+
+QtWaveAudio::QtWaveAudio(QObject* parent, WaveOutputs outputs)
     : QObject(parent)
+    , outputs_(std::move(outputs))
 {
     silent_.setSingleShot(true);
     connect(&silent_, &QTimer::timeout, this, [this] {
@@ -80,12 +120,14 @@ bool QtWaveAudio::open(const std::filesystem::path& file)
     pcm_ = toPcm(wave_, format);
     buffer_.setData(pcm_);
     buffer_.open(QIODevice::ReadOnly);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (!device.isNull() && device.isFormatSupported(format)) {
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::IdleState && playing_) reachedEnd();
-        });
+    output_ = outputs_ ? outputs_(format) : nullptr;
+    if (output_) {
+        output_->onDrained = [this] {
+            if (playing_) reachedEnd();
+        };
+        output_->onFailed = [this] {
+            if (playing_) outputFailed();
+        };
     }
     open_ = true;
     return true;
@@ -97,8 +139,8 @@ bool QtWaveAudio::play()
     if (playing_) return true;
     playing_ = true;
     ++run_;
-    if (sink_ && !buffer_.atEnd())
-        sink_->start(&buffer_);
+    if (output_ && !buffer_.atEnd())
+        startOutput();
     else
         startSilent();
     return true;
@@ -112,10 +154,10 @@ bool QtWaveAudio::prev()
         buffer_.seek(0);
         return true;
     }
-    if (sink_) {
-        sink_->stop();
+    if (output_) {
+        output_->stop();
         buffer_.seek(0);
-        sink_->start(&buffer_);
+        startOutput();
     } else {
         buffer_.seek(0);
         startSilent();
@@ -128,15 +170,20 @@ void QtWaveAudio::close()
     ++run_;
     playing_ = false;
     silent_.stop();
-    if (sink_) {
-        sink_->stop();
-        sink_.reset();
+    if (output_) {
+        output_->stop();
+        output_.reset();
     }
     buffer_.close();
     buffer_.setData(QByteArray());
     pcm_.clear();
     wave_ = WaveData {};
     open_ = false;
+}
+
+void QtWaveAudio::startOutput()
+{
+    if (!output_->start(&buffer_)) outputFailed();
 }
 
 void QtWaveAudio::startSilent()
@@ -155,8 +202,25 @@ void QtWaveAudio::reachedEnd()
         [this, run] {
             if (run != run_ || !playing_) return;
             playing_ = false;
-            if (sink_) sink_->stop();
+            if (output_) output_->stop();
             if (onDone) onDone(WaveNotifySuccessful);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtWaveAudio::outputFailed()
+{
+    // An output that failed would never tell the end, and the station would wait for it for
+    // ever: the rest of the file plays silently, and the next file tries the device again. The
+    // output is let go from the event loop, never from inside its own signal.
+    const uint64_t run = run_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (run != run_ || !playing_ || !output_) return;
+            output_->stop();
+            output_.reset();
+            startSilent();
         },
         Qt::QueuedConnection);
 }

@@ -145,6 +145,55 @@ TEST_F(Devices, CameraOfAnotherFormatAndSize)
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
+// A camera whose device fails to give one frame (EIO from a capture card that lost its signal)
+// loses that frame only: it is told as video loss, and the next frame brings the picture and the
+// signal back, without a pause and run. A device that has gone is told once; running the
+// digitiser starts it again.
+TEST_F(Devices, CameraGoesOnAfterADeviceError)
+{
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_YUYV, 320, 240 } } } });
+    setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+        std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    auto image = [&] {
+        uint32_t size = 0;
+        return _qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr);
+    };
+    const std::vector<uint8_t> grey(320 * 240 * 2, 0x80);
+    using Events = std::vector<test::Event>;
+
+    source->push(grey);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    EXPECT_EQ(events(), Events({ { 7001, 0 } }));
+    EXPECT_EQ(image(), 0);
+
+    source->fail(FrameRead::Lost);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    EXPECT_EQ(events(), Events({ { 7000, 0 } }));
+    EXPECT_EQ(image(), -4);
+    source->push(grey);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    EXPECT_EQ(events(), Events({ { 7001, 0 } }));
+    EXPECT_EQ(image(), 0);
+    EXPECT_EQ(source->starts(), 1);
+
+    source->fail(FrameRead::Gone);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    EXPECT_EQ(events(), Events({ { 7000, 0 } }));
+    EXPECT_EQ(image(), -4);
+    _qzDigitalizerRun_WDM();
+    EXPECT_EQ(source->starts(), 2);
+    source->push(grey);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    EXPECT_EQ(events(), Events({ { 7001, 0 } }));
+    EXPECT_EQ(image(), 0);
+    EXPECT_NEAR(bmp[40], 0x80, 4);
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
 // A camera of each format the library takes, as a server program sees it through the exports:
 // its 64 x 48 frames, lines packed or padded, JPEG frames with or without a line length, filled
 // buffers with or without their bytes-used count, give the channel's 320 x 240 picture that

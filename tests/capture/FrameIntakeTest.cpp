@@ -122,6 +122,25 @@ TEST_F(Intake, VideoLossOnEveryFrameAndReturnOnce)
     EXPECT_EQ(events(), std::vector<test::Event>({ { 7001, 3 } }));
 }
 
+// A frame the device failed to give is video loss while that lasts, whatever the decoder says of
+// the signal; the next frame brings the signal back.
+TEST_F(Intake, FrameTheDeviceFailedToGiveIsVideoLoss)
+{
+    connectGpioBoard();
+    enable({ 3 });
+    frame();
+    EXPECT_EQ(events(), std::vector<test::Event>({ { 7001, 3 } }));
+    ASSERT_TRUE(backend->deliverBytes(0, {}));
+    pump();
+    EXPECT_EQ(events(), std::vector<test::Event>({ { 7000, 3 } }));
+    EXPECT_EQ(getImage(3), -4);
+    frame();
+    EXPECT_EQ(events(), std::vector<test::Event>({ { 7001, 3 } }));
+    std::vector<uint8_t> bmp;
+    ASSERT_EQ(getImage(3, &bmp), 0);
+    EXPECT_EQ(bmp[40], SyntheticCaptureBackend::picture(3, 320, 240)[0]);
+}
+
 // The events of a TRQ-504/L system's second device name its own cameras (4 to 7), not the
 // first device's.
 TEST_F(Intake, EventsOfASecondDeviceNameItsCameras)

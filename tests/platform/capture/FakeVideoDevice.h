@@ -1,6 +1,7 @@
 // Video devices in memory behind the capture backend's device interface: each offers a table of
 // modes, may take another size than the one set and report a line stride and an image size (as
-// drivers do), and gives the buffers a test queues, in order, on the stream's thread.
+// drivers do), and gives the buffers a test queues, in order, on the stream's thread, and the
+// failures a test queues between them.
 #pragma once
 
 #include "platform/capture/VideoDevice.h"
@@ -45,8 +46,22 @@ public:
     {
         std::lock_guard lock(m_);
         const uint32_t used = bytesUsed.value_or(uint32_t(buffer.size()));
-        frames_.emplace_back(std::move(buffer), used);
+        frames_.push_back({ FrameRead::Given, std::move(buffer), used });
         cv_.notify_all();
+    }
+    // Queues a failure to fill a buffer: a passing one (Lost) or the device gone (Gone). A gone
+    // device gives nothing more until its streaming is started again.
+    void fail(FrameRead how)
+    {
+        std::lock_guard lock(m_);
+        frames_.push_back({ how, {}, 0 });
+        cv_.notify_all();
+    }
+    // How often streaming was started.
+    int starts() const
+    {
+        std::lock_guard lock(m_);
+        return starts_;
     }
     // The mode the last opened device was set to.
     DeviceMode setTo() const
@@ -60,8 +75,15 @@ private:
     std::vector<FakeDeviceSpec> specs_;
     mutable std::mutex m_;
     std::condition_variable cv_;
-    std::deque<std::pair<std::vector<uint8_t>, uint32_t>> frames_;
+    struct Read {
+        FrameRead read;
+        std::vector<uint8_t> buffer;
+        uint32_t used;
+    };
+    std::deque<Read> frames_;
     bool interrupted_ = false;
+    bool gone_ = false;
+    int starts_ = 0;
     DeviceMode setTo_;
 };
 
@@ -93,21 +115,25 @@ public:
     {
         std::lock_guard lock(source_.m_);
         source_.interrupted_ = false;
+        source_.gone_ = false;
+        ++source_.starts_;
         return true;
     }
     void stopStreaming() override { }
-    bool nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
+    FrameRead nextFrame(const std::function<void(std::span<const uint8_t>, uint32_t)>& use) override
     {
-        std::pair<std::vector<uint8_t>, uint32_t> frame;
+        FakeVideoSource::Read frame;
         {
             std::unique_lock lock(source_.m_);
+            if (source_.gone_) return FrameRead::Gone;
             source_.cv_.wait(lock, [&] { return source_.interrupted_ || !source_.frames_.empty(); });
-            if (source_.interrupted_) return false;
+            if (source_.interrupted_) return FrameRead::Interrupted;
             frame = std::move(source_.frames_.front());
             source_.frames_.pop_front();
+            source_.gone_ = frame.read == FrameRead::Gone;
         }
-        use(frame.first, frame.second);
-        return true;
+        if (frame.read == FrameRead::Given) use(frame.buffer, frame.used);
+        return frame.read;
     }
     void interrupt() override
     {

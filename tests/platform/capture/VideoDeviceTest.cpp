@@ -362,6 +362,45 @@ TEST(VideoDeviceBackend, DeliversPicturesOfTheAskedSize)
     EXPECT_EQ(videoDeviceBackend(none)->open(0, { 320, 240, 15 }, [](std::span<const uint8_t>) {}), nullptr);
 }
 
+// A device that fails to fill one buffer costs that frame only: the stream hands on a frame of no
+// bytes and goes on by itself. A device that has gone ends the stream, told once; a later start
+// starts it again, and a stop after it had gone is harmless.
+TEST(VideoDeviceBackend, StreamGoesOnAfterALostFrameAndStartsAgainAfterItsDeviceHadGone)
+{
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "YUYV", { { kYuyv, kW, kH } } } });
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<size_t> got; // the sizes of what the stream handed on
+    auto stream = videoDeviceBackend(source)->open(0, { kW, kH, 15 }, [&](std::span<const uint8_t> frame) {
+        std::lock_guard lock(m);
+        got.push_back(frame.size());
+        cv.notify_all();
+    });
+    ASSERT_NE(stream, nullptr);
+    auto handedOn = [&](size_t n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::minutes(5), [&] { return got.size() >= n; });
+    };
+    constexpr size_t kPicture = kW * kH * 3;
+    ASSERT_TRUE(stream->start());
+    source->push(sampleFrame(kYuyv));
+    source->fail(FrameRead::Lost);
+    source->push(sampleFrame(kYuyv));
+    ASSERT_TRUE(handedOn(3));
+    source->fail(FrameRead::Gone);
+    ASSERT_TRUE(handedOn(4));
+    ASSERT_TRUE(stream->start());
+    EXPECT_EQ(source->starts(), 2);
+    source->push(sampleFrame(kYuyv));
+    ASSERT_TRUE(handedOn(5));
+    source->fail(FrameRead::Gone);
+    ASSERT_TRUE(handedOn(6));
+    stream->stop();
+    stream->stop();
+    EXPECT_EQ(got, std::vector<size_t>({ kPicture, 0, kPicture, 0, kPicture, 0 }));
+}
+
 // A 4K MJPEG camera gives the 768 x 576 pictures a channel asks for: its frames are read whole,
 // decoded at half size and their 4:3 centre scaled down. Its top half is one colour, its bottom
 // half another, and its outer eighths a third that the picture does not show.
