@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <linux/videodev2.h>
 #include <turbojpeg.h>
@@ -375,20 +377,75 @@ bool FrameConverter::convertJpeg(std::span<const uint8_t> frame)
     // The picture's own size and sampling: a camera may send another size than the one it was
     // set to.
     int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (frame.size() > 0xFFFFFFFFu
-        || tjDecompressHeader3(static_cast<tjhandle>(jpeg_), frame.data(),
-               static_cast<unsigned long>(frame.size()), &w, &h, &subsampling, &colorspace)
-            != 0
-        || !jpegFrameFits(w, h))
-        return false;
+    if (frame.size() > 0xFFFFFFFFu) return false;
+    if (tjDecompressHeader3(static_cast<tjhandle>(jpeg_), frame.data(),
+            static_cast<unsigned long>(frame.size()), &w, &h, &subsampling, &colorspace)
+        != 0) {
+        renewJpeg();
+        // Damaged, or a sampling TurboJPEG has no name for (4:4:1): libjpeg tells them apart.
+        return convertJpegOther(frame);
+    }
+    if (!jpegFrameFits(w, h)) return false;
+    // TurboJPEG 2.1 gives no RGB from CMYK or YCCK.
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return convertJpegOther(frame);
     // The decoder halves the picture as often as the picture asked for still fits in the part
     // of the frame it is taken from.
     const FrameCrop whole = pictureCrop(w, h, shapeWidth_, shapeHeight_);
     const int denominator = jpegScaleFor(whole.width, whole.height, width_, height_);
     const int sw = jpegScaledSide(w, denominator), sh = jpegScaledSide(h, denominator);
     const AVPixelFormat format = jpegPlanesFormat(subsampling, colorspace);
-    return format != AV_PIX_FMT_NONE ? convertJpegPlanes(frame, sw, sh, subsampling, format)
-                                     : convertJpegRgb(frame, sw, sh);
+    const bool ok = format != AV_PIX_FMT_NONE ? convertJpegPlanes(frame, sw, sh, subsampling, format)
+                                              : convertJpegRgb(frame, sw, sh);
+    if (!ok) renewJpeg();
+    return ok;
+}
+
+void FrameConverter::renewJpeg()
+{
+    // libjpeg-turbo 2.1 leaves a handle whose header read failed in the middle of a header, and
+    // every later frame would fail on it: a new one for the next frame, made only after a failure.
+    tjDestroy(static_cast<tjhandle>(jpeg_));
+    jpeg_ = tjInitDecompress();
+    if (!jpeg_) valid_ = false;
+}
+
+// Through libjpeg to RGB: CMYK, YCCK and samplings TurboJPEG cannot name. A stream's first such
+// frame, and its first frame that cannot be read at all, each leave one line on stderr: the camera
+// sends something the converter takes slowly or not at all.
+bool FrameConverter::convertJpegOther(std::span<const uint8_t> frame)
+{
+    JpegOtherKind kind = JpegOtherKind::OtherSampling;
+    std::string error;
+    const auto scaleFor = [this](int w, int h) {
+        if (!jpegFrameFits(w, h)) return 0;
+        const FrameCrop whole = pictureCrop(w, h, shapeWidth_, shapeHeight_);
+        return jpegScaleFor(whole.width, whole.height, width_, height_);
+    };
+    if (!decodeJpegThroughLibjpeg(frame, other_, scaleFor, kMaxFrameSide, kMaxFrameSide, &kind, &error)) {
+        if (!toldUnread_)
+            std::fprintf(stderr,
+                "qzWDM32: a camera's JPEG frame was not read (%s); such frames give no picture\n",
+                error.c_str());
+        toldUnread_ = true;
+        return false;
+    }
+    if (!toldOther_) {
+        static const char* const kKinds[] = { "in CMYK", "in YCCK", "of a sampling with no planes" };
+        std::fprintf(stderr, "qzWDM32: a camera sends JPEG frames %s: decoded through RGB, more slowly\n",
+            kKinds[int(kind)]);
+        toldOther_ = true;
+    }
+    // Into rows with room behind them, as the scaler wants.
+    const int width = other_.width(), height = other_.height();
+    const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);
+    planes_.resize(stride * size_t(height) + kSlack);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(planes_.data() + size_t(y) * stride, other_.row(y), size_t(width) * 3);
+    const uint8_t* planes[4] = { planes_.data(), nullptr, nullptr, nullptr };
+    const int strides[4] = { int(stride), 0, 0, 0 };
+    const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
+    offsetPlanes(AV_PIX_FMT_RGB24, planes, strides, crop.x, crop.y);
+    return scale(AV_PIX_FMT_RGB24, false, crop.width, crop.height, planes, strides);
 }
 
 namespace {
@@ -430,7 +487,7 @@ bool FrameConverter::convertJpegPlanes(
     return scale(format, true, crop.width, crop.height, planes, strides);
 }
 
-// Samplings libswscale has no planes for (4:4:1), and CMYK: decoded to RGB rows.
+// Pictures in RGB (no colour transform): decoded to RGB rows.
 bool FrameConverter::convertJpegRgb(std::span<const uint8_t> frame, int width, int height)
 {
     const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);

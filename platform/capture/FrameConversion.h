@@ -47,7 +47,8 @@ bool convertibleFrames(uint32_t pixelFormat, int width, int height);
 
 // Frames of a device's format (every raw format through libswscale; MJPEG and JPEG decoded by
 // libjpeg-turbo to YCbCr planes, scaled in the inverse DCT when the picture is at most half the
-// frame, and handed to libswscale) into packed bottom-up BGR rows of the channel's size, converted
+// frame, and handed to libswscale; CMYK, YCCK and samplings TurboJPEG cannot name through libjpeg
+// to RGB) into packed bottom-up BGR rows of the channel's size, converted
 // and scaled in one pass. A frame of another shape than the picture gives its centre of the
 // picture's shape (shapeWidth:shapeHeight; 0: the picture's own width:height). YUV formats are
 // read as V4L2 sends them by default: limited-range BT.601; JPEG's YCbCr is full range. One
@@ -62,7 +63,7 @@ public:
     // False when the format cannot be converted or the sizes are not pictures.
     bool valid() const { return valid_; }
     // The converted frame, valid until the next call; empty for a frame that cannot be read
-    // (short, or a broken JPEG).
+    // (short, or a broken JPEG), which costs only itself.
     std::span<const uint8_t> convert(std::span<const uint8_t> frame);
 
 private:
@@ -71,6 +72,9 @@ private:
     bool convertJpegPlanes(
         std::span<const uint8_t> frame, int width, int height, int subsampling, int format);
     bool convertJpegRgb(std::span<const uint8_t> frame, int width, int height);
+    bool convertJpegOther(std::span<const uint8_t> frame);
+    // A new TurboJPEG handle in place of one a refused frame may have left unusable.
+    void renewJpeg();
     // Scales the crop of planes of the given swscale format into topDown_ and turns them into out_.
     bool scale(int sourceFormat, bool fullRange, int width, int height, const uint8_t* const planes[4],
         const int strides[4]);
@@ -91,11 +95,14 @@ private:
     } scalerKey_;
     std::vector<uint8_t> source_; // a raw frame with room behind it: the scaler may read past a line
     std::vector<uint8_t> chroma_; // NV16's chroma as two planes
-    std::vector<uint8_t> planes_; // a JPEG's decoded planes, or its RGB rows for rare samplings
+    std::vector<uint8_t> planes_; // a JPEG's decoded planes, or its RGB rows
     std::vector<uint8_t> topDown_; // the scaler's rows, aligned
     size_t topDownStride_ = 0;
     std::vector<uint8_t> out_; // packed bottom-up rows
     void* jpeg_ = nullptr; // the TurboJPEG decompressor
+    RgbImage other_; // a frame TurboJPEG does not take, decoded through libjpeg
+    bool toldOther_ = false;
+    bool toldUnread_ = false;
 };
 
 } // namespace qz

@@ -34,11 +34,14 @@ constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
 
 bool readHeader(tjhandle h, std::span<const uint8_t> jpeg, int& width, int& height)
 {
+    width = height = 0;
     if (jpeg.empty() || jpeg.size() > 0xFFFFFFFFu) return false;
     int subsamp = 0, colorspace = 0;
+    // A stream that ends before its frame header is read as tables alone: success, with no size.
     return tjDecompressHeader3(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
                &subsamp, &colorspace)
-        == 0;
+        == 0
+        && width > 0 && height > 0;
 }
 
 } // namespace
@@ -127,16 +130,28 @@ JpegDecoder::~JpegDecoder()
     if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
 }
 
+bool JpegDecoder::renewedAfter(bool ok)
+{
+    // libjpeg-turbo 2.1 leaves a handle whose header read failed in the middle of a header, and
+    // every later read on it fails: a refused picture must not cost the pictures after it. A
+    // new handle is made only then, so the pictures that decode pay nothing for it.
+    if (!ok) {
+        if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
+        handle_ = tjInitDecompress();
+    }
+    return ok;
+}
+
 bool JpegDecoder::readInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
 {
-    return handle_ && readHeader(static_cast<tjhandle>(handle_), jpeg, info.width, info.height);
+    return renewedAfter(handle_ && readHeader(static_cast<tjhandle>(handle_), jpeg, info.width, info.height));
 }
 
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator,
     DecodeSpeed speed, int maxWidth, int maxHeight)
 {
-    return decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator), maxWidth,
-        maxHeight, speed, TJPF_RGB);
+    return renewedAfter(decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator),
+        maxWidth, maxHeight, speed, TJPF_RGB));
 }
 
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scaleDenominator,
@@ -144,8 +159,8 @@ bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scal
 {
     // TurboJPEG's BGRA sets the fourth byte to 255: in little-endian words, 0xFFRRGGBB.
     static_assert(std::endian::native == std::endian::little);
-    return decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator), maxWidth,
-        maxHeight, speed, TJPF_BGRA);
+    return renewedAfter(decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator),
+        maxWidth, maxHeight, speed, TJPF_BGRA));
 }
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qz {
@@ -43,7 +45,7 @@ int jpegScaleFor(
     int pictureWidth, int pictureHeight, int targetWidth, int targetHeight, int shortfallPermille = 0);
 
 // A decoder kept from picture to picture, for a caller that decodes many: one thread at a time.
-// Its decodes behave as decodeJpeg's.
+// Its decodes behave as decodeJpeg's; a picture it refuses costs only itself.
 class JpegDecoder {
 public:
     JpegDecoder();
@@ -59,8 +61,27 @@ public:
         int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide);
 
 private:
+    // Makes a new handle when `ok` is false; returns `ok`.
+    bool renewedAfter(bool ok);
+
     void* handle_;
 };
+
+// What a picture that decodeJpegThroughLibjpeg read was.
+enum class JpegOtherKind : uint8_t {
+    Cmyk,
+    Ycck,
+    OtherSampling, // YCbCr, grey or RGB: for a sampling TurboJPEG 2.1 has no name for (4:4:1 ...)
+};
+
+// Decodes to RGB through the plain libjpeg interface what TurboJPEG 2.1 will not: CMYK and YCCK
+// pictures (Adobe's inverted inks) and samplings it cannot name. Slower than the TurboJPEG decodes
+// and for those pictures only. The DCT scale is `scaleFor(width, height)` (1, 2, 4 or 8; anything
+// else refuses the picture); limits, warnings and bytes after the end as decodeJpeg. `kind`
+// receives what the picture was when its header was read; `error`, why a picture was refused.
+bool decodeJpegThroughLibjpeg(std::span<const uint8_t> jpeg, RgbImage& out,
+    const std::function<int(int width, int height)>& scaleFor, int maxWidth = kMaxPictureSide,
+    int maxHeight = kMaxPictureSide, JpegOtherKind* kind = nullptr, std::string* error = nullptr);
 
 // The size of one side decoded at 1 / scaleDenominator.
 constexpr int jpegScaledSide(int side, int scaleDenominator)

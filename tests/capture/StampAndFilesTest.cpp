@@ -4,6 +4,7 @@
 #include "platform/imaging/Bmp.h"
 #include "platform/imaging/Endian.h"
 #include "platform/imaging/Jpeg.h"
+#include "support/DamagedJpegs.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,35 @@ TEST(InsertTxtJpg, TheOneSizeIsSourceLengthCapacityAndResult)
     size = 1000;
     EXPECT_EQ(_qzInsertTxtJPG_WDM(junk.data(), out.data(), &size, 60, "a", "b"), -1);
     EXPECT_EQ(size, 1000u);
+}
+
+// Pictures are stamped one after another (the recorder's camera pictures): each picture the stamp
+// refuses (a damaged header of any kind, no text, no room for the result) costs only itself, and
+// the next good picture is stamped exactly as the first was.
+TEST(InsertTxtJpg, ARefusedPictureCostsOnlyItself)
+{
+    const auto jpeg = jpegOf(test::scenePicture(320, 240), 60);
+    std::vector<uint8_t> want(jpeg.size() * 4);
+    uint32_t wantLength = 0;
+    ASSERT_EQ(insertTxtJpg(jpeg, want, wantLength, 70, "Camera 01", "12/03/2024  14:05:09"), 0);
+    want.resize(wantLength);
+    auto stampsAsFirst = [&](const std::string& after) {
+        std::vector<uint8_t> out(jpeg.size() * 4);
+        uint32_t length = 0;
+        ASSERT_EQ(insertTxtJpg(jpeg, out, length, 70, "Camera 01", "12/03/2024  14:05:09"), 0) << after;
+        out.resize(length);
+        EXPECT_EQ(out, want) << after;
+    };
+    std::vector<uint8_t> out(jpeg.size() * 4);
+    uint32_t length = 0;
+    for (const auto& damaged : test::damagedJpegs(jpeg)) {
+        EXPECT_EQ(insertTxtJpg(damaged.bytes, out, length, 70, "a", "b"), -1) << damaged.what;
+        stampsAsFirst(damaged.what);
+    }
+    EXPECT_EQ(insertTxtJpg(jpeg, out, length, 70, nullptr, "b"), -1);
+    stampsAsFirst("no top text");
+    EXPECT_EQ(insertTxtJpg(jpeg, std::span(out).first(50), length, 70, "a", "b"), -1);
+    stampsAsFirst("no room");
 }
 
 // --- Filters ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/imaging/Endian.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/Resize.h"
+#include "support/DamagedJpegs.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,37 @@ TEST_F(DrawJpg, ABadPictureFailsAndTheNextOneDraws)
     EXPECT_EQ(_qzDrawJPGImage_WDM(window.handle(), nullptr, n, 0, 0, 0, 0, 1, nullptr, 160, 120), -1);
     std::vector<uint8_t> bmp(16);
     EXPECT_EQ(_qzDrawJPGImage_WDM(window.handle(), good.data(), n, 0, 0, 0, 0, 1, bmp.data(), 1024, 768), -1);
+}
+
+// The station draws a camera's pictures one after another into its tile: a picture whose header
+// the JPEG library refuses fails alone, and the next good one draws, on every drawing path (a
+// tile smaller than the picture, one larger, and with the resized bitmap written out).
+TEST_F(DrawJpg, EachKindOfDamagedHeaderCostsOnlyItsOwnPicture)
+{
+    const auto good = jpegOf(redCorner(352, 240), 50);
+    std::vector<uint8_t> bmp(kLargestBitmapBytes);
+    struct Path {
+        const char* what;
+        int32_t width, height;
+        uint8_t* bitmap;
+    };
+    const Path paths[] = { { "tile", 166, 121, nullptr }, { "enlarged", 720, 576, nullptr },
+        { "with a bitmap", 166, 121, bmp.data() } };
+    for (const auto& damaged : test::damagedJpegs(good))
+        for (const Path& p : paths) {
+            const std::string what = damaged.what + ", " + p.what;
+            target().fill();
+            EXPECT_EQ(_qzDrawJPGImage_WDM(window.handle(), damaged.bytes.data(),
+                          int32_t(damaged.bytes.size()), 0, 0, 0, 0, 1, p.bitmap, p.width, p.height),
+                -1)
+                << what;
+            ASSERT_EQ(_qzDrawJPGImage_WDM(window.handle(), good.data(), int32_t(good.size()), 0, 0, 0, 0, 1,
+                          p.bitmap, p.width, p.height),
+                0)
+                << what;
+            EXPECT_TRUE(near(targetPixel(target(), 5, 5), 0xFF0000)) << what;
+            EXPECT_TRUE(near(targetPixel(target(), p.width - 5, p.height - 5), 0x0000FF)) << what;
+        }
 }
 
 // A message handled while the picture is being drawn calls the routine again: that call is

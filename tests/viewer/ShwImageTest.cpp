@@ -6,6 +6,7 @@
 #include "RecordingFixture.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/PackedBitmap.h"
+#include "support/DamagedJpegs.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,29 @@ TEST(ShwImage, DrawsAJpegScaledToTheBox)
     EXPECT_NE(_qzDrawJPGImage_SHW(
                   box.handle(), jpeg.data(), static_cast<int32_t>(jpeg.size()), 0, 0, 0, 0, 1, 0, 0, 40),
         1);
+}
+
+// The playback draws picture after picture into one box: each damaged picture fails alone and the
+// next one draws.
+TEST(ShwImage, ADamagedPictureCostsOnlyItself)
+{
+    MemoryDrawTarget box(100, 80, 0xB5B5B5);
+    const auto good = test::solidJpeg({ 200, 40, 90 }, 64, 48);
+    const auto other = test::solidJpeg({ 30, 160, 220 }, 64, 48);
+    for (const auto& damaged : qz::test::damagedJpegs(good)) {
+        EXPECT_EQ(_qzDrawJPGImage_SHW(box.handle(), damaged.bytes.data(), int32_t(damaged.bytes.size()), 0, 0,
+                      0, 0, 1, 0, 50, 40),
+            0)
+            << damaged.what;
+        for (const auto& [jpeg, colour] :
+            { std::pair { &good, Rgb { 200, 40, 90 } }, { &other, Rgb { 30, 160, 220 } } }) {
+            ASSERT_EQ(_qzDrawJPGImage_SHW(
+                          box.handle(), jpeg->data(), int32_t(jpeg->size()), 0, 0, 0, 0, 1, 0, 50, 40),
+                1)
+                << damaged.what;
+            EXPECT_TRUE(near(pixelAt(box.target(), 25, 20), colour)) << damaged.what;
+        }
+    }
 }
 
 TEST(ShwImage, FiltersLeaveABitmapThatDraws)

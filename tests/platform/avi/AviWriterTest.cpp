@@ -62,6 +62,41 @@ TEST(AviWriter, FramesOfTheFirstFramesSizeReadBack)
     EXPECT_EQ(oddProbe.frames, 1);
 }
 
+// Frames the writer refuses (no pixels, an empty or oversized side) cost only themselves, before
+// the clip's first frame and between frames: the encoder, its scaler and the clip go on, and the
+// clip holds every good frame at the first good frame's size.
+TEST(AviWriter, ARefusedFrameCostsOnlyItself)
+{
+    test::TempDir dir;
+    const std::string file = (dir / "refused.avi").string();
+    const Picture good = gradient(176, 144), other = gradient(64, 48);
+    std::vector<uint8_t> wide(size_t(kMaxPictureSide + 2) * 2 * 3, 7);
+    const struct {
+        const char* what;
+        PixelView view;
+    } refused[] = {
+        { "no pixels", { nullptr, 176, 144, 176 * 3, ChannelOrder::Rgb } },
+        { "no width", { good.pixels.data(), 0, 144, 176 * 3, ChannelOrder::Rgb } },
+        { "negative height", { good.pixels.data(), 176, -2, 176 * 3, ChannelOrder::Rgb } },
+        { "wider than a picture",
+            { wide.data(), kMaxPictureSide + 2, 2, ptrdiff_t(wide.size() / 2), ChannelOrder::Rgb } },
+    };
+    auto avi = makeFfmpegAviWriter();
+    ASSERT_TRUE(avi->startFile(file));
+    int frames = 0;
+    for (const auto& r : refused) {
+        EXPECT_FALSE(avi->addFrameToFile(r.view, 75, 5)) << r.what;
+        ASSERT_TRUE(avi->addFrameToFile(frames % 2 ? other.view : good.view, 75, 5)) << "after " << r.what;
+        ++frames;
+    }
+    avi->stopFile();
+    const auto probe = test::probeAvi(file);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.width, 176);
+    EXPECT_EQ(probe.height, 144);
+    EXPECT_EQ(probe.frames, frames);
+}
+
 TEST(AviWriter, AClipWithoutFramesIsAValidFile)
 {
     test::TempDir dir;

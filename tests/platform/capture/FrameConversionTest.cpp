@@ -4,6 +4,9 @@
 #include "platform/capture/CaptureBackend.h"
 #include "platform/capture/SyntheticCaptureBackend.h"
 #include "platform/imaging/Jpeg.h"
+#include "support/DamagedJpegs.h"
+#include "support/OtherJpegs.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -135,6 +138,112 @@ TEST(FrameConversion, EveryJpegSamplingAtEverySize)
                 EXPECT_LE(test::meanDifference(out.data(), want, sw, sh), scale == 1 ? 9 : 30)
                     << what << " at 1/" << scale;
             }
+        }
+    }
+}
+
+// A camera's stream goes on after a frame whose header the JPEG library refuses (whatever part of
+// it was read): good frames, one damaged frame of each kind, and the good frames after each come
+// out as from a new converter, at full size and halved in the inverse DCT alike. The stream's
+// first unreadable frame leaves one line on stderr, the others none.
+TEST(FrameConversion, AStreamGoesOnAfterEachKindOfDamagedJpegFrame)
+{
+    const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], 64, 48); // MJPEG
+    const auto good = jpegSampled(c.expected, 64, 48, TJSAMP_422);
+    for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 32, 24 } }) {
+        std::vector<uint8_t> want;
+        {
+            FrameConverter fresh({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, w, h);
+            const auto out = fresh.convert(good);
+            ASSERT_EQ(out.size(), size_t(w * h * 3));
+            want.assign(out.begin(), out.end());
+        }
+        FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, w, h);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(converter.convert(good).size(), want.size());
+        for (const auto& damaged : test::damagedJpegs(good)) {
+            EXPECT_TRUE(converter.convert(damaged.bytes).empty()) << damaged.what;
+            for (int i = 0; i < 2; ++i) {
+                const auto out = converter.convert(good);
+                ASSERT_EQ(out.size(), want.size()) << "after " << damaged.what << " at " << w;
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin())) << damaged.what;
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("qzWDM32: a camera's JPEG frame was not read"), std::string::npos) << log;
+    }
+}
+
+// The scaler kept between frames: raw frames it refuses (empty, a byte short, half a frame) and a
+// JPEG frame of another size (for which it is made anew) cost only themselves; the next good frame
+// comes out as from a new converter.
+TEST(FrameConversion, TheScalerGoesOnAfterARefusedFrame)
+{
+    for (const uint32_t format : { uint32_t(V4L2_PIX_FMT_YUYV), uint32_t(V4L2_PIX_FMT_MJPEG) }) {
+        const test::CameraFrame c = test::cameraFrame(
+            format == V4L2_PIX_FMT_YUYV ? test::kFrameFormats[2] : test::kFrameFormats[15], 64, 48);
+        std::vector<uint8_t> want;
+        {
+            FrameConverter fresh({ format, 64, 48, 0, 0 }, 40, 30);
+            const auto out = fresh.convert(c.frame);
+            ASSERT_EQ(out.size(), size_t(40 * 30 * 3));
+            want.assign(out.begin(), out.end());
+        }
+        std::vector<std::pair<const char*, std::vector<uint8_t>>> refused
+            = { { "a byte short", { c.frame.begin(), c.frame.end() - 1 } },
+                  { "half a frame", { c.frame.begin(), c.frame.begin() + ptrdiff_t(c.frame.size() / 2) } } };
+        if (format == V4L2_PIX_FMT_MJPEG) {
+            refused.clear();
+            const auto small = test::scenePicture(24, 16);
+            std::vector<uint8_t> other;
+            ASSERT_TRUE(encodeJpegToVector(small.view(), 80, other));
+            refused.push_back({ "another size", other });
+        }
+        FrameConverter converter({ format, 64, 48, 0, 0 }, 40, 30);
+        EXPECT_TRUE(converter.convert({}).empty());
+        for (const auto& [what, frame] : refused) {
+            converter.convert(frame);
+            const auto out = converter.convert(c.frame);
+            ASSERT_EQ(out.size(), want.size()) << what;
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin())) << what;
+        }
+    }
+}
+
+// CMYK and YCCK frames (which TurboJPEG 2.1 gives no RGB from) and samplings it has no name for
+// (4:4:1, and luma three samples wide) give their picture, through RGB, at full size and halved;
+// the stream's first such frame leaves one line on stderr.
+TEST(FrameConversion, CmykYcckAndUnnamedSamplingsGiveTheirPicture)
+{
+    const struct {
+        test::OtherJpeg kind;
+        int lumaH, lumaV;
+        const char* name;
+        const char* line;
+        double tolerance; // chroma four rows high costs the detailed fixture colour
+    } kinds[] = { { test::OtherJpeg::Cmyk, 1, 1, "CMYK", "in CMYK", 6 },
+        { test::OtherJpeg::Ycck, 1, 1, "YCCK", "in YCCK", 6 },
+        { test::OtherJpeg::Sampled, 1, 4, "4:4:1", "of a sampling with no planes", 12 },
+        { test::OtherJpeg::Sampled, 3, 1, "3x1 luma", "of a sampling with no planes", 12 } };
+    const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], 64, 48);
+    for (const auto& k : kinds) {
+        const auto jpeg = test::otherJpeg(c.expected.data(), 64, 48, k.kind, k.lumaH, k.lumaV);
+        for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 32, 24 } }) {
+            const std::string what = std::string(k.name) + " to " + std::to_string(w);
+            testing::internal::CaptureStderr();
+            FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, w, h);
+            for (int i = 0; i < 3; ++i) {
+                const auto out = converter.convert(jpeg);
+                ASSERT_EQ(out.size(), size_t(w * h * 3)) << what;
+                if (w == 64) {
+                    EXPECT_LE(test::meanDifference(out.data(), c.expected, 64, 48), k.tolerance) << what;
+                }
+            }
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << what << ": " << log;
+            EXPECT_NE(log.find(k.line), std::string::npos) << what << ": " << log;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/Resize.h"
+#include "support/DamagedJpegs.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,37 @@ TEST(Jpeg, DecodesInto32BitPixelsReusingTheBuffer)
     const std::vector<uint8_t> broken(jpeg.begin(), jpeg.begin() + 20);
     EXPECT_FALSE(decoder.decode(broken, xrgb, 1, DecodeSpeed::Fast));
     EXPECT_TRUE(xrgb.empty());
+}
+
+// A kept decoder that refuses a picture (whatever part of its header the JPEG library read
+// before refusing it) decodes the next good picture as a new decoder would: header, 24-bit and
+// 32-bit decodes alike.
+TEST(Jpeg, AKeptDecoderRefusesADamagedPictureAndDecodesTheNextGoodOne)
+{
+    const auto good = jpegOf(test::scenePicture(96, 64), 80);
+    RgbImage wantRgb;
+    XrgbImage wantXrgb;
+    {
+        JpegDecoder fresh;
+        ASSERT_TRUE(fresh.decode(good, wantRgb, 1, DecodeSpeed::Exact));
+        ASSERT_TRUE(fresh.decode(good, wantXrgb, 2, DecodeSpeed::Fast));
+    }
+    JpegDecoder decoder;
+    RgbImage rgb;
+    XrgbImage xrgb;
+    ASSERT_TRUE(decoder.decode(good, rgb, 1, DecodeSpeed::Exact));
+    for (const auto& damaged : test::damagedJpegs(good)) {
+        JpegInfo info;
+        EXPECT_FALSE(decoder.readInfo(damaged.bytes, info)) << damaged.what;
+        ASSERT_TRUE(decoder.readInfo(good, info)) << "after a header read of " << damaged.what;
+        EXPECT_EQ(info.width, 96);
+        EXPECT_FALSE(decoder.readInfo(damaged.bytes, info)) << damaged.what;
+        ASSERT_TRUE(decoder.decode(good, rgb, 1, DecodeSpeed::Exact)) << "after " << damaged.what;
+        EXPECT_EQ(0, std::memcmp(rgb.data(), wantRgb.data(), wantRgb.byteSize())) << damaged.what;
+        EXPECT_FALSE(decoder.decode(damaged.bytes, xrgb, 2, DecodeSpeed::Fast)) << damaged.what;
+        ASSERT_TRUE(decoder.decode(good, xrgb, 2, DecodeSpeed::Fast)) << "after a decode of " << damaged.what;
+        EXPECT_EQ(0, std::memcmp(xrgb.data(), wantXrgb.data(), size_t(48 * 32 * 4))) << damaged.what;
+    }
 }
 
 // Decoding at a smaller DCT scale before shrinking must look like decoding whole and shrinking.

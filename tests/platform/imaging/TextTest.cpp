@@ -46,6 +46,31 @@ TEST(Text, DrawsTheLineInsideItsCell)
     }
 }
 
+// The fonts are kept from line to line: a line refused (no picture, a height of none) costs only
+// itself, and the next line is drawn as the first was.
+TEST(Text, ARefusedLineCostsOnlyItself)
+{
+    const TextRect rect { 2, 2, 159, 39 };
+    RgbImage want = test::flatPicture(160, 40, 128, 128, 128);
+    ASSERT_TRUE(drawText(want.view(), "Camera 01 \xC7\xE3o", "Arial", 13, rect, 0xFFFFFF));
+    RgbImage scratch = test::flatPicture(160, 40, 128, 128, 128);
+    const struct {
+        const char* what;
+        RgbView pixels;
+        int height;
+    } refused[] = {
+        { "no picture", {}, 13 },
+        { "height 0", scratch.view(), 0 },
+        { "negative height", scratch.view(), -13 },
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(drawText(r.pixels, "Camera 01", "Arial", r.height, rect, 0xFFFFFF)) << r.what;
+        RgbImage img = test::flatPicture(160, 40, 128, 128, 128);
+        ASSERT_TRUE(drawText(img.view(), "Camera 01 \xC7\xE3o", "Arial", 13, rect, 0xFFFFFF)) << r.what;
+        EXPECT_EQ(0, std::memcmp(img.data(), want.data(), want.byteSize())) << r.what;
+    }
+}
+
 TEST(Text, PaintsInTheColourGivenAsBlueGreenRed)
 {
     RgbImage img = test::flatPicture(60, 30, 0, 0, 0);

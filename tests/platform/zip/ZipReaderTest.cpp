@@ -204,6 +204,46 @@ TEST(ZipReader, NeverWritesThroughAnExistingFileOrLink)
     EXPECT_EQ(extract(archive, dir / "missing").status, ZipStatus::WriteFailed);
 }
 
+// One reader kept from archive to archive: each archive it refuses, at its opening or at its
+// extraction, costs only itself, and the good archive after it extracts whole.
+TEST(ZipReader, ARefusedArchiveCostsOnlyItself)
+{
+    const auto good = ZipBuilder().add("norv.sys", "config").add("QZTEMP1.tmp", "state", false).build();
+    auto cut = good;
+    cut.erase(cut.end() - 5, cut.end());
+    ZipBuilderEntry badCrc { "NORV.SYS", { 'd', 'a', 't', 'a' } };
+    badCrc.badCrc = true;
+    ZipBuilderEntry lying { "NORV.SYS", std::vector<uint8_t>(5000, 'b') };
+    lying.declaredSize = 10;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> archive;
+    } refused[] = {
+        { "not an archive", std::vector<uint8_t>(64, 'x') },
+        { "end record cut off", cut },
+        { "climbing path", ZipBuilder().add("NORV.SYS", "a").add("../NORV.SYS", "x").build() },
+        { "link", ZipBuilder().add({ "NORV.SYS", { '/', 'e', 't', 'c' }, false, 0120777 }).build() },
+        { "encrypted", ZipBuilder().add({ "qzTemp1.TMP", { 'x' }, false, 0100644, 1 }).build() },
+        { "bad check sum", ZipBuilder().add(badCrc).build() },
+        { "size that lies", ZipBuilder().add(lying).build() },
+        { "over the cap", ZipBuilder().add("NORV.SYS", std::vector<uint8_t>(101, 'a')).build() },
+    };
+    ZipReader zip;
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        if (zip.open(r.archive)) {
+            EXPECT_NE(zip.extract(dir.path(), kRules, 1000).status, ZipStatus::Ok);
+        }
+        EXPECT_TRUE(folderNames(dir.path()).empty());
+        ASSERT_TRUE(zip.open(good));
+        const ZipExtractResult ok = zip.extract(dir.path(), kRules, 1000);
+        ASSERT_EQ(ok.status, ZipStatus::Ok);
+        EXPECT_EQ(readFile(dir / "NORV.SYS"), "config");
+        EXPECT_EQ(readFile(dir / "qzTemp1.TMP"), "state");
+    }
+}
+
 TEST(ZipReader, FlatNames)
 {
     for (const char* good : { "NORV.SYS", "a", "...x", "nome com espaço" })

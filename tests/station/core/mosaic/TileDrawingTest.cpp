@@ -2,6 +2,7 @@
 // tiles that are memory draw targets, read back pixel by pixel.
 #include "platform/draw/DrawTarget.h"
 #include "station/core/mosaic/MosaicFixture.h"
+#include "support/DamagedJpegs.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,30 @@ TEST_F(TileDrawing, BrokenPictureFailsAndLeavesTheTile)
     givePicture(1, std::vector<uint8_t>(500, 0x55));
     EXPECT_EQ(drawReceivedImage(1), -1);
     EXPECT_EQ(colourAt(tile, 100, 100), Colour::Green);
+}
+
+// Five pictures of one camera whose header the JPEG library refuses (sample precision 12, one bit
+// from a good header) fail alone: every camera's next picture is drawn, that camera's too.
+TEST_F(TileDrawing, DamagedPicturesOfOneCameraCostOnlyThemselves)
+{
+    wantCameras(1, 4);
+    layOut(2, 1);
+    std::array<DrawTarget*, 4> tiles {};
+    for (int t = 0; t < 4; ++t)
+        tiles[size_t(t)] = &tileTarget(t, 506, 370);
+    const auto good = twoColourJpeg();
+    auto precision12 = good;
+    precision12[frameHeaderAt(good) + 4] = 12;
+    for (int i = 0; i < 5; ++i) {
+        givePicture(1, precision12);
+        EXPECT_EQ(drawReceivedImage(1), -1);
+    }
+    for (int camera = 1; camera <= 4; ++camera) {
+        givePicture(camera, good);
+        ASSERT_EQ(drawReceivedImage(camera), 0) << camera;
+        EXPECT_EQ(colourAt(*tiles[size_t(camera - 1)], 100, 185), Colour::Red) << camera;
+        EXPECT_EQ(colourAt(*tiles[size_t(camera - 1)], 400, 185), Colour::Blue) << camera;
+    }
 }
 
 } // namespace
