@@ -2,6 +2,7 @@
 #include "platform/messaging/StopSignals.h"
 #include "platform/sysutil/SystemUtility.h"
 #include "shared/DisplayCheck.h"
+#include "shared/qt/DisplayLoss.h"
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
         return qz::reportNoDisplay("norvmon");
     QApplication app(argc, argv);
     qz::setColourDepthProvider(qz::windowScreenDepth);
+    qz::setScreenSizeProvider(qz::stationScreenSize);
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
 
@@ -77,6 +79,11 @@ int main(int argc, char** argv)
             mainWindow->endOnStopSignal();
         },
         qz::StopSignals::Afterwards::Ignored);
+    // The loss of the display is the end of the desktop session too: the station ends in order
+    // there (before its main window, with nothing begun, it just ends).
+    qz::endInOrderOnDisplayLoss([&mainWindow] {
+        if (mainWindow) mainWindow->endOnStopSignal();
+    });
     qz::installQtTranslation(app);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;

@@ -10,6 +10,7 @@ namespace {
 std::mutex gDisplayMutex;
 std::optional<DisplayArea> gDisplayArea;
 ColourDepthProvider gDepthProvider;
+ScreenSizeProvider gScreenProvider;
 } // namespace
 
 std::optional<DisplayArea> stationDisplayArea()
@@ -31,9 +32,24 @@ ColourDepthProvider setColourDepthProvider(ColourDepthProvider provider)
     return provider;
 }
 
+ScreenSizeProvider setScreenSizeProvider(ScreenSizeProvider provider)
+{
+    std::lock_guard lock(gDisplayMutex);
+    std::swap(gScreenProvider, provider);
+    return provider;
+}
+
 bool setStationDisplayArea(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return false;
+    ScreenSizeProvider provider;
+    {
+        std::lock_guard lock(gDisplayMutex);
+        provider = gScreenProvider;
+    }
+    // Asked outside the lock: the provider may look at the windows.
+    if (const auto screen = provider ? provider() : std::nullopt)
+        if (screen->width < width || screen->height < height) return false;
     std::lock_guard lock(gDisplayMutex);
     gDisplayArea = DisplayArea { width, height };
     return true;

@@ -72,9 +72,15 @@ struct DisplayArea {
     bool operator==(const DisplayArea&) const = default;
 };
 std::optional<DisplayArea> stationDisplayArea();
-// false for a size that is not one.
+// false for a size that is not one, and for one larger than the station's screen: no display mode
+// is switched, the area is a part of that screen.
 bool setStationDisplayArea(int32_t width, int32_t height);
 void resetStationDisplayArea();
+
+// The size of the screen the station shows on, in pixels; nullopt when it is not known (no
+// provider, or the provider cannot tell), and then any size is taken. Returns the previous provider.
+using ScreenSizeProvider = std::function<std::optional<DisplayArea>()>;
+ScreenSizeProvider setScreenSizeProvider(ScreenSizeProvider provider);
 
 // The colour depth of the screen that shows a device context. Without a provider: the depth of
 // the primary screen when a Qt GUI application runs, else 24. Returns the previous provider.

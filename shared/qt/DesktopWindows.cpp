@@ -92,10 +92,22 @@ void placeOnScreen(QWidget* window, QScreen* screen)
     window->move(left, top);
 }
 
+QString screenKey(const QScreen* screen)
+{
+    if (!screen) return {};
+    int before = 0;
+    for (const QScreen* other : QGuiApplication::screens()) {
+        if (other == screen) break;
+        if (other->name() == screen->name()) ++before;
+    }
+    return before == 0 ? screen->name() : screen->name() + QLatin1Char('#') + QString::number(before);
+}
+
 QScreen* screenNamed(const QString& name)
 {
-    for (QScreen* screen : QGuiApplication::screens())
-        if (!name.isEmpty() && screen->name() == name) return screen;
+    if (!name.isEmpty())
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screenKey(screen) == name) return screen;
     return QGuiApplication::primaryScreen();
 }
 

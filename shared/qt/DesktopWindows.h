@@ -19,7 +19,10 @@ void holdWholeScreen(QWidget* mainWindow);
 // go to lie on the screen whole.
 void placeOnScreen(QWidget* window, QScreen* screen);
 
-// The display's screen of that name; the primary one where none is so named.
+// A screen's name for another program of the display: the screen's own name, with "#n" after it
+// where n screens before it bear the same name (two X screens of one display are both "screen").
+QString screenKey(const QScreen* screen);
+// The display's screen of that name (a screenKey); the primary one where none is so named.
 QScreen* screenNamed(const QString& name);
 
 // A dialog that the window manager minimises comes back at once, with the main window where that

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -229,6 +230,18 @@ bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int key
     // The event is looked at first: a box being destroyed (no longer a line edit) still sends its
     // filters the focus change, never a key or a click.
     QClipboard::Mode mode = QClipboard::Clipboard;
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!box || box->isReadOnly() || !drop->mimeData()->hasText()) return false;
+        // Typed where it is dropped. A copy: text dragged within the box stays where it was too.
+        box->deselect();
+        box->setCursorPosition(box->cursorPositionAt(drop->position().toPoint()));
+        for (QChar c : drop->mimeData()->text())
+            if (c.isPrint()) typeKey(c.unicode());
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
     if (event->type() == QEvent::ContextMenu) {
         if (!box || box->isReadOnly()) return false;
         popUpContextMenu(box, static_cast<QContextMenuEvent*>(event)->globalPos(), typeKey);
@@ -254,8 +267,6 @@ bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int key
 QObject* installKeyFilter(QLineEdit* box, KeyFilter filter)
 {
     if (!box) return nullptr;
-    // Dropped text would pass no filter.
-    box->setAcceptDrops(false);
     auto* f = new KeyFilterObject(box, filter);
     box->installEventFilter(f);
     return f;

@@ -44,18 +44,19 @@ bool focusArrives(const QEvent* event);
 // (navigation, function keys, Tab, Escape, shortcuts with Ctrl or Alt).
 int keyAsciiOf(const QKeyEvent& event);
 
-// Text pasted into a box goes through its filter one character at a time, as if typed: the
-// paste keys (Ctrl+V, Shift+Insert), the middle button's paste of the selection and the paste of
-// the box's context menu ("Colar"). When `event` is such a paste, hands each printable character
-// of the pasted text to `typeKey` and answers true (the event is handled); for the context menu
-// that is when its paste is chosen. False for any other event.
+// Text pasted or dropped into a box goes through its filter one character at a time, as if typed:
+// the paste keys (Ctrl+V, Shift+Insert), the middle button's paste of the selection, the paste of
+// the box's context menu ("Colar") and text dropped on it (typed where it is dropped). When `event`
+// is such a paste or drop, hands each printable character of the text to `typeKey` and answers
+// true (the event is handled); for the context menu that is when its paste is chosen. False for
+// any other event.
 bool filterPaste(QLineEdit* box, QEvent* event, const std::function<void(int keyAscii)>& typeKey);
 
 enum class KeyFilter { Enter, Numeric, Upper, Time };
 
 // Runs one of the filters on every key press of the box: a swallowed key never reaches it, a
-// changed one reaches it as the changed character; pasted text goes through it too (filterPaste),
-// and text dropped on the box is refused. The filter object is a child of the box.
+// changed one reaches it as the changed character; pasted and dropped text goes through it too
+// (filterPaste). The filter object is a child of the box.
 QObject* installKeyFilter(QLineEdit* box, KeyFilter filter);
 
 } // namespace qz

@@ -6,6 +6,7 @@
 #include "shared/qt/DesktopWindows.h"
 #include "shared/qt/FormTexts.h"
 #include "shared/qt/WinColour.h"
+#include "station/core/CommandLine.h"
 #include "station/windows/FrmAbertura.h"
 #include "station/windows/StationScreen.h"
 
@@ -167,6 +168,11 @@ std::optional<std::pair<int, int>> FrmMasterWindow::secondScreenOrigin() const
 
 void FrmMasterWindow::placeWindow(int left, int top, int width, int height)
 {
+    // On a display of two X screens each screen is a desktop of its own, both at 0,0: the place
+    // alone does not choose the screen.
+    QScreen* target = gCommandLine.gMonitorNumber != 1 ? secondScreen() : nullptr;
+    if (!target) target = QGuiApplication::primaryScreen();
+    if (target && screen() != target) setScreen(target);
     move(twipsToPixelsRounded(left), twipsToPixelsRounded(top));
     setFixedSize(twipsToPixelsRounded(width), twipsToPixelsRounded(height));
     layoutStatusBar();

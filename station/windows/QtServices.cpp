@@ -79,4 +79,11 @@ int windowScreenDepth(QZ_HWND deviceContext)
     return screen ? screen->depth() : 24;
 }
 
+std::optional<DisplayArea> stationScreenSize()
+{
+    const QScreen* screen = stationScreen();
+    if (!screen) return std::nullopt;
+    return DisplayArea { screen->geometry().width(), screen->geometry().height() };
+}
+
 } // namespace qz::station

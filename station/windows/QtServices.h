@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/messaging/qzmsg.h"
+#include "platform/sysutil/SystemUtility.h"
 #include "shared/qt/QtMessageBox.h"
 #include "station/core/StationServices.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,9 @@ int64_t startDetachedProgram(const std::filesystem::path& program, const std::ve
 // The colour depth of the screen the window of a device context is on (the first screen when no
 // window has that handle): what the system library reports as the device context's depth.
 int windowScreenDepth(QZ_HWND deviceContext);
+
+// The size of the station's screen (StationScreen.h), in pixels; nullopt without a screen.
+std::optional<DisplayArea> stationScreenSize();
 
 class QtProgramStarter final : public ProgramStarter {
 public:

@@ -50,15 +50,19 @@ QScreen* stationScreen(const QWidget* owner)
 
 void centreOnStationScreen(QWidget* window)
 {
-    if (const QScreen* screen = stationScreen(window->parentWidget()))
+    if (QScreen* screen = stationScreen(window->parentWidget())) {
+        window->setScreen(screen); // two X screens lie at the same place
         window->move(screen->availableGeometry().center() - window->rect().center());
+    }
 }
 
 void placeOnStationScreen(QWidget* window, int leftTwips, int topTwips)
 {
-    if (const QScreen* screen = stationScreen(window->parentWidget()))
+    if (QScreen* screen = stationScreen(window->parentWidget())) {
+        window->setScreen(screen);
         window->move(screen->geometry().topLeft()
             + QPoint(twipsToPixelsRounded(leftTwips), twipsToPixelsRounded(topTwips)));
+    }
 }
 
 } // namespace qz::station

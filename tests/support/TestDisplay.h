@@ -48,9 +48,11 @@ public:
     TestDisplay& operator=(const TestDisplay&) = delete;
     ~TestDisplay() { stop(); }
 
-    // size as Xvfb takes it, e.g. "1024x768x24"; false when no server came up and answered.
-    bool start(const QString& size)
+    // size as Xvfb takes it, e.g. "1024x768x24"; with secondSize, a display of two X screens
+    // (each a desktop of its own). False when no server came up and answered.
+    bool start(const QString& size, const QString& secondSize = {})
     {
+        secondSize_ = secondSize;
         static std::atomic<unsigned> next { 0 };
         const unsigned first = static_cast<unsigned>(::getpid()) * 7u + next.fetch_add(1) * 13u;
         for (unsigned tried = 0; tried < kCount; ++tried) {
@@ -75,6 +77,10 @@ public:
         return tool.exitCode() == 0 ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
     }
 
+    // Ends the server under its clients, as the end of a desktop session or a crash of the server
+    // does.
+    void end() { stop(); }
+
 private:
     static constexpr int kFirst = 640;
     static constexpr unsigned kCount = 256;
@@ -94,8 +100,10 @@ private:
     {
         const QString display = ":" + QString::number(number);
         xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start(
-            "Xvfb", { display, "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset" });
+        QStringList args { display, "-displayfd", "1", "-screen", "0", size };
+        if (!secondSize_.isEmpty()) args += { "-screen", "1", secondSize_ };
+        args += { "-nolisten", "tcp", "-noreset" };
+        xvfb_.start("Xvfb", args);
         if (!xvfb_.waitForStarted(60000)) return false;
         QElapsedTimer waited;
         waited.start();
@@ -125,6 +133,7 @@ private:
 
     QProcess xvfb_;
     QString name_;
+    QString secondSize_;
     int lock_ = -1;
 };
 

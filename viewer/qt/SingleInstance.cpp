@@ -29,6 +29,12 @@ bool SingleInstance::claim()
     return true;
 }
 
+void SingleInstance::release()
+{
+    server_.close();
+    lock_.unlock();
+}
+
 void SingleInstance::onConnection()
 {
     while (QLocalSocket* client = server_.nextPendingConnection()) {

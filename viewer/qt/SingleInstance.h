@@ -19,6 +19,9 @@ public:
     // Takes the lock, then the socket (a socket file left by a viewer that ended is replaced).
     // False when another viewer holds the lock; this process is then not the viewer.
     bool claim();
+    // Gives up the socket and the lock, as the end of the object does: for an end that destroys
+    // nothing.
+    void release();
     // Whether the socket answers: the station can reach this viewer.
     bool listening() const { return server_.isListening(); }
 

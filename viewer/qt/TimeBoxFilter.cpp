@@ -27,7 +27,7 @@ protected:
             qzSelectText(box_);
             return false;
         }
-        // Pasted text is typed, one character at a time.
+        // Pasted and dropped text is typed, one character at a time.
         if (filterPaste(box_, event, [this](int key) {
                 if (!typed(key)) box_->insert(QString(QChar(key)));
             }))
@@ -66,8 +66,6 @@ private:
 
 void installTimeBoxFilter(QLineEdit* box, TimeKeyHandler handler)
 {
-    // Dropped text would pass no filter.
-    box->setAcceptDrops(false);
     box->installEventFilter(new TimeBoxFilter(box, std::move(handler)));
 }
 

@@ -1,9 +1,11 @@
 // norvplay: the recorded-image viewer. The station starts it with one fixed word; any other
 // command line ends it before a window opens.
+#include "platform/messaging/StopSignals.h"
 #include "platform/paths/Paths.h"
 #include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
 #include "shared/qt/DesktopWindows.h"
+#include "shared/qt/DisplayLoss.h"
 #include "shared/qt/QtMessageBox.h"
 #include "shared/qt/QtTranslation.h"
 #include "shared/qt/ViewerChannel.h"
@@ -13,6 +15,7 @@
 #include "viewer/qt/SingleInstance.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +29,15 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvplay");
     QApplication app(argc, argv);
+    // Ctrl+C, kill and the end of the desktop session end the viewer as closing its window does.
+    // Once it has ended, it ends with 0 whatever signal follows.
+    qz::viewer::FrmPrincipal* shown = nullptr;
+    qz::StopSignals stopSignals(
+        [&shown](int) {
+            if (shown) shown->close();
+            QCoreApplication::exit(0);
+        },
+        qz::StopSignals::Afterwards::Ignored);
     qz::installQtTranslation(app);
     const auto paths = qz::processPaths();
     qz::TitledMessageBoxes boxes(qz::viewer::viewerBoxTitle);
@@ -40,18 +52,33 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr, "norvplay: the station cannot bring this viewer to the front (no local socket)\n");
 
+    // On the screen of the station that started it. The window and its playback bar need a
+    // screen of at least 1024 x 768.
+    QScreen* screen = qz::screenNamed(qEnvironmentVariable(qz::kViewerScreenVariable));
+    if (screen && (screen->geometry().width() < 1024 || screen->geometry().height() < 768)) {
+        boxes.msgBox(qz::qzLoadResText(qz::Program::Station, 585).value_or(""),
+            qz::viewer::messageBoxStyle(qz::viewer::MessageIcon::Stop));
+        return 0;
+    }
+
     qz::viewer::FrmPrincipal window(
         *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
     boxes.setParent(&window);
     if (!window.initialize()) return 0;
+    // Without the display nothing more can be shown; the viewer still leaves its lock and socket
+    // as a close does.
+    qz::endInOrderOnDisplayLoss([&window, &instance] {
+        window.close();
+        instance.release();
+    });
     QObject::connect(&instance, &qz::viewer::SingleInstance::raiseRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
     });
     window.load();
-    // On the screen of the station that started it.
-    qz::placeOnScreen(&window, qz::screenNamed(qEnvironmentVariable(qz::kViewerScreenVariable)));
+    qz::placeOnScreen(&window, screen);
+    shown = &window;
     window.show();
     return app.exec();
 }

@@ -32,7 +32,10 @@ FrmLoginWindow::FrmLoginWindow(QWidget* parent)
     password_->setMaxLength(static_cast<int>(kLoginPasswordChars));
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("lineedit-password-character: 64")); // "@"
-    installKeyFilter(user_, KeyFilter::Upper); // Enter moves on to the password
+    // Both boxes upper-case what is typed, pasted or dropped. Enter moves on from the user box;
+    // in the password box the window's own filter, installed after and so called first, takes it.
+    installKeyFilter(user_, KeyFilter::Upper);
+    installKeyFilter(password_, KeyFilter::Upper);
     for (QLineEdit* box : { user_, password_ }) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this] { controller_.textChanged(); });
@@ -61,21 +64,10 @@ bool FrmLoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (focusArrives(event) && (watched == user_ || watched == password_))
         qzSelectText(static_cast<QWidget*>(watched));
-    if (watched == password_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int code = keyAsciiOf(*key);
-        if (code == kKeyEnter) {
-            controller_.qzValidateLogin(user_->text().toStdString(), password_->text().toStdString());
-            return true;
-        }
-        if (code > 0) {
-            const int original = code;
-            qzKeyPressUpper(code, password_);
-            if (code != original) {
-                password_->insert(QString(QChar(code)));
-                return true;
-            }
-        }
+    if (watched == password_ && event->type() == QEvent::KeyPress
+        && keyAsciiOf(*static_cast<QKeyEvent*>(event)) == kKeyEnter) {
+        controller_.qzValidateLogin(user_->text().toStdString(), password_->text().toStdString());
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "station/windows/toolbars/QtViewerProcess.h"
 
 #include "platform/paths/Paths.h"
+#include "shared/qt/DesktopWindows.h"
 #include "shared/qt/ViewerChannel.h"
 #include "station/windows/QtServices.h"
 #include "station/windows/StationScreen.h"
@@ -31,8 +32,7 @@ int64_t QtViewerProcess::start(const std::filesystem::path& program, const std::
 
 std::vector<std::pair<std::string, std::string>> QtViewerProcess::environment() const
 {
-    const QScreen* screen = stationScreen();
-    return { { kViewerScreenVariable, screen ? screen->name().toStdString() : std::string() } };
+    return { { kViewerScreenVariable, screenKey(stationScreen()).toStdString() } };
 }
 
 } // namespace qz::station

@@ -213,6 +213,20 @@ TEST(SystemFacts, ComputerNameMemoryResolutionAndColourDepth)
     EXPECT_EQ(_qzChangeResolution_Msc(0, 768), 0);
     EXPECT_EQ(stationDisplayArea(), (DisplayArea { 1024, 768 })); // a failed change keeps the area
     resetStationDisplayArea();
+    // No display mode is switched: the area must fit on the station's screen, in both directions.
+    struct Screen {
+        DisplayArea size;
+        int16_t taken;
+    };
+    for (const Screen& screen : { Screen { { 1280, 1024 }, 1 }, Screen { { 1024, 768 }, 1 },
+             Screen { { 1280, 720 }, 0 }, Screen { { 800, 600 }, 0 }, Screen { { 1023, 1024 }, 0 } }) {
+        auto before = setScreenSizeProvider([&] { return std::optional<DisplayArea>(screen.size); });
+        EXPECT_EQ(_qzChangeResolution_Msc(1024, 768), screen.taken)
+            << screen.size.width << "x" << screen.size.height;
+        EXPECT_EQ(stationDisplayArea().has_value(), screen.taken == 1);
+        setScreenSizeProvider(before);
+        resetStationDisplayArea();
+    }
 
     EXPECT_EQ(_qzGetBitsColor_Msc(0), 24); // no GUI application: the drawing targets' depth
     auto previous = setColourDepthProvider([](QZ_HWND dc) { return dc == 7 ? 16 : 32; });

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -153,8 +154,8 @@ TEST_F(TwoBoxes, InstalledFiltersActOnKeyPresses)
     EXPECT_EQ(time.text(), QStringLiteral("12:30"));
 }
 
-// Pasted text goes through the box's filter as typed text does: no letter reaches a number box,
-// whichever paste key or menu the operator uses.
+// Pasted or dropped text goes through the box's filter as typed text does: no letter reaches a
+// number box, whichever paste key, menu or drag the operator uses.
 TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
 {
     struct Case {
@@ -181,6 +182,19 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
                 QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
                 ASSERT_TRUE(pasted);
             } },
+        // Dropped where the box ends, as the window system delivers it: only to a box taking drops.
+        { "a drop",
+            [](QLineEdit* box) {
+                ASSERT_TRUE(box->acceptDrops());
+                QMimeData data;
+                data.setText(QGuiApplication::clipboard()->text());
+                const QPoint at(box->width() - 2, box->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(box, &enter);
+                ASSERT_TRUE(enter.isAccepted());
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(box, &drop);
+            } },
     };
     for (const auto& c : cases)
         for (const auto& [way, paste] : ways) {
@@ -190,7 +204,6 @@ TEST_F(TwoBoxes, PastedTextGoesThroughTheFilter)
             QGuiApplication::clipboard()->setText(c.pasted);
             paste(&box);
             EXPECT_EQ(box.text(), c.shown) << c.pasted.toStdString() << " with " << way;
-            EXPECT_FALSE(box.acceptDrops());
         }
 }
 

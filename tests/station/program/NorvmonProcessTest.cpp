@@ -43,9 +43,14 @@ protected:
         env.insert("NORV_DRIVES", QString::fromStdString("C=" + (root / "C").string()));
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
-        if (display)
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        else
+        if (display) {
+            // A screen of the station's size: on a smaller one it would not start.
+            const fs::path screens = root / "screen.json";
+            writeFile(screens,
+                R"({ "screens": [ { "name": "tela", "x": 0, "y": 0, "width": 1024, "height": 768, )"
+                R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })");
+            env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + screens.string()));
+        } else
             env.remove("QT_QPA_PLATFORM");
         return env;
     }
@@ -229,20 +234,18 @@ TEST_F(NorvmonProcess, FurtherStopSignalsChangeNoExitStatus)
     EXPECT_EQ(gStationConfig.runningFlag, 0);
 }
 
-// Connected to the demo server on a display of its own, the station ended by SIGTERM writes the
-// link's disconnection line and clears its running mark: the next start logs no crash. The
-// address book and the logon are driven with the keyboard, as an operator would.
-TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
+// Connected to the demo server on a display of its own, the station ended by SIGTERM (kill, a
+// desktop logout) or by the end of its X server (a desktop session that ends its display, a crash
+// of the server) ends in order, with status 0: the link's disconnection line, then the closing
+// line, the files backed up with that line in them, the running mark cleared, so that the next
+// start logs no crash. The address book and the logon are driven with the keyboard, as an
+// operator would.
+TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
-
-    TestDisplay screen;
-    ASSERT_TRUE(screen.start("1024x768x24"));
-    const QString display = screen.name();
-    auto xdotool = [&](const QStringList& args) { return screen.xdotool(args); };
 
     QProcess server;
     server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
@@ -259,58 +262,144 @@ TEST_F(NorvmonProcess, TerminationWhileConnectedLogsTheDisconnection)
     }));
     ASSERT_EQ(account.count("senha"), 1u);
 
-    QProcess station;
-    const QProcessEnvironment env = displayEnvironment(display);
-    station.setProcessEnvironment(env);
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
-    ASSERT_TRUE(station.waitForStarted(60000));
-    auto focusedWindow = [&](const QString& title) {
-        return waitUntil([&] {
-            return xdotool({ "getwindowfocus", "getwindowname" }) == title
-                || station.state() != QProcess::Running;
-        }) && station.state() == QProcess::Running;
+    struct Ending {
+        const char* name;
+        std::function<void(QProcess& station, TestDisplay& screen)> end;
     };
-    // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".
-    ASSERT_TRUE(focusedWindow(QString::fromUtf8("Catálogo de endereços")));
-    xdotool({ "key", "Tab", "space" });
-    ASSERT_TRUE(focusedWindow("Logon"));
-    xdotool({ "type", account["usuario"] });
-    xdotool({ "key", "Tab" });
-    xdotool({ "type", account["senha"] });
-    xdotool({ "key", "Return" });
-    ASSERT_TRUE(waitUntil([&] {
-        return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"") != std::string::npos
-            || station.state() != QProcess::Running;
-    })) << readFile(eventLogPath(1));
-    // A link is logged as ended only once the station's 1 s link tick has counted it; the real
-    // program's clock cannot be driven from here.
-    QThread::msleep(3000);
+    const Ending endings[] = {
+        { "SIGTERM", [](QProcess& station, TestDisplay&) { station.terminate(); } },
+        { "the end of the X server", [](QProcess&, TestDisplay& screen) { screen.end(); } },
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        const std::size_t logged = readFile(eventLogPath(1)).size();
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1024x768x24"));
+        auto xdotool = [&](const QStringList& args) { return screen.xdotool(args); };
 
-    station.terminate();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(station.exitCode(), 0);
-    std::string log = readFile(eventLogPath(1));
-    const std::size_t disconnected = log.find("Desconectou do computador:\"DEMO\"");
-    EXPECT_NE(disconnected, std::string::npos) << log;
-    EXPECT_LT(disconnected, log.find("] Desligou o sistema")) << log;
-    loadStationConfig();
-    EXPECT_EQ(gStationConfig.runningFlag, 0);
+        QProcess station;
+        station.setProcessEnvironment(displayEnvironment(screen.name()));
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+        ASSERT_TRUE(station.waitForStarted(60000));
+        auto focusedWindow = [&](const QString& title) {
+            return waitUntil([&] {
+                return xdotool({ "getwindowfocus", "getwindowname" }) == title
+                    || station.state() != QProcess::Running;
+            }) && station.state() == QProcess::Running;
+        };
+        // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".
+        ASSERT_TRUE(focusedWindow(QString::fromUtf8("Catálogo de endereços")));
+        xdotool({ "key", "Tab", "space" });
+        ASSERT_TRUE(focusedWindow("Logon"));
+        xdotool({ "type", account["usuario"] });
+        xdotool({ "key", "Tab" });
+        xdotool({ "type", account["senha"] });
+        xdotool({ "key", "Return" });
+        ASSERT_TRUE(waitUntil([&] {
+            return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
+                != std::string::npos
+                || station.state() != QProcess::Running;
+        })) << readFile(eventLogPath(1));
+        // A link is logged as ended only once the station's 1 s link tick has counted it; the real
+        // program's clock cannot be driven from here.
+        QThread::msleep(3000);
 
+        ending.end(station, screen);
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 0);
+        const std::string whole = readFile(eventLogPath(1));
+        const std::string log = whole.substr(logged);
+        const std::size_t disconnected = log.find("Desconectou do computador:\"DEMO\"");
+        EXPECT_NE(disconnected, std::string::npos) << log;
+        EXPECT_LT(disconnected, log.find("] Desligou o sistema")) << log;
+        EXPECT_TRUE(log.ends_with("] Desligou o sistema\r\n")) << log;
+        EXPECT_EQ(readFile(backupDir() / eventLogPath(1).filename()), whole); // backed up after the line
+        loadStationConfig();
+        EXPECT_EQ(gStationConfig.runningFlag, 0);
+    }
+
+    const std::size_t logged = readFile(eventLogPath(1)).size();
     QProcess again;
     start(again, {});
     EXPECT_TRUE(waitUntil([&] {
-        return readFile(eventLogPath(1)).find("] Carregou o sistema", log.size()) != std::string::npos
+        return readFile(eventLogPath(1)).find("] Carregou o sistema", logged) != std::string::npos
             || again.state() != QProcess::Running;
     }));
     again.terminate();
     again.waitForFinished(60000);
-    log = readFile(eventLogPath(1));
+    const std::string log = readFile(eventLogPath(1));
     EXPECT_EQ(log.find("foi desligado corretamente"), std::string::npos) << log;
 
     server.terminate();
     server.waitForFinished(60000);
+}
+
+// On a screen that cannot hold the station's 1024 x 768, the station says so (text 585) and ends
+// when that is answered, having begun nothing; it changes no display mode.
+TEST_F(NorvmonProcess, AScreenSmallerThanTheStationIsRefused)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    prepareFolder();
+    for (const char* size : { "1280x720x24", "800x600x24", "1000x1024x24" }) {
+        SCOPED_TRACE(size);
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start(size));
+        QProcess station;
+        station.setProcessEnvironment(displayEnvironment(screen.name()));
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QString::fromStdString((executableDir() / "norvmon").string()), QStringList {});
+        ASSERT_TRUE(station.waitForStarted(60000));
+        QString box;
+        ASSERT_TRUE(waitUntil([&] {
+            box = screen.xdotool({ "search", "--onlyvisible", "--name", "^Norv$" });
+            return !box.isEmpty() || station.state() != QProcess::Running;
+        }));
+        ASSERT_FALSE(box.isEmpty());
+        screen.xdotool({ "windowactivate", "--sync", box.section('\n', 0, 0) });
+        screen.xdotool({ "key", "Return" });
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 0);
+        EXPECT_EQ(readFile(eventLogPath(1)), "");
+        loadStationConfig();
+        EXPECT_EQ(gStationConfig.runningFlag, 0);
+    }
+}
+
+// "Monitor_2" on a display of two X screens (each a desktop of its own, both at 0,0): the
+// station opens on the second, and its address book there too.
+TEST_F(NorvmonProcess, Monitor2OpensOnTheSecondXScreen)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    prepareFolder();
+    TestDisplay screen;
+    ASSERT_TRUE(screen.start("1024x768x24", "1024x768x24"));
+    QProcess station;
+    station.setProcessEnvironment(displayEnvironment(screen.name()));
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QString::fromStdString((executableDir() / "norvmon").string()), { "Monitor_2" });
+    ASSERT_TRUE(station.waitForStarted(60000));
+    auto on = [&](int xScreen, const QStringList& what) {
+        return !screen
+                    .xdotool(QStringList { "search", "--screen", QString::number(xScreen), "--onlyvisible" }
+                        + what)
+                    .isEmpty();
+    };
+    const QStringList book { "--name", QString::fromUtf8("^Catálogo de endereços$") };
+    EXPECT_TRUE(waitUntil([&] { return on(1, book) || station.state() != QProcess::Running; }));
+    EXPECT_FALSE(on(0, book));
+    EXPECT_TRUE(on(1, { "--name", QString::fromUtf8("^Norv") })); // the main window, titled by text 176
+    EXPECT_FALSE(on(0, { "--classname", "norvmon" }));
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(60000));
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_EQ(readFile(eventLogPath(1)).find("Monitor_2"), std::string::npos); // nothing to tell
 }
 
 // A stop signal at any moment of the start, on a display of its own, ends the station once: its

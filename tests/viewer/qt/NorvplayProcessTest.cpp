@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -48,8 +52,31 @@ struct ViewerHome {
         env.insert("NORV_HOME", QString::fromStdString(home.path().string()));
         env.insert("NORV_WINDIR", QString::fromStdString((home.path() / "WINDOWS").string()));
         env.insert("NORV_DRIVES", "C=" + QString::fromStdString(home.path().string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // A screen that holds the viewer's 1024 x 768: on a smaller one it would not start.
+        const auto screens = home.path() / "screen.json";
+        std::ofstream(screens) << R"({ "screens": [ { "name": "tela", "x": 0, "y": 0, "width": 1024, )"
+                               << R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
+        env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + screens.string()));
         return env;
+    }
+    // The viewer on an X display of its own.
+    QProcessEnvironment displayEnvironment(const QString& display) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        // The X keyboard library copies its unterminated replies with strndup, which the strict
+        // string check of a sanitized build reports at every connection to a display.
+        env.insert("ASAN_OPTIONS",
+            env.value("ASAN_OPTIONS").replace("strict_string_checks=1", "strict_string_checks=0"));
+        return env;
+    }
+    // The lock that makes a viewer the one, beside the channel's socket: a viewer that ended in
+    // order leaves neither.
+    bool leftBehind() const
+    {
+        const QString socket = QDir(QDir::tempPath()).filePath(socketName);
+        return QFile::exists(socket + ".lock") || QFile::exists(socket);
     }
     QProcess& start(const QStringList& arguments, const QProcessEnvironment& env)
     {
@@ -109,6 +136,79 @@ TEST(NorvplayProcess, AKilledViewerDoesNotKeepTheNextOneOut)
     EXPECT_TRUE(
         waitUntil([&] { return requestViewerRaise(run.socketName) || next.state() != QProcess::Running; }));
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+// A stop signal (kill, a desktop logout, Ctrl+C, a closed terminal) ends the viewer as closing
+// its window does: status 0, its lock and socket gone.
+TEST(NorvplayProcess, AStopSignalIsAnOrderlyEnd)
+{
+    for (const int signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(signal);
+        ViewerHome run;
+        QProcess& p = run.start({ "Hjcr_dl_O" }, run.environment());
+        ASSERT_TRUE(
+            waitUntil([&] { return requestViewerRaise(run.socketName) || p.state() != QProcess::Running; }));
+        ASSERT_TRUE(run.leftBehind());
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(run.leftBehind());
+    }
+}
+
+// The end of its X server (a desktop session that ends its display, a crash of the server) ends
+// the viewer as a close does, with status 0.
+TEST(NorvplayProcess, TheEndOfTheDisplayIsAnOrderlyEnd)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    test::TestDisplay screen;
+    ASSERT_TRUE(screen.start("1024x768x24"));
+    ViewerHome run;
+    QProcess& p = run.start({ "Hjcr_dl_O" }, run.displayEnvironment(screen.name()));
+    ASSERT_TRUE(waitUntil([&] {
+        return !screen.xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }).isEmpty()
+            || p.state() != QProcess::Running;
+    }));
+    ASSERT_TRUE(run.leftBehind());
+    screen.end();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(run.leftBehind());
+}
+
+// On a screen smaller than its 1024 x 768 window the viewer's foot would be out of reach: it
+// says why it cannot start, and ends when that is answered.
+TEST(NorvplayProcess, AScreenTooSmallIsToldAndTheViewerEnds)
+{
+    for (const char* tool : { "Xvfb", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/setup)";
+    for (const char* size : { "1280x720x24", "800x600x24" }) {
+        SCOPED_TRACE(size);
+        test::TestDisplay screen;
+        ASSERT_TRUE(screen.start(size));
+        ViewerHome run;
+        QProcess& p = run.start({ "Hjcr_dl_O" }, run.displayEnvironment(screen.name()));
+        QString box;
+        ASSERT_TRUE(waitUntil([&] {
+            box = screen.xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" });
+            return !box.isEmpty() || p.state() != QProcess::Running;
+        }));
+        ASSERT_FALSE(box.isEmpty());
+        const QString geometry = screen.xdotool({ "getwindowgeometry", "--shell", box });
+        EXPECT_FALSE(geometry.contains("WIDTH=1024\n")) << "the main window opened"; // the box only
+        ASSERT_TRUE(waitUntil([&] {
+            screen.xdotool({ "windowfocus", "--sync", box });
+            screen.xdotool({ "key", "Return" });
+            return p.waitForFinished(200) || p.state() != QProcess::Running;
+        }));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    }
 }
 
 // Two viewers started at once, as a double click on the station's viewer button does: one

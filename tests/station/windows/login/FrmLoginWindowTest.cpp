@@ -2,6 +2,8 @@
 #include "station/core/postconnect/PostConnectFixture.h"
 #include "support/TextFit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -52,6 +54,22 @@ TEST_F(FrmLoginWindowTest, TypingUpperCasesAndEnterValidates)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(gLogin.gLoginOk, -1);
     EXPECT_EQ(gLogin.gLoginUser, "ANA");
+}
+
+// A password pasted in small letters logs on as the same letters typed do.
+TEST_F(FrmLoginWindowTest, APastedPasswordLogsOnAsTheTypedOne)
+{
+    FrmLoginWindow window;
+    window.show();
+    QTest::keyClicks(window.TxtUser(), QStringLiteral("ana"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("senha"));
+    window.TxtPassword()->setFocus();
+    QTest::keyClick(window.TxtPassword(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window.TxtPassword()->text(), QStringLiteral("SENHA"));
+    QTest::keyClick(window.TxtPassword(), Qt::Key_Return);
+    EXPECT_EQ(shownTexts(), std::vector<std::string> {});
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(gLogin.gLoginOk, -1);
 }
 
 TEST_F(FrmLoginWindowTest, TheLinkEndingClosesTheWindowAsRefused)
