@@ -300,6 +300,7 @@ void ModemTransport::clearLinkState()
     enquiries_ = 0;
     requested_ = 0;
     heldSince_ = 0;
+    saidNoCarrier_ = false;
     ackNeeded_ = false;
     rx_.reset();
     receiver_.resetReassembly();
@@ -552,7 +553,8 @@ void ModemTransport::CloseSerialPort()
 bool ModemTransport::PollModemStatus()
 {
     uint32_t w = 0;
-    if (!port_ || !port_->modemStatus(w)) return false;
+    statusRead_ = port_ && port_->modemStatus(w);
+    if (!statusRead_) return false;
     if (w != status_) {
         PostTransportEvent(6000, (w & StatusCts) ? 1 : 0);
         PostTransportEvent(6001, (w & StatusDsr) ? 1 : 0);
@@ -578,17 +580,7 @@ void ModemTransport::SerialIoThread()
     PollModemStatus();
     bool dead = false;
     while (running_.load()) {
-        if (PollModemStatus() && phase_ == Phase::Data) {
-            // Carrier gone: what was being sent is given up. A dialled call is over; in answer
-            // mode the modem answers the next call by itself.
-            dropMessageInProgress();
-            answered_ = false;
-            hayes_.clear();
-            if (!answerMode_) {
-                workerRelease(7019);
-                break;
-            }
-        }
+        if (PollModemStatus() && phase_ == Phase::Data && carrierGone()) break;
         bool readSome = false;
         wrote_ = false;
         if (workEnabled_.load()) {
@@ -603,6 +595,10 @@ void ModemTransport::SerialIoThread()
                 dead = true;
             inStep_.store(false);
         }
+        if (!dead && saidNoCarrier_) {
+            saidNoCarrier_ = false;
+            if (carrierGone()) break;
+        }
         if (dead || releaseAsked_.load()) break;
         if (workEnabled_.load() && phase_ == Phase::Data) {
             inStep_.store(true);
@@ -615,12 +611,27 @@ void ModemTransport::SerialIoThread()
     alive_.store(false);
 }
 
+bool ModemTransport::carrierGone()
+{
+    // What was being sent is given up. A dialled call is over; in answer mode the modem answers
+    // the next call by itself.
+    dropMessageInProgress();
+    answered_ = false;
+    hayes_.clear();
+    if (answerMode_) return false;
+    workerRelease(7019);
+    return true;
+}
+
 void ModemTransport::workerRelease(uint16_t event)
 {
     callGone_.store(true);
+    const bool wasUp = linkUp_.load() || carrier_.load();
     hangUpPort(*port_, false);
-    PollModemStatus();
-    if (carrier_.exchange(false)) PostTransportEvent(6003, 0);
+    const bool told = PollModemStatus();
+    // The end of a link that was up is its carrier going, also on a line whose status lines
+    // cannot be read (which never shows it go): the caller ends the link on it.
+    if (carrier_.exchange(false) || (wasUp && !told)) PostTransportEvent(6003, 0);
     linkUp_.store(false);
     if (event != 0) PostTransportEvent(event, 0);
     releaseAsked_.store(true);
@@ -647,8 +658,8 @@ void ModemTransport::dialling(bool& readSome)
             ringback_ = true;
             continue;
         case HayesResult::Ring:
-            PostTransportEvent(7012, 0);
-            continue; // a call for the line, not this one
+            PostTransportEvent(7027, 0);
+            continue; // the line rings: a call for it, not this one
         case HayesResult::Ok:
             workerRelease(7018);
             return; // back in command mode: the line is idle
@@ -818,12 +829,25 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         auto space = rx_.space(static_cast<uint32_t>(std::min<long>(waiting, P.readLimit)));
         n = port_->read(space);
         if (n > 0) {
+            const auto bytes = space.first(static_cast<size_t>(n));
             if (answerMode_ && !answered_) {
                 // The modem's own words until it answers a call: each RING is the line ringing.
-                for (HayesResult r : hayes_.feed(space.first(static_cast<size_t>(n)))) {
+                for (HayesResult r : hayes_.feed(bytes)) {
                     if (r == HayesResult::Ring) PostTransportEvent(7027, 0);
-                    answered_ = answered_ || r == HayesResult::Connect;
+                    if (r != HayesResult::Connect) continue;
+                    answered_ = true;
+                    // On a line whose status lines cannot be read, the CONNECT is the carrier.
+                    if (!statusRead_ && !carrier_.exchange(true)) {
+                        linkUp_.store(true);
+                        PostTransportEvent(6003, 1);
+                    }
                 }
+            } else if (!statusRead_ && hayes_.carrierLost(bytes)) {
+                // The modem lost the call and said so. Where the status lines can be read, the
+                // carrier line tells that (and words in the data are only data).
+                const bool wasUp = linkUp_.exchange(false);
+                if (carrier_.exchange(false) || wasUp) PostTransportEvent(6003, 0);
+                saidNoCarrier_ = true;
             }
             rx_.added(static_cast<uint32_t>(n));
             readSome = true;

@@ -116,6 +116,7 @@ private:
     void dialling(bool& readSome);
     void enterData(std::span<const uint8_t> rest);
     void dropMessageInProgress();
+    bool carrierGone(); // true when the worker leaves
     bool writeFrame(size_t size);
     void handleReceived();
     void hangUpPort(SerialPort& port, bool pumping);
@@ -173,6 +174,7 @@ private:
     int enquiries_ = 0;
     uint16_t requested_ = 0; // camera of the pending request from the peer
     uint64_t heldSince_ = 0; // an image waits with its slot held for the peer's next request
+    bool saidNoCarrier_ = false; // the modem said the call is lost
     bool ackNeeded_ = false;
     bool wrote_ = false; // a frame went out this turn
 };

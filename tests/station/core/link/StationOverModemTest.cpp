@@ -203,6 +203,18 @@ TEST_F(StationOverModemTest, CarrierLossHangsUpAndWaitsForCallsAgain)
     EXPECT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
 }
 
+// The same on a modem whose status lines cannot be read (a pseudo-terminal, some USB modems): the
+// modem's NO CARRIER is what tells the station, which shows the link gone and waits for calls.
+TEST_F(StationOverModemTest, NoCarrierOnALineWithoutStatusLinesEndsTheLink)
+{
+    sim.setStatusReadable(0, false);
+    ASSERT_TRUE(dialAndLogOn());
+    sim.dropLine();
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == 0 && gLink.gModemState == 1; }, 20000));
+    EXPECT_EQ(qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket), 0);
+    EXPECT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+}
+
 // The station waiting for calls takes a server's call: the server identifies itself first, the
 // station answers with its own identification and the logon follows as on a call it made.
 TEST_F(StationOverModemTest, AnswersAServersCallAndLogsOn)
