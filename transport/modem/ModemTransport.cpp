@@ -300,6 +300,8 @@ void ModemTransport::clearLinkState()
     enquiries_ = 0;
     requested_ = 0;
     heldSince_ = 0;
+    askAgainAt_ = 0;
+    askedCameras_ = 0;
     saidNoCarrier_ = false;
     ackNeeded_ = false;
     rx_.reset();
@@ -690,6 +692,14 @@ void ModemTransport::enterData(std::span<const uint8_t> rest)
     handleReceived();
 }
 
+void ModemTransport::askAgainSoon()
+{
+    // A picture given up (the answer to a request lost, refused or abandoned by the peer) would
+    // stop its camera for good: nothing else asks for it again. Its request goes out again after
+    // a pause, which keeps a peer that refuses every request from being asked without end.
+    askAgainAt_ = std::max<uint64_t>(1, options_.clock->nowMs() + kAskAgainMs);
+}
+
 void ModemTransport::dropMessageInProgress()
 {
     if (sending_ != 0) slots_.finishSent(sending_);
@@ -737,6 +747,11 @@ int ModemTransport::TransmitNextFrame(int kind)
     }
     default: {
         if (deadline_ != 0 || !linkUp_.load()) return 0; // a reply is awaited; or no link: data waits
+        if (askAgainAt_ != 0 && options_.clock->nowMs() >= askAgainAt_) {
+            askAgainAt_ = 0;
+            for (uint16_t c = 1; c <= kCameraCount; ++c)
+                if (askedCameras_ & (uint64_t { 1 } << c)) slots_.askAgain(c);
+        }
         uint16_t i = sending_;
         bool first = false;
         if (i == 0) {
@@ -768,6 +783,10 @@ int ModemTransport::TransmitNextFrame(int kind)
             size = buildFrame({ t, cap }, { command, 1, static_cast<uint8_t>(i) }, { &payload, 1 }, false);
             wait = kReplyWaitMs;
             if (txEvents_) event = command == CmdImageRequest ? 7056 : 7069;
+            if (command == CmdImageRequest)
+                askedCameras_ |= uint64_t { 1 } << i;
+            else
+                askedCameras_ &= ~(uint64_t { 1 } << i);
             slots_.finishSent(i); // the frame is built: a new request or stop may take the slot
             sending_ = 0;
             break;
@@ -864,6 +883,7 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         rx_.reset();
         receiver_.resetReassembly();
         dropMessageInProgress();
+        askAgainSoon();
         if (enquiries_ < kEnquiries) {
             ++enquiries_;
             TransmitNextFrame(TxEnq);
@@ -906,6 +926,7 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
             if (txEvents_) PostTransportEvent(7051, progress);
         } else if (o.command == CmdNack && o.firstByte == 0x15) {
             dropMessageInProgress();
+            askAgainSoon();
             deadline_ = 0;
             if (txEvents_) PostTransportEvent(7053, progress);
         } else if (o.command == CmdEnq && o.firstByte == 0x05) {
@@ -913,6 +934,7 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
             dropMessageInProgress();
             deadline_ = 0;
             receiver_.resetReassembly();
+            askAgainSoon();
             if (txEvents_) PostTransportEvent(7055, progress);
             ackNeeded_ = true;
         }

@@ -444,6 +444,64 @@ TEST_F(RawPeerLink, RepeatedChunkDoesNotStandInForALostOne)
     EXPECT_EQ(got, image);
 }
 
+// A picture given up is asked for again a moment later, so that it costs one picture and not the
+// camera: the request for camera 3 goes out again after each way a picture is given up.
+class GivenUpPicture : public RawPeerLink {
+protected:
+    const Bytes request = frame(CmdImageRequest, 1, 3, Bytes { 20 }, false);
+    const Bytes firstChunk = [] {
+        const Bytes image = imagePayload(45000, 3);
+        return frame(CmdImage, 45060, 3, Bytes(image.begin(), image.begin() + 20480), false);
+    }();
+
+    int requests()
+    {
+        peer.readWaiting();
+        return peer.occurrences(request);
+    }
+    // The station asks for camera 3 and gets its first chunk; it answers and asks for the next.
+    void firstChunkArrives()
+    {
+        ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+        ASSERT_TRUE(peer.readUntil(request));
+        peer.write(firstChunk);
+        ASSERT_TRUE(eventually([&] { return requests() == 2; }));
+    }
+    // After the station has the reply it waited for, the request comes again within a few
+    // seconds of the link's clock.
+    void askedAgain(int before)
+    {
+        ASSERT_TRUE(station.events->waitFor(7051)); // the answer to what the station sent last
+        EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > before; }));
+    }
+};
+
+TEST_F(GivenUpPicture, WhenTheRestNeverCame)
+{
+    firstChunkArrives();
+    // The rest never comes: the station asks the peer, which answers.
+    ASSERT_TRUE(advanceUntil(clock, 10000, [&] { return peer.readUntil(linkFrame(CmdEnq, 0x05), 0); }));
+    peer.write(linkFrame(CmdAck, 0x06));
+    askedAgain(2);
+}
+
+TEST_F(GivenUpPicture, WhenThePeerRefusedTheRequest)
+{
+    ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+    ASSERT_TRUE(peer.readUntil(request));
+    peer.write(linkFrame(CmdNack, 0x15));
+    ASSERT_TRUE(station.events->waitFor(7053));
+    EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 1; }));
+}
+
+TEST_F(GivenUpPicture, WhenThePeerAskedInTheMiddleOfIt)
+{
+    firstChunkArrives();
+    peer.write(linkFrame(CmdEnq, 0x05)); // the peer gave up its picture
+    ASSERT_TRUE(station.events->waitFor(7055));
+    EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 2; }));
+}
+
 // A line whose status lines cannot be read (a pseudo-terminal, some USB modems) never shows the
 // carrier: the end of its calls must come through all the same.
 class DeafLineLink : public RawPeerLink {
