@@ -191,6 +191,22 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
     EXPECT_FALSE(sim.dtr(0));
 }
 
+// An answering modem whose status lines cannot be read: its CONNECT brings the link up and its
+// NO CARRIER takes it down, and it stays armed for the next call.
+TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
+{
+    sim.setStatusReadable(1, false);
+    connect();
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 1));
+    ASSERT_EQ(sendChat(*station, "bom dia"), 1);
+    EXPECT_EQ(serverChat(), "bom dia");
+    server.events->drain();
+    sim.dropLine();
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
+    EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
+    EXPECT_TRUE(server->workerRunning());
+}
+
 // A modem that reports the far end ringing: 7016 once, then the call connects.
 TEST_F(ModemLink, RingbackIsPostedOnceBeforeTheCallConnects)
 {
