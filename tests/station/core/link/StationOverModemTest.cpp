@@ -201,6 +201,7 @@ TEST_F(StationOverModemTest, CarrierLossHangsUpAndWaitsForCallsAgain)
     EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\""), std::string::npos);
     // The station's modem is told to answer again, a second after its port opened anew.
     EXPECT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+    EXPECT_EQ(gLink.gModemState, 1); // the call's own end, after the carrier's, changes nothing
 }
 
 // The same on a modem whose status lines cannot be read (a pseudo-terminal, some USB modems): the
