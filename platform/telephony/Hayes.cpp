@@ -32,6 +32,7 @@ HayesResult parseHayesResult(std::string_view line)
 std::vector<HayesResult> HayesReader::feed(std::span<const uint8_t> bytes)
 {
     std::vector<HayesResult> out;
+    rest_.clear();
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = static_cast<char>(bytes[i]);
         if (c == '\r' || c == '\n') {
@@ -50,6 +51,23 @@ std::vector<HayesResult> HayesReader::feed(std::span<const uint8_t> bytes)
         }
     }
     return out;
+}
+
+bool HayesReader::carrierLost(std::span<const uint8_t> bytes)
+{
+    bool lost = false;
+    for (uint8_t b : bytes) {
+        const char c = static_cast<char>(b);
+        if (c == '\r' || c == '\n') {
+            lost = lost
+                || (line_.find("NO CARRIER") != std::string::npos
+                    && parseHayesResult(line_) == HayesResult::NoCarrier);
+            line_.clear();
+        } else if (line_.size() < 80) {
+            line_ += c;
+        }
+    }
+    return lost;
 }
 
 namespace {

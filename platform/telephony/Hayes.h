@@ -38,7 +38,12 @@ public:
     // Takes bytes; returns the result codes that ended in them, in order. After a CONNECT the
     // bytes that follow it are data and are left in rest().
     std::vector<HayesResult> feed(std::span<const uint8_t> bytes);
+    // The bytes after the CONNECT of the last feed; none when it held no CONNECT.
     const std::vector<uint8_t>& rest() const { return rest_; }
+    // While a call is up: true when these bytes end a line that says NO CARRIER in words, as
+    // the modem does when it lost the call. The numeric form is not looked for here: any data
+    // can hold a digit between two line ends.
+    bool carrierLost(std::span<const uint8_t> bytes);
     void clear()
     {
         line_.clear();

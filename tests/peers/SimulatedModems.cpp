@@ -499,12 +499,19 @@ void SimulatedModems::onBytes(int m, const uint8_t* p, size_t n)
             continue;
         }
         if (d.echo && c != '\0') d.out.push_back(p[k]);
+        const bool a = c == 'A' || c == 'a';
         if (c == '\r') {
             const std::string line = d.line;
             d.line.clear();
             onCommandLine(m, line);
-        } else if (d.line.size() < 256) {
+        } else if (d.line.size() >= 2) {
+            if (d.line.size() < 256) d.line += c;
+        } else if (d.line.empty() ? a : c == 'T' || c == 't') {
             d.line += c;
+        } else {
+            // A command line starts at "AT": whatever came before it (data written after the
+            // call dropped, say) is passed over, as a modem hunts for it.
+            d.line.assign(a ? 1 : 0, c);
         }
     }
 }

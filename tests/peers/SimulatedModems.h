@@ -10,7 +10,7 @@
 // and NO DIALTONE come on demand, and so do the words of modems with more call progress
 // (RINGING for the far end ringing, DELAYED, BLACKLISTED), a RING while dialling, an OK that
 // ends a dial and a dial the modem never says anything more about; a number that nobody has
-// gives NO CARRIER. A port's reads and writes can be made to fail.
+// gives NO CARRIER. A port's reads and writes can be made to fail, and its status lines unreadable.
 #pragma once
 
 #include "platform/serial/SerialPort.h"
@@ -61,6 +61,9 @@ public:
     // The next read or write on a port of modem m fails (-1), once each.
     void failNextRead(int m) { modems_[m].failRead.store(true); }
     void failNextWrite(int m) { modems_[m].failWrite.store(true); }
+    // Modem m's status lines cannot be read (as on a pseudo-terminal or some USB modems): the
+    // ports see only what it says.
+    void setStatusReadable(int m, bool on) { modems_[m].statusReadable.store(on); }
 
     // Opens the two devices with their simulated status lines; any other path is refused.
     SerialDevices& devices() { return devices_; }
@@ -105,6 +108,7 @@ private:
         bool ringback = false;
         std::atomic<bool> failRead { false };
         std::atomic<bool> failWrite { false };
+        std::atomic<bool> statusReadable { true };
     };
     class Lines final : public ModemLines {
     public:
@@ -116,7 +120,7 @@ private:
         bool status(uint32_t& word) override
         {
             word = sim_.status(m_);
-            return true;
+            return sim_.modems_[m_].statusReadable.load();
         }
         bool setDtr(bool on) override
         {

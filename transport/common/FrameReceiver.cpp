@@ -116,6 +116,21 @@ uint32_t findEndMarker(const uint8_t* f, uint32_t from, uint32_t window)
     return 0;
 }
 
+// Where the first whole start marker beginning in f[from, to) is, of the count bytes at f; 0 when
+// there is none.
+uint32_t findStartMarker(const uint8_t* f, uint32_t from, uint32_t to, uint32_t count)
+{
+    for (uint32_t k = from; k < to;) {
+        const void* hit = std::memchr(f + k, kStartMarker[0], to - k);
+        if (hit == nullptr) return 0;
+        const auto at = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - f);
+        if (count - at >= kStartMarkerSize && std::memcmp(f + at, kStartMarker, kStartMarkerSize) == 0)
+            return at;
+        k = at + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 FindResult FrameReceiver::FindFrame(
@@ -175,6 +190,17 @@ FindResult FrameReceiver::FindFrame(
         const uint32_t from = t == 0 ? std::max<uint32_t>(kStartMarkerSize, resumeAt) : kStartMarkerSize;
         const uint32_t end = findEndMarker(b + t, from, window);
         spot.searched = end != 0 ? end - 1 : (window > 0 ? window - 1 : 0);
+        if (end != 0) {
+            // Another frame starts before this one's first end marker (or with the marker's "~"):
+            // this one broke off short of the length its header gave (its sender stopped), and
+            // the end is the other one's. The broken frame is let go at once, and the search goes
+            // on at the later start.
+            if (const uint32_t next = findStartMarker(b + t, kStartMarkerSize, end, avail)) {
+                stats_.refused.fetch_add(1, std::memory_order_relaxed);
+                i = t + next;
+                continue;
+            }
+        }
         if (end != 0 && pending) {
             // The header's end has not arrived yet. Take the early end only when it is evidently
             // a frame of its own: its check sum holds and a new frame (or nothing yet) follows.
@@ -260,6 +286,19 @@ bool FrameReceiver::reassemble(uint16_t slot, const FrameHeader& h, const uint8_
     // command or length starts a new message as well.
     const bool inProgress
         = in.rxActive && in.rxCommand == h.command && in.rxTotal == total && in.rxOffset < total;
+    // A frame carries no offset. A stop-and-wait sender that missed the answer to a chunk sends
+    // that chunk again, so a chunk equal to the one before it is that one, never the next: taken
+    // for the next, it would stand in for a lost one and make a whole-looking message of the
+    // wrong bytes. It is received (and answered) without being added.
+    if (params_.hasLinkLayer && inProgress && !valued && n == in.rxChunk && in.rxOffset >= n) {
+        const uint8_t* into = in.assembly();
+        if (into != nullptr && std::memcmp(into + in.rxOffset - n, payload, n) == 0) {
+            events_.PostProgressEvent(7099, progress);
+            slots_.markReceived(slot);
+            o.repeated = true;
+            return true;
+        }
+    }
     uint32_t offset = 0;
     const uint32_t lacking = inProgress ? total - in.rxOffset : 0;
     if (inProgress && (n == lacking ? n <= in.rxChunk : n == in.rxChunk && n < lacking)) {

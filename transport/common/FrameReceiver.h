@@ -67,6 +67,7 @@ struct FrameOutcome {
     uint8_t firstByte = 0; // first payload byte (quality, stop mark, link-layer byte)
     uint16_t value = 0; // leading 16-bit value of the payload, where the command has one
     bool complete = false; // a reassembled message is whole
+    bool repeated = false; // the chunk was the one before it again, and was not added
     // An event posted only after the library's own actions on the frame, so the caller never
     // sees it before they took effect (a subscription must hold when its request is reported).
     uint16_t lateEvent = 0;

@@ -475,6 +475,16 @@ void SlotTable::markReceived(uint16_t i)
         settle(slots_[i]);
 }
 
+bool SlotTable::askAgain(uint16_t i)
+{
+    TransportSlot& s = slots_[i];
+    uint8_t expected = SlotFree;
+    if (!s.state.compare_exchange_strong(expected, SlotBusy, std::memory_order_seq_cst)) return false;
+    const bool asked = s.command == CmdImageRequest;
+    release(s, asked ? SlotReady : SlotFree);
+    return asked;
+}
+
 void SlotTable::reset()
 {
     for (size_t i = 0; i < count_; ++i) {

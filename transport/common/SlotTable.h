@@ -194,6 +194,9 @@ public:
     void clearCameraSlot(uint16_t i);
     // A chunk arrived for the slot: it is ready again (the modem re-requests from it).
     void markReceived(uint16_t i);
+    // The answer to the camera's request was given up: a camera slot whose request went out
+    // (free, still holding it) is ready to send it again. True when it is.
+    bool askAgain(uint16_t i);
     // Finish: every slot free and empty, ring indices back to the first ring slot.
     void reset();
 

@@ -300,6 +300,9 @@ void ModemTransport::clearLinkState()
     enquiries_ = 0;
     requested_ = 0;
     heldSince_ = 0;
+    askAgainAt_ = 0;
+    askedCameras_ = 0;
+    saidNoCarrier_ = false;
     ackNeeded_ = false;
     rx_.reset();
     receiver_.resetReassembly();
@@ -552,7 +555,8 @@ void ModemTransport::CloseSerialPort()
 bool ModemTransport::PollModemStatus()
 {
     uint32_t w = 0;
-    if (!port_ || !port_->modemStatus(w)) return false;
+    statusRead_ = port_ && port_->modemStatus(w);
+    if (!statusRead_) return false;
     if (w != status_) {
         PostTransportEvent(6000, (w & StatusCts) ? 1 : 0);
         PostTransportEvent(6001, (w & StatusDsr) ? 1 : 0);
@@ -578,17 +582,7 @@ void ModemTransport::SerialIoThread()
     PollModemStatus();
     bool dead = false;
     while (running_.load()) {
-        if (PollModemStatus() && phase_ == Phase::Data) {
-            // Carrier gone: what was being sent is given up. A dialled call is over; in answer
-            // mode the modem answers the next call by itself.
-            dropMessageInProgress();
-            answered_ = false;
-            hayes_.clear();
-            if (!answerMode_) {
-                workerRelease(7019);
-                break;
-            }
-        }
+        if (PollModemStatus() && phase_ == Phase::Data && carrierGone()) break;
         bool readSome = false;
         wrote_ = false;
         if (workEnabled_.load()) {
@@ -603,6 +597,10 @@ void ModemTransport::SerialIoThread()
                 dead = true;
             inStep_.store(false);
         }
+        if (!dead && saidNoCarrier_) {
+            saidNoCarrier_ = false;
+            if (carrierGone()) break;
+        }
         if (dead || releaseAsked_.load()) break;
         if (workEnabled_.load() && phase_ == Phase::Data) {
             inStep_.store(true);
@@ -615,12 +613,27 @@ void ModemTransport::SerialIoThread()
     alive_.store(false);
 }
 
+bool ModemTransport::carrierGone()
+{
+    // What was being sent is given up. A dialled call is over; in answer mode the modem answers
+    // the next call by itself.
+    dropMessageInProgress();
+    answered_ = false;
+    hayes_.clear();
+    if (answerMode_) return false;
+    workerRelease(7019);
+    return true;
+}
+
 void ModemTransport::workerRelease(uint16_t event)
 {
     callGone_.store(true);
+    const bool wasUp = linkUp_.load() || carrier_.load();
     hangUpPort(*port_, false);
-    PollModemStatus();
-    if (carrier_.exchange(false)) PostTransportEvent(6003, 0);
+    const bool told = PollModemStatus();
+    // The end of a link that was up is its carrier going, also on a line whose status lines
+    // cannot be read (which never shows it go): the caller ends the link on it.
+    if (carrier_.exchange(false) || (wasUp && !told)) PostTransportEvent(6003, 0);
     linkUp_.store(false);
     if (event != 0) PostTransportEvent(event, 0);
     releaseAsked_.store(true);
@@ -647,8 +660,8 @@ void ModemTransport::dialling(bool& readSome)
             ringback_ = true;
             continue;
         case HayesResult::Ring:
-            PostTransportEvent(7012, 0);
-            continue; // a call for the line, not this one
+            PostTransportEvent(7027, 0);
+            continue; // the line rings: a call for it, not this one
         case HayesResult::Ok:
             workerRelease(7018);
             return; // back in command mode: the line is idle
@@ -677,6 +690,14 @@ void ModemTransport::enterData(std::span<const uint8_t> rest)
     std::memcpy(space.data(), rest.data(), n);
     rx_.added(static_cast<uint32_t>(n));
     handleReceived();
+}
+
+void ModemTransport::askAgainSoon()
+{
+    // A picture given up (the answer to a request lost, refused or abandoned by the peer) would
+    // stop its camera for good: nothing else asks for it again. Its request goes out again after
+    // a pause, which keeps a peer that refuses every request from being asked without end.
+    askAgainAt_ = std::max<uint64_t>(1, options_.clock->nowMs() + kAskAgainMs);
 }
 
 void ModemTransport::dropMessageInProgress()
@@ -726,6 +747,11 @@ int ModemTransport::TransmitNextFrame(int kind)
     }
     default: {
         if (deadline_ != 0 || !linkUp_.load()) return 0; // a reply is awaited; or no link: data waits
+        if (askAgainAt_ != 0 && options_.clock->nowMs() >= askAgainAt_) {
+            askAgainAt_ = 0;
+            for (uint16_t c = 1; c <= kCameraCount; ++c)
+                if (askedCameras_ & (uint64_t { 1 } << c)) slots_.askAgain(c);
+        }
         uint16_t i = sending_;
         bool first = false;
         if (i == 0) {
@@ -757,6 +783,10 @@ int ModemTransport::TransmitNextFrame(int kind)
             size = buildFrame({ t, cap }, { command, 1, static_cast<uint8_t>(i) }, { &payload, 1 }, false);
             wait = kReplyWaitMs;
             if (txEvents_) event = command == CmdImageRequest ? 7056 : 7069;
+            if (command == CmdImageRequest)
+                askedCameras_ |= uint64_t { 1 } << i;
+            else
+                askedCameras_ &= ~(uint64_t { 1 } << i);
             slots_.finishSent(i); // the frame is built: a new request or stop may take the slot
             sending_ = 0;
             break;
@@ -818,12 +848,25 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         auto space = rx_.space(static_cast<uint32_t>(std::min<long>(waiting, P.readLimit)));
         n = port_->read(space);
         if (n > 0) {
+            const auto bytes = space.first(static_cast<size_t>(n));
             if (answerMode_ && !answered_) {
                 // The modem's own words until it answers a call: each RING is the line ringing.
-                for (HayesResult r : hayes_.feed(space.first(static_cast<size_t>(n)))) {
+                for (HayesResult r : hayes_.feed(bytes)) {
                     if (r == HayesResult::Ring) PostTransportEvent(7027, 0);
-                    answered_ = answered_ || r == HayesResult::Connect;
+                    if (r != HayesResult::Connect) continue;
+                    answered_ = true;
+                    // On a line whose status lines cannot be read, the CONNECT is the carrier.
+                    if (!statusRead_ && !carrier_.exchange(true)) {
+                        linkUp_.store(true);
+                        PostTransportEvent(6003, 1);
+                    }
                 }
+            } else if (!statusRead_ && hayes_.carrierLost(bytes)) {
+                // The modem lost the call and said so. Where the status lines can be read, the
+                // carrier line tells that (and words in the data are only data).
+                const bool wasUp = linkUp_.exchange(false);
+                if (carrier_.exchange(false) || wasUp) PostTransportEvent(6003, 0);
+                saidNoCarrier_ = true;
             }
             rx_.added(static_cast<uint32_t>(n));
             readSome = true;
@@ -840,6 +883,7 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         rx_.reset();
         receiver_.resetReassembly();
         dropMessageInProgress();
+        askAgainSoon();
         if (enquiries_ < kEnquiries) {
             ++enquiries_;
             TransmitNextFrame(TxEnq);
@@ -882,6 +926,7 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
             if (txEvents_) PostTransportEvent(7051, progress);
         } else if (o.command == CmdNack && o.firstByte == 0x15) {
             dropMessageInProgress();
+            askAgainSoon();
             deadline_ = 0;
             if (txEvents_) PostTransportEvent(7053, progress);
         } else if (o.command == CmdEnq && o.firstByte == 0x05) {
@@ -889,6 +934,7 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
             dropMessageInProgress();
             deadline_ = 0;
             receiver_.resetReassembly();
+            askAgainSoon();
             if (txEvents_) PostTransportEvent(7055, progress);
             ackNeeded_ = true;
         }

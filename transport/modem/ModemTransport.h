@@ -48,6 +48,7 @@ public:
     static constexpr uint64_t kAnswerDelayMs = 1000;
     static constexpr uint64_t kGuardMs = 1100; // silence around the escape sequence
     static constexpr uint64_t kHangupWaitMs = 1000;
+    static constexpr uint64_t kAskAgainMs = 1000; // after a picture was given up
     // Longer than a modem can be set to wait for carrier (S7 at most 255 s).
     static constexpr uint64_t kDialLimitMs = 300000;
 
@@ -116,6 +117,8 @@ private:
     void dialling(bool& readSome);
     void enterData(std::span<const uint8_t> rest);
     void dropMessageInProgress();
+    void askAgainSoon();
+    bool carrierGone(); // true when the worker leaves
     bool writeFrame(size_t size);
     void handleReceived();
     void hangUpPort(SerialPort& port, bool pumping);
@@ -173,6 +176,9 @@ private:
     int enquiries_ = 0;
     uint16_t requested_ = 0; // camera of the pending request from the peer
     uint64_t heldSince_ = 0; // an image waits with its slot held for the peer's next request
+    uint64_t askAgainAt_ = 0; // when cameras whose picture was given up are asked for again
+    uint64_t askedCameras_ = 0; // bit n: camera n was asked for and not stopped since
+    bool saidNoCarrier_ = false; // the modem said the call is lost
     bool ackNeeded_ = false;
     bool wrote_ = false; // a frame went out this turn
 };

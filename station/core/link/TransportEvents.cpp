@@ -325,6 +325,9 @@ void qzHandleModemEvent(uint16_t code, intptr_t n)
         break;
     case 7018:
     case 7019:
+        // The end of a dialled call that its carrier's end (6003) took down already: the modem
+        // waits for calls again, and hanging it up would undo that.
+        if (gLink.gModemState == 1 && gLink.gModemConnected == 0) break;
         qzNoteLinkEnded();
         if (gLink.gModemDropShown == 0) {
             line(computerForm(kModem, code, kModemSocket), 0, -1);

@@ -36,7 +36,7 @@ public:
             std::memcpy(space.data(), bytes.data() + at, n);
             buffer.added(static_cast<uint32_t>(n));
             at += n;
-            rx.receive(buffer, ctx, nullptr);
+            rx.receive(buffer, ctx, observer);
         }
     }
 
@@ -55,7 +55,22 @@ public:
     FrameReceiver rx;
     ReceiveBuffer buffer;
     RxContext ctx { .messageSlot = 33, .eventDetail = 7 };
+    FrameObserver* observer = nullptr;
 };
+
+// The commands of the frames a pass handled, in order.
+class Outcomes : public FrameObserver {
+public:
+    void onFrame(const FrameOutcome& o, const RxContext&) override { commands.push_back(o.command); }
+    std::vector<uint16_t> commands;
+};
+
+// The first bytes of a frame whose header gives a whole chunk: its sender stopped after them.
+Bytes brokenOff(const TransportParams& p, size_t kept)
+{
+    const Bytes whole = test::frame(CmdImage, 45060, 3, test::imagePayload(p.chunkLimit - 60, 9), p.checksum);
+    return Bytes(whole.begin(), whole.begin() + static_cast<long>(kept));
+}
 
 // A 60 + 50,000-byte image goes out as 24,576 + 24,576 + 908; read 24,576 bytes at a time (so
 // frames straddle reads) it arrives whole, with one 7059 after the third frame.
@@ -641,6 +656,150 @@ TEST(FrameReceiver, ModemParameters)
     EXPECT_EQ(r.rx.handle(keep.data(), 16, false, 16, r.ctx).kind, FrameOutcome::Unknown);
     const Bytes q = test::frame(CmdImageQuality, 1, 3, { 50 }, false);
     EXPECT_EQ(r.rx.handle(q.data(), 15, false, 15, r.ctx).kind, FrameOutcome::Unknown);
+}
+
+// A frame that breaks off (its sender stopped short of the length its header gave) holds back
+// nothing: the frame behind it is handled as soon as it is in, on either link, wherever the first
+// one broke off and however the bytes come.
+TEST(FrameReceiver, FrameThatBrokeOffHoldsNothingBack)
+{
+    for (const TransportParams* p : { &kNetworkParams, &kModemParams }) {
+        const bool modem = p == &kModemParams;
+        Bytes endsInMark = brokenOff(*p, 700);
+        endsInMark.back() = '-'; // with the next start marker's "~" it looks like an end marker
+        const struct {
+            const char* name;
+            Bytes broken;
+            bool apart; // the next frame comes in a read of its own
+        } cases[] = {
+            { "inside the header", brokenOff(*p, 9), false },
+            { "after the header", brokenOff(*p, 12), false },
+            { "inside the payload", brokenOff(*p, 5000), false },
+            { "inside the payload, the next frame read apart", brokenOff(*p, 5000), true },
+            { "after a last byte of '-'", endsInMark, false },
+            { "twice in a row",
+                [&] {
+                    Bytes twice = brokenOff(*p, 300);
+                    test::append(twice, brokenOff(*p, 40));
+                    return twice;
+                }(),
+                false },
+        };
+        Receiver r(*p);
+        Outcomes seen;
+        r.observer = &seen;
+        for (const auto& c : cases) {
+            seen.commands.clear();
+            const uint64_t refused = r.rx.stats().refused.load();
+            const Bytes text = bytesOf(c.name);
+            const Bytes next = modem ? test::frame(CmdEnq, 1, 0, { 5 }, false)
+                                     : test::frame(CmdChat, static_cast<uint32_t>(text.size()), 0, text);
+            if (c.apart) {
+                r.feed(c.broken);
+                r.feed(next);
+            } else {
+                Bytes wire = c.broken;
+                test::append(wire, next);
+                r.feed(wire);
+            }
+            const std::string name = std::string(modem ? "modem, " : "network, ") + c.name;
+            if (modem) {
+                EXPECT_EQ(seen.commands, std::vector<uint16_t> { CmdEnq }) << name;
+            } else {
+                EXPECT_EQ(r.fetch(CmdChat, 33), text) << name;
+            }
+            EXPECT_EQ(r.buffer.fill(), 0u) << name;
+            EXPECT_GT(r.rx.stats().refused.load(), refused) << name;
+        }
+    }
+}
+
+// A chunk that comes again (a stop-and-wait sender that missed its answer sends it again) is not
+// taken for the next one: chunks 1, 1, 3 of a picture that lost its chunk 2 never make a picture,
+// and chunks 1, 1, 2, 3 make the picture sent.
+TEST(FrameReceiver, RepeatedChunkNeverStandsInForALostOne)
+{
+    const Bytes image = test::imagePayload(45000, 5);
+    const Bytes wire = test::message(CmdImage, 2, image, 20480, false);
+    const long f = 20480 + 14;
+    const Bytes c1(wire.begin(), wire.begin() + f);
+    const Bytes c2(wire.begin() + f, wire.begin() + 2 * f);
+    const Bytes c3(wire.begin() + 2 * f, wire.end());
+    Receiver r(kModemParams);
+    for (const Bytes& c : { c1, c1, c3 })
+        r.feed(c);
+    EXPECT_TRUE(r.sink.with(7059).empty());
+    EXPECT_TRUE(r.fetch(CmdImage, 2).empty());
+    for (const Bytes& c : { c1, c1, c2, c3 })
+        r.feed(c);
+    EXPECT_EQ(r.sink.with(7059), (std::vector<Event> { { 7059, 2 } }));
+    EXPECT_EQ(r.fetch(CmdImage, 2), image);
+}
+
+// One receiver kept from one input to the next: after each kind of input it refuses, a good
+// message and a good picture still come out whole, at once.
+TEST(FrameReceiver, EveryRefusedInputThenGoodOnesThroughTheSameReceiver)
+{
+    for (const TransportParams* p : { &kNetworkParams, &kModemParams }) {
+        const bool sum = p->checksum;
+        const uint32_t limit = p->chunkLimit;
+        // Pictures of three chunks each.
+        const Bytes picture = test::imagePayload(2 * limit + 900, 3);
+        const Bytes other = test::imagePayload(2 * limit + 900, 4);
+        const Bytes otherWire = test::message(CmdImage, 4, other, limit, sum);
+        const long f = static_cast<long>(limit + (sum ? 16 : 14));
+        auto part
+            = [&](long from, long to) { return Bytes(otherWire.begin() + from, otherWire.begin() + to); };
+        Bytes endless = bytesOf("~-qzC");
+        test::append(endless, Bytes(200000, 'z'));
+        Bytes lostMiddle = part(0, f);
+        test::append(lostMiddle, part(2 * f, static_cast<long>(otherWire.size())));
+        struct Case {
+            const char* name;
+            Bytes bytes;
+        };
+        std::vector<Case> cases = {
+            { "noise", bytesOf("\r\nNO CARRIER\r\n~~-q-~ \x01\x02") },
+            { "start marker cut short", bytesOf("~-qz") },
+            { "header cut short", Bytes { '~', '-', 'q', 'z', 'C', 5, 0, '-', '~' } },
+            { "request for slot 0", test::frame(CmdImageRequest, 1, 0, { 50 }, sum) },
+            { "image for slot 40", test::frame(CmdImage, 3, 40, { 1, 2, 3 }, sum) },
+            { "chunk over the limit", test::frame(CmdChat, 30000, 0, Bytes(limit + 1, 'a'), sum) },
+            { "chunk past the total", test::frame(CmdImage, 10, 4, Bytes(11, 'a'), sum) },
+            { "image beyond its slot", test::frame(CmdImage, 2000000, 4, Bytes(limit, 'a'), sum) },
+            { "message beyond its slot", test::frame(CmdChat, 30000, 0, Bytes(limit, 'a'), sum) },
+            { "error message without value", test::frame(CmdErrorMessage, 1, 0, Bytes(1, 'a'), sum) },
+            { "unknown command", test::frame(99, 1, 0, { 1 }, sum) },
+            { "picture that lost its middle chunk", lostMiddle },
+            { "picture that lost its last chunk", part(0, 2 * f) },
+            { "frame that broke off", part(0, 3000) },
+            { "frame that never ends", endless },
+        };
+        if (sum) {
+            Bytes badSum = test::frame(CmdChat, 4, 0, bytesOf("abcd"), sum);
+            badSum[13] ^= 1;
+            cases.push_back({ "check sum wrong", badSum });
+        } else {
+            Bytes repeated = part(0, f);
+            test::append(repeated, part(0, f));
+            test::append(repeated, part(2 * f, static_cast<long>(otherWire.size())));
+            cases.push_back({ "chunk repeated in place of a lost one", repeated });
+        }
+        Receiver r(*p);
+        for (const auto& c : cases) {
+            const std::string name = std::string(sum ? "network, " : "modem, ") + c.name;
+            r.feed(c.bytes);
+            r.sink.events.clear();
+            const std::string text = std::string("depois: ") + c.name;
+            Bytes good = test::frame(CmdChat, static_cast<uint32_t>(text.size()), 0, bytesOf(text), sum);
+            test::append(good, test::message(CmdImage, 4, picture, limit, sum));
+            r.feed(good);
+            EXPECT_EQ(r.fetch(CmdChat, 33), bytesOf(text)) << name;
+            EXPECT_EQ(r.sink.with(7059), (std::vector<Event> { { 7059, 4 } })) << name;
+            EXPECT_EQ(r.fetch(CmdImage, 4), picture) << name;
+            EXPECT_EQ(r.buffer.fill(), 0u) << name;
+        }
+    }
 }
 
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
         { O::Busy, { 7017 } }, { O::NoAnswer, { 7022 } }, { O::NoDialtone, { 7025 } },
         { O::Delayed, { 7024 } }, { O::Blacklisted, { 7024 } },
         { O::RingbackThenBusy, { 7016, 7021 } }, // the far end rang, then was busy
-        { O::RingThenNoAnswer, { 7012, 7022 } }, // a call for the line meanwhile is not this one
+        { O::RingThenNoAnswer, { 7027, 7022 } }, // the line rang meanwhile: a call for it, not this one
         { O::Idle, { 7018 } }, // back in command mode without a word why
     };
     ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
@@ -165,7 +165,8 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
         ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
         EXPECT_TRUE(station.events->waitFor(7014));
         for (uint16_t event : c.events) {
-            const auto e = station.events->waitForAny({ 7012, 7016, 7017, 7018, 7021, 7022, 7024, 7025 });
+            const auto e
+                = station.events->waitForAny({ 7012, 7016, 7017, 7018, 7021, 7022, 7024, 7025, 7027 });
             ASSERT_TRUE(e) << last;
             EXPECT_EQ(e->code, event) << last;
         }
@@ -188,6 +189,22 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
     EXPECT_TRUE(advanceUntil(clock, 60000, [&] { return !station->workerRunning(); }));
     EXPECT_TRUE(station.events->waitFor(7020));
     EXPECT_FALSE(sim.dtr(0));
+}
+
+// An answering modem whose status lines cannot be read: its CONNECT brings the link up and its
+// NO CARRIER takes it down, and it stays armed for the next call.
+TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
+{
+    sim.setStatusReadable(1, false);
+    connect();
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 1));
+    ASSERT_EQ(sendChat(*station, "bom dia"), 1);
+    EXPECT_EQ(serverChat(), "bom dia");
+    server.events->drain();
+    sim.dropLine();
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
+    EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
+    EXPECT_TRUE(server->workerRunning());
 }
 
 // A modem that reports the far end ringing: 7016 once, then the call connects.
@@ -393,6 +410,147 @@ TEST_F(RawPeerLink, AckBetweenTwoChunksOfAnArrivingImageKeepsItWhole)
     ASSERT_EQ(station->getData(CmdImage, 2, got.data(), &length), 1);
     got.resize(length);
     EXPECT_EQ(got, image);
+}
+
+// A frame that breaks off in the middle does not swallow the enquiry behind it: the enquiry is
+// answered at once, not at the next one three seconds later.
+TEST_F(RawPeerLink, EnquiryAfterAFrameThatBrokeOffIsAnsweredAtOnce)
+{
+    const Bytes chunk = frame(CmdImage, 45060, 2, imagePayload(20480 - 60, 1), false);
+    Bytes wire(chunk.begin(), chunk.begin() + 5000);
+    append(wire, linkFrame(CmdEnq, 0x05));
+    peer.write(wire);
+    EXPECT_TRUE(peer.readUntil(linkFrame(CmdAck, 0x06)));
+    EXPECT_TRUE(station.events->waitFor(7055));
+}
+
+// Chunks 1, 1 and 3 of a picture whose chunk 2 was lost are not put together as a picture: the
+// repeated chunk is answered and not added. The whole picture sent next arrives as it was sent.
+TEST_F(RawPeerLink, RepeatedChunkDoesNotStandInForALostOne)
+{
+    auto chunks = [](const Bytes& image) {
+        std::vector<Bytes> out;
+        for (size_t at = 0; at < image.size(); at += 20480) {
+            const size_t n = std::min<size_t>(20480, image.size() - at);
+            out.push_back(frame(CmdImage, static_cast<uint32_t>(image.size()), 2,
+                Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n)),
+                false));
+        }
+        return out;
+    };
+    const std::vector<Bytes> broken = chunks(imagePayload(45000, 1));
+    const Bytes image = imagePayload(45000, 2);
+    const std::vector<Bytes> whole = chunks(image);
+    const Bytes ack = linkFrame(CmdAck, 0x06);
+    int acks = 0;
+    for (const Bytes* c : { &broken[0], &broken[0], &broken[2], &whole[0], &whole[1], &whole[2] }) {
+        peer.write(*c);
+        ASSERT_TRUE(eventually([&] {
+            peer.readWaiting();
+            return peer.occurrences(ack) > acks;
+        }));
+        ++acks;
+    }
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 2));
+    EXPECT_FALSE(station.events->seen(7059)); // one picture, not two
+    Bytes got(50000);
+    uint32_t length = 50000;
+    ASSERT_EQ(station->getData(CmdImage, 2, got.data(), &length), 1);
+    got.resize(length);
+    EXPECT_EQ(got, image);
+}
+
+// A picture given up is asked for again a moment later, so that it costs one picture and not the
+// camera: the request for camera 3 goes out again after each way a picture is given up.
+class GivenUpPicture : public RawPeerLink {
+protected:
+    const Bytes request = frame(CmdImageRequest, 1, 3, Bytes { 20 }, false);
+    const Bytes firstChunk = [] {
+        const Bytes image = imagePayload(45000, 3);
+        return frame(CmdImage, 45060, 3, Bytes(image.begin(), image.begin() + 20480), false);
+    }();
+
+    int requests()
+    {
+        peer.readWaiting();
+        return peer.occurrences(request);
+    }
+    // The station asks for camera 3 and gets its first chunk; it answers and asks for the next.
+    void firstChunkArrives()
+    {
+        ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+        ASSERT_TRUE(peer.readUntil(request));
+        peer.write(firstChunk);
+        ASSERT_TRUE(eventually([&] { return requests() == 2; }));
+    }
+    // After the station has the reply it waited for, the request comes again within a few
+    // seconds of the link's clock.
+    void askedAgain(int before)
+    {
+        ASSERT_TRUE(station.events->waitFor(7051)); // the answer to what the station sent last
+        EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > before; }));
+    }
+};
+
+TEST_F(GivenUpPicture, WhenTheRestNeverCame)
+{
+    firstChunkArrives();
+    // The rest never comes: the station asks the peer, which answers.
+    ASSERT_TRUE(advanceUntil(clock, 10000, [&] { return peer.readUntil(linkFrame(CmdEnq, 0x05), 0); }));
+    peer.write(linkFrame(CmdAck, 0x06));
+    askedAgain(2);
+}
+
+TEST_F(GivenUpPicture, WhenThePeerRefusedTheRequest)
+{
+    ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+    ASSERT_TRUE(peer.readUntil(request));
+    peer.write(linkFrame(CmdNack, 0x15));
+    ASSERT_TRUE(station.events->waitFor(7053));
+    EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 1; }));
+}
+
+TEST_F(GivenUpPicture, WhenThePeerAskedInTheMiddleOfIt)
+{
+    firstChunkArrives();
+    peer.write(linkFrame(CmdEnq, 0x05)); // the peer gave up its picture
+    ASSERT_TRUE(station.events->waitFor(7055));
+    EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 2; }));
+}
+
+// A line whose status lines cannot be read (a pseudo-terminal, some USB modems) never shows the
+// carrier: the end of its calls must come through all the same.
+class DeafLineLink : public RawPeerLink {
+protected:
+    void SetUp() override
+    {
+        sim.setStatusReadable(0, false);
+        RawPeerLink::SetUp();
+    }
+};
+
+// A silent peer: the link is given up after its enquiries, and that ends the link for the caller.
+TEST_F(DeafLineLink, GivenUpLinkPostsTheCarrierGone)
+{
+    ASSERT_EQ(sendChat(*station, "alguem?"), 1);
+    ASSERT_TRUE(peer.readUntil(bytesOf("alguem?")));
+    EXPECT_TRUE(advanceUntil(
+        clock, 1000, [&] { return !station->workerRunning(); }, 40));
+    EXPECT_TRUE(waitForDetail(*station.events, 6003, 0));
+    EXPECT_EQ(sendChat(*station), 0);
+    EXPECT_FALSE(station->linkUp());
+}
+
+// The far end hangs up an idle call: the modem's NO CARRIER ends it at once, and the call takes
+// no more messages.
+TEST_F(DeafLineLink, NoCarrierFromTheModemEndsTheCall)
+{
+    sim.dropLine();
+    EXPECT_TRUE(waitForDetail(*station.events, 6003, 0));
+    EXPECT_TRUE(station.events->waitFor(7019));
+    EXPECT_EQ(sendChat(*station), 0);
+    EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
+    EXPECT_EQ(station->hangupCall(0), 1);
 }
 
 } // namespace

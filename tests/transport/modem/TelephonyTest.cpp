@@ -45,6 +45,56 @@ TEST(Hayes, BytesAfterConnectAreData)
     EXPECT_EQ(reader.rest(), bytesOf("~-qzC"));
 }
 
+// One reader kept from one input to the next: after each kind of input that holds no result code
+// (and after a CONNECT, whose data it leaves aside), the modem's next OK is read as OK and nothing
+// else, with no data left over.
+TEST(Hayes, EveryRefusedInputThenAGoodOneThroughTheSameReader)
+{
+    Bytes binary;
+    for (int i = 0; i < 600; ++i)
+        binary.push_back(static_cast<uint8_t>(i * 37));
+    const std::pair<const char*, Bytes> cases[] = {
+        { "binary bytes", binary },
+        { "a line far too long", bytesOf(std::string(5000, 'O') + "\r\n") },
+        { "a long line that ends in a code", bytesOf(std::string(200, 'x') + "OK\r\n") },
+        { "NULs and blanks", Bytes { 0, 0, ' ', 0, '\r', '\n' } },
+        { "an unknown word", bytesOf("\r\nHELLO THERE\r\n") },
+        { "a code inside a word", bytesOf("\r\nOKAY\r\nBUSYNESS\r\n") },
+        { "a code cut short", bytesOf("\r\nCONNEC\r\n") },
+        { "an echoed command", bytesOf("ATDT5551234\r") },
+        { "a number that is no code", bytesOf("\r\n99\r\n") },
+        { "a line without its end", bytesOf("\r\nNO CARR") },
+        { "a CONNECT and data after it", bytesOf("\r\nCONNECT 33600\r\n~-qzC\x01\x02") },
+    };
+    HayesReader reader;
+    for (const auto& [name, bytes] : cases) {
+        reader.feed(bytes);
+        EXPECT_EQ(reader.feed(bytesOf("\r\nOK\r\n")), std::vector<HayesResult> { HayesResult::Ok }) << name;
+        EXPECT_TRUE(reader.rest().empty()) << name;
+    }
+}
+
+// While a call is up only the words NO CARRIER on a line of their own say the call is lost: data
+// with a digit or a word between line ends does not, however it is cut.
+TEST(Hayes, CarrierLossIsReadOnlyFromTheWords)
+{
+    const std::pair<const char*, Bytes> notLost[] = {
+        { "the numeric code", bytesOf("\r\n3\r\n") },
+        { "the words inside a longer line", bytesOf("\r\nNO CARRIERS\r\nSAID NO CARRIER\r\n") },
+        { "the words without their line end", bytesOf("\r\nNO CARRIER") },
+    };
+    for (const auto& [name, bytes] : notLost) {
+        HayesReader reader;
+        EXPECT_FALSE(reader.carrierLost(bytes)) << name;
+    }
+    HayesReader reader;
+    for (const auto& [name, bytes] : notLost)
+        reader.carrierLost(bytes);
+    EXPECT_TRUE(reader.carrierLost(bytesOf("\r\n"))); // the last one's line end came
+    EXPECT_FALSE(reader.carrierLost(bytesOf("~-qzC\x03\x01\r\nNO CAR")));
+    EXPECT_TRUE(reader.carrierLost(bytesOf("RIER\r\n")));
+}
+
 // A number as the address book stores it is dialled without its separators; anything that could
 // end the dial command or start another is refused.
 TEST(Hayes, DialNumbersHoldOnlyDigitsSeparatorsAndModifiers)

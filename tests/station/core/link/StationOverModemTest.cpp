@@ -201,6 +201,21 @@ TEST_F(StationOverModemTest, CarrierLossHangsUpAndWaitsForCallsAgain)
     EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\""), std::string::npos);
     // The station's modem is told to answer again, a second after its port opened anew.
     EXPECT_TRUE(pumpUntil([&] { return told(0, "ATE0S0=2"); }, 20000));
+    EXPECT_EQ(gLink.gModemState, 1); // the call's own end, after the carrier's, changes nothing
+}
+
+// The same on a modem whose status lines cannot be read (a pseudo-terminal, some USB modems): the
+// modem's NO CARRIER is what tells the station, which hangs up and shows the link gone.
+TEST_F(StationOverModemTest, NoCarrierOnALineWithoutStatusLinesEndsTheLink)
+{
+    sim.setStatusReadable(0, false);
+    ASSERT_TRUE(dialAndLogOn());
+    TmTimerComm_Timer(); // up for a second
+    sim.dropLine();
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == 0; }, 20000));
+    EXPECT_EQ(qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket), 0);
+    const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
+    EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\""), std::string::npos);
 }
 
 // The station waiting for calls takes a server's call: the server identifies itself first, the
