@@ -1,0 +1,73 @@
+#include "station/core/recording/UnitMeasure.h"
+
+#include <algorithm>
+
+namespace qz::inline station {
+
+std::size_t UnitMeasure::index(int unit)
+{
+    return static_cast<std::size_t>(std::clamp(unit, 1, DiskUnitConfig::kUnits) - 1);
+}
+
+void UnitMeasure::clear()
+{
+    bytes_ = {};
+    held_ = {};
+    // The measure running counts for nothing now; the sizer still finishes it.
+    for (auto& c : changes_)
+        ++c;
+    wanted_.reset();
+}
+
+void UnitMeasure::set(int unit, int64_t bytes)
+{
+    bytes_[index(unit)] = bytes;
+    held_[index(unit)] = true;
+    ++changes_[index(unit)];
+}
+
+void UnitMeasure::changed(int unit, int64_t bytes)
+{
+    bytes_[index(unit)] += bytes;
+    ++changes_[index(unit)];
+}
+
+void UnitMeasure::request(int unit, const std::filesystem::path& root, const std::filesystem::path& openFile)
+{
+    wanted_ = Request { unit, root, openFile, 0 };
+    if (!running_) beginWanted();
+}
+
+void UnitMeasure::beginWanted()
+{
+    if (!wanted_) return;
+    Request r = std::move(*wanted_);
+    wanted_.reset();
+    r.changes = changes_[index(r.unit)];
+    if (sizer_.begin(r.root, r.openFile)) running_ = std::move(r);
+}
+
+int UnitMeasure::collect(int openUnit, const std::filesystem::path& openFile, int64_t openBytes)
+{
+    if (!running_) {
+        beginWanted();
+        return 0;
+    }
+    const auto figure = sizer_.done();
+    if (!figure) return 0;
+    const Request r = std::move(*running_);
+    running_.reset();
+    int set = 0;
+    // The file open now is the one the measure left out, or there was none on the unit and still
+    // is none; nothing else of the unit changed meanwhile.
+    const bool sameOpen = openUnit == r.unit ? openFile == r.openFile : r.openFile.empty();
+    if (sameOpen && changes_[index(r.unit)] == r.changes) {
+        bytes_[index(r.unit)] = *figure + (r.openFile.empty() ? 0 : openBytes);
+        held_[index(r.unit)] = true;
+        set = r.unit;
+    }
+    beginWanted();
+    return set;
+}
+
+} // namespace qz::station
