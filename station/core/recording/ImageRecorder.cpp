@@ -26,6 +26,9 @@ constexpr int kRecordedCameras = 32;
 constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 // While writing keeps failing, a line a minute tells how many pictures were lost.
 constexpr uint64_t kFailureLineMs = 60'000;
+// A measure of a unit's image root begins no sooner than this after the last one: files begun one
+// after another (many cameras) would keep a walk of a large unit going all the time.
+constexpr uint64_t kMeasureSpacingMs = 5'000;
 // A rotation deletes at most this many files for one picture: a unit far over its quota (the quota
 // was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
 constexpr int kDeletionsPerPicture = 16;
@@ -209,8 +212,12 @@ void ImageRecorder::measureUnit()
 
 void ImageRecorder::collectMeasure()
 {
+    const uint64_t now = nowMs();
+    const uint64_t begun = measure_.begun();
+    const bool spaced = !lastMeasureMs_ || now - *lastMeasureMs_ >= kMeasureSpacingMs;
     const int u = measure_.collect(openFile_ ? openFile_->unit : 0, openFile_ ? openFile_->path : fs::path(),
-        static_cast<int64_t>(fileEnd_));
+        static_cast<int64_t>(fileEnd_), spaced && !rotation_->catchingUp());
+    if (measure_.begun() != begun) lastMeasureMs_ = now;
     if (u != 0 && u == unit()) syncUsed();
 }
 
@@ -304,7 +311,9 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
 {
     catalogue_.clear();
     rotation_->listed();
+    // The listing measures the units.
     measure_.clear();
+    lastMeasureMs_ = nowMs();
     driveFolders_ = {};
     viewFileNames_ = {};
     ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };

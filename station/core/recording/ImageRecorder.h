@@ -216,6 +216,7 @@ private:
     ImageCatalogue catalogue_;
     std::unique_ptr<ThreadFolderSizer> ownSizer_; // when the ports bring none
     UnitMeasure measure_;
+    std::optional<uint64_t> lastMeasureMs_; // when the last measure of a unit began
     std::unique_ptr<RotationSide> rotationSide_;
     std::unique_ptr<ImageRotation> rotation_;
     mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter

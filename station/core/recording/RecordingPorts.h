@@ -63,6 +63,13 @@ public:
     virtual bool removeFile(const std::string& path, std::error_code& ec) = 0;
 };
 
+// The bytes of the files under a folder, one file left out, and whether that file was there.
+struct FolderBytes {
+    int64_t bytes = 0;
+    bool leftOutSeen = false;
+    bool operator==(const FolderBytes&) const = default;
+};
+
 // Measures the bytes of the files under a folder away from the window's thread: a measure is
 // begun, and its figure taken once it is done. One measure runs at a time.
 class FolderSizer {
@@ -71,7 +78,7 @@ public:
     // Begins measuring the folder, the file `leaveOut` not counted; false while a measure runs.
     virtual bool begin(const std::filesystem::path& folder, const std::filesystem::path& leaveOut) = 0;
     // The figure of the measure begun last, once when it is done; nothing while it runs.
-    virtual std::optional<int64_t> done() = 0;
+    virtual std::optional<FolderBytes> done() = 0;
 };
 
 // The image library's text stamping: decodes `jpeg` (its real length), writes the top and the

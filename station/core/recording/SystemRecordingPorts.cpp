@@ -4,6 +4,9 @@
 #include "platform/sysutil/HandleIo.h"
 #include "platform/sysutil/SystemUtility.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace qz::inline station {
 
 int64_t SystemDiskMeter::diskSpace(std::string_view drive, DriveMeasure kind)
@@ -51,21 +54,24 @@ bool SystemImageFileIo::removeFile(const std::string& path, std::error_code& ec)
     return removeFileNamed(path, ec);
 }
 
-int64_t folderBytesWithout(
+FolderBytes folderBytesWithout(
     const std::filesystem::path& folder, const std::filesystem::path& leaveOut, const std::atomic<bool>* stop)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return 0;
-    int64_t total = 0;
+    FolderBytes total;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return total;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (stop && stop->load(std::memory_order_relaxed)) return 0;
+        if (stop && stop->load(std::memory_order_relaxed)) return {};
         std::error_code sec;
         if (!fs::is_regular_file(it->symlink_status(sec)) || sec) continue;
-        if (!leaveOut.empty() && it->path() == leaveOut) continue;
+        if (!leaveOut.empty() && it->path() == leaveOut) {
+            total.leftOutSeen = true;
+            continue;
+        }
         const auto size = it->file_size(sec);
-        if (!sec) total += static_cast<int64_t>(size);
+        if (!sec) total.bytes += static_cast<int64_t>(size);
     }
     return total;
 }
@@ -90,7 +96,7 @@ bool ThreadFolderSizer::begin(const std::filesystem::path& folder, const std::fi
     return true;
 }
 
-std::optional<int64_t> ThreadFolderSizer::done()
+std::optional<FolderBytes> ThreadFolderSizer::done()
 {
     const uint32_t finished = finished_.load(std::memory_order_acquire);
     if (finished != begun_.load(std::memory_order_relaxed) || finished == taken_) return std::nullopt;
@@ -100,6 +106,8 @@ std::optional<int64_t> ThreadFolderSizer::done()
 
 void ThreadFolderSizer::run()
 {
+    // A measure may wait: the pictures come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     uint32_t seen = 0;
     // The stop is looked at before each wait, so the count that the destructor raises is never
     // taken for a measure already done.

@@ -37,8 +37,8 @@ public:
 };
 
 // The bytes of the files under a folder, as the folder-size routine counts them, less one file;
-// 0 when told to stop on the way.
-int64_t folderBytesWithout(const std::filesystem::path& folder, const std::filesystem::path& leaveOut,
+// nothing counted when told to stop on the way.
+FolderBytes folderBytesWithout(const std::filesystem::path& folder, const std::filesystem::path& leaveOut,
     const std::atomic<bool>* stop = nullptr);
 
 // Measures on a thread of its own, started with the first measure and ended with the sizer. The
@@ -51,7 +51,7 @@ public:
     ThreadFolderSizer& operator=(const ThreadFolderSizer&) = delete;
 
     bool begin(const std::filesystem::path& folder, const std::filesystem::path& leaveOut) override;
-    std::optional<int64_t> done() override;
+    std::optional<FolderBytes> done() override;
 
 private:
     void run();
@@ -64,7 +64,7 @@ private:
     // Written by the window's thread only while no measure runs, read by the measuring thread only
     // while one does.
     std::filesystem::path folder_, leaveOut_;
-    int64_t figure_ = 0; // written by the measuring thread before it counts the measure done
+    FolderBytes figure_; // written by the measuring thread before it counts the measure done
 };
 
 } // namespace qz::station

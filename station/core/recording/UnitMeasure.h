@@ -39,13 +39,17 @@ public:
     // whether it saw it.
     void changed(int unit, int64_t bytes);
 
-    // Asks for a measure of the unit's image root, without the file open on it (none: empty).
-    // Begun at once, or when the one running is done; a later ask takes the place of one waiting.
+    // Asks for a measure of the unit's image root, without the file open on it (none: empty),
+    // begun by a later collect; a later ask takes the place of one waiting.
     void request(int unit, const std::filesystem::path& root, const std::filesystem::path& openFile);
-    // Takes a measure that is done: the unit whose figure it set, or 0. `openUnit`, `openFile` and
-    // `openBytes` tell the file open now (unit 0: none).
-    int collect(int openUnit, const std::filesystem::path& openFile, int64_t openBytes);
+    // Takes a measure that is done, and begins the one asked for when none runs and `mayBegin`
+    // (a measure begun while recording deletes files on the unit would only be dropped): the unit
+    // whose figure was set, or 0. `openUnit`, `openFile` and `openBytes` tell the file open now
+    // (unit 0: none).
+    int collect(int openUnit, const std::filesystem::path& openFile, int64_t openBytes, bool mayBegin = true);
     bool measuring() const { return running_.has_value(); }
+    // Measures begun so far.
+    uint64_t begun() const { return begun_; }
 
 private:
     struct Request {
@@ -54,13 +58,14 @@ private:
         uint64_t changes = 0; // the unit's changes when it began
     };
     static std::size_t index(int unit);
-    void beginWanted();
+    int take(int openUnit, const std::filesystem::path& openFile, int64_t openBytes);
 
     FolderSizer& sizer_;
     std::array<int64_t, DiskUnitConfig::kUnits> bytes_ {};
     std::array<bool, DiskUnitConfig::kUnits> held_ {};
     std::array<uint64_t, DiskUnitConfig::kUnits> changes_ {};
     std::optional<Request> running_, wanted_;
+    uint64_t begun_ = 0;
 };
 
 } // namespace qz::station

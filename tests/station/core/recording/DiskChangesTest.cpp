@@ -36,9 +36,10 @@ protected:
         for (int i = 0; i < count; ++i)
             ASSERT_EQ(record(1, size), -1) << "picture " << i;
     }
-    // The next picture begins a new file, as after 500.
+    // The next picture begins a new file, as after 500, a while after the last.
     void beginFile()
     {
+        steady.advance(10'000);
         recorder->state().gCurrentFileHead.count = 500;
         ASSERT_EQ(record(1, 1000), -1);
     }
@@ -207,6 +208,28 @@ TEST_F(DiskChangesTest, ThePanelAndTheDiskWindowShowTheUnitsRealUse)
     recordPictures(1);
     expectRealUse("the folder moved away");
     EXPECT_TRUE(display.banners.empty());
+}
+
+// Files begun one after another (many cameras) do not keep a walk of the unit going: a measure
+// begins no sooner than five seconds after the last, or after the listing.
+TEST_F(DiskChangesTest, MeasuresOfTheUnitBeginFiveSecondsApartAtMost)
+{
+    start();
+    recordPictures(2);
+    EXPECT_EQ(sizer.measures, 0);
+    steady.advance(5000);
+    recordPictures(1);
+    EXPECT_EQ(sizer.measures, 1);
+    for (int i = 0; i < 10; ++i) {
+        steady.advance(400);
+        recorder->state().gCurrentFileHead.count = 500;
+        ASSERT_EQ(record(1, 1000), -1);
+    }
+    EXPECT_EQ(sizer.measures, 1);
+    steady.advance(1000);
+    recordPictures(1);
+    EXPECT_EQ(sizer.measures, 2);
+    EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(rootBytes()));
 }
 
 } // namespace

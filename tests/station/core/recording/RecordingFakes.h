@@ -215,7 +215,7 @@ public:
         ready_ = !holding;
         return true;
     }
-    std::optional<int64_t> done() override
+    std::optional<FolderBytes> done() override
     {
         if (!running_ || !ready_) return std::nullopt;
         running_ = false;
@@ -232,7 +232,7 @@ public:
 private:
     bool running_ = false, ready_ = false;
     fs::path folder_, leaveOut_;
-    int64_t figure_ = 0;
+    FolderBytes figure_;
 };
 
 // A small JPEG-shaped picture: start marker, `size` bytes in all, end marker.

@@ -34,6 +34,9 @@ TEST_F(UnitMeasureTest, AMeasureCountsTheOpenFileByItsEndAndDropsWhatRecordingCh
     // Pictures appended while the measure runs are counted by the open file's end.
     sizer.holding = true;
     measure.request(1, root, open);
+    EXPECT_EQ(sizer.measures, 0); // begun by the next collect
+    EXPECT_EQ(measure.collect(1, open, 700), 0);
+    EXPECT_EQ(sizer.measures, 1);
     writeBytes(root / "OTHER" / "y", 1000); // by hand
     measure.appended(1, 300);
     EXPECT_EQ(measure.collect(1, open, 1000), 0); // still running
@@ -44,6 +47,7 @@ TEST_F(UnitMeasureTest, AMeasureCountsTheOpenFileByItsEndAndDropsWhatRecordingCh
     // A file that recording deleted while the measure ran may or may not be in it: dropped, and
     // the measure asked for meanwhile is begun instead.
     measure.request(1, root, open);
+    measure.collect(1, open, 1000);
     fs::remove(root / "SRV" / "IMG_000000001_40242.HRR");
     measure.changed(1, -5000);
     measure.request(1, root, open);
@@ -59,14 +63,34 @@ TEST_F(UnitMeasureTest, AMeasureCountsTheOpenFileByItsEndAndDropsWhatRecordingCh
 
     // Another file open now than the one left out: dropped.
     measure.request(1, root, open);
+    measure.collect(1, open, 1000);
     sizer.release();
     EXPECT_EQ(measure.collect(1, root / "SRV" / "IMG_000000003_40242.HRR", 10), 0);
-    // A measure of a unit without its open file, the open file being on another unit.
+    EXPECT_EQ(measure.bytes(1), 2350);
+
+    // Not begun while recording clears the unit; a measure of a unit without its open file, the
+    // open file being on another unit.
     measure.request(2, root, {});
+    measure.collect(1, open, 1000, false);
+    EXPECT_EQ(sizer.measures, 4);
+    measure.collect(1, open, 1000);
+    EXPECT_EQ(sizer.measures, 5);
     sizer.release();
     EXPECT_EQ(measure.collect(1, open, 1000), 2);
     EXPECT_EQ(measure.bytes(2), 700 + 300 + 1000 + 50);
     EXPECT_EQ(measure.bytes(1), 2350);
+
+    // A sizer that measures at once gives its figure with the collect that begins it.
+    sizer.holding = false;
+    measure.request(1, root, open);
+    EXPECT_EQ(measure.collect(1, open, 999), 1);
+    EXPECT_EQ(measure.bytes(1), 300 + 1000 + 50 + 999);
+
+    // The open file, moved away with its folder, is no longer under the root.
+    fs::rename(root / "SRV", dir / "SRV");
+    measure.request(1, root, open);
+    EXPECT_EQ(measure.collect(1, open, 999), 1);
+    EXPECT_EQ(measure.bytes(1), 300 + 1000 + 50);
 }
 
 TEST(ThreadFolderSizerTest, MeasuresAwayFromTheCallersThread)
@@ -78,18 +102,18 @@ TEST(ThreadFolderSizerTest, MeasuresAwayFromTheCallersThread)
     ThreadFolderSizer sizer;
     const auto wait = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        std::optional<int64_t> figure;
+        std::optional<FolderBytes> figure;
         while (!(figure = sizer.done()) && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         return figure;
     };
     ASSERT_TRUE(sizer.begin(dir / "a", dir / "a" / "open"));
-    EXPECT_EQ(wait(), 2000);
+    EXPECT_EQ(wait(), (FolderBytes { 2000, true }));
     EXPECT_EQ(sizer.done(), std::nullopt); // taken once
     ASSERT_TRUE(sizer.begin(dir / "a", {}));
-    EXPECT_EQ(wait(), 7000);
+    EXPECT_EQ(wait(), (FolderBytes { 7000, false }));
     EXPECT_TRUE(sizer.begin(dir / "missing", {}));
-    EXPECT_EQ(wait(), 0);
+    EXPECT_EQ(wait(), FolderBytes {});
 }
 
 } // namespace
