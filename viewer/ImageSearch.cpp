@@ -215,9 +215,14 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     ResultRecord* const end = out.data() + out.size();
     const uint8_t* entry = index.data() + kImageFileHeadSize;
     std::array<uint64_t, (kImageEntryCount + 63) / 64> nearEdge {}; // by place in `out`
-    for (int n = 0; n < count && next != end;) {
+    int n = 0;
+    for (;;) {
+        // Each entry writes one record at most: as many as the room holds are read with no look at
+        // the room.
+        const int stop = n + static_cast<int>(std::min<ptrdiff_t>(count - n, end - next));
+        if (n >= stop) break;
         bool marked = false;
-        for (; n < count && next != end; ++n, entry += kImageEntrySize) {
+        for (; n < stop; ++n, entry += kImageEntrySize) {
             const uint8_t camera = entry[0];
             if (camera > 32 || !cameras.searched[camera]) continue; // 0 and 33..63 are never searched
             const double time = loadDouble(entry + 4);
@@ -229,7 +234,7 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
             }
             *next++ = ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time };
         }
-        if (!marked) break;
+        if (!marked) continue;
         // Those outside are taken out; with the block full, the entries left may fill the room.
         ResultRecord* kept = out.data();
         for (ResultRecord* r = out.data(); r != next; ++r) {
