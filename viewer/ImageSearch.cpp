@@ -123,6 +123,14 @@ double loadDouble(const uint8_t* p)
     return std::bit_cast<double>(bits);
 }
 
+// Whether a time near an edge of the range, within a millisecond of it, rounds to a second inside
+// it.
+bool roundsIntoRange(double time, const SearchRange& range)
+{
+    const auto t = oleDateSeconds(time);
+    return t && *t >= range.start && *t <= range.end;
+}
+
 } // namespace
 
 // Files are opened relative to the folder, which is looked up once for the search.
@@ -200,21 +208,45 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const double outsideBelow = (static_cast<double>(range.start) - edge - slack) / day;
     const double outsideAbove = (static_cast<double>(range.end) + edge + slack) / day;
     // Each match is written whole, camera and time as the file gave them; a block that fills up
-    // takes the first matches only.
+    // takes the first matches only. A time near an edge of the range is written too, marked, and
+    // decided after the loop, which then calls nothing and keeps what it needs in registers.
     const std::span<ResultRecord> out = results.space(count);
-    size_t added = 0;
+    ResultRecord* next = out.data();
+    ResultRecord* const end = out.data() + out.size();
     const uint8_t* entry = index.data() + kImageFileHeadSize;
-    for (int n = 0; n < count && added < out.size(); ++n, entry += kImageEntrySize) {
-        const uint8_t camera = entry[0];
-        if (!cameras.searched[camera & 63] || camera > 32) continue; // 0 and 33..63 are never searched
-        const double time = loadDouble(entry + 4);
-        if (!(time > insideFrom && time < insideTo)) {
-            if (!(time > outsideBelow && time < outsideAbove)) continue;
-            const auto t = oleDateSeconds(time);
-            if (!t || *t < range.start || *t > range.end) continue;
+    std::array<uint64_t, (kImageEntryCount + 63) / 64> nearEdge {}; // by place in `out`
+    int n = 0;
+    for (;;) {
+        // Each entry writes one record at most: as many as the room holds are read with no look at
+        // the room.
+        const int stop = n + static_cast<int>(std::min<ptrdiff_t>(count - n, end - next));
+        if (n >= stop) break;
+        bool marked = false;
+        for (; n < stop; ++n, entry += kImageEntrySize) {
+            const uint8_t camera = entry[0];
+            if (camera > 32 || !cameras.searched[camera]) continue; // 0 and 33..63 are never searched
+            const double time = loadDouble(entry + 4);
+            if (!(time > insideFrom && time < insideTo)) {
+                if (!(time > outsideBelow && time < outsideAbove)) continue;
+                const auto place = static_cast<size_t>(next - out.data());
+                nearEdge[place / 64] |= uint64_t { 1 } << (place % 64);
+                marked = true;
+            }
+            *next++ = ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time };
         }
-        out[added++] = ResultRecord { fileNumber, static_cast<int16_t>(n + 1), camera, kind, time };
+        if (!marked) continue;
+        // Those outside are taken out; with the block full, the entries left may fill the room.
+        ResultRecord* kept = out.data();
+        for (ResultRecord* r = out.data(); r != next; ++r) {
+            const auto place = static_cast<size_t>(r - out.data());
+            const bool near = (nearEdge[place / 64] >> (place % 64) & 1) != 0;
+            if (near && !roundsIntoRange(r->time, range)) continue;
+            *kept++ = *r;
+        }
+        next = kept;
+        nearEdge = {};
     }
+    const auto added = static_cast<size_t>(next - out.data());
     results.commit(static_cast<int32_t>(added));
     outcome.added = static_cast<int32_t>(added);
     return outcome;

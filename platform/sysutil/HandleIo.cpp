@@ -24,6 +24,13 @@ std::optional<uint64_t> handleSize(int32_t handle)
     return static_cast<uint64_t>(st.st_size);
 }
 
+std::optional<uint64_t> handleLinkCount(int32_t handle)
+{
+    struct stat st { };
+    if (handle < 0 || ::fstat(handle, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_nlink);
+}
+
 bool closeFileHandle(int32_t handle)
 {
     return handle >= 0 && ::close(handle) == 0;

@@ -17,6 +17,10 @@ bool readHandleAt(int32_t handle, uint64_t offset, std::span<uint8_t> data);
 // The file's size in bytes; nothing for a handle that is not open.
 std::optional<uint64_t> handleSize(int32_t handle);
 
+// The names the file still has in its folders: 0 once every one was deleted; nothing for a handle
+// that is not open.
+std::optional<uint64_t> handleLinkCount(int32_t handle);
+
 // Closes the handle; false when it was not open.
 bool closeFileHandle(int32_t handle);
 

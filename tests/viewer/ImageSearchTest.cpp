@@ -333,6 +333,13 @@ TEST(ImageSearch, TimesRoundToTheNearestSecondAtBothEnds)
     for (size_t n = 0; n < std::size(cases); ++n)
         if (cases[n].second) expected.push_back(static_cast<int>(n + 1));
     EXPECT_EQ(found, expected);
+
+    // A block with room for two only: the times that round outside leave their room to those after.
+    ResultBlock two(2);
+    ImageSearch small(two, cameras, range);
+    EXPECT_EQ(small.qzSearchImages(), 2);
+    EXPECT_EQ(two.at(1).entryNumber, expected[0]);
+    EXPECT_EQ(two.at(2).entryNumber, expected[1]);
 }
 
 } // namespace

@@ -16,7 +16,6 @@ void ImageCatalogue::clear()
     files_.clear();
     count_ = 0;
     listed_ = {};
-    others_ = {};
     newest_ = 0;
     basis_.reset();
 }

@@ -1,7 +1,6 @@
 // The image files of the server being recorded, on the selected units: listed once when recording
 // starts (or the units change) and kept up to date as the recorder makes, fills and deletes files,
-// so that beginning a file or deleting the oldest costs the same whatever the units hold. It also
-// keeps the bytes under each unit's image root, which a unit's use is measured by.
+// so that beginning a file or deleting the oldest costs the same whatever the units hold.
 //
 // The disk is the truth: a file deleted or added by hand is corrected where the recorder meets it.
 #pragma once
@@ -51,10 +50,6 @@ public:
 
     // Bytes of the listed files on a unit.
     int64_t listedBytes(int unit) const { return listed_[index(unit)]; }
-    // Bytes of every file under the unit's image root: the listed ones and all others.
-    int64_t rootBytes(int unit) const { return listed_[index(unit)] + others_[index(unit)]; }
-    void setOtherBytes(int unit, int64_t bytes) { others_[index(unit)] = bytes; }
-    void addOtherBytes(int unit, int64_t bytes) { others_[index(unit)] += bytes; }
 
     // The units and folder the listing was made for.
     struct Basis {
@@ -71,7 +66,6 @@ private:
 
     std::map<uint32_t, std::vector<File>> files_;
     std::array<int64_t, DiskUnitConfig::kUnits> listed_ {};
-    std::array<int64_t, DiskUnitConfig::kUnits> others_ {};
     std::size_t count_ = 0; // files listed
     uint32_t newest_ = 0;
     std::optional<Basis> basis_;

@@ -22,11 +22,13 @@ namespace {
 
 constexpr int kUnits = DiskUnitConfig::kUnits;
 constexpr int kRecordedCameras = 32;
-constexpr uint32_t kOldStyleNumberMax = 99'999;
 // The working name of a new image file until its empty index is written.
 constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 // While writing keeps failing, a line a minute tells how many pictures were lost.
 constexpr uint64_t kFailureLineMs = 60'000;
+// A measure of a unit's image root begins no sooner than this after the last one: files begun one
+// after another (many cameras) would keep a walk of a large unit going all the time.
+constexpr uint64_t kMeasureSpacingMs = 5'000;
 // A rotation deletes at most this many files for one picture: a unit far over its quota (the quota
 // was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
 constexpr int kDeletionsPerPicture = 16;
@@ -106,8 +108,50 @@ std::string recordingSuffix(std::string_view serverFolder)
     return std::string(kImageRootFolder) + "\\" + std::string(serverFolder);
 }
 
+// What the rotation asks of the recorder's units.
+class ImageRecorder::RotationSide final : public RotationUnits {
+public:
+    explicit RotationSide(ImageRecorder& r)
+        : r_(r)
+    {
+    }
+    int unit() const override { return r_.unit(); }
+    void nextUnit() override
+    {
+        r_.nextUnit();
+        r_.measureUnit();
+    }
+    bool roomOnUnit() override { return r_.roomOnUnit(); }
+    bool curableOn(int u, int64_t bytes) override { return r_.curableOn(u, bytes); }
+    const fs::path* folderOf(int u) const override
+    {
+        const DriveFolders* f = r_.foldersOfUnit(u);
+        return f && f->folder ? &*f->folder : nullptr;
+    }
+    void deleted(int u, int64_t bytes) override
+    {
+        r_.measure_.changed(u, -bytes);
+        r_.free_.held = false;
+        r_.syncUsed();
+    }
+    void refused(int u, const std::string& name, const std::error_code&) override
+    {
+        r_.ports_.display->logEvent(qzLoadResText(
+            Program::Station, 1768, { { "|1", cp1252ToUtf8(r_.windowsFolder(r_.driveOf(u)) + "\\" + name) } })
+                                        .value_or(std::string()));
+    }
+
+private:
+    ImageRecorder& r_;
+};
+
 ImageRecorder::ImageRecorder(RecordingPorts ports)
     : ports_(ports)
+    , ownSizer_(ports.sizer ? nullptr : std::make_unique<ThreadFolderSizer>())
+    , measure_(ports.sizer ? *ports.sizer : *ownSizer_)
+    , rotationSide_(std::make_unique<RotationSide>(*this))
+    , rotation_(
+          std::make_unique<ImageRotation>(catalogue_, *ports.files, *rotationSide_, state_.gImageDiskStats))
 {
 }
 
@@ -159,6 +203,22 @@ void ImageRecorder::measureUnit()
     syncUsed();
     free_.held = false;
     if (driveLetter(drive)) measureFree(drive);
+    // The bytes under the image root are measured again away from this thread, and taken with a
+    // later picture: files deleted or added by hand are followed without a walk here.
+    const DriveFolders* f = foldersOfUnit(u);
+    if (f && f->root)
+        measure_.request(u, *f->root, openFile_ && openFile_->unit == u ? openFile_->path : fs::path());
+}
+
+void ImageRecorder::collectMeasure()
+{
+    const uint64_t now = nowMs();
+    const uint64_t begun = measure_.begun();
+    const bool spaced = !lastMeasureMs_ || now - *lastMeasureMs_ >= kMeasureSpacingMs;
+    const int u = measure_.collect(openFile_ ? openFile_->unit : 0, openFile_ ? openFile_->path : fs::path(),
+        static_cast<int64_t>(fileEnd_), spaced && !rotation_->catchingUp());
+    if (measure_.begun() != begun) lastMeasureMs_ = now;
+    if (u != 0 && u == unit()) syncUsed();
 }
 
 void ImageRecorder::measureFree(const std::string& drive)
@@ -177,6 +237,7 @@ int64_t ImageRecorder::freeBytes(int u)
 void ImageRecorder::measureFreeSpace()
 {
     if (free_.held) measureFree(free_.drive);
+    collectMeasure();
 }
 
 bool ImageRecorder::roomOnUnit()
@@ -188,14 +249,9 @@ bool ImageRecorder::roomOnUnit()
 
 // Deleting every recording file of this server on the unit would give it room; when even that
 // would not (the space is held by other data or another server's folder), nothing is deleted.
-bool ImageRecorder::curableOn(int u)
+bool ImageRecorder::curableOn(int u, int64_t ours)
 {
-    if (!usable(u) || state_.gUnitQuota.raw <= 0) return false;
-    // The newest file is never deleted, so it cures nothing.
-    int64_t ours = catalogue_.listedBytes(u);
-    for (const auto& f : catalogue_.filesOf(keptNumber_))
-        if (f.unit == u) ours -= f.size;
-    if (ours <= 0) return false;
+    if (!usable(u) || state_.gUnitQuota.raw <= 0 || ours <= 0) return false;
     const bool quotaCured = state_.gUnitUsed - FixedPoint4::fromWhole(ours) < state_.gUnitQuota;
     const bool freeCured = __int128 { freeBytes(u) } + ours > kRecordingMinFreeBytes;
     return quotaCured && freeCured;
@@ -254,7 +310,10 @@ std::string ImageRecorder::newestPattern() const
 void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameParts&)>& each)
 {
     catalogue_.clear();
-    catchingUp_ = false;
+    rotation_->listed();
+    // The listing measures the units.
+    measure_.clear();
+    lastMeasureMs_ = nowMs();
     driveFolders_ = {};
     viewFileNames_ = {};
     ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
@@ -291,7 +350,7 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
             if (each) each(u, *parts);
             catalogue_.add(parts->number, { std::move(name), u, size, parts->oldStyle });
         }
-        catalogue_.setOtherBytes(u, others);
+        measure_.set(u, catalogue_.listedBytes(u) + others);
     }
     catalogue_.setBasis(std::move(basis));
     catalogue_.settleNewest();
@@ -310,7 +369,7 @@ void ImageRecorder::syncUsed()
 {
     const int u = unit();
     const DriveFolders* f = foldersOfUnit(u);
-    state_.gUnitUsed = FixedPoint4::fromWhole(f && f->root ? catalogue_.rootBytes(u) : 0);
+    state_.gUnitUsed = FixedPoint4::fromWhole(f && f->root ? measure_.bytes(u) : 0);
 }
 
 std::span<uint8_t> ImageRecorder::stampBuffer()
@@ -374,14 +433,20 @@ int16_t ImageRecorder::qzRecordImage(uint8_t camera, std::span<const uint8_t> jp
     if (camera < 1 || camera > kRecordedCameras || jpeg.empty()) return 0;
     const Clock clock = clockNow();
     ensureCatalogue();
+    collectMeasure();
     // A unit being cleared loses some more of its oldest files with each picture.
-    if (catchingUp_ && !clearUnit(kDeletionsPerPicture)) catchingUp_ = false;
+    if (rotation_->catchingUp()) rotation_->clear(kDeletionsPerPicture);
+    // The file being written was deleted by hand: a new one is begun.
+    if (state_.gImageFileOpen[0] != 0 && openFile_) {
+        const auto links = ports_.files->linkCount(state_.gImageFileHandles[0]);
+        if (links && *links == 0) openFileGone();
+    }
 
     auto& stats = state_.gImageDiskStats;
     const int16_t count = state_.gCurrentFileHead.count;
     const int u = unit();
-    const bool full
-        = !catchingUp_ && (state_.gUnitUsed >= state_.gUnitQuota || freeBytes(u) <= kRecordingMinFreeBytes);
+    const bool full = !rotation_->catchingUp()
+        && (state_.gUnitUsed >= state_.gUnitQuota || freeBytes(u) <= kRecordingMinFreeBytes);
     const bool reopen = stats.newestDay != clock.today || state_.gImageFileOpen[0] == 0 || stats.total < 1
         || count > kImageEntryCount - 1 || count < 0 || full
         || config_.selected[static_cast<std::size_t>(u - 1)] != -1 || (openFile_ && openFile_->unit != u);
@@ -467,8 +532,11 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     if (offset + length > UINT32_MAX) return fail(527);
 
     if (!ports_.files->writeAt(fd, offset, *stamped)) return fail(527);
+    // A file whose end lay short of its index (damaged) grew by more than the picture.
+    const int64_t grown = static_cast<int64_t>(offset + length - fileEnd_);
     fileEnd_ = offset + length;
     wroteBytes(length);
+    if (openFile_) measure_.appended(openFile_->unit, grown);
 
     ImageEntry entry;
     entry.camera = camera;
@@ -541,7 +609,7 @@ void ImageRecorder::writeViewFileOfUnit()
     name = file.filename().string();
     const uint64_t after = fs::file_size(file, ec);
     if (!ec && after > before) {
-        catalogue_.addOtherBytes(u, static_cast<int64_t>(after - before));
+        measure_.changed(u, static_cast<int64_t>(after - before));
         syncUsed();
         wroteBytes(static_cast<int64_t>(after - before));
     }
@@ -570,10 +638,15 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
     if (state_.gUnitQuota.isZero() && state_.gUnitUsed.isZero()) measureUnit();
     closeSlot(0);
     // The unit being cleared takes the pictures meanwhile.
-    if (catchingUp_ && usable(unit())) return openOrCreate(imagesInCurrentFile, clock);
+    if (rotation_->catchingUp() && usable(unit())) return openOrCreate(imagesInCurrentFile, clock);
 
     for (int pass = 0; pass < 2; ++pass) {
-        if (roomOnUnit() || makeRoom()) return openOrCreate(imagesInCurrentFile, clock);
+        if (roomOnUnit()) return openOrCreate(imagesInCurrentFile, clock);
+        const auto made = makeRoom();
+        if (made == ImageRotation::Result::Room || made == ImageRotation::Result::CatchingUp)
+            return openOrCreate(imagesInCurrentFile, clock);
+        // Files that refuse to go are where the listing said: a new listing would find the same.
+        if (made == ImageRotation::Result::Refused) break;
         if (pass == 0) {
             // The oldest file was not where the numbers said: count the files again.
             qzScanImageDisks(config_, state_.recordingSuffix);
@@ -585,107 +658,27 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
 }
 
 // The current unit has no room: move to the next one and, while it has none, delete the oldest
-// files, on the unit that holds them. True when the current unit then has room, or is being
-// cleared.
-bool ImageRecorder::makeRoom()
+// files, on the unit that holds them.
+ImageRotation::Result ImageRecorder::makeRoom()
 {
     nextUnit();
     measureUnit();
-    return clearUnit(kDeletionsPerPicture);
+    return rotation_->clear(kDeletionsPerPicture);
 }
 
-// Deletes the oldest files, on the unit that holds them, until the current unit has room: true
-// then. After `budget` deletions on a unit that they are curing, the unit is left to be cleared
-// further with the next pictures, which it takes meanwhile (catchingUp_): true too.
-bool ImageRecorder::clearUnit(int budget)
+// The file being written has no name left (deleted by hand): what it held is off the unit, and
+// the next picture begins a new file.
+void ImageRecorder::openFileGone()
 {
-    catchingUp_ = false;
-    int deleted = 0;
-    // Each turn deletes a file, drops one from the catalogue, or moves to another unit; the bound
-    // only guards against a folder that changes under us.
-    const uint64_t turns = 2 * uint64_t { catalogue_.count() } + 4 * kUnits;
-    for (uint64_t turn = 0; turn < turns; ++turn) {
-        if (roomOnUnit()) return true;
-        if (!chooseOldest()) return false;
-        const int u = unit();
-        if (curableOn(u)) {
-            if (deleted >= budget) {
-                catchingUp_ = true;
-                return true;
-            }
-            const Deletion d = deleteOldestOn(u);
-            if (d == Deletion::Deleted) ++deleted;
-            if (d == Deletion::Deleted || d == Deletion::Gone) continue;
-            if (d == Deletion::Failed) return false;
-        }
-        // The oldest file lies elsewhere: the first unit that holds it, and whose shortage its
-        // deletion can cure, goes on.
-        bool found = false;
-        for (int step = 0; step < kUnits && !found; ++step) {
-            nextUnit();
-            measureUnit();
-            found = roomOnUnit() || (holdsOldest(unit()) && curableOn(unit()));
-        }
-        if (!found) return false;
-    }
-    return roomOnUnit();
-}
-
-bool ImageRecorder::holdsOldest(int u) const
-{
-    const auto files = catalogue_.filesOf(state_.gImageDiskStats.oldest);
-    return std::any_of(
-        files.begin(), files.end(), [u](const ImageCatalogue::File& f) { return f.unit == u; });
-}
-
-// The oldest pictures are those of the number furthest behind the newest file's, counted round
-// after 999,999,999: numbers are taken in the order files are begun, whatever the clock said, so
-// the day in a name orders nothing here. The newest file is the one recording goes on in, or
-// came from, and is never chosen. False when no other file is left.
-bool ImageRecorder::chooseOldest()
-{
-    keptNumber_ = catalogue_.newest();
-    const uint32_t oldest = catalogue_.oldest();
-    if (oldest == 0) return false;
-    state_.gImageDiskStats.oldest = oldest;
-    return true;
-}
-
-// The files of the oldest number on the unit: of the current naming, or else of the older one. A
-// file the catalogue lists and the disk no longer holds (deleted by hand) is dropped from it.
-ImageRecorder::Deletion ImageRecorder::deleteOldestOn(int u)
-{
-    auto& stats = state_.gImageDiskStats;
-    const uint32_t number = stats.oldest;
-    const DriveFolders* folders = foldersOfUnit(u);
-    if (!folders || !folders->folder) return Deletion::NotHere;
-    const fs::path& folder = *folders->folder;
-    std::vector<std::string> names;
-    for (const bool oldStyle : { false, true }) {
-        if (oldStyle && (!names.empty() || number > kOldStyleNumberMax)) break;
-        for (const auto& f : catalogue_.filesOf(number))
-            if (f.unit == u && f.oldStyle == oldStyle) names.push_back(f.name);
-    }
-    if (names.empty()) return Deletion::NotHere;
-    bool deleted = false;
-    for (const auto& name : names) {
-        // Deleted by name alone, as a name pattern deletes; a name that is gone was deleted by
-        // hand. The size freed is the listed one: the catalogue follows the file recording
-        // appends to.
-        std::error_code ec;
-        const bool removed = removeFileNamed(folder.native() + '/' + name, ec);
-        if (ec) return Deletion::Failed;
-        catalogue_.remove(number, u, name);
-        deleted = deleted || removed;
-    }
-    syncUsed();
-    if (!deleted) return Deletion::Gone;
+    const OpenFile gone = *openFile_;
+    ports_.display->logEvent(qzLoadResText(Program::Station, 1769,
+        { { "|1", cp1252ToUtf8(windowsFolder(driveOf(gone.unit)) + "\\" + gone.name) } })
+                                 .value_or(std::string()));
+    catalogue_.remove(gone.number, gone.unit, gone.name);
+    measure_.changed(gone.unit, -static_cast<int64_t>(fileEnd_));
     free_.held = false;
-    stats.oldest = nextFileNumber(stats.oldest);
-    auto& unitFiles = stats.unitFiles[static_cast<std::size_t>(u - 1)];
-    if (unitFiles > 0) --unitFiles;
-    if (stats.total > 0) --stats.total;
-    return Deletion::Deleted;
+    closeSlot(0);
+    syncUsed();
 }
 
 // There is room on the current unit: go on in today's newest file while it has room for more
@@ -852,9 +845,13 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
         return abort(529, windowsName);
     }
     wroteBytes(static_cast<int64_t>(index.size()));
-    catalogue_.remove(stats.newest, u, name); // a file of the name that held no image
+    // A file of the name that held no image is replaced.
+    const auto replaced = catalogue_.remove(stats.newest, u, name);
+    measure_.changed(u, static_cast<int64_t>(index.size()) - (replaced ? replaced->size : 0));
     catalogue_.add(stats.newest, { name, u, static_cast<int64_t>(index.size()), false });
     catalogue_.setNewest(stats.newest);
+    // Files that refused to be deleted are tried again by the rotations of this file's life.
+    rotation_->retryPassed();
     return openExisting(*folder / name, windowsName);
 }
 
@@ -885,7 +882,7 @@ int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& win
     state_.gImageFileOpen[0] = -1;
     std::string name = file.filename().string();
     if (const auto parts = parseImageFileName(name))
-        openFile_ = OpenFile { parts->number, unit(), std::move(name) };
+        openFile_ = OpenFile { parts->number, unit(), std::move(name), file };
     measureUnit();
     return -1;
 }
@@ -1006,8 +1003,8 @@ void ImageRecorder::qzAbortImageFile(uint8_t slot, const fs::path& folder, std::
                 const auto size = fs::file_size(path, ec);
                 if (ec || !holdsNoImage(path, size)) continue;
                 if (fs::remove(path, ec) && !ec) {
-                    catalogue_.resize(*number, u, f.name, static_cast<int64_t>(size));
                     catalogue_.remove(*number, u, f.name);
+                    measure_.changed(u, -static_cast<int64_t>(size));
                     free_.held = false;
                 }
             }
@@ -1058,7 +1055,19 @@ double ImageRecorder::qzGetDiskUsagePercent(std::string_view drive, uint8_t rese
     const __int128 allowed100 = __int128 { std::max<int64_t>(total, 0) } * reservePercent; // x 100
     if (allowed100 == 0) return 0.0;
     const auto root = imageRoot(drive);
-    const int64_t used = root ? ports_.meter->dirSpace(*root) : 0;
+    if (!root) return 0.0;
+    const int64_t used = ports_.meter->dirSpace(*root);
+    // The walk is the figure from now on of the selected unit on the drive, so the "Disk" panel
+    // shows what the window shows. Every write is made on this thread: the walk saw the open
+    // file whole.
+    for (int u = 1; u <= kUnits; ++u) {
+        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1 || !measure_.held(u)
+            || imageRoot(driveOf(u)) != root)
+            continue;
+        measure_.set(u, used);
+        if (u == unit()) syncUsed();
+        break;
+    }
     return FixedPoint4::ratio(__int128 { used } * 100 * 100, allowed100).value();
 }
 

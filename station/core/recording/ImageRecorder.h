@@ -16,7 +16,10 @@
 #include "shared/recfiles/ImageFileName.h"
 #include "station/core/recording/FixedPoint4.h"
 #include "station/core/recording/ImageCatalogue.h"
+#include "station/core/recording/ImageRotation.h"
 #include "station/core/recording/RecordingPorts.h"
+#include "station/core/recording/SystemRecordingPorts.h"
+#include "station/core/recording/UnitMeasure.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +81,7 @@ struct RecordingPorts {
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
     const Clock* clock = nullptr; // intervals; the platform's monotonic clock when none
+    FolderSizer* sizer = nullptr; // measures of the image roots; a thread of the recorder's when none
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
@@ -113,11 +117,13 @@ public:
         const std::string& text, int textNumber = 0);
 
     // 100 x (bytes under the drive's image root) / (drive total x reserve / 100); 0 when the
-    // drive cannot be measured or the reserve is 0.
+    // drive cannot be measured or the reserve is 0. The walk becomes the figure of the selected
+    // unit on the drive, which recording goes on from (gUnitUsed of the current unit).
     double qzGetDiskUsagePercent(std::string_view drive, uint8_t reservePercent);
 
-    // Measures the recording drive's free space again; the station calls it every second, and
-    // between measures the free space is the last measure less the bytes written since.
+    // Measures the recording drive's free space again, and takes a measure of the unit's image
+    // root that came back; the station calls it every second. Between measures the free space is
+    // the last measure less the bytes written since.
     void measureFreeSpace();
 
     RecordingState& state() { return state_; }
@@ -132,13 +138,13 @@ private:
         double ole = 0.0; // the OLE date of now (0 for an invalid one)
         int32_t today = 0; // day number of the local date
     };
-    // Deleted, or the files listed were gone already (dropped from the catalogue), or none listed.
-    enum class Deletion { Deleted, Gone, NotHere, Failed };
     struct OpenFile {
         uint32_t number = 0;
         int unit = 0;
         std::string name;
+        std::filesystem::path path;
     };
+    class RotationSide;
     // The last measure of a drive's free space and what recording has written there since.
     struct FreeSpace {
         bool held = false;
@@ -150,11 +156,9 @@ private:
     Clock clockNow() const;
     int16_t openImageFile(int16_t imagesInCurrentFile, const Clock& clock);
     int16_t openOrCreate(int16_t imagesInCurrentFile, const Clock& clock);
-    bool makeRoom();
-    bool clearUnit(int budget);
-    bool holdsOldest(int unit) const;
-    bool chooseOldest();
-    Deletion deleteOldestOn(int unit);
+    ImageRotation::Result makeRoom();
+    void openFileGone();
+    void collectMeasure();
     bool takenAsItIs(const ImageCatalogue::File& file, uint32_t number, const std::filesystem::path& folder,
         int32_t today) const;
     uint32_t newFileNumber(const std::filesystem::path& folder, const Clock& clock);
@@ -175,7 +179,7 @@ private:
     void ensureCatalogue();
     bool usable(int unit) const;
     bool roomOnUnit();
-    bool curableOn(int unit);
+    bool curableOn(int unit, int64_t bytes);
     int64_t freeBytes(int unit);
     void measureFree(const std::string& drive);
     void wroteBytes(int64_t bytes) { free_.writtenSince += bytes; }
@@ -210,14 +214,14 @@ private:
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
     ImageCatalogue catalogue_;
+    std::unique_ptr<ThreadFolderSizer> ownSizer_; // when the ports bring none
+    UnitMeasure measure_;
+    std::optional<uint64_t> lastMeasureMs_; // when the last measure of a unit began
+    std::unique_ptr<RotationSide> rotationSide_;
+    std::unique_ptr<ImageRotation> rotation_;
     mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
     // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
     std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
-    // The number of the newest file, which the rotation never deletes (0 while none is known).
-    uint32_t keptNumber_ = 0;
-    // The current unit is over its quota and loses its oldest files a few with each picture,
-    // taking the pictures meanwhile.
-    bool catchingUp_ = false;
     std::optional<OpenFile> openFile_; // the file of slot 0
     std::set<uint32_t> passedOver_; // numbers whose name something other than a file took, logged
     // Pictures not stored while writing keeps failing: the first failure is shown and logged, the

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qz::inline station {
 
@@ -55,6 +56,29 @@ public:
     virtual bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) = 0;
     virtual bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) = 0;
     virtual std::optional<uint64_t> fileSize(int32_t handle) = 0;
+    // The names the file of the handle still has: 0 once it was deleted; nothing when unknown.
+    virtual std::optional<uint64_t> linkCount(int32_t handle) = 0;
+    // Deletes what has the name, as a name pattern deletes: false with no error when nothing has
+    // it, false with the error when it could not be deleted.
+    virtual bool removeFile(const std::string& path, std::error_code& ec) = 0;
+};
+
+// The bytes of the files under a folder, one file left out, and whether that file was there.
+struct FolderBytes {
+    int64_t bytes = 0;
+    bool leftOutSeen = false;
+    bool operator==(const FolderBytes&) const = default;
+};
+
+// Measures the bytes of the files under a folder away from the window's thread: a measure is
+// begun, and its figure taken once it is done. One measure runs at a time.
+class FolderSizer {
+public:
+    virtual ~FolderSizer() = default;
+    // Begins measuring the folder, the file `leaveOut` not counted; false while a measure runs.
+    virtual bool begin(const std::filesystem::path& folder, const std::filesystem::path& leaveOut) = 0;
+    // The figure of the measure begun last, once when it is done; nothing while it runs.
+    virtual std::optional<FolderBytes> done() = 0;
 };
 
 // The image library's text stamping: decodes `jpeg` (its real length), writes the top and the

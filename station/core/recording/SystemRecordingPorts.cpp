@@ -1,7 +1,11 @@
 #include "station/core/recording/SystemRecordingPorts.h"
 
+#include "platform/files/File.h"
 #include "platform/sysutil/HandleIo.h"
 #include "platform/sysutil/SystemUtility.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace qz::inline station {
 
@@ -38,6 +42,82 @@ bool SystemImageFileIo::readAt(int32_t handle, uint64_t offset, std::span<uint8_
 std::optional<uint64_t> SystemImageFileIo::fileSize(int32_t handle)
 {
     return handleSize(handle);
+}
+
+std::optional<uint64_t> SystemImageFileIo::linkCount(int32_t handle)
+{
+    return handleLinkCount(handle);
+}
+
+bool SystemImageFileIo::removeFile(const std::string& path, std::error_code& ec)
+{
+    return removeFileNamed(path, ec);
+}
+
+FolderBytes folderBytesWithout(
+    const std::filesystem::path& folder, const std::filesystem::path& leaveOut, const std::atomic<bool>* stop)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    FolderBytes total;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return total;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (stop && stop->load(std::memory_order_relaxed)) return {};
+        std::error_code sec;
+        if (!fs::is_regular_file(it->symlink_status(sec)) || sec) continue;
+        if (!leaveOut.empty() && it->path() == leaveOut) {
+            total.leftOutSeen = true;
+            continue;
+        }
+        const auto size = it->file_size(sec);
+        if (!sec) total.bytes += static_cast<int64_t>(size);
+    }
+    return total;
+}
+
+ThreadFolderSizer::~ThreadFolderSizer()
+{
+    if (!thread_.joinable()) return;
+    stop_.store(true);
+    begun_.fetch_add(1, std::memory_order_release);
+    begun_.notify_one();
+    thread_.join();
+}
+
+bool ThreadFolderSizer::begin(const std::filesystem::path& folder, const std::filesystem::path& leaveOut)
+{
+    if (finished_.load(std::memory_order_acquire) != begun_.load(std::memory_order_relaxed)) return false;
+    folder_ = folder;
+    leaveOut_ = leaveOut;
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    begun_.fetch_add(1, std::memory_order_release);
+    begun_.notify_one();
+    return true;
+}
+
+std::optional<FolderBytes> ThreadFolderSizer::done()
+{
+    const uint32_t finished = finished_.load(std::memory_order_acquire);
+    if (finished != begun_.load(std::memory_order_relaxed) || finished == taken_) return std::nullopt;
+    taken_ = finished;
+    return figure_;
+}
+
+void ThreadFolderSizer::run()
+{
+    // A measure may wait: the pictures come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    uint32_t seen = 0;
+    // The stop is looked at before each wait, so the count that the destructor raises is never
+    // taken for a measure already done.
+    while (!stop_.load()) {
+        begun_.wait(seen, std::memory_order_acquire);
+        if (stop_.load()) return;
+        seen = begun_.load(std::memory_order_acquire);
+        figure_ = folderBytesWithout(folder_, leaveOut_, &stop_);
+        finished_.store(seen, std::memory_order_release);
+    }
 }
 
 } // namespace qz::station

@@ -6,6 +6,9 @@
 #include "platform/paths/Paths.h"
 #include "station/core/recording/RecordingPorts.h"
 
+#include <atomic>
+#include <thread>
+
 namespace qz::inline station {
 
 class SystemDiskMeter final : public DiskMeter {
@@ -29,6 +32,39 @@ public:
     bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) override;
     bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) override;
     std::optional<uint64_t> fileSize(int32_t handle) override;
+    std::optional<uint64_t> linkCount(int32_t handle) override;
+    bool removeFile(const std::string& path, std::error_code& ec) override;
+};
+
+// The bytes of the files under a folder, as the folder-size routine counts them, less one file;
+// nothing counted when told to stop on the way.
+FolderBytes folderBytesWithout(const std::filesystem::path& folder, const std::filesystem::path& leaveOut,
+    const std::atomic<bool>* stop = nullptr);
+
+// Measures on a thread of its own, started with the first measure and ended with the sizer. The
+// request and the figure change hands through the two counters of measures begun and done.
+class ThreadFolderSizer final : public FolderSizer {
+public:
+    ThreadFolderSizer() = default;
+    ~ThreadFolderSizer() override;
+    ThreadFolderSizer(const ThreadFolderSizer&) = delete;
+    ThreadFolderSizer& operator=(const ThreadFolderSizer&) = delete;
+
+    bool begin(const std::filesystem::path& folder, const std::filesystem::path& leaveOut) override;
+    std::optional<FolderBytes> done() override;
+
+private:
+    void run();
+
+    std::thread thread_;
+    std::atomic<uint32_t> begun_ { 0 }; // measures asked for; a change wakes the thread
+    std::atomic<uint32_t> finished_ { 0 }; // measures done; the figure is written before
+    std::atomic<bool> stop_ { false };
+    uint32_t taken_ = 0; // the measure whose figure was taken (the window's thread only)
+    // Written by the window's thread only while no measure runs, read by the measuring thread only
+    // while one does.
+    std::filesystem::path folder_, leaveOut_;
+    FolderBytes figure_; // written by the measuring thread before it counts the measure done
 };
 
 } // namespace qz::station

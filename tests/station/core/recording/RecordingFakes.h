@@ -158,6 +158,19 @@ public:
     Region failNext = Region::None;
     bool failCreate = false;
     bool failPictures = false;
+    // Names (the last part of the path) whose deletion fails, as for a file of another owner.
+    std::set<std::string> undeletable;
+    int deletions = 0; // attempts
+
+    bool removeFile(const std::string& path, std::error_code& ec) override
+    {
+        ++deletions;
+        if (undeletable.count(fs::path(path).filename().string())) {
+            ec = std::make_error_code(std::errc::operation_not_permitted);
+            return false;
+        }
+        return SystemImageFileIo::removeFile(path, ec);
+    }
 
     int32_t createFile(const fs::path& file, int32_t disposition, int32_t& error) override
     {
@@ -182,6 +195,44 @@ public:
         }
         return SystemImageFileIo::writeAt(handle, offset, data);
     }
+};
+
+// Measures at once, on the caller's thread; or, while `holding`, keeps the measure running until
+// `release`, so a test can change the folders meanwhile.
+class SyncFolderSizer : public FolderSizer {
+public:
+    int measures = 0;
+    bool holding = false;
+
+    bool begin(const fs::path& folder, const fs::path& leaveOut) override
+    {
+        if (running_) return false;
+        ++measures;
+        running_ = true;
+        folder_ = folder;
+        leaveOut_ = leaveOut;
+        if (!holding) figure_ = folderBytesWithout(folder, leaveOut);
+        ready_ = !holding;
+        return true;
+    }
+    std::optional<FolderBytes> done() override
+    {
+        if (!running_ || !ready_) return std::nullopt;
+        running_ = false;
+        return figure_;
+    }
+    // The held measure walks now and is done.
+    void release()
+    {
+        if (!running_ || ready_) return;
+        figure_ = folderBytesWithout(folder_, leaveOut_);
+        ready_ = true;
+    }
+
+private:
+    bool running_ = false, ready_ = false;
+    fs::path folder_, leaveOut_;
+    FolderBytes figure_;
 };
 
 // A small JPEG-shaped picture: start marker, `size` bytes in all, end marker.

@@ -20,6 +20,7 @@ protected:
     FakeSource source;
     FakeDiskMeter meter { paths };
     FailingFileIo files;
+    SyncFolderSizer sizer;
     FakeStamper stamper;
     FakeDisplay display;
     ManualClock steady;
@@ -50,7 +51,7 @@ protected:
     {
         recorder.reset();
         recorder = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &steady });
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, &steady, &sizer });
         recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
         recorder->state().gLocalRecording = 1;
         return *recorder;
