@@ -84,7 +84,8 @@ StateFileSize systemFileSize(std::string_view name)
     if (sameNoCase(name, "RUDAV_CT.SYS")) return { 0, kCatEndMaxFileSize };
     // The sounds, and any other *.SYS file, are at most a wave file.
     if (endsWithNoCase(name, ".SYS")) return { 0, kWaveFileMaxSize };
-    return { 0, kEventLogMaxSize };
+    // A log is kept whatever its size: a long day is no damage.
+    return { 0, UINT64_MAX };
 }
 
 bool folderHoldsFiles(const fs::path& folder, std::string_view extension)

@@ -5,6 +5,8 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 
+#include "station/core/EventLog.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::test {
@@ -156,6 +158,34 @@ TEST_F(StationMainTest, MissingFilesAndTheOfferToRestore)
             EXPECT_EQ(b.style, b.text == ask ? kAsk : uint32_t(MsgCritical)) << c.name;
         EXPECT_EQ(fs::exists(systemDir() / c.missing), c.starts) << c.name;
     }
+}
+
+// An alarm that chatters all day makes a long log, which is no damage: with yesterday's log of
+// 65 MB and no logs in the backup the station starts without a word, today's first event begins
+// the next file, yesterday's stays as it was, and the backup keeps it.
+TEST_F(StationMainTest, ALongLogOfYesterdayKeepsNothingFromStarting)
+{
+    prepareFolder();
+    const uint64_t size = (uint64_t { 65 } << 20) + 7;
+    const std::string first = "[14/12/2026 00:00:01] Alarme dispositivo \"M1\" \"E1\"\r\n";
+    writeFile(eventLogPath(1), first);
+    fs::resize_file(eventLogPath(1), size);
+    gStationConfig.logIndex = 1;
+    saveStationConfig();
+    clock.time = DateTime { 2026, 12, 15, 0, 0, 5 };
+
+    ASSERT_EQ(Main(""), MainResult::ShowMaster);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(qzAccessEventLog(EventLogDateOf, "1", {}), "14/12/2026");
+
+    qzAccessEventLog(EventLogAppend, "Carregou o sistema", "");
+    EXPECT_EQ(gStationConfig.logIndex, 2);
+    EXPECT_EQ(readFile(eventLogPath(2)), "[15/12/2026 00:00:05] Carregou o sistema\r\n");
+    EXPECT_EQ(fs::file_size(eventLogPath(1)), size);
+    EXPECT_EQ(readFile(eventLogPath(1)).substr(0, first.size()), first);
+
+    backUp();
+    EXPECT_EQ(fs::file_size(backupDir() / "RUDAV_1.LOG"), size);
 }
 
 TEST_F(StationMainTest, HiddenOrReadOnlyLogsCountAndBecomePlain)
