@@ -42,7 +42,7 @@ std::string dateOfFile(const fs::path& path)
 
 // A log is written only when it is a regular file: a pipe or device in its place is never waited
 // on.
-constexpr FileOptions kLogWrite = { .regularOnly = true };
+constexpr FileOptions kLogWrite = { .regularOnly = true, .createMode = kOwnerOnlyFileMode };
 
 void createEmpty(const fs::path& path)
 {

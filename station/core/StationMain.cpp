@@ -1,5 +1,6 @@
 #include "station/core/StationMain.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "station/core/CommandLine.h"
 #include "station/core/EventLog.h"
@@ -75,7 +76,7 @@ MainResult Main(const std::string& commandLine)
 
     const Paths& paths = *processPaths();
     std::error_code ec;
-    if (!fs::is_directory(paths.backupDir(), ec)) fs::create_directories(paths.backupDir(), ec);
+    if (!fs::is_directory(paths.backupDir(), ec)) createFolders(paths.backupDir());
 
     std::vector<fs::path> systemFiles;
     for (const char* name : kSystemFileNames)

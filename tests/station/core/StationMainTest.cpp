@@ -5,9 +5,11 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 
+#include "platform/paths/Paths.h"
 #include "station/core/EventLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace qz::test {
 namespace {
@@ -186,6 +188,39 @@ TEST_F(StationMainTest, ALongLogOfYesterdayKeepsNothingFromStarting)
 
     backUp();
     EXPECT_EQ(fs::file_size(backupDir() / "RUDAV_1.LOG"), size);
+}
+
+// Under an open umask (000) "createsys" and the station's first steps make the program folder
+// and what decides where the station connects and what it trusts for their owner alone: no
+// other user may point the address book elsewhere or put files of their own beside them.
+TEST_F(StationMainTest, NothingIsLeftForOthersToWriteUnderAnOpenUmask)
+{
+    const fs::path home = root / "fresh";
+    const auto env = [&home](const char* name) -> const char* {
+        return std::string_view(name) == "NORV_HOME" ? home.c_str() : nullptr;
+    };
+    const mode_t umask = ::umask(0);
+    const auto previous = setProcessPaths(std::make_shared<Paths>(Paths::fromEnvironment(env)));
+    EXPECT_EQ(Main("createsys"), MainResult::End);
+    Main(""); // makes the backup folder, then misses the sounds
+    loadStationConfig();
+    saveStationConfig();
+    qzAccessEventLog(EventLogAppend, "Carregou o sistema", "");
+    copyMatchingFiles(processPaths()->systemDir(), processPaths()->backupDir(), ".SYS");
+    setProcessPaths(previous);
+    ::umask(umask);
+
+    std::vector<std::string> open;
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        struct stat st { };
+        if (::stat(e.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            open.push_back(e.path().lexically_relative(home).string());
+    }
+    EXPECT_TRUE(fs::exists(home / "SYSTEM" / "RUDAV_CT.SYS"));
+    EXPECT_EQ(open, std::vector<std::string> {});
+    struct stat st { };
+    ASSERT_EQ(::stat(home.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST_F(StationMainTest, HiddenOrReadOnlyLogsCountAndBecomePlain)
