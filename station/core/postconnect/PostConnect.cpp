@@ -17,6 +17,7 @@
 #include "station/core/messages/StationMessages.h"
 #include "station/core/postconnect/LinkWatch.h"
 #include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/LogonGate.h"
 #include "station/core/postconnect/ServerName.h"
 #include "station/core/snapshot/ConfigSnapshot.h"
 #include "station/core/snapshot/ServerTables.h"
@@ -73,6 +74,7 @@ void failLink(uint8_t link, std::string line)
 void refuseLogon(uint8_t link, const std::string& server1252)
 {
     logStationEvent(1687, {}, { { "|1", cp1252ToUtf8(server1252) } });
+    qzLogonRefused();
     failLink(link, {});
 }
 
@@ -223,6 +225,9 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
         hooks.raiseMessageBanner(gServer.gServerState.message);
 
     if (hooks.updateServerStatusPanels) hooks.updateServerStatusPanels();
+
+    // What the server sent while the operator logged on is acted on now, with the link set up.
+    qzLogonGranted(ticket);
 }
 
 } // namespace qz::station
