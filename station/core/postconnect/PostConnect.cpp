@@ -1,5 +1,6 @@
 #include "station/core/postconnect/PostConnect.h"
 
+#include "platform/paths/Paths.h"
 #include "platform/sysutil/qzMSC32.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
@@ -24,6 +25,8 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace qz::inline station {
 
@@ -92,6 +95,16 @@ std::string callReasonText(uint8_t reason)
     }
 }
 
+// The server's accounts (every password hash) stay on the station no longer than a logon on this
+// link may read them: the logon window opens again only for a new snapshot, which brings its own
+// account file. The archive they came in holds them too; nothing reads it once unpacked.
+void forgetServerAccounts()
+{
+    qzDeleteAccountFile();
+    std::error_code ec;
+    std::filesystem::remove(processPaths()->tempDir() / kSnapshotArchiveName, ec);
+}
+
 bool logOn(uint8_t link)
 {
     if (link == kNetworkLink && gLink.gInteractiveLogon == 0) {
@@ -146,6 +159,7 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     // 5. Logon. Events keep arriving while the logon window is open: when the link ended
     // meanwhile, whoever ended it has cleaned up, and nothing of this link is left to do.
     const bool granted = logOn(link);
+    forgetServerAccounts();
     if (!linkStillUp(ticket)) return;
     if (!granted) return refuseLogon(link, server);
 
