@@ -20,6 +20,9 @@ constexpr int kEventLogFiles = 10;
 // that chatters all day writes one line at every report): its date is read from its head, and
 // it is kept, rotated and backed up whatever its size.
 constexpr uint64_t kEventLogShownMax = uint64_t { 64 } << 20;
+// A day's log is copied to and from the backup up to this size: far more than the events of any
+// day write, so a longer file is no log the station wrote (a sparse file planted in its place).
+constexpr uint64_t kEventLogCopyMax = uint64_t { 4 } << 30;
 
 // text and user are UTF-8; they are written in Windows-1252 with every control character
 // replaced, so a name or a chat text cannot break a line or forge one. Reports nothing.

@@ -83,8 +83,7 @@ StateFileSize systemFileSize(std::string_view name)
     if (sameNoCase(name, "RUDAV_CT.SYS")) return { 0, kCatEndMaxFileSize };
     // The sounds, and any other *.SYS file, are at most a wave file.
     if (endsWithNoCase(name, ".SYS")) return { 0, kWaveFileMaxSize };
-    // A log is kept whatever its size: a long day is no damage.
-    return { 0, UINT64_MAX };
+    return { 0, kEventLogCopyMax };
 }
 
 bool folderHoldsFiles(const fs::path& folder, std::string_view extension)
