@@ -203,6 +203,30 @@ bool writeWholeFile(
     return file.close() && written;
 }
 
+bool createFolders(const std::filesystem::path& dir, uint32_t mode)
+{
+    std::error_code ec;
+    if (dir.empty()) return false;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    std::filesystem::path made;
+    for (const auto& part : dir) {
+        made /= part;
+        if (std::filesystem::is_directory(made, ec)) continue;
+        if (::mkdir(made.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+    }
+    return std::filesystem::is_directory(dir, ec);
+}
+
+bool makeOwnerOnlyFolder(const std::filesystem::path& dir)
+{
+    if (!createFolders(dir, kOwnerOnlyFolderMode)) return false;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = ::fchmod(fd, kOwnerOnlyFolderMode) == 0;
+    ::close(fd);
+    return done;
+}
+
 bool removeFileNamed(const std::string& path, std::error_code& ec)
 {
     ec.clear();

@@ -87,6 +87,18 @@ std::optional<std::vector<uint8_t>> readWholeFile(
 bool writeWholeFile(
     const std::filesystem::path& path, FileOpen how, std::span<const uint8_t> data, FileOptions options = {});
 
+// What a program keeps for itself (its settings, address book, logs, a server's files it
+// received) is created for its owner alone, whatever the umask: a umask only takes bits away.
+constexpr uint32_t kOwnerOnlyFileMode = 0600;
+constexpr uint32_t kOwnerOnlyFolderMode = 0700;
+
+// Makes each missing folder of the path with the mode (less the umask); folders that exist are
+// left as they are. True when the path names a folder afterwards.
+bool createFolders(const std::filesystem::path& dir, uint32_t mode = kOwnerOnlyFolderMode);
+// createFolders, then the folder itself (never through a link) made the owner's alone, however it
+// was made before.
+bool makeOwnerOnlyFolder(const std::filesystem::path& dir);
+
 // Deletes what has the name (a file, or an empty folder), as a name pattern deletes: false with no
 // error when nothing has it. The path is taken as it stands, unparsed, for deletions by the thousand.
 bool removeFileNamed(const std::string& path, std::error_code& ec);

@@ -48,7 +48,8 @@ bool copyStateFile(const fs::path& from, const fs::path& to, StateFileSize size)
     tmp += ".tmp";
     std::error_code ec;
     fs::remove(tmp, ec);
-    File out = File::open(tmp, FileOpen::CreateNew, { .followLinks = false });
+    File out
+        = File::open(tmp, FileOpen::CreateNew, { .followLinks = false, .createMode = kOwnerOnlyFileMode });
     bool copied = out.isOpen();
     // The length measured above, no more: a file that grows meanwhile is not followed.
     std::array<uint8_t, 65536> chunk {};

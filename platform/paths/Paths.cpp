@@ -1,5 +1,6 @@
 #include "platform/paths/Paths.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Cp1252.h"
 
 #include <algorithm>
@@ -241,12 +242,12 @@ Paths Paths::fromEnvironment(const EnvLookup& env)
     PathSettings s = pathSettingsFromEnvironment(env);
     const char* drives = env("NORV_DRIVES");
     const bool defaultDrives = !(drives && *drives);
-    std::error_code ec;
-    fs::create_directories(s.programDir / "SYSTEM", ec);
-    fs::create_directories(s.windowsDir, ec);
+    // Made for the owner alone: what the station keeps there decides where it connects.
+    createFolders(s.programDir / "SYSTEM");
+    createFolders(s.windowsDir);
     if (defaultDrives)
         for (const auto& [letter, dir] : s.drives)
-            fs::create_directories(dir, ec);
+            createFolders(dir);
     return Paths(std::move(s));
 }
 

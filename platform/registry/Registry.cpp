@@ -126,10 +126,7 @@ bool Registry::keyExists(std::string_view key) const
 
 bool Registry::createKey(std::string_view key)
 {
-    std::error_code ec;
-    const fs::path dir = keyFolder(key);
-    fs::create_directories(dir, ec);
-    return fs::is_directory(dir, ec);
+    return createFolders(keyFolder(key));
 }
 
 std::optional<std::vector<uint8_t>> Registry::read(std::string_view key, std::string_view name) const

@@ -235,7 +235,7 @@ ZipExtractResult ZipReader::extract(
     for (std::size_t k = 0; k < wanted.size(); ++k) {
         const std::string name(wanted[k].rule->name);
         const Fd out(
-            ::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            ::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.get() < 0) {
             undo();
             return refuse(ZipStatus::WriteFailed, name);

@@ -28,7 +28,8 @@ void qzLogComm(std::string& statusText, int16_t replace, int16_t toStatus)
         statusText = trimField(statusText) + " >> " + timeText(stationNow()) + " <<";
         const std::string line = utf8ToCp1252(logSafeText(statusText)) + "\r\n";
         writeWholeFile(commLogPath(), FileOpen::Append,
-            std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+            std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()),
+            { .createMode = kOwnerOnlyFileMode });
     }
     const std::string text = trimField(statusText);
     StationServices& services = stationServices();

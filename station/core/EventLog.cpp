@@ -27,10 +27,11 @@ int currentIndex()
     return std::clamp<int>(gStationConfig.logIndex, 1, kEventLogFiles);
 }
 
-// The ten characters after the opening bracket of the first line; "" for an empty file.
+// The ten characters after the opening bracket of the first line; "" for an empty file. Only the
+// head is read, whatever the file's size.
 std::string dateOfFile(const fs::path& path)
 {
-    const File file = File::open(path, FileOpen::Read, stateFileOptions(kEventLogMaxSize));
+    const File file = File::open(path, FileOpen::Read, stateFileOptions(UINT64_MAX));
     if (!file.isOpen()) return {};
     std::array<uint8_t, 11> head {};
     std::string line(
@@ -41,7 +42,7 @@ std::string dateOfFile(const fs::path& path)
 
 // A log is written only when it is a regular file: a pipe or device in its place is never waited
 // on.
-constexpr FileOptions kLogWrite = { .regularOnly = true };
+constexpr FileOptions kLogWrite = { .regularOnly = true, .createMode = kOwnerOnlyFileMode };
 
 void createEmpty(const fs::path& path)
 {

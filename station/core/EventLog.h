@@ -16,9 +16,13 @@ enum EventLogOp : uint8_t {
 };
 
 constexpr int kEventLogFiles = 10;
-// A day's log is never longer than this (a line an event, a few thousand events a day): a longer
-// file is damaged, and is neither read nor backed up.
-constexpr uint64_t kEventLogMaxSize = uint64_t { 64 } << 20;
+// The most of a day's log the log window shows. A day's log has no bound of its own (an alarm
+// that chatters all day writes one line at every report): its date is read from its head, and
+// it is kept, rotated and backed up whatever its size.
+constexpr uint64_t kEventLogShownMax = uint64_t { 64 } << 20;
+// A day's log is copied to and from the backup up to this size: far more than the events of any
+// day write, so a longer file is no log the station wrote (a sparse file planted in its place).
+constexpr uint64_t kEventLogCopyMax = uint64_t { 4 } << 30;
 
 // text and user are UTF-8; they are written in Windows-1252 with every control character
 // replaced, so a name or a chat text cannot break a line or forge one. Reports nothing.

@@ -1,5 +1,6 @@
 #include "station/core/FrmMaster.h"
 
+#include "platform/files/File.h"
 #include "platform/messaging/MessageLoop.h"
 #include "platform/paths/Paths.h"
 #include "shared/TextField.h"
@@ -163,8 +164,7 @@ void FrmMaster::Form_Load()
     if (gStationHooks.viewFileDue) gStationHooks.viewFileDue();
 
     const fs::path temp = processPaths()->tempDir();
-    std::error_code ec;
-    fs::create_directories(temp, ec);
+    makeOwnerOnlyFolder(temp);
     deleteFilesIn(temp);
 }
 

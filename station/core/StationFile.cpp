@@ -31,7 +31,11 @@ std::map<int16_t, OpenFile>& openFiles()
 
 // A file that is not a regular one, or longer than a record file can be, is damaged and opens as
 // a file that cannot be opened.
-constexpr FileOptions kRecordFile = stateFileOptions(kStationFileMaxSize);
+constexpr FileOptions kRecordFile = [] {
+    FileOptions options = stateFileOptions(kStationFileMaxSize);
+    options.createMode = kOwnerOnlyFileMode;
+    return options;
+}();
 
 bool touch(const fs::path& path)
 {
@@ -74,7 +78,7 @@ bool writeRecord(const OpenFile& file)
     if (old.size() > position + record.size())
         bytes.insert(
             bytes.end(), old.begin() + static_cast<std::ptrdiff_t>(position + record.size()), old.end());
-    if (!writeWholeFile(tmp, FileOpen::Replace, bytes)) {
+    if (!writeWholeFile(tmp, FileOpen::Replace, bytes, { .createMode = kOwnerOnlyFileMode })) {
         fs::remove(tmp, ec);
         return false;
     }

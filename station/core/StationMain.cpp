@@ -1,5 +1,6 @@
 #include "station/core/StationMain.h"
 
+#include "platform/files/File.h"
 #include "platform/paths/Paths.h"
 #include "station/core/CommandLine.h"
 #include "station/core/EventLog.h"
@@ -28,8 +29,10 @@ FileCheck checkFiles(const std::vector<fs::path>& files, std::string_view extens
     const Paths& paths = *processPaths();
     for (const fs::path& file : files) {
         // A damaged file (a pipe, a device, a folder, a file its format cannot be) counts as
-        // missing.
-        if (isStateFile(file, systemFileSize(file.filename().string()))) continue;
+        // missing. A log of any length is present: a long day is no damage.
+        const StateFileSize size = extension == ".LOG" ? StateFileSize { 0, UINT64_MAX }
+                                                       : systemFileSize(file.filename().string());
+        if (isStateFile(file, size)) continue;
         const bool backupHas = folderHoldsFiles(paths.backupDir(), extension);
         if (!backupHas) {
             stationMsgBoxText(503, MsgCritical);
@@ -75,7 +78,7 @@ MainResult Main(const std::string& commandLine)
 
     const Paths& paths = *processPaths();
     std::error_code ec;
-    if (!fs::is_directory(paths.backupDir(), ec)) fs::create_directories(paths.backupDir(), ec);
+    if (!fs::is_directory(paths.backupDir(), ec)) createFolders(paths.backupDir());
 
     std::vector<fs::path> systemFiles;
     for (const char* name : kSystemFileNames)

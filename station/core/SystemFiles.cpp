@@ -50,7 +50,7 @@ bool createAddressBook(const fs::path& path)
 {
     std::array<uint8_t, 10> head {};
     FieldWriter(head).i16(540).i16(0).i32(0).i16(0);
-    return writeWholeFile(path, FileOpen::CreateNew, head);
+    return writeWholeFile(path, FileOpen::CreateNew, head, { .createMode = kOwnerOnlyFileMode });
 }
 
 } // namespace
@@ -58,8 +58,7 @@ bool createAddressBook(const fs::path& path)
 bool qzCreateSystemFiles(int16_t flag)
 {
     const fs::path system = processPaths()->systemDir();
-    std::error_code ec;
-    fs::create_directories(system, ec);
+    createFolders(system);
 
     const fs::path book = system / "RUDAV_CT.SYS";
     if (!createAddressBook(book)) {
@@ -84,7 +83,7 @@ StateFileSize systemFileSize(std::string_view name)
     if (sameNoCase(name, "RUDAV_CT.SYS")) return { 0, kCatEndMaxFileSize };
     // The sounds, and any other *.SYS file, are at most a wave file.
     if (endsWithNoCase(name, ".SYS")) return { 0, kWaveFileMaxSize };
-    return { 0, kEventLogMaxSize };
+    return { 0, kEventLogCopyMax };
 }
 
 bool folderHoldsFiles(const fs::path& folder, std::string_view extension)

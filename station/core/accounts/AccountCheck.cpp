@@ -30,6 +30,16 @@ std::filesystem::path accountFilePath()
     return gAccountFile ? gAccountFile() : processPaths()->tempDir() / kAccountFileName;
 }
 
+} // namespace
+
+void qzDeleteAccountFile()
+{
+    std::error_code ec;
+    std::filesystem::remove(accountFilePath(), ec);
+}
+
+namespace {
+
 int16_t report(int16_t result, uint8_t messageMode)
 {
     if (result != AccountAllowed && messageMode != AccountMessageNone && gMessageSink)

@@ -65,6 +65,10 @@ void setAccountClock(std::function<DateTime()> clock);
 bool accountClockSet();
 // The account file; TEMP\NORV_CTA.SYS of the process's program folder by default.
 void setAccountFile(std::function<std::filesystem::path()> path);
+// Deletes the account file. A server's accounts (their password hashes) stay on the station only
+// as long as a logon on its link may still read them: the rights are answered from gUserAccount,
+// and a silent re-logon keeps the one hash it needs and reads the next snapshot's file.
+void qzDeleteAccountFile();
 
 // Logon mode: the trimmed user (case counts) and the password against the active records of the
 // account file, which is opened for reading only; then the account checks, and the account found

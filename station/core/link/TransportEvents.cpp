@@ -18,11 +18,13 @@
 #include "station/core/messages/CommandRecord.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/core/postconnect/LinkWatch.h"
+#include "station/core/postconnect/LogonGate.h"
 #include "station/core/snapshot/ConfigSnapshot.h"
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace qz::inline station {
 
@@ -94,12 +96,18 @@ void receiveChat(StationLink link, int32_t socket)
         logLinkLine(link, fetchFailLine(link, "7067", got), 0, -1);
         return;
     }
-    gLink.gChatRxText.assign(buffer.begin(), buffer.end());
-    if (gMaster.gMonitorCommOpen == -1) {
-        if (debugMode()) return;
-        hook(gLinkHooks.closeConnectionMonitor);
-    }
-    hook(gLinkHooks.showChat, socket);
+    auto show = [socket, text = std::string(buffer.begin(), buffer.end())] {
+        gLink.gChatRxText = text;
+        if (gMaster.gMonitorCommOpen == -1) {
+            if (debugMode()) return;
+            hook(gLinkHooks.closeConnectionMonitor);
+        }
+        hook(gLinkHooks.showChat, socket);
+    };
+    if (serverMayAct(link))
+        show();
+    else
+        holdUntilLogon(std::move(show));
 }
 
 void receiveCommandRecord(StationLink link, int32_t socket)
@@ -113,8 +121,14 @@ void receiveCommandRecord(StationLink link, int32_t socket)
         logLinkLine(link, fetchFailLine(link, "7076", got), 0, -1);
         return;
     }
-    gCommandRecord = *record;
-    hook(gLinkHooks.handleCommandRecord);
+    auto apply = [r = *record] {
+        gCommandRecord = r;
+        hook(gLinkHooks.handleCommandRecord);
+    };
+    if (serverMayAct(link))
+        apply();
+    else
+        holdUntilLogon(std::move(apply));
 }
 
 bool isWinsockTextCode(intptr_t n)

@@ -1,5 +1,6 @@
 #include "station/core/postconnect/PostConnect.h"
 
+#include "platform/paths/Paths.h"
 #include "platform/sysutil/qzMSC32.h"
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
@@ -17,12 +18,15 @@
 #include "station/core/messages/StationMessages.h"
 #include "station/core/postconnect/LinkWatch.h"
 #include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/LogonGate.h"
 #include "station/core/postconnect/ServerName.h"
 #include "station/core/snapshot/ConfigSnapshot.h"
 #include "station/core/snapshot/ServerTables.h"
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace qz::inline station {
 
@@ -73,6 +77,7 @@ void failLink(uint8_t link, std::string line)
 void refuseLogon(uint8_t link, const std::string& server1252)
 {
     logStationEvent(1687, {}, { { "|1", cp1252ToUtf8(server1252) } });
+    qzLogonRefused();
     failLink(link, {});
 }
 
@@ -88,6 +93,16 @@ std::string callReasonText(uint8_t reason)
     default:
         return {};
     }
+}
+
+// The server's accounts (every password hash) stay on the station no longer than a logon on this
+// link may read them: the logon window opens again only for a new snapshot, which brings its own
+// account file. The archive they came in holds them too; nothing reads it once unpacked.
+void forgetServerAccounts()
+{
+    qzDeleteAccountFile();
+    std::error_code ec;
+    std::filesystem::remove(processPaths()->tempDir() / kSnapshotArchiveName, ec);
 }
 
 bool logOn(uint8_t link)
@@ -144,6 +159,7 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     // 5. Logon. Events keep arriving while the logon window is open: when the link ended
     // meanwhile, whoever ended it has cleaned up, and nothing of this link is left to do.
     const bool granted = logOn(link);
+    forgetServerAccounts();
     if (!linkStillUp(ticket)) return;
     if (!granted) return refuseLogon(link, server);
 
@@ -223,6 +239,9 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
         hooks.raiseMessageBanner(gServer.gServerState.message);
 
     if (hooks.updateServerStatusPanels) hooks.updateServerStatusPanels();
+
+    // What the server sent while the operator logged on is acted on now, with the link set up.
+    qzLogonGranted(ticket);
 }
 
 } // namespace qz::station

@@ -40,7 +40,7 @@ const uint64_t kTotalCap = sumOfCaps();
 void emptyFolder(const std::filesystem::path& dir)
 {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    makeOwnerOnlyFolder(dir);
     for (auto it = std::filesystem::directory_iterator(dir, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code ignored;
@@ -50,7 +50,8 @@ void emptyFolder(const std::filesystem::path& dir)
 
 bool saveNew(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
-    return writeWholeFile(path, FileOpen::CreateNew, bytes, { .followLinks = false, .createMode = 0644 });
+    return writeWholeFile(
+        path, FileOpen::CreateNew, bytes, { .followLinks = false, .createMode = kOwnerOnlyFileMode });
 }
 
 } // namespace

@@ -8,7 +8,9 @@ namespace {
 
 // The server's files are records kept in place: a pipe, device or folder in a file's place is
 // refused, never waited on.
-constexpr FileOptions kNoLinks { .followLinks = false, .regularOnly = true, .createMode = 0644 };
+constexpr FileOptions kNoLinks {
+    .followLinks = false, .regularOnly = true, .createMode = kOwnerOnlyFileMode
+};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "station/windows/log/FrmLog.h"
 
+#include "platform/files/File.h"
 #include "platform/files/StateFile.h"
 #include "shared/Cp1252.h"
 #include "station/core/EventLog.h"
@@ -23,10 +24,21 @@ std::string twoDigits(int n)
     return text;
 }
 
-std::string readLogFile(int number)
+// The log as UTF-8 text. A log too long to show whole is shown up to its last whole line within
+// the limit, followed by a note that says so.
+std::string readLogText(int number)
 {
-    const auto bytes = readWholeFile(eventLogPath(number), stateFileOptions(kEventLogMaxSize));
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    const File file = File::open(eventLogPath(number), FileOpen::Read, stateFileOptions(UINT64_MAX));
+    if (!file.isOpen()) return {};
+    const uint64_t size = file.size().value_or(0);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(std::min(size, kEventLogShownMax)));
+    bytes.resize(file.readSomeAt(0, bytes).bytes);
+    std::string text(bytes.begin(), bytes.end());
+    if (size <= kEventLogShownMax) return cp1252ToUtf8(text);
+    const std::size_t end = text.rfind('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return cp1252ToUtf8(text) + "\r\n"
+        + stationText(625, { { "|1", std::to_string(kEventLogShownMax >> 20) } });
 }
 
 } // namespace
@@ -78,7 +90,7 @@ void FrmLog::ListLog_Click(int row)
     if (busy_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
     const std::string text = rows_[static_cast<std::size_t>(row)];
     const int number = std::stoi(text.substr(kRowNumber, 2));
-    view_.setLogText(cp1252ToUtf8(readLogFile(number)));
+    view_.setLogText(readLogText(number));
     logStationEvent(1608, userName_ ? userName_() : std::string {}, { { "|1", text.substr(kRowDate, 10) } });
     qzFillLogList(-1);
 }

@@ -160,6 +160,42 @@ TEST(File, RemoveFileNamedAnswersAsTheLibraryDoes)
     EXPECT_EQ(readWholeFile(dir / "target"), bytesOf("kept"));
 }
 
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Folders the program keeps for itself: the missing ones are made for the owner alone whatever
+// the umask, those that exist are left as they are, and the owner-only form also takes back an
+// existing folder's bits, never through a link.
+TEST(File, FoldersForTheOwnerAlone)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "shared");
+    std::filesystem::permissions(dir / "shared", std::filesystem::perms::all);
+    std::filesystem::create_directory(dir / "elsewhere");
+    std::filesystem::permissions(dir / "elsewhere", std::filesystem::perms::all);
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "link");
+    put(dir / "file", "");
+
+    const mode_t umask = ::umask(0);
+    EXPECT_TRUE(createFolders(dir / "shared" / "a" / "b"));
+    EXPECT_TRUE(createFolders(dir / "shared"));
+    EXPECT_FALSE(createFolders(dir / "file" / "a"));
+    EXPECT_TRUE(makeOwnerOnlyFolder(dir / "shared"));
+    EXPECT_TRUE(makeOwnerOnlyFolder(dir / "new" / "TEMP"));
+    EXPECT_FALSE(makeOwnerOnlyFolder(dir / "link"));
+    ::umask(umask);
+
+    EXPECT_EQ(modeOf(dir / "shared" / "a"), 0700u);
+    EXPECT_EQ(modeOf(dir / "shared" / "a" / "b"), 0700u);
+    EXPECT_EQ(modeOf(dir / "shared"), 0700u);
+    EXPECT_EQ(modeOf(dir / "new"), 0700u);
+    EXPECT_EQ(modeOf(dir / "new" / "TEMP"), 0700u);
+    EXPECT_EQ(modeOf(dir / "elsewhere"), 0777u);
+}
+
 // A state file longer than its format is refused, and never read past that size; its copy
 // replaces what stands at the target (a link there is replaced, not written through) and copies
 // no file outside its bounds.

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace qz {
 namespace {
@@ -58,6 +59,21 @@ TEST_F(RegistryFiles, ValuesRoundTripAndAreReplacedWhole)
 
     for (const std::string& name : everything())
         EXPECT_EQ(name.find("~"), std::string::npos) << "temporary file left: " << name;
+}
+
+// The settings decide what the libraries do: under an open umask no other user may change them,
+// nor put a file of their own among them.
+TEST_F(RegistryFiles, SettingsAreTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t umask = ::umask(0);
+    const bool written = reg.write("HKEY_CLASSES_ROOT\\qzVespra", "Porta", Bytes { 1, 2 });
+    ::umask(umask);
+    ASSERT_TRUE(written);
+    for (const auto& e : fs::recursive_directory_iterator(tmp / "settings")) {
+        struct stat st { };
+        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << e.path();
+    }
 }
 
 TEST_F(RegistryFiles, HostileNamesStayInsideTheSettingsFolder)

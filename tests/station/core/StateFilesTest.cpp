@@ -65,7 +65,8 @@ protected:
 
 // The files of SYSTEM: a damaged one counts as missing at start-up (text 503 with no backup to
 // offer), the backup at the orderly end leaves it out while it copies the others, and its reader
-// in the running station reads nothing from it.
+// in the running station reads nothing from it. A log of any length is no damage at start-up and
+// gives the date of its head; one far longer than a day's events write is left out of the backup.
 TEST_F(StateFiles, SystemFilesAreDamagedOrMissing)
 {
     const std::string missing = "end | " + stationText(503);
@@ -113,10 +114,11 @@ TEST_F(StateFiles, SystemFilesAreDamagedOrMissing)
             const fs::path file = systemDir() / c.name;
             ASSERT_TRUE(makeSpecialFile(file, kind));
             const bool good = kind == SpecialFile::Empty && c.emptyIsGood;
+            const bool longLog = kind == SpecialFile::Sparse1TB && std::string(c.name) == "RUDAV_1.LOG";
 
             std::string started;
             EXPECT_TRUE(returnsUnaided(file, kind, [&] { started = startUp(); }));
-            EXPECT_EQ(started, good ? "runs" : missing);
+            EXPECT_EQ(started, good || longLog ? "runs" : missing);
 
             EXPECT_TRUE(returnsUnaided(file, kind, [&] {
                 copyMatchingFiles(systemDir(), backupDir(), ".SYS");
@@ -130,7 +132,7 @@ TEST_F(StateFiles, SystemFilesAreDamagedOrMissing)
             std::string read;
             EXPECT_TRUE(returnsUnaided(file, kind, [&] { read = c.read(); }));
             if (kind != SpecialFile::Empty) {
-                EXPECT_EQ(read, "");
+                EXPECT_EQ(read, longLog ? std::string(10, '\0') : std::string());
                 EXPECT_TRUE(unchanged(file, kind));
             }
         }

@@ -5,7 +5,11 @@
 #include "station/core/StationText.h"
 #include "station/core/SystemFiles.h"
 
+#include "platform/paths/Paths.h"
+#include "station/core/EventLog.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace qz::test {
 namespace {
@@ -156,6 +160,67 @@ TEST_F(StationMainTest, MissingFilesAndTheOfferToRestore)
             EXPECT_EQ(b.style, b.text == ask ? kAsk : uint32_t(MsgCritical)) << c.name;
         EXPECT_EQ(fs::exists(systemDir() / c.missing), c.starts) << c.name;
     }
+}
+
+// An alarm that chatters all day makes a long log, which is no damage: with yesterday's log of
+// 65 MB and no logs in the backup the station starts without a word, today's first event begins
+// the next file, yesterday's stays as it was, and the backup keeps it.
+TEST_F(StationMainTest, ALongLogOfYesterdayKeepsNothingFromStarting)
+{
+    prepareFolder();
+    const uint64_t size = (uint64_t { 65 } << 20) + 7;
+    const std::string first = "[14/12/2026 00:00:01] Alarme dispositivo \"M1\" \"E1\"\r\n";
+    writeFile(eventLogPath(1), first);
+    fs::resize_file(eventLogPath(1), size);
+    gStationConfig.logIndex = 1;
+    saveStationConfig();
+    clock.time = DateTime { 2026, 12, 15, 0, 0, 5 };
+
+    ASSERT_EQ(Main(""), MainResult::ShowMaster);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(qzAccessEventLog(EventLogDateOf, "1", {}), "14/12/2026");
+
+    qzAccessEventLog(EventLogAppend, "Carregou o sistema", "");
+    EXPECT_EQ(gStationConfig.logIndex, 2);
+    EXPECT_EQ(readFile(eventLogPath(2)), "[15/12/2026 00:00:05] Carregou o sistema\r\n");
+    EXPECT_EQ(fs::file_size(eventLogPath(1)), size);
+    EXPECT_EQ(readFile(eventLogPath(1)).substr(0, first.size()), first);
+
+    backUp();
+    EXPECT_EQ(fs::file_size(backupDir() / "RUDAV_1.LOG"), size);
+}
+
+// Under an open umask (000) "createsys" and the station's first steps make the program folder
+// and what decides where the station connects and what it trusts for their owner alone: no
+// other user may point the address book elsewhere or put files of their own beside them.
+TEST_F(StationMainTest, NothingIsLeftForOthersToWriteUnderAnOpenUmask)
+{
+    const fs::path home = root / "fresh";
+    const auto env = [&home](const char* name) -> const char* {
+        return std::string_view(name) == "NORV_HOME" ? home.c_str() : nullptr;
+    };
+    const mode_t umask = ::umask(0);
+    const auto previous = setProcessPaths(std::make_shared<Paths>(Paths::fromEnvironment(env)));
+    EXPECT_EQ(Main("createsys"), MainResult::End);
+    Main(""); // makes the backup folder, then misses the sounds
+    loadStationConfig();
+    saveStationConfig();
+    qzAccessEventLog(EventLogAppend, "Carregou o sistema", "");
+    copyMatchingFiles(processPaths()->systemDir(), processPaths()->backupDir(), ".SYS");
+    setProcessPaths(previous);
+    ::umask(umask);
+
+    std::vector<std::string> open;
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        struct stat st { };
+        if (::stat(e.path().c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            open.push_back(e.path().lexically_relative(home).string());
+    }
+    EXPECT_TRUE(fs::exists(home / "SYSTEM" / "RUDAV_CT.SYS"));
+    EXPECT_EQ(open, std::vector<std::string> {});
+    struct stat st { };
+    ASSERT_EQ(::stat(home.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST_F(StationMainTest, HiddenOrReadOnlyLogsCountAndBecomePlain)

@@ -14,19 +14,20 @@
 #include "station/core/TransportWndProc.h"
 #include "station/core/accounts/AccountCheck.h"
 #include "station/core/addressbook/AddressBook.h"
-#include "station/windows/addressbook/AddressBookLinks.h"
 #include "station/core/link/Connecting.h"
 #include "station/core/link/ConnectionSlots.h"
 #include "station/core/link/LinkEngine.h"
 #include "station/core/link/LinkGlobals.h"
 #include "station/core/link/LinkHooks.h"
 #include "station/core/link/TransportPorts.h"
-#include "station/wiring/StationWiring.h"
 #include "station/core/messages/CommandRecord.h"
-#include "station/windows/login/FrmLogin.h"
 #include "station/core/postconnect/LoginState.h"
+#include "station/core/postconnect/LogonGate.h"
 #include "station/core/postconnect/PostConnect.h"
 #include "station/core/snapshot/ServerTables.h"
+#include "station/windows/addressbook/AddressBookLinks.h"
+#include "station/windows/login/FrmLogin.h"
+#include "station/wiring/StationWiring.h"
 #include "tests/station/core/link/FakeModem.h"
 #include "transport/common/EventTexts.h"
 #include "transport/network/NetTransport.h"
@@ -190,6 +191,7 @@ protected:
         qzClearUser();
         qzWipeLogin();
         resetServerTables();
+        resetLogonGate();
     }
 
     // Every hook records its call in `calls`.

@@ -50,6 +50,7 @@ protected:
         gLink.gConnectionSlots[static_cast<std::size_t>(entry)].seconds = seconds;
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
+        qzLogonGranted(takeLinkTicket(1));
     }
 
     FakeTimer& redialTimer() { return dynamic_cast<FakeTimer&>(TmRedial()); }
@@ -405,6 +406,7 @@ TEST_F(ModemLinkTest, NetworkDropDuringTheHangupLeavesTheRestartToIt)
 // A chat text and a command record on the modem arrive with the modem's socket number.
 TEST_F(ModemLinkTest, ChatAndCommandRecords)
 {
+    upAndIdentified(0);
     fakeModem().received[{ 35, 33 }] = bytesOf("ola");
     modemEvent(7067, 0);
     EXPECT_TRUE(called("closeMonitor")); // the monitor was open
@@ -424,6 +426,27 @@ TEST_F(ModemLinkTest, ChatAndCommandRecords)
     fakeModem().received.erase({ 35, 33 });
     modemEvent(7067, 0);
     EXPECT_EQ(gLink.gModemStatusText, "Communication: fail #7067.");
+}
+
+// The logon window opens for every modem call, but a server that called the station calls to
+// report: its records act as they come. On a call the station dialled they wait for the logon.
+TEST_F(ModemLinkTest, RecordsBeforeTheLogonActOnlyWhenTheServerCalled)
+{
+    CommandRecord r;
+    r.kind = 7;
+    const auto bytes = r.encode();
+    fakeModem().received[{ 64, 33 }] = Bytes(bytes.begin(), bytes.end());
+    fakeModem().received[{ 35, 33 }] = bytesOf("ola");
+    for (const auto& [state, acts] : { std::pair { int16_t(1), true }, std::pair { int16_t(2), false } }) {
+        SCOPED_TRACE(state);
+        calls.clear();
+        gLink.gModemState = state;
+        modemEvent(7076, 0);
+        modemEvent(7067, 0);
+        EXPECT_EQ(called("command 7"), acts);
+        EXPECT_EQ(called("chat 99999"), acts);
+        EXPECT_EQ(heldMessageCount(), acts ? 0u : 2u);
+    }
 }
 
 } // namespace

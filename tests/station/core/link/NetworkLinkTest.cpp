@@ -5,6 +5,7 @@
 #include "tests/station/core/link/LinkFixture.h"
 #include "transport/network/NetKit.h"
 
+#include "shared/TextField.h"
 #include "station/core/EventLog.h"
 #include "station/core/accounts/UserAccount.h"
 #include "station/core/messages/StationMessages.h"
@@ -117,7 +118,58 @@ protected:
         gLink.gLinkKind = 2;
         gUserAccount.name = "ANA";
         qzKeepLogin("ANA", "SENHA");
+        qzLogonGranted(takeLinkTicket(2));
     }
+
+    // The server "CENTRAL" with 12 cameras and the account ANA / SENHA.
+    static SnapshotContents centralSnapshot()
+    {
+        SnapshotContents contents;
+        contents.state.cameraCount = 12;
+        contents.state.cameraEnabled[4] = 1;
+        contents.config.comm.computerName = "CENTRAL";
+        UserAccount ana = UserAccount::cleared();
+        ana.active = -1;
+        ana.name = "ANA";
+        const auto hash = qzHashPassword("SENHA");
+        ana.passwordHash.assign(hash.begin(), hash.end());
+        ana.expiryDate = "31/12/2099";
+        ana.anyDay = 1;
+        ana.periodEnabled[UserAccount::periodIndex(1, 1)] = 1;
+        ana.periodEnd[UserAccount::periodIndex(1, 1)] = 0.99999;
+        ana.rights[RightConnect - 1] = 1;
+        contents.accounts = { ana };
+        return contents;
+    }
+
+    // The station connects; the server sends an alarm record before its snapshot and a chat
+    // while the logon window is open, where the operator types the password given. What the
+    // station did with them meanwhile is noted.
+    void serverSendsBeforeTheLogon(const std::string& password)
+    {
+        gLinkHooks.handleCommandRecord = [this] {
+            calls.push_back("command " + std::to_string(gCommandRecord.kind) + " of "
+                + trimField(gServer.gServerConfig.comm.computerName));
+        };
+        gPostConnectHooks.showLogin = [this, password] {
+            ++loginsShown;
+            peer->write(cleanMessage(kCmdChat, 0, bytesOf("antes do login")));
+            EXPECT_TRUE(pumpUntil([] { return heldMessageCount() == 2; }));
+            actedDuringLogon = static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(),
+                [](const std::string& c) { return c.rfind("command", 0) == 0 || c.rfind("chat", 0) == 0; }));
+            FakeLoginViewForLink view;
+            FrmLogin login(view);
+            login.Form_Load();
+            login.qzValidateLogin("ANA", password);
+        };
+        connect();
+        peer->write(cleanMessage(kCmdDeviceCommand, 0, commandRecordBytes(7)));
+        ASSERT_TRUE(pumpUntil([] { return heldMessageCount() == 1; }));
+        calls.clear();
+        peer->write(snapshotFrames(centralSnapshot()));
+    }
+
+    std::size_t actedDuringLogon = 0;
 
     RawListener server;
     std::optional<RawPeer> peer;
@@ -165,6 +217,48 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
     EXPECT_TRUE(std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063."));
     EXPECT_FALSE(hasKeptLogin());
+}
+
+// Nothing the server sends acts before the operator has logged on: a record that comes before
+// the snapshot and a chat that comes while the logon window is open wait, and are acted on in
+// order once the link is set up, with the server's name known.
+TEST_F(NetworkLinkTest, RecordsAndChatsWaitForTheLogon)
+{
+    serverSendsBeforeTheLogon("SENHA");
+    const std::string chat = "chat " + std::to_string(socket);
+    ASSERT_TRUE(pumpUntil([&] { return called(chat); }));
+    EXPECT_EQ(actedDuringLogon, 0u);
+    EXPECT_EQ(gLink.gNetLinkUp, 1);
+    const auto at = [this](const std::string& what) { return std::find(calls.begin(), calls.end(), what); };
+    EXPECT_LT(at("caption Norv Deradoz - Estação de monitoramento (CENTRAL)"), at("command 7 of CENTRAL"));
+    EXPECT_LT(at("command 7 of CENTRAL"), at(chat));
+    EXPECT_EQ(gLink.gChatRxText.substr(0, 15), "antes do login ");
+    EXPECT_EQ(heldMessageCount(), 0u);
+
+    // Once logged on, what comes is acted on as it comes.
+    peer->write(cleanMessage(kCmdDeviceCommand, 0, commandRecordBytes(8)));
+    ASSERT_TRUE(pumpUntil([&] { return called("command 8 of CENTRAL"); }));
+    EXPECT_EQ(readFile(eventLogPath(gStationConfig.logIndex)).find("Descartou"), std::string::npos);
+}
+
+// A refused logon drops what waited, with one line for all of it.
+TEST_F(NetworkLinkTest, RecordsAndChatsBeforeARefusedLogonAreDropped)
+{
+    serverSendsBeforeTheLogon("ERRADA");
+    ASSERT_TRUE(
+        pumpUntil([&] { return gLink.gNetConnection == 0 && loginsShown == 1 && heldMessageCount() == 0; }));
+    // Whatever still comes on the link before it is gone is dropped too.
+    pumpWaiting();
+    EXPECT_EQ(actedDuringLogon, 0u);
+    EXPECT_FALSE(called("command 7 of CENTRAL"));
+    EXPECT_FALSE(called("chat " + std::to_string(socket)));
+    const std::string log = cp1252ToUtf8(readFile(eventLogPath(gStationConfig.logIndex)));
+    EXPECT_NE(log.find("] Acesso negado Servidor:\"CENTRAL\"\r\n"), std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "] Descartou 2 mensagem(ns) do servidor recebida(s) antes do login, Servidor:\"CENTRAL\"\r\n"),
+        std::string::npos);
+    EXPECT_EQ(log.find("Descartou"), log.rfind("Descartou"));
 }
 
 // Style 6 paces network images by 14 ms from the last drawing of any camera: an image 5 ms after

@@ -9,6 +9,8 @@
 #include "station/core/postconnect/ServerName.h"
 #include "station/core/snapshot/SnapshotBuilder.h"
 
+#include <sys/stat.h>
+
 namespace qz::test {
 namespace {
 
@@ -426,6 +428,55 @@ TEST_F(PostConnectTest, StationIdentityUsesTheSystemNameWhenNoneIsConfigured)
     const auto& data = transport.sent.at(0).message.data;
     EXPECT_EQ(
         std::string(data.begin(), data.end()), std::string(93, 'N') + " [ANA]" + std::string(128 - 99, ' '));
+}
+
+// Permission bits of a file or folder that group or others have.
+mode_t sharedBits(const std::filesystem::path& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 077 : 0777;
+}
+
+// A server's accounts (every password hash) are the owner's alone while the logon reads them,
+// whatever the umask and however TEMP was left, and gone once the logon on the link is checked:
+// granted or refused, through the window or silently.
+TEST_F(PostConnectTest, ServerAccountsAreTheOwnersAloneAndGoneOnceTheLogonIsChecked)
+{
+    const std::filesystem::path temp = programDir() / "TEMP";
+    std::filesystem::permissions(temp, std::filesystem::perms::all);
+    const mode_t umask = ::umask(0);
+    struct Case {
+        const char* name;
+        const char* password;
+        int16_t interactive;
+        bool granted;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "window, granted", "SENHA", -1, true },
+             { "window, refused", "ERRADA", -1, false },
+             { "silent re-logon", "", 0, true },
+         }) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        typedPassword = c.password;
+        gLink.gInteractiveLogon = c.interactive;
+        if (c.interactive == 0) qzKeepLogin("ANA", "SENHA");
+        std::vector<mode_t> whileOpen;
+        duringLogin = [&] {
+            for (const char* name : { "", "NORV_CTA.SYS", "qzZipTmp.ZIP", "NORV.SYS" })
+                whileOpen.push_back(sharedBits(temp / name));
+        };
+        connect(2);
+        const std::vector<mode_t> none(c.interactive != 0 ? 4 : 0, 0);
+        EXPECT_EQ(whileOpen, none);
+        EXPECT_EQ(gLink.gNetLinkUp, c.granted ? 1 : 0);
+        EXPECT_FALSE(std::filesystem::exists(temp / "NORV_CTA.SYS"));
+        EXPECT_FALSE(std::filesystem::exists(temp / "qzZipTmp.ZIP"));
+        EXPECT_EQ(sharedBits(temp / "NORV.SYS"), 0u);
+        EXPECT_EQ(sharedBits(temp), 0u);
+        gLink = LinkState {};
+    }
+    ::umask(umask);
 }
 
 TEST(DefaultStyleTest, ByCameraCount)

@@ -1,6 +1,8 @@
 // The event-log viewer's logic over real log files in a temporary program folder.
 #include "station/windows/log/FrmLog.h"
 #include "station/StationFakes.h"
+#include "station/core/EventLog.h"
+#include "station/core/StationText.h"
 
 namespace qz::test {
 namespace {
@@ -46,6 +48,30 @@ TEST_F(LogViewerTest, DaysAreListedByDateThenNumberAndEmptyLogsAreLeftOut)
             "   12/05/2010          02",
         }));
     EXPECT_EQ(view.current, -1);
+}
+
+// A day's log too long to show whole (an alarm that chattered all day) is listed by the date of
+// its head and shown up to its last whole line within the limit, with a note saying so.
+TEST_F(LogViewerTest, ALogTooLongToShowWholeIsShownInPartWithANote)
+{
+    const std::string line = "[10/05/2010 08:00:00] Alarme dispositivo \"M1\" \"E1\"\r\n";
+    std::string content;
+    content.reserve(static_cast<std::size_t>(kEventLogShownMax) + 2 * line.size());
+    while (content.size() <= kEventLogShownMax)
+        content += line;
+    writeLog(3, content);
+    gStationConfig.logIndex = 1;
+    FrmLog log(view, {});
+    log.Form_Load();
+    ASSERT_EQ(view.rows, std::vector<std::string> { "   10/05/2010          03" });
+
+    log.ListLog_Click(0);
+    const std::string note = "\r\n" + stationText(625, { { "|1", "64" } });
+    ASSERT_GT(view.text.size(), note.size());
+    const std::size_t shown = view.text.size() - note.size();
+    EXPECT_EQ(view.text.substr(shown), note);
+    EXPECT_EQ(shown, kEventLogShownMax / line.size() * line.size());
+    EXPECT_EQ(view.text.compare(0, shown, content, 0, shown), 0);
 }
 
 TEST_F(LogViewerTest, ChoosingADayShowsItsLogLogsTheConsultationAndKeepsTheRow)
