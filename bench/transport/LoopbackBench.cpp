@@ -64,11 +64,12 @@ bool waitFor(QZ_HWND w, uint32_t message, uintptr_t code)
     return false;
 }
 
-// sendBuffer: what the server asks of its client's socket.
-void loopback(benchmark::State& state, uint32_t sendBuffer)
+// sendBufferLimit: the system limit the server's sockets stand in for (0: this system's own).
+void loopback(benchmark::State& state, uint32_t sendBufferLimit)
 {
     PreparedJpeg codec;
-    qz::NetTransport server({ .tickMs = 0, .codec = &codec, .lowPriority = false, .sendBuffer = sendBuffer });
+    qz::NetTransport server(
+        { .tickMs = 0, .codec = &codec, .lowPriority = false, .sendBufferLimit = sendBufferLimit });
     qz::NetTransport client({ .tickMs = 0, .lowPriority = false });
     const QZ_HWND serverWindow = qzCreateQueueWindow();
     const QZ_HWND clientWindow = qzCreateQueueWindow();
@@ -108,7 +109,7 @@ void loopback(benchmark::State& state, uint32_t sendBuffer)
 
 void TransportLoopback(benchmark::State& state)
 {
-    loopback(state, qz::NetTransport::kPictureWireMax);
+    loopback(state, 0);
 }
 BENCHMARK(TransportLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -382,14 +382,19 @@ void NetTransport::acceptClient()
     c.id = id;
     c.socket = std::move(s);
     c.rx->reset();
-    // One largest picture by default, so that a client's socket takes the common picture whole
-    // in one call. A size asked for turns the system's own sizing off, and a stock system holds it
-    // to net.core.wmem_max (the socket gets about 416 KB): then a large picture goes out partly and
-    // its rest waits beside the socket until the peer acknowledges more. Nothing else relies on the
-    // figure: pictures are paced by the bytes the peer has not acknowledged, whatever the buffer,
-    // and a client is given up by what its peer acknowledged. At 416 KB a client 100 ms away still
-    // takes 4 MB a second.
-    net::enlargeSendBuffer(c.socket.fd(), static_cast<int>(options_.sendBuffer));
+    // One largest picture, so that a client's socket takes the common picture whole in one call.
+    // It is asked only where the system's own sizing gives less (over loopback that gives
+    // megabytes at once). Asking turns that sizing off, and a stock system holds the figure to
+    // net.core.wmem_max: the socket gets about 416 KB, and a larger picture goes out partly, its
+    // rest waiting beside the socket until the peer acknowledges more. Nothing else relies on the
+    // figure: pictures are paced by the bytes the peer has not acknowledged, and a client is given
+    // up by what its peer acknowledged, whatever the buffer. 416 KB still carry 4 MB a second to a
+    // client 100 ms away.
+    if (options_.sendBufferLimit != 0)
+        net::setSendBuffer(
+            c.socket.fd(), static_cast<int>(std::min(kPictureWireMax, options_.sendBufferLimit)));
+    else
+        net::enlargeSendBuffer(c.socket.fd(), static_cast<int>(kPictureWireMax));
     c.waiting.clear();
     c.waitingAt = 0;
     c.written = 0;
@@ -397,6 +402,7 @@ void NetTransport::acceptClient()
     c.progressAt = options_.clock->nowMs();
     c.watchingWrite = false;
     c.keepAliveAnswer = false;
+    c.answerEnd = 0;
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -687,10 +693,12 @@ void NetTransport::answerKeepAlives()
         Connection& c = connections_[i];
         if (c.id == 0 || !c.keepAliveAnswer) continue;
         c.keepAliveAnswer = false;
+        if (c.answerEnd > c.written) continue; // a client that does not read gets no pile of them
         if (size == 0) size = buildFrame(frame, { CmdKeepAlive, 2, kNetworkParams.ringFirst }, value, true);
         const iovec part { frame, size };
-        if (serveClient(i, { &part, 1 }, false, size) && txEvents_)
-            PostTransportEvent(txEventOf(CmdKeepAlive), 2);
+        const bool ok = serveClient(i, { &part, 1 }, false, size);
+        c.answerEnd = c.written + waitingBytes(c);
+        if (ok && txEvents_) PostTransportEvent(txEventOf(CmdKeepAlive), 2);
     }
 }
 

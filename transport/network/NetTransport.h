@@ -36,9 +36,9 @@ public:
         int connectTimeoutMs = 21000;
         bool lowPriority = true;
         uint32_t listenAddress = INADDR_ANY; // server mode; IPv4 in host order
-        // Server mode: the send buffer asked of each accepted socket. The system holds it to its
-        // own limit (net.core.wmem_max); tests ask for a stock system's to see what it does there.
-        uint32_t sendBuffer = kPictureWireMax;
+        // Tests: stands in for a system whose net.core.wmem_max is this (0: this system's own),
+        // for the send buffer each accepted socket is asked for.
+        uint32_t sendBufferLimit = 0;
     };
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
@@ -91,8 +91,10 @@ private:
         // into the socket meanwhile is no sign of the peer.
         uint64_t progressAt = 0;
         bool watchingWrite = false; // the worker waits for room in the socket
-        // A keep-alive came: one answer goes out at the next tick, however many came meanwhile.
+        // A keep-alive came: one answer goes out at the next tick, however many came meanwhile,
+        // unless the last one still waits beside the socket (it ends at answerEnd of the stream).
         bool keepAliveAnswer = false;
+        uint64_t answerEnd = 0;
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;

@@ -50,6 +50,10 @@ Bytes bitmapFor(size_t bytes)
     return b;
 }
 
+// net.core.wmem_max of a stock system: a socket that asks for more gets about 416 KB, less than a
+// large picture.
+constexpr uint32_t kStockSendBufferLimit = 212'992;
+
 // One transport with its caller's window; ticks are driven by the test.
 struct Side {
     explicit Side(NetTransport::Options o = {})
@@ -436,7 +440,7 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
         Reader firstReader(first, 0), secondReader(second, 0), senderReader(sender, 0);
         Bytes keepAlives;
         for (int k = 0; k < perRound; ++k)
-            test::append(keepAlives, test::frame(CmdKeepAlive, 2, 70, test::valued(0)));
+            test::append(keepAlives, test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
         const Bytes text = bytesOf("para todos");
         const size_t chatWire = kHeaderEnd + text.size() + 4;
         const size_t pictureWire = codec.jpeg.size() + kNetworkParams.frameOverhead();
@@ -469,6 +473,42 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
         EXPECT_TRUE(answers.pictures.empty());
         EXPECT_FALSE(server.events.seen(7000));
     }
+}
+
+// A client that reads nothing while it sends keep-alives gets no pile of answers: while one still
+// waits beside its socket (behind a large picture, with the send buffer of a stock system), the
+// keep-alives that come are answered by it. Once the client reads, it finds the picture and one
+// answer.
+TEST(NetTransport, KeepAliveAnswersDoNotPileUpForAClientThatDoesNotRead)
+{
+    FakeCodec codec;
+    codec.jpeg = test::imagePayload(1'200'000);
+    ManualClock clock; // stands still: the client is not given up
+    Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = kStockSendBufferLimit });
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    ASSERT_TRUE(server.events.waitFor(7026));
+    peer.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+    ASSERT_EQ(server.sendPicture(1, bitmapFor(codec.jpeg.size())), 1);
+    server.tick();
+    ASSERT_TRUE(server.events.waitFor(7058));
+    for (int round = 0; round < 10; ++round) {
+        peer.write(test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
+        ASSERT_TRUE(server.events.waitFor(7051));
+        server.tick();
+    }
+    // A message after all that comes last.
+    const Bytes last = bytesOf("por fim");
+    ASSERT_EQ(server.sendRing(CmdChat, last), 1);
+    server.tick();
+    Reader reader(peer, 0);
+    ASSERT_TRUE(reader.waitForEnd(test::frame(
+        CmdChat, static_cast<uint32_t>(last.size()), static_cast<uint8_t>(kNetworkParams.ringFirst), last)));
+    const Received got = picturesIn(reader.stop());
+    EXPECT_EQ(got.pictures, std::vector<Bytes> { codec.jpeg });
+    EXPECT_EQ(got.keepAlives, 1u);
+    EXPECT_EQ(got.chats, 1u);
 }
 
 class FixedResolver : public net::Resolver {
@@ -747,10 +787,6 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_TRUE(peer.endsAfterReading());
 }
 
-// What a stock system lets a socket ask for (net.core.wmem_max): it gets about 416 KB, less than
-// a large picture.
-constexpr uint32_t kStockSendBuffer = 212'992;
-
 // Clients that stop reading are closed once their peer acknowledged nothing for 3,000 ms (on the
 // transport's clock), all of them within the one 3,000 ms however many are stuck at once: 7000
 // with 10035, then 7019 with each one's socket. Messages for every client that go on meanwhile (5
@@ -762,20 +798,21 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
     const struct {
         size_t stuckCount;
         uint64_t ringEveryMs; // 0: pictures only
-        uint32_t sendBuffer;
+        uint32_t sendBufferLimit; // 0: this system's
     } rows[] = {
-        { 1, 0, NetTransport::kPictureWireMax },
-        { 3, 0, NetTransport::kPictureWireMax },
-        { 3, 200, NetTransport::kPictureWireMax },
-        { 1, 0, kStockSendBuffer },
-        { 3, 200, kStockSendBuffer },
+        { 1, 0, 0 },
+        { 3, 0, 0 },
+        { 3, 200, 0 },
+        { 1, 0, kStockSendBufferLimit },
+        { 3, 200, kStockSendBufferLimit },
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.stuckCount << " stuck, a ring message every "
-                                        << row.ringEveryMs << " ms, send buffer " << row.sendBuffer);
+        SCOPED_TRACE(testing::Message()
+            << row.stuckCount << " stuck, a ring message every " << row.ringEveryMs
+            << " ms, send buffer limit " << row.sendBufferLimit);
         FakeCodec codec;
         ManualClock clock;
-        Side server({ .clock = &clock, .codec = &codec, .sendBuffer = row.sendBuffer });
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
         std::vector<RawPeer> stuck;
         std::set<intptr_t> stuckSockets;
@@ -896,11 +933,11 @@ TEST(NetTransport, ServerRefusesPicturesFromAClient)
 // client goes out at once meanwhile. Also with the send buffer of a stock system.
 TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
-    for (const uint32_t sendBuffer : { NetTransport::kPictureWireMax, kStockSendBuffer }) {
-        SCOPED_TRACE(testing::Message() << "send buffer " << sendBuffer);
+    for (const uint32_t limit : { 0u, kStockSendBufferLimit }) {
+        SCOPED_TRACE(testing::Message() << "system send buffer limit " << limit);
         FakeCodec codec;
         ManualClock clock;
-        Side server({ .clock = &clock, .codec = &codec, .sendBuffer = sendBuffer });
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = limit });
         ASSERT_TRUE(server.startServer());
         RawPeer slow = RawPeer::connectTo(server.net.listeningPort(), 4096);
         ASSERT_TRUE(server.events.waitFor(7026));
@@ -962,21 +999,21 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
     const struct {
         size_t bytesPerSecond;
         size_t picture;
-        uint32_t sendBuffer = NetTransport::kPictureWireMax;
+        uint32_t sendBufferLimit = 0; // this system's
     } rows[] = {
         { 10'000, 60'000 },
         { 40'000, 60'000 },
         { 160'000, 60'000 },
         { 20'000, 100'000 },
-        { 40'000, 60'000, kStockSendBuffer },
+        { 40'000, 60'000, kStockSendBufferLimit },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture
-                                        << ", send buffer " << row.sendBuffer);
+                                        << ", send buffer limit " << row.sendBufferLimit);
         FakeCodec codec;
         codec.jpeg = test::imagePayload(row.picture - 60);
         ManualClock clock;
-        Side server({ .clock = &clock, .codec = &codec, .sendBuffer = row.sendBuffer });
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
         RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
         ASSERT_TRUE(server.events.waitFor(7026));
