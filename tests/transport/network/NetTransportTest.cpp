@@ -847,6 +847,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
         server.tick();
         ASSERT_TRUE(reader.waitForEnd(test::frame(CmdChat, static_cast<uint32_t>(last.size()),
             static_cast<uint8_t>(kNetworkParams.ringFirst), last)));
+        healthy.acknowledgeNow();
         size_t healthyBytes = reader.size();
         size_t messages = 1;
         server.tick(2);
@@ -875,6 +876,9 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
                 EXPECT_GE(elapsed, NetTransport::kSendGiveUpMs);
                 closed.insert(e.detail);
             }
+            // The healthy client reads and acknowledges each message before the clock moves on.
+            ASSERT_TRUE(reader.waitFor(healthyBytes));
+            healthy.acknowledgeNow();
         }
         EXPECT_EQ(closed, stuckSockets);
         for (const RawPeer& p : stuck)
