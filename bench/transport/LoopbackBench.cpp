@@ -1,8 +1,9 @@
 // Images per second from a server-mode transport to a client-mode transport over loopback (one
 // camera, 30 KB JPEGs, each placed, sent on a tick, received, announced and fetched), and the same
 // bytes through a plain socket pair for comparison. The ratio of the two throughputs is printed
-// from the fastest and from the median repetition (goal: at least 0.5); repetitions take turns
-// (--benchmark_repetitions=5 on a busy machine).
+// from the fastest and from the median repetition (goal: at least 0.5), also with the send buffer
+// that a stock system allows; repetitions take turns (--benchmark_repetitions=5 on a busy
+// machine).
 #include "bench/support/FastestTimeReporter.h"
 #include "platform/messaging/qzmsg.h"
 #include "transport/network/NetTransport.h"
@@ -63,10 +64,12 @@ bool waitFor(QZ_HWND w, uint32_t message, uintptr_t code)
     return false;
 }
 
-void TransportLoopback(benchmark::State& state)
+// sendBufferLimit: the system limit the server's sockets stand in for (0: this system's own).
+void loopback(benchmark::State& state, uint32_t sendBufferLimit)
 {
     PreparedJpeg codec;
-    qz::NetTransport server({ .tickMs = 0, .codec = &codec, .lowPriority = false });
+    qz::NetTransport server(
+        { .tickMs = 0, .codec = &codec, .lowPriority = false, .sendBufferLimit = sendBufferLimit });
     qz::NetTransport client({ .tickMs = 0, .lowPriority = false });
     const QZ_HWND serverWindow = qzCreateQueueWindow();
     const QZ_HWND clientWindow = qzCreateQueueWindow();
@@ -103,7 +106,19 @@ void TransportLoopback(benchmark::State& state)
     qzDestroyWindow(serverWindow);
     qzDestroyWindow(clientWindow);
 }
+
+void TransportLoopback(benchmark::State& state)
+{
+    loopback(state, 0);
+}
 BENCHMARK(TransportLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same with the send buffer a stock system allows (net.core.wmem_max: about 416 KB).
+void TransportLoopbackStockSendBuffer(benchmark::State& state)
+{
+    loopback(state, 212'992);
+}
+BENCHMARK(TransportLoopbackStockSendBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same bytes a picture takes on the line through a plain socket pair: written by one thread,
 // read whole by another, which answers with one byte as the transport answers with its event.
@@ -237,6 +252,13 @@ int main(int argc, char** argv)
     if (transport != reporter.seconds.end() && plain != reporter.seconds.end() && transport->second > 0)
         std::printf("transports / plain socket pair throughput = %.2f fastest, %.2f median (goal at least 0.50)\n",
             plain->second / transport->second, reporter.median("PlainSocketPair") / reporter.median("TransportLoopback"));
+    const auto stock = reporter.seconds.find("TransportLoopbackStockSendBuffer");
+    if (stock != reporter.seconds.end() && plain != reporter.seconds.end() && stock->second > 0)
+        std::printf(
+            "transports with a stock send buffer / plain socket pair throughput = %.2f fastest, %.2f median "
+            "(goal at least 0.50)\n",
+            plain->second / stock->second,
+            reporter.median("PlainSocketPair") / reporter.median("TransportLoopbackStockSendBuffer"));
     const auto floor = reporter.seconds.find("PlainThreeThreads");
     if (floor != reporter.seconds.end() && plain != reporter.seconds.end() && floor->second > 0)
         std::printf("plain calls through three threads / plain socket pair throughput = %.2f fastest, %.2f median "

@@ -305,6 +305,11 @@ void enlargeSendBuffer(int fd, int bytes)
     socklen_t len = sizeof now;
     // The system reports twice what was asked for (its own bookkeeping): never shrink it.
     if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &now, &len) == 0 && now / 2 >= bytes) return;
+    setSendBuffer(fd, bytes);
+}
+
+void setSendBuffer(int fd, int bytes)
+{
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 

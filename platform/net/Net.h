@@ -83,5 +83,7 @@ long receiveSome(int fd, void* data, size_t size, int* err);
 long unsentBytes(int fd);
 // Asks for a send buffer of at least this many bytes; the system may hold it to its own limit.
 void enlargeSendBuffer(int fd, int bytes);
+// Asks for this send buffer also where the system's own sizing gave more (which it turns off).
+void setSendBuffer(int fd, int bytes);
 
 } // namespace qz::net

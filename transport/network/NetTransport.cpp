@@ -26,14 +26,10 @@ constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 constexpr int kLookUpWaitSliceMs = 10;
 constexpr size_t kPartsPerCall = 1024; // IOV_MAX
-// The largest picture on the line: a client's socket is asked to hold one whole.
-constexpr uint32_t kPictureWireMax = kNetworkParams.cameraSlotSize
-    + (kNetworkParams.cameraSlotSize + kNetworkParams.chunkLimit - 1) / kNetworkParams.chunkLimit
-        * kNetworkParams.frameOverhead();
-// What may wait for one client beyond its socket: a picture and the messages of a few seconds.
 // Reads of one socket in one turn of the worker.
 constexpr int kReadsPerTurn = 4;
-constexpr size_t kWaitingLimit = 2 * size_t { kPictureWireMax };
+// What may wait for one client beyond its socket: a picture and the messages of a few seconds.
+constexpr size_t kWaitingLimit = 2 * size_t { NetTransport::kPictureWireMax };
 
 // Sends from parts[first] on as much as the socket takes now, moving first and the parts on.
 // The bytes taken, or -1 with err set for a failure other than would-block.
@@ -386,13 +382,27 @@ void NetTransport::acceptClient()
     c.id = id;
     c.socket = std::move(s);
     c.rx->reset();
-    net::enlargeSendBuffer(c.socket.fd(), static_cast<int>(kPictureWireMax));
+    // One largest picture, so that a client's socket takes the common picture whole in one call.
+    // It is asked only where the system's own sizing gives less (over loopback that gives
+    // megabytes at once). Asking turns that sizing off, and a stock system holds the figure to
+    // net.core.wmem_max: the socket gets about 416 KB, and a larger picture goes out partly, its
+    // rest waiting beside the socket until the peer acknowledges more. Nothing else relies on the
+    // figure: pictures are paced by the bytes the peer has not acknowledged, and a client is given
+    // up by what its peer acknowledged, whatever the buffer. 416 KB still carry 4 MB a second to a
+    // client 100 ms away.
+    if (options_.sendBufferLimit != 0)
+        net::setSendBuffer(
+            c.socket.fd(), static_cast<int>(std::min(kPictureWireMax, options_.sendBufferLimit)));
+    else
+        net::enlargeSendBuffer(c.socket.fd(), static_cast<int>(kPictureWireMax));
     c.waiting.clear();
     c.waitingAt = 0;
     c.written = 0;
     c.delivered = 0;
     c.progressAt = options_.clock->nowMs();
     c.watchingWrite = false;
+    c.keepAliveAnswer = false;
+    c.answerEnd = 0;
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -464,6 +474,7 @@ void NetTransport::closeConnection(int index)
     c.rx->reset();
     c.waiting.clear();
     c.waitingAt = 0;
+    c.keepAliveAnswer = false;
     clients_.UpdateClientTable(ClientTable::Remove, id);
     if (server_) {
         if (clientCount_ > 0 && --clientCount_ == 0) connected_.store(false);
@@ -481,6 +492,7 @@ void NetTransport::closeAll()
         c.id = 0;
         c.waiting.clear();
         c.waitingAt = 0;
+        c.keepAliveAnswer = false;
     }
     if (listener_.valid()) {
         if (loop_) loop_->unwatchFd(listener_.fd());
@@ -503,9 +515,12 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
             clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
         break;
     case CmdKeepAlive:
-        if (server_)
-            slots_.place(
-                { .command = CmdKeepAlive, .slot = 0, .heightOrValue = 0, .socket = socket }, nullptr);
+        // Answered beside the ring, not through it: a client that sends them fast must neither
+        // fill the ring that the server program's own messages need nor take the pictures' turns.
+        if (server_) {
+            const int index = connectionById(socket);
+            if (index >= 0) connections_[index].keepAliveAnswer = true;
+        }
         break;
     default:
         break;
@@ -516,6 +531,7 @@ void NetTransport::onTick()
 {
     if (!senderBusy_) SendNextSlot();
     if (server_) {
+        answerKeepAlives();
         for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
             if (connections_[i].id != 0) checkProgress(i);
     }
@@ -607,7 +623,7 @@ void NetTransport::SendNextSlot()
         if (server_) {
             // Each client at its own pace: none waits for another.
             const int index = connectionById(targets[k]);
-            if (index >= 0) lastOk = serveClient(index, picture, wireSize);
+            if (index >= 0) lastOk = serveClient(index, frameParts_, picture, wireSize);
             continue;
         }
         parts_ = frameParts_; // writeParts uses up its copy
@@ -668,7 +684,33 @@ bool NetTransport::writeParts(uint32_t id)
     return true;
 }
 
-bool NetTransport::serveClient(int index, bool picture, size_t wireSize)
+void NetTransport::answerKeepAlives()
+{
+    uint8_t frame[kHeaderEnd + 2 + 4];
+    const uint8_t value[2] = { 0, 0 };
+    size_t size = 0;
+    for (int i = 0; i < static_cast<int>(kMaxClients); ++i) {
+        Connection& c = connections_[i];
+        if (c.id == 0 || !c.keepAliveAnswer) continue;
+        c.keepAliveAnswer = false;
+        if (c.answerEnd > c.written) continue; // a client that does not read gets no pile of them
+        if (size == 0) size = buildFrame(frame, { CmdKeepAlive, 2, kNetworkParams.ringFirst }, value, true);
+        const iovec part { frame, size };
+        const bool ok = serveClient(i, { &part, 1 }, false, size);
+        c.answerEnd = c.written + waitingBytes(c);
+        if (ok && txEvents_) PostTransportEvent(txEventOf(CmdKeepAlive), 2);
+    }
+}
+
+void NetTransport::wrote(Connection& c, size_t n)
+{
+    // A peer that had all it was sent starts its give-up time now; otherwise only what it
+    // acknowledges counts (checkProgress).
+    if (c.delivered == c.written && waitingBytes(c) == 0) c.progressAt = options_.clock->nowMs();
+    c.written += n;
+}
+
+bool NetTransport::serveClient(int index, std::span<const iovec> frames, bool picture, size_t wireSize)
 {
     Connection& c = connections_[index];
     const int fd = c.socket.fd();
@@ -681,7 +723,7 @@ bool NetTransport::serveClient(int index, bool picture, size_t wireSize)
             return true;
         }
     }
-    parts_ = frameParts_;
+    parts_.assign(frames.begin(), frames.end());
     size_t first = 0;
     if (waitingBytes(c) == 0) {
         int err = 0;
@@ -690,10 +732,7 @@ bool NetTransport::serveClient(int index, bool picture, size_t wireSize)
             PostTransportEvent(7000, err);
             return false;
         }
-        if (n > 0) {
-            c.written += static_cast<uint64_t>(n);
-            c.progressAt = options_.clock->nowMs();
-        }
+        if (n > 0) wrote(c, static_cast<size_t>(n));
         if (first == parts_.size()) return true;
         refusedSends_.fetch_add(1);
     }
@@ -730,8 +769,7 @@ bool NetTransport::flushWaiting(int index)
         }
         if (n <= 0) break;
         c.waitingAt += static_cast<size_t>(n);
-        c.written += static_cast<uint64_t>(n);
-        c.progressAt = options_.clock->nowMs();
+        c.written += static_cast<uint64_t>(n); // bytes waited already: the give-up time runs on
     }
     const bool more = waitingBytes(c) > 0;
     if (!more) {
@@ -753,9 +791,10 @@ void NetTransport::checkProgress(int index)
         c.progressAt = now; // the peer took all there was: nothing to ask the socket
         return;
     }
-    // Progress is bytes taken (by the socket, or by the peer from it), not the socket reported
-    // writable: that comes only once a third of its buffer is free again, which a slow reader of
-    // a large buffer reaches after minutes.
+    // Progress is bytes the peer acknowledged. Not bytes the socket took: a socket of megabytes
+    // takes minutes of messages for a peer that reads nothing. Nor the socket reported writable:
+    // that comes only once a third of its buffer is free again, which a slow reader of a large
+    // buffer reaches after minutes.
     const long unsent = net::unsentBytes(c.socket.fd());
     const uint64_t inSocket = unsent > 0 ? static_cast<uint64_t>(unsent) : 0;
     const uint64_t delivered = c.written - std::min(c.written, inSocket);

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace qz {
 
 class NetTransport : private EventSink, private FrameObserver {
 public:
+    // The largest picture on the line, frames and all.
+    static constexpr uint32_t kPictureWireMax = kNetworkParams.cameraSlotSize
+        + (kNetworkParams.cameraSlotSize + kNetworkParams.chunkLimit - 1) / kNetworkParams.chunkLimit
+            * kNetworkParams.frameOverhead();
     struct Options {
         const Clock* clock = &steadyClock();
         uint32_t tickMs = 40; // 0: no timer; ticks come only through runTicks()
@@ -31,6 +36,9 @@ public:
         int connectTimeoutMs = 21000;
         bool lowPriority = true;
         uint32_t listenAddress = INADDR_ANY; // server mode; IPv4 in host order
+        // Tests: stands in for a system whose net.core.wmem_max is this (0: this system's own),
+        // for the send buffer each accepted socket is asked for.
+        uint32_t sendBufferLimit = 0;
     };
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
@@ -79,8 +87,14 @@ private:
         size_t waitingAt = 0;
         uint64_t written = 0; // bytes the socket took
         uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
-        uint64_t progressAt = 0; // when the socket or the peer last took bytes
+        // When the peer last acknowledged bytes, or had all it was sent: what the server writes
+        // into the socket meanwhile is no sign of the peer.
+        uint64_t progressAt = 0;
         bool watchingWrite = false; // the worker waits for room in the socket
+        // A keep-alive came: one answer goes out at the next tick, however many came meanwhile,
+        // unless the last one still waits beside the socket (it ends at answerEnd of the stream).
+        bool keepAliveAnswer = false;
+        uint64_t answerEnd = 0;
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
@@ -98,12 +112,19 @@ private:
     void SendNextSlot();
     // Client: sends parts_ to the connection in as few calls as the peer takes.
     bool writeParts(uint32_t id);
-    // Server: hands a message to one client without waiting for it. A picture that the client
-    // cannot take whole now is passed over; every other message is kept whole and in order.
-    bool serveClient(int index, bool picture, size_t wireSize);
+    // Server: hands a message (its frames, wireSize bytes in all) to one client without waiting
+    // for it. A picture that the client cannot take whole now is passed over; every other message
+    // is kept whole and in order.
+    bool serveClient(int index, std::span<const iovec> frames, bool picture, size_t wireSize);
+    // Server: answers the keep-alives that came since the last tick, one for each client, beside
+    // the slot the tick sends.
+    void answerKeepAlives();
+    // Server: the bytes were handed to the client's socket.
+    void wrote(Connection& c, size_t n);
     // Server: sends what waits for the client, as far as its socket takes it.
     bool flushWaiting(int index);
-    // Server: a client that took nothing for kSendGiveUpMs while bytes waited for it is closed.
+    // Server: a client whose peer acknowledged nothing for kSendGiveUpMs while bytes waited for it
+    // (in its socket or beside it) is closed.
     void checkProgress(int index);
     size_t waitingBytes(const Connection& c) const { return c.waiting.size() - c.waitingAt; }
     void acceptClient();

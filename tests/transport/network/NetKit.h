@@ -7,6 +7,7 @@
 #include "transport/FrameKit.h"
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -187,6 +188,13 @@ public:
             const ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
             if (got <= 0) return true; // the end, or the connection reset
         }
+    }
+    // Sends now the acknowledgement of what was read, which the system may hold back for 40 ms
+    // or more: a test whose clock runs faster than that needs it at once.
+    void acknowledgeNow() const
+    {
+        const int on = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
     // Nothing waits to be read.
     bool quiet() const

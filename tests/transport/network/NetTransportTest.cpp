@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <set>
 
 namespace qz {
@@ -47,6 +49,10 @@ Bytes bitmapFor(size_t bytes)
     b[14] = 24;
     return b;
 }
+
+// net.core.wmem_max of a stock system: a socket that asks for more gets about 416 KB, less than a
+// large picture.
+constexpr uint32_t kStockSendBufferLimit = 212'992;
 
 // One transport with its caller's window; ticks are driven by the test.
 struct Side {
@@ -132,9 +138,11 @@ void sendUntilARefusal(Side& server, uint16_t cameras, size_t pictureBytes)
 }
 
 // A client's bytes read back as its transport would: the pictures that arrived whole, in order,
-// and what the receiver had to refuse or skip.
+// the other messages, and what the receiver had to refuse or skip.
 struct Received {
     std::vector<Bytes> pictures;
+    size_t chats = 0;
+    size_t keepAlives = 0;
     uint64_t refused = 0;
     uint64_t badChecksums = 0;
     uint64_t skippedBytes = 0;
@@ -165,6 +173,8 @@ Received picturesIn(const Bytes& wire)
             r.pictures.push_back(std::move(out));
         }
     }
+    r.chats = sink.with(7067).size();
+    r.keepAlives = sink.with(7051).size();
     r.refused = rx.stats().refused.load();
     r.badChecksums = rx.stats().badChecksums.load();
     r.skippedBytes = rx.stats().skippedBytes.load();
@@ -181,21 +191,19 @@ public:
     ~Reader() { stop(); }
     size_t size() const { return got_.load(); }
     bool closed() const { return closed_.load(); }
-    // Waits until nothing more came for quietMs (at most maxMs in all).
-    void waitQuiet(int quietMs = 300, int maxMs = 10000) const
+    // Waits until n bytes came; false when the connection closed before, or nothing came for a
+    // time no machine however busy takes.
+    bool waitFor(size_t n) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        size_t seen = size();
-        auto since = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < end && !closed()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (size() != seen) {
-                seen = size();
-                since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(quietMs)) {
-                return;
-            }
-        }
+        return waitUntil([n](const Bytes& wire) { return wire.size() >= n; });
+    }
+    // Waits until the bytes read so far end with these.
+    bool waitForEnd(const Bytes& last) const
+    {
+        return waitUntil([&last](const Bytes& wire) {
+            return wire.size() >= last.size()
+                && std::equal(last.begin(), last.end(), wire.end() - last.size());
+        });
     }
     Bytes stop()
     {
@@ -205,10 +213,23 @@ public:
     }
 
 private:
+    template <class Done> bool waitUntil(Done done) const
+    {
+        std::unique_lock lock(m_);
+        for (;;) {
+            if (done(wire_)) return true;
+            const size_t seen = wire_.size();
+            if (closed_.load() || stop_.load()) return false;
+            if (!grew_.wait_for(
+                    lock, std::chrono::seconds(30), [&] { return wire_.size() != seen || closed_.load(); }))
+                return false;
+        }
+    }
     void run(int fd, size_t rate)
     {
         const auto start = std::chrono::steady_clock::now();
         uint8_t buf[65536];
+        size_t read = 0; // this thread's count: wire_ changes only here
         while (!stop_.load()) {
             size_t want = sizeof buf;
             if (rate > 0) {
@@ -216,24 +237,32 @@ private:
                     std::chrono::steady_clock::now() - start)
                                     .count();
                 const size_t allowed = rate * static_cast<size_t>(ms) / 1000;
-                if (allowed <= wire_.size()) {
+                if (allowed <= read) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     continue;
                 }
-                want = std::min<size_t>({ want, allowed - wire_.size(), 4096 });
+                want = std::min<size_t>({ want, allowed - read, 4096 });
             }
             pollfd p { fd, POLLIN, 0 };
             if (::poll(&p, 1, 20) <= 0) continue;
             const ssize_t n = ::recv(fd, buf, want, 0);
-            if (n <= 0) {
-                closed_.store(true);
-                return;
+            {
+                std::lock_guard lock(m_);
+                if (n <= 0) {
+                    closed_.store(true);
+                } else {
+                    wire_.insert(wire_.end(), buf, buf + n);
+                    read = wire_.size();
+                    got_.store(read);
+                }
             }
-            wire_.insert(wire_.end(), buf, buf + n);
-            got_.store(wire_.size());
+            grew_.notify_all();
+            if (n <= 0) return;
         }
     }
 
+    mutable std::mutex m_;
+    mutable std::condition_variable grew_;
     Bytes wire_;
     std::atomic<size_t> got_ { 0 };
     std::atomic<bool> stop_ { false };
@@ -382,6 +411,104 @@ TEST(NetTransport, ServerAnswersKeepAlive)
     const Bytes answer = peer.read(18);
     ASSERT_EQ(answer.size(), 18u);
     EXPECT_EQ(readFrameHeader(answer.data()).command, CmdKeepAlive);
+}
+
+// One client's keep-alives cost the others nothing. However many it sends between two ticks, it
+// gets one answer at the next tick, beside the slot the tick sends; the ring keeps its room for
+// the server program's own messages. Each round the client sends its keep-alives, then the server
+// places a message for every client and a picture, one tick each: the two clients that asked for
+// the camera get every picture and every message, and the one sending keep-alives every message
+// and an answer a round.
+TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
+{
+    for (const int perRound : { 1, 100 }) {
+        SCOPED_TRACE(testing::Message() << perRound << " keep-alives a round");
+        FakeCodec codec;
+        codec.jpeg = test::imagePayload(20'000);
+        const Bytes bmp = bitmapFor(codec.jpeg.size());
+        Side server({ .codec = &codec });
+        ASSERT_TRUE(server.startServer());
+        RawPeer first = RawPeer::connectTo(server.net.listeningPort());
+        RawPeer second = RawPeer::connectTo(server.net.listeningPort());
+        RawPeer sender = RawPeer::connectTo(server.net.listeningPort());
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(server.events.waitFor(7026));
+        for (const RawPeer* p : { &first, &second }) {
+            p->write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+            ASSERT_TRUE(server.events.waitFor(7057));
+        }
+        Reader firstReader(first, 0), secondReader(second, 0), senderReader(sender, 0);
+        Bytes keepAlives;
+        for (int k = 0; k < perRound; ++k)
+            test::append(keepAlives, test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
+        const Bytes text = bytesOf("para todos");
+        const size_t chatWire = kHeaderEnd + text.size() + 4;
+        const size_t pictureWire = codec.jpeg.size() + kNetworkParams.frameOverhead();
+        constexpr size_t kRounds = 10;
+        for (size_t round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            sender.write(keepAlives);
+            for (int k = 0; k < perRound; ++k)
+                ASSERT_TRUE(server.events.waitFor(7051));
+            ASSERT_EQ(server.sendRing(CmdChat, text), 1);
+            server.tick();
+            ASSERT_EQ(server.sendPicture(1, bmp), 1);
+            server.tick();
+            ASSERT_TRUE(server.events.waitFor(7058));
+            // The clients read what they were sent before the next picture comes.
+            for (const Reader* r : { &firstReader, &secondReader })
+                ASSERT_TRUE(r->waitFor(round * (chatWire + pictureWire))) << r->size();
+        }
+        for (Reader* r : { &firstReader, &secondReader }) {
+            const Received got = picturesIn(r->stop());
+            EXPECT_EQ(got.pictures, std::vector<Bytes>(kRounds, codec.jpeg));
+            EXPECT_EQ(got.chats, kRounds);
+            EXPECT_EQ(got.keepAlives, 0u);
+            EXPECT_EQ(got.skippedBytes, 0u);
+        }
+        ASSERT_TRUE(senderReader.waitFor(kRounds * (chatWire + 18)));
+        const Received answers = picturesIn(senderReader.stop());
+        EXPECT_EQ(answers.chats, kRounds);
+        EXPECT_EQ(answers.keepAlives, kRounds);
+        EXPECT_TRUE(answers.pictures.empty());
+        EXPECT_FALSE(server.events.seen(7000));
+    }
+}
+
+// A client that reads nothing while it sends keep-alives gets no pile of answers: while one still
+// waits beside its socket (behind a large picture, with the send buffer of a stock system), the
+// keep-alives that come are answered by it. Once the client reads, it finds the picture and one
+// answer.
+TEST(NetTransport, KeepAliveAnswersDoNotPileUpForAClientThatDoesNotRead)
+{
+    FakeCodec codec;
+    codec.jpeg = test::imagePayload(1'200'000);
+    ManualClock clock; // stands still: the client is not given up
+    Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = kStockSendBufferLimit });
+    ASSERT_TRUE(server.startServer());
+    RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
+    ASSERT_TRUE(server.events.waitFor(7026));
+    peer.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+    ASSERT_EQ(server.sendPicture(1, bitmapFor(codec.jpeg.size())), 1);
+    server.tick();
+    ASSERT_TRUE(server.events.waitFor(7058));
+    for (int round = 0; round < 10; ++round) {
+        peer.write(test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
+        ASSERT_TRUE(server.events.waitFor(7051));
+        server.tick();
+    }
+    // A message after all that comes last.
+    const Bytes last = bytesOf("por fim");
+    ASSERT_EQ(server.sendRing(CmdChat, last), 1);
+    server.tick();
+    Reader reader(peer, 0);
+    ASSERT_TRUE(reader.waitForEnd(test::frame(
+        CmdChat, static_cast<uint32_t>(last.size()), static_cast<uint8_t>(kNetworkParams.ringFirst), last)));
+    const Received got = picturesIn(reader.stop());
+    EXPECT_EQ(got.pictures, std::vector<Bytes> { codec.jpeg });
+    EXPECT_EQ(got.keepAlives, 1u);
+    EXPECT_EQ(got.chats, 1u);
 }
 
 class FixedResolver : public net::Resolver {
@@ -618,7 +745,7 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
         server.tick();
         ASSERT_TRUE(server.events.waitFor(7058)); // the slot takes the next image
     }
-    reader.waitQuiet();
+    ASSERT_TRUE(reader.waitFor(kImages * kOnTheLine));
     const Bytes wire = reader.stop();
     EXPECT_FALSE(server.events.seen(7000));
     const Received got = picturesIn(wire);
@@ -660,33 +787,50 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_TRUE(peer.endsAfterReading());
 }
 
-// Clients that stop reading are closed once they took nothing for 3,000 ms (on the transport's
-// clock), all of them within the one 3,000 ms however many are stuck at once: 7000 with 10035,
-// then 7019 with each one's socket. A healthy client goes on getting whole pictures meanwhile.
+// Clients that stop reading are closed once their peer acknowledged nothing for 3,000 ms (on the
+// transport's clock), all of them within the one 3,000 ms however many are stuck at once: 7000
+// with 10035, then 7019 with each one's socket. Messages for every client that go on meanwhile (5
+// a second) do not keep a stuck one: its socket takes them, its peer does not. A healthy client
+// goes on getting whole pictures and every message meanwhile. Also with the send buffer of a
+// stock system, which a large picture does not fit whole.
 TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
 {
-    for (const size_t stuckCount : { 1u, 3u }) {
-        SCOPED_TRACE(stuckCount);
+    const struct {
+        size_t stuckCount;
+        uint64_t ringEveryMs; // 0: pictures only
+        uint32_t sendBufferLimit; // 0: this system's
+    } rows[] = {
+        { 1, 0, 0 },
+        { 3, 0, 0 },
+        { 3, 200, 0 },
+        { 1, 0, kStockSendBufferLimit },
+        { 3, 200, kStockSendBufferLimit },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+            << row.stuckCount << " stuck, a ring message every " << row.ringEveryMs
+            << " ms, send buffer limit " << row.sendBufferLimit);
         FakeCodec codec;
         ManualClock clock;
-        Side server({ .clock = &clock, .codec = &codec });
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
         std::vector<RawPeer> stuck;
         std::set<intptr_t> stuckSockets;
-        for (size_t k = 0; k < stuckCount; ++k) {
+        for (size_t k = 0; k < row.stuckCount; ++k) {
             stuck.push_back(RawPeer::connectTo(server.net.listeningPort(), 4096));
             const auto id = server.events.waitFor(7026);
             ASSERT_TRUE(id);
             stuckSockets.insert(*id);
         }
         RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
-        ASSERT_TRUE(server.events.waitFor(7026));
+        const auto healthySocket = server.events.waitFor(7026);
+        ASSERT_TRUE(healthySocket);
         constexpr uint8_t kCameras = 8; // more pictures than every buffer on the way holds
         for (uint8_t cam = 1; cam <= kCameras; ++cam) {
             for (const RawPeer& p : stuck)
                 p.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
             healthy.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
-            for (size_t k = 0; k <= stuckCount; ++k)
+            for (size_t k = 0; k <= row.stuckCount; ++k)
                 ASSERT_TRUE(server.events.waitFor(7057));
         }
 
@@ -694,22 +838,47 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
         Reader reader(healthy, 0);
         sendUntilARefusal(server, kCameras, codec.jpeg.size());
         ASSERT_GE(server.net.refusedSends(), 1u);
-        // The healthy client has read all it was sent, and the stuck ones' last bytes settled,
-        // before the clock moves.
-        reader.waitQuiet();
+        // The healthy client has read all it was sent (a message after the pictures ends it), and
+        // the stuck ones' last bytes settled, before the clock moves.
+        while (server.net.ticksRun() < kCameras)
+            std::this_thread::yield();
+        const Bytes last = bytesOf("depois das imagens");
+        ASSERT_EQ(server.sendRing(CmdChat, last, static_cast<uint32_t>(*healthySocket)), 1);
+        server.tick();
+        ASSERT_TRUE(reader.waitForEnd(test::frame(CmdChat, static_cast<uint32_t>(last.size()),
+            static_cast<uint8_t>(kNetworkParams.ringFirst), last)));
+        healthy.acknowledgeNow();
+        size_t healthyBytes = reader.size();
+        size_t messages = 1;
         server.tick(2);
         server.net.settle();
 
-        // However many are stuck, the others wait at most the one give-up time (and a little).
+        // However many are stuck, the others wait at most the one give-up time (and a little),
+        // and none is given up before it.
         std::set<intptr_t> closed;
-        for (const uint64_t step : { NetTransport::kSendGiveUpMs, uint64_t { 500 } }) {
+        const Bytes text = bytesOf("para todos");
+        uint64_t elapsed = 0;
+        for (;;) {
+            const uint64_t step = row.ringEveryMs ? row.ringEveryMs
+                : elapsed == 0                    ? NetTransport::kSendGiveUpMs
+                                                  : 500;
+            if (elapsed + step > NetTransport::kSendGiveUpMs + 500) break;
             clock.advance(step);
-            server.net.runTicks(1);
-            while (closed.size() < stuckCount) {
-                const auto e = server.events.waitForAny({ 7019 }, 2000);
-                if (!e) break;
-                closed.insert(e->detail);
+            elapsed += step;
+            if (row.ringEveryMs) {
+                ASSERT_EQ(server.sendRing(CmdChat, text), 1);
+                healthyBytes += kHeaderEnd + text.size() + 4;
+                ++messages;
             }
+            server.tick(); // sends what the ring holds and looks at every client's progress
+            for (const test::Event& e : server.events.drain()) {
+                if (e.code != 7019) continue;
+                EXPECT_GE(elapsed, NetTransport::kSendGiveUpMs);
+                closed.insert(e.detail);
+            }
+            // The healthy client reads and acknowledges each message before the clock moves on.
+            ASSERT_TRUE(reader.waitFor(healthyBytes));
+            healthy.acknowledgeNow();
         }
         EXPECT_EQ(closed, stuckSockets);
         for (const RawPeer& p : stuck)
@@ -718,14 +887,16 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
             EXPECT_EQ(server.net.clientTable().indexOf(static_cast<uint32_t>(id)), -1);
 
         // A picture placed now reaches the healthy client at once, whole.
-        const size_t before = picturesIn(reader.stop()).pictures.size();
-        EXPECT_GE(before, 1u);
+        ASSERT_TRUE(reader.waitFor(healthyBytes));
+        const Received before = picturesIn(reader.stop());
+        EXPECT_GE(before.pictures.size(), 1u);
+        EXPECT_EQ(before.chats, messages);
         Reader after(healthy, 0);
         codec.jpeg = test::imagePayload(1'000, 3);
         const Bytes bmp = bitmapFor(codec.jpeg.size());
         ASSERT_EQ(server.sendPicture(1, bmp), 1);
         server.tick();
-        after.waitQuiet();
+        ASSERT_TRUE(after.waitFor(codec.jpeg.size() + kNetworkParams.frameOverhead()));
         const Received got = picturesIn(after.stop());
         EXPECT_EQ(got.pictures, std::vector<Bytes> { codec.jpeg });
         EXPECT_EQ(got.skippedBytes, 0u);
@@ -760,60 +931,64 @@ TEST(NetTransport, ServerRefusesPicturesFromAClient)
 
 // A client that reads slowly but steadily (10 KB for each 1,000 ms of the transport's clock, 40 s
 // in all, while eight cameras each place a picture of 60 KB every second: far more than every
-// buffer on the way holds) keeps its connection: its 3,000 ms count from the last bytes it took.
+// buffer on the way holds) keeps its connection: its 3,000 ms count from the last bytes its peer
+// acknowledged.
 // It gets only whole frames and whole pictures, the newest it can take, and a chat for another
-// client goes out at once meanwhile.
+// client goes out at once meanwhile. Also with the send buffer of a stock system.
 TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
-    FakeCodec codec;
-    ManualClock clock;
-    Side server({ .clock = &clock, .codec = &codec });
-    ASSERT_TRUE(server.startServer());
-    RawPeer slow = RawPeer::connectTo(server.net.listeningPort(), 4096);
-    ASSERT_TRUE(server.events.waitFor(7026));
-    RawPeer other = RawPeer::connectTo(server.net.listeningPort());
-    const auto otherSocket = server.events.waitFor(7026);
-    ASSERT_TRUE(otherSocket);
-    constexpr uint8_t kCameras = 8;
-    for (uint8_t cam = 1; cam <= kCameras; ++cam) {
-        slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
-        ASSERT_TRUE(server.events.waitFor(7057));
-    }
+    for (const uint32_t limit : { 0u, kStockSendBufferLimit }) {
+        SCOPED_TRACE(testing::Message() << "system send buffer limit " << limit);
+        FakeCodec codec;
+        ManualClock clock;
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = limit });
+        ASSERT_TRUE(server.startServer());
+        RawPeer slow = RawPeer::connectTo(server.net.listeningPort(), 4096);
+        ASSERT_TRUE(server.events.waitFor(7026));
+        RawPeer other = RawPeer::connectTo(server.net.listeningPort());
+        const auto otherSocket = server.events.waitFor(7026);
+        ASSERT_TRUE(otherSocket);
+        constexpr uint8_t kCameras = 8;
+        for (uint8_t cam = 1; cam <= kCameras; ++cam) {
+            slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
+            ASSERT_TRUE(server.events.waitFor(7057));
+        }
 
-    codec.jpeg = test::imagePayload(60'000 - 60);
-    const Bytes bmp = bitmapFor(codec.jpeg.size());
-    const Bytes text = bytesOf("para o outro");
-    Bytes wire;
-    for (int second = 0; second < 40; ++second) {
-        for (uint8_t cam = 1; cam <= kCameras; ++cam)
-            ASSERT_EQ(server.sendPicture(cam, bmp), 1);
-        server.tick(kCameras);
-        if (second == 5) {
-            ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
+        codec.jpeg = test::imagePayload(60'000 - 60);
+        const Bytes bmp = bitmapFor(codec.jpeg.size());
+        const Bytes text = bytesOf("para o outro");
+        Bytes wire;
+        for (int second = 0; second < 40; ++second) {
+            for (uint8_t cam = 1; cam <= kCameras; ++cam)
+                ASSERT_EQ(server.sendPicture(cam, bmp), 1);
+            server.tick(kCameras);
+            if (second == 5) {
+                ASSERT_EQ(server.sendRing(CmdChat, text, static_cast<uint32_t>(*otherSocket)), 1);
+                server.tick();
+                const Bytes chat = other.read(kHeaderEnd + text.size() + 4, 5000);
+                ASSERT_EQ(chat.size(), kHeaderEnd + text.size() + 4);
+                EXPECT_EQ(Bytes(chat.begin() + kHeaderEnd, chat.begin() + kHeaderEnd + text.size()), text);
+            }
+            for (size_t taken = 0; taken < 10'000;) {
+                const Bytes b = slow.read(std::min<size_t>(2048, 10'000 - taken), 2000);
+                if (b.empty()) break;
+                taken += b.size();
+                test::append(wire, b);
+            }
+            clock.advance(1000);
             server.tick();
-            const Bytes chat = other.read(kHeaderEnd + text.size() + 4, 5000);
-            ASSERT_EQ(chat.size(), kHeaderEnd + text.size() + 4);
-            EXPECT_EQ(Bytes(chat.begin() + kHeaderEnd, chat.begin() + kHeaderEnd + text.size()), text);
         }
-        for (size_t taken = 0; taken < 10'000;) {
-            const Bytes b = slow.read(std::min<size_t>(2048, 10'000 - taken), 2000);
-            if (b.empty()) break;
-            taken += b.size();
-            test::append(wire, b);
-        }
-        clock.advance(1000);
-        server.tick();
+        server.net.settle();
+        EXPECT_FALSE(server.events.seen(7000));
+        EXPECT_FALSE(server.events.seen(7019));
+        const Received got = picturesIn(wire);
+        EXPECT_GE(got.pictures.size(), 3u);
+        for (const Bytes& picture : got.pictures)
+            EXPECT_EQ(picture, codec.jpeg);
+        EXPECT_EQ(got.refused, 0u);
+        EXPECT_EQ(got.badChecksums, 0u);
+        EXPECT_EQ(got.skippedBytes, 0u);
     }
-    server.net.settle();
-    EXPECT_FALSE(server.events.seen(7000));
-    EXPECT_FALSE(server.events.seen(7019));
-    const Received got = picturesIn(wire);
-    EXPECT_GE(got.pictures.size(), 3u);
-    for (const Bytes& picture : got.pictures)
-        EXPECT_EQ(picture, codec.jpeg);
-    EXPECT_EQ(got.refused, 0u);
-    EXPECT_EQ(got.badChecksums, 0u);
-    EXPECT_EQ(got.skippedBytes, 0u);
 }
 
 // A healthy client gets every picture while a slow one reads at its own pace beside it: the slow
@@ -828,18 +1003,21 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
     const struct {
         size_t bytesPerSecond;
         size_t picture;
+        uint32_t sendBufferLimit = 0; // this system's
     } rows[] = {
         { 10'000, 60'000 },
         { 40'000, 60'000 },
         { 160'000, 60'000 },
         { 20'000, 100'000 },
+        { 40'000, 60'000, kStockSendBufferLimit },
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture);
+        SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture
+                                        << ", send buffer limit " << row.sendBufferLimit);
         FakeCodec codec;
         codec.jpeg = test::imagePayload(row.picture - 60);
         ManualClock clock;
-        Side server({ .clock = &clock, .codec = &codec });
+        Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
         RawPeer healthy = RawPeer::connectTo(server.net.listeningPort());
         ASSERT_TRUE(server.events.waitFor(7026));
