@@ -4,6 +4,7 @@
 // pictures beside each flood against those alone (goal at least 0.7) and the server's own
 // messages that its ring refused (goal 0).
 #include "platform/messaging/qzmsg.h"
+#include "bench/transport/ServerBenchParts.h"
 #include "transport/network/NetTransport.h"
 
 #include <benchmark/benchmark.h>
@@ -28,43 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kJpegBytes = 30 * 1024;
 constexpr auto kWarmUp = std::chrono::milliseconds(500);
 constexpr auto kMeasured = std::chrono::seconds(4);
 
-class PreparedJpeg : public qz::ImageCodec {
-public:
-    int resizeBitmap(uint8_t*, uint32_t*, int32_t, int32_t) override { return 0; }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t) override
-    {
-        std::memcpy(bmp, jpeg.data(), jpeg.size());
-        *size = static_cast<uint32_t>(jpeg.size());
-        return 0;
-    }
-    std::vector<uint8_t> jpeg = std::vector<uint8_t>(kJpegBytes, 0x5A);
-};
-
-std::vector<uint8_t> bitmap()
-{
-    const int w = 128, h = 96; // room for the JPEG in place
-    std::vector<uint8_t> b(40 + w * h * 3, 0);
-    b[0] = 40;
-    b[4] = w;
-    b[8] = h;
-    b[12] = 1;
-    b[14] = 24;
-    return b;
-}
-
-bool waitFor(QZ_HWND w, uint32_t message, uintptr_t code)
-{
-    uint32_t msg;
-    uintptr_t wp;
-    intptr_t lp;
-    while (qzGetMessage(w, &msg, &wp, &lp, 5000))
-        if (msg == message && wp == code) return true;
-    return false;
-}
+using qz::bench::bitmap;
+using qz::bench::kJpegBytes;
+using qz::bench::PreparedJpeg;
+using qz::bench::waitFor;
 
 struct Outcome {
     double picturesPerSecond = 0; // each healthy client's, the fewer of the two

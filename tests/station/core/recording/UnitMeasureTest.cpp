@@ -116,5 +116,29 @@ TEST(ThreadFolderSizerTest, MeasuresAwayFromTheCallersThread)
     EXPECT_EQ(wait(), FolderBytes {});
 }
 
+// Many measures in a row, of two folders in turn, each taken once and each the figure of the
+// folder it was begun on (never the one before); a sizer ended while it measures ends at once.
+TEST(ThreadFolderSizerTest, EachMeasureIsTheOneBegunOverManyRounds)
+{
+    TempDir dir;
+    writeBytes(dir / "a" / "x", 100);
+    writeBytes(dir / "b" / "y", 200);
+    writeBytes(dir / "b" / "z", 50);
+    ThreadFolderSizer sizer;
+    for (int round = 0; round < 2000; ++round) {
+        const bool a = round % 2 == 0;
+        ASSERT_TRUE(sizer.begin(dir / (a ? "a" : "b"), {}));
+        std::optional<FolderBytes> figure;
+        while (!(figure = sizer.done()))
+            std::this_thread::yield();
+        ASSERT_EQ(figure->bytes, a ? 100 : 250) << round;
+        ASSERT_EQ(sizer.done(), std::nullopt) << round;
+    }
+    for (int round = 0; round < 200; ++round) {
+        ThreadFolderSizer ended;
+        ASSERT_TRUE(ended.begin(dir.path(), {}));
+    }
+}
+
 } // namespace
 } // namespace qz::test
