@@ -4,6 +4,8 @@
 #include "platform/capture/FakeVideoDevice.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/Jpeg.h"
+#include "support/DamagedJpegs.h"
+#include "support/LibjpegOnlyJpegs.h"
 #include "support/TestPictures.h"
 
 #include <atomic>
@@ -140,6 +142,35 @@ TEST_F(Devices, CameraOfAnotherFormatAndSize)
     uint32_t size = 0;
     ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0);
     EXPECT_EQ(size, 40u + 320 * 240 * 3);
+    EXPECT_NEAR(bmp[40 + 1000 * 3], 30, 6); // blue
+    EXPECT_NEAR(bmp[40 + 1000 * 3 + 2], 200, 6); // red
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// A camera set to 640 x 480 that sends a frame stating 8192 x 5461 (a small progressive CMYK
+// picture whose header claims that much): the frame gives no picture, costing its header, and the
+// camera's next frame is the channel's picture.
+TEST_F(Devices, AFrameStatingMoreThanTheCameraGivesIsRefused)
+{
+    auto source = std::make_shared<test::FakeVideoSource>(
+        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_MJPEG, 640, 480 } } } });
+    setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
+        std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(encodeJpegToVector(test::flatPicture(640, 480, 200, 60, 30).view(), 90, good));
+    std::vector<uint8_t> bgr;
+    for (int i = 0; i < 64 * 48; ++i)
+        bgr.insert(bgr.end(), { 200, 60, 30 }); // blue
+    const auto claiming = test::statingSize(
+        test::libjpegOnlyJpeg(bgr.data(), 64, 48, test::LibjpegOnlyJpeg::Cmyk, 1, 1, 95, true), 8192, 5461);
+    source->push(claiming);
+    source->push(good);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0);
     EXPECT_NEAR(bmp[40 + 1000 * 3], 30, 6); // blue
     EXPECT_NEAR(bmp[40 + 1000 * 3 + 2], 200, 6); // red
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
