@@ -178,14 +178,16 @@ TEST_F(Devices, AFrameStatingMoreThanTheCameraGivesIsRefused)
 
 // A camera whose device fails to give one frame (EIO from a capture card that lost its signal)
 // loses that frame only: it is told as video loss, and the next frame brings the picture and the
-// signal back, without a pause and run. A device that has gone is told once; running the
-// digitiser starts it again.
-TEST_F(Devices, CameraGoesOnAfterADeviceError)
+// signal back, without a pause and run. A camera unplugged is told once as video loss; plugged
+// back in (a device of the same identity, here after a pause and run meanwhile) it gives its
+// pictures again and its video loss ends, without a disconnection.
+TEST_F(Devices, CameraGoesOnAfterADeviceErrorAndWhenPluggedBack)
 {
-    auto source = std::make_shared<test::FakeVideoSource>(
-        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_YUYV, 320, 240 } } } });
-    setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
-        std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    const std::string port = "usb-0000:00:14.0-4";
+    auto source = std::make_shared<test::FakeVideoSource>(std::vector<test::FakeDeviceSpec> {
+        { "USB Camera", { { V4L2_PIX_FMT_YUYV, 320, 240 } }, 0, 0, 0, 0, port } });
+    setCaptureEnvironment({ videoDeviceBackend(source, std::chrono::milliseconds(1)), registers,
+        dir / "settings", std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
     ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
     _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
     std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
@@ -215,13 +217,15 @@ TEST_F(Devices, CameraGoesOnAfterADeviceError)
     ASSERT_TRUE(loop.pumpOne(600000));
     EXPECT_EQ(events(), Events({ { 7000, 0 } }));
     EXPECT_EQ(image(), -4);
+    _qzDigitalizerPause_WDM();
     _qzDigitalizerRun_WDM();
-    EXPECT_EQ(source->starts(), 2);
+    source->plugBack(port);
     source->push(grey);
-    ASSERT_TRUE(loop.pumpOne(600000));
+    ASSERT_TRUE(loop.pumpOne(20000)) << "no frame from the camera plugged back";
     EXPECT_EQ(events(), Events({ { 7001, 0 } }));
     EXPECT_EQ(image(), 0);
     EXPECT_NEAR(bmp[40], 0x80, 4);
+    EXPECT_EQ(source->starts(), 2);
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
