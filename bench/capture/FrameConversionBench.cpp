@@ -5,13 +5,19 @@
 // frames, the libswscale pass alone. Both take the centre of the frame of the asked picture's
 // shape (a 16:9 camera gives a 4:3 picture's centre). Goal: each at most 1.2 x its floor. The
 // MJPEG cases are also measured through the backend (a device in memory handing each frame to the
-// stream's thread, which converts it and hands the picture on): goal at most 1.3 x the floor.
+// stream's thread, which converts it and hands the picture on): goal at most 1.3 x the floor. A
+// frame with stray bytes before a marker (a warning of the JPEG library) goes the same way as a
+// clean one, against the same floor. A frame that states far more than the device's mode (a small
+// progressive CMYK picture whose header claims 8192 x 5461) is refused for the cost of reading its
+// header: goal at most 1.2 x TurboJPEG's header read of the same frame.
 // Ratios come from the fastest repetition of each benchmark; on a busy machine run it with
 // --benchmark_repetitions=5 or more.
 #include "bench/support/FastestTimeReporter.h"
 #include "platform/capture/FrameConversion.h"
 #include "platform/imaging/Jpeg.h"
 #include "tests/platform/capture/FakeVideoDevice.h"
+#include "tests/support/DamagedJpegs.h"
+#include "tests/support/LibjpegOnlyJpegs.h"
 #include "tests/support/TestPictures.h"
 
 #include <benchmark/benchmark.h>
@@ -37,11 +43,13 @@ struct Case {
     uint32_t format;
     int frameWidth, frameHeight;
     int width, height; // asked
+    bool strayBytes = false; // two before the marker after the frame header
 };
 
 constexpr Case kCases[] = {
     { "MJPEG 1280x720 -> 640x480", V4L2_PIX_FMT_MJPEG, 1280, 720, 640, 480 },
     { "MJPEG 1920x1080 -> 768x576", V4L2_PIX_FMT_MJPEG, 1920, 1080, 768, 576 },
+    { "MJPEG stray bytes 1920x1080 -> 768x576", V4L2_PIX_FMT_MJPEG, 1920, 1080, 768, 576, true },
     { "YUYV 640x480 -> 640x480", V4L2_PIX_FMT_YUYV, 640, 480, 640, 480 },
     { "NV12 1280x720 -> 640x480", V4L2_PIX_FMT_NV12, 1280, 720, 640, 480 },
 };
@@ -60,7 +68,7 @@ std::vector<uint8_t> frameOf(const Case& c)
         std::vector<uint8_t> jpeg(out, out + size);
         tjFree(out);
         tjDestroy(t);
-        return jpeg;
+        return c.strayBytes ? qz::test::withStrayBytes(jpeg) : jpeg;
     }
     auto y = [](const uint8_t* p) { return uint8_t(16 + ((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8)); };
     auto u
@@ -209,10 +217,36 @@ void throughBackend(benchmark::State& state, const Case& c, const std::vector<ui
     stream->stop();
 }
 
+// A frame a camera set to 1920 x 1080 sends stating 8192 x 5461: a 64 x 48 progressive CMYK
+// picture with its header changed.
+std::vector<uint8_t> claimingFrame()
+{
+    const std::vector<uint8_t> bgr(64 * 48 * 3, 128);
+    return qz::test::statingSize(
+        qz::test::libjpegOnlyJpeg(bgr.data(), 64, 48, qz::test::LibjpegOnlyJpeg::Cmyk, 1, 1, 95, true), 8192,
+        5461);
+}
+
+constexpr const char* kClaimingName = "convert a frame claiming 8192x5461 of a 1920x1080 mode";
+constexpr const char* kHeaderName = "floor: read that frame's header";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    auto claiming = std::make_shared<std::vector<uint8_t>>(claimingFrame());
+    benchmark::RegisterBenchmark(kClaimingName, [claiming](benchmark::State& state) {
+        qz::FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 1920, 1080, 0, 0 }, 768, 576);
+        for (auto _ : state)
+            if (!converter.convert(*claiming).empty()) state.SkipWithError("a picture came out");
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kHeaderName, [claiming](benchmark::State& state) {
+        tjhandle h = tjInitDecompress();
+        int w = 0, hh = 0, sub = 0, cs = 0;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(tjDecompressHeader3(h, claiming->data(), claiming->size(), &w, &hh, &sub, &cs));
+        tjDestroy(h);
+    })->Unit(benchmark::kMicrosecond);
     for (const Case& c : kCases) {
         auto frame = std::make_shared<std::vector<uint8_t>>(frameOf(c));
         benchmark::RegisterBenchmark(converterName(c).c_str(), [c, frame](benchmark::State& state) {
@@ -253,6 +287,14 @@ int main(int argc, char** argv)
         const double through = backend->second / floor->second;
         std::printf("  %-28s %6.2f ms  through the backend       %5.2f x   goal <= 1.30 %s\n", "",
             backend->second * 1e3, through, through <= 1.3 ? "met" : "NOT MET");
+    }
+    const auto refused = reporter.seconds.find(kClaimingName);
+    const auto header = reporter.seconds.find(kHeaderName);
+    if (refused != reporter.seconds.end() && header != reporter.seconds.end()) {
+        const double ratio = refused->second / header->second;
+        std::printf("  %-28s %6.1f us  header read %5.1f us  %5.2f x   goal <= 1.20 %s\n",
+            "frame claiming 8192x5461", refused->second * 1e6, header->second * 1e6, ratio,
+            ratio <= 1.2 ? "met" : "NOT MET");
     }
     benchmark::Shutdown();
     return 0;

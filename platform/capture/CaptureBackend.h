@@ -25,14 +25,14 @@ struct CaptureFormat {
 };
 
 // A frame of no bytes is one the device failed to give: the picture is lost while that lasts.
-// After a device has gone for good the stream hands on one such frame and no more until it is
-// started again.
+// When a device has gone (unplugged) the stream hands on one such frame and no more until the
+// device is back: then its frames follow, the stream started again by itself.
 using FrameCallback = std::function<void(std::span<const uint8_t> frame)>;
 
 class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
-    // Starts delivering frames; a stream whose device had gone is started again. false when the
+    // Starts delivering frames (a stream whose device has gone, once it is back). false when the
     // device cannot stream.
     virtual bool start() = 0;
     // After stop returns no frame callback runs any more.

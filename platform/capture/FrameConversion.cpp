@@ -1,5 +1,6 @@
 #include "platform/capture/FrameConversion.h"
 #include "platform/imaging/Jpeg.h"
+#include "platform/imaging/TurboJpeg.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -286,7 +287,7 @@ FrameConverter::FrameConverter(
     quietenScalerLog();
     if (!convertibleFrames(from.pixelFormat, from.width, from.height) || !validPictureSize(width, height))
         return;
-    if (compressed(from.pixelFormat) && !(jpeg_ = tjInitDecompress())) return;
+    if (compressed(from.pixelFormat) && !jpeg_.emplace().handle()) return;
     topDownStride_ = (size_t(width) * 3 + 63) / 64 * 64;
     topDown_.resize(topDownStride_ * size_t(height) + kSlack);
     out_.resize(size_t(width) * size_t(height) * 3);
@@ -296,7 +297,6 @@ FrameConverter::FrameConverter(
 FrameConverter::~FrameConverter()
 {
     sws_freeContext(scaler_);
-    if (jpeg_) tjDestroy(static_cast<tjhandle>(jpeg_));
 }
 
 bool FrameConverter::scale(int sourceFormat, bool fullRange, int width, int height,
@@ -376,52 +376,46 @@ bool FrameConverter::convertJpeg(std::span<const uint8_t> frame)
 {
     // The picture's own size and sampling: a camera may send another size than the one it was
     // set to.
-    int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (frame.size() > 0xFFFFFFFFu) return false;
-    if (tjDecompressHeader3(static_cast<tjhandle>(jpeg_), frame.data(),
-            static_cast<unsigned long>(frame.size()), &w, &h, &subsampling, &colorspace)
-        != 0) {
-        renewJpeg();
+    JpegHeader header;
+    if (!jpeg_->renewedAfter(readJpegHeader(jpeg_->handle(), frame, header))) {
         // Damaged, or a sampling TurboJPEG has no name for (4:4:1): libjpeg tells them apart.
-        return convertJpegOther(frame);
+        return convertJpegThroughLibjpeg(frame);
     }
-    if (!jpegFrameFits(w, h)) return false;
+    const int w = header.width, h = header.height;
+    if (!modeGives(w, h)) return false;
     // TurboJPEG 2.1 gives no RGB from CMYK or YCCK.
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) return convertJpegOther(frame);
+    if (header.colorspace == TJCS_CMYK || header.colorspace == TJCS_YCCK)
+        return convertJpegThroughLibjpeg(frame);
     // The decoder halves the picture as often as the picture asked for still fits in the part
     // of the frame it is taken from.
     const FrameCrop whole = pictureCrop(w, h, shapeWidth_, shapeHeight_);
     const int denominator = jpegScaleFor(whole.width, whole.height, width_, height_);
     const int sw = jpegScaledSide(w, denominator), sh = jpegScaledSide(h, denominator);
-    const AVPixelFormat format = jpegPlanesFormat(subsampling, colorspace);
-    const bool ok = format != AV_PIX_FMT_NONE ? convertJpegPlanes(frame, sw, sh, subsampling, format)
-                                              : convertJpegRgb(frame, sw, sh);
-    if (!ok) renewJpeg();
-    return ok;
+    const AVPixelFormat format = jpegPlanesFormat(header.subsampling, header.colorspace);
+    return jpeg_->renewedAfter(format != AV_PIX_FMT_NONE
+            ? convertJpegPlanes(frame, sw, sh, header.subsampling, format)
+            : convertJpegRgb(frame, sw, sh));
 }
 
-void FrameConverter::renewJpeg()
+bool FrameConverter::modeGives(int width, int height) const
 {
-    // libjpeg-turbo 2.1 leaves a handle whose header read failed in the middle of a header, and
-    // every later frame would fail on it: a new one for the next frame, made only after a failure.
-    tjDestroy(static_cast<tjhandle>(jpeg_));
-    jpeg_ = tjInitDecompress();
-    if (!jpeg_) valid_ = false;
+    return jpegFrameFits(width, height) && width <= 2 * from_.width && height <= 2 * from_.height;
 }
 
-// Through libjpeg to RGB: CMYK, YCCK and samplings TurboJPEG cannot name. A stream's first such
-// frame, and its first frame that cannot be read at all, each leave one line on stderr: the camera
-// sends something the converter takes slowly or not at all.
-bool FrameConverter::convertJpegOther(std::span<const uint8_t> frame)
+// CMYK, YCCK and samplings TurboJPEG cannot name. A stream's first such frame, and its first frame
+// that cannot be read at all, each leave one line on stderr: the camera sends something the
+// converter takes slowly or not at all.
+bool FrameConverter::convertJpegThroughLibjpeg(std::span<const uint8_t> frame)
 {
-    JpegOtherKind kind = JpegOtherKind::OtherSampling;
+    JpegThroughLibjpegKind kind = JpegThroughLibjpegKind::UnnamedSampling;
     std::string error;
     const auto scaleFor = [this](int w, int h) {
-        if (!jpegFrameFits(w, h)) return 0;
+        if (!modeGives(w, h)) return 0;
         const FrameCrop whole = pictureCrop(w, h, shapeWidth_, shapeHeight_);
         return jpegScaleFor(whole.width, whole.height, width_, height_);
     };
-    if (!decodeJpegThroughLibjpeg(frame, other_, scaleFor, kMaxFrameSide, kMaxFrameSide, &kind, &error)) {
+    if (!decodeJpegThroughLibjpeg(
+            frame, throughLibjpeg_, scaleFor, kMaxFrameSide, kMaxFrameSide, &kind, &error)) {
         if (!toldUnread_)
             std::fprintf(stderr,
                 "qzWDM32: a camera's JPEG frame was not read (%s); such frames give no picture\n",
@@ -429,23 +423,17 @@ bool FrameConverter::convertJpegOther(std::span<const uint8_t> frame)
         toldUnread_ = true;
         return false;
     }
-    if (!toldOther_) {
+    if (!toldThroughLibjpeg_) {
         static const char* const kKinds[] = { "in CMYK", "in YCCK", "of a sampling with no planes" };
         std::fprintf(stderr, "qzWDM32: a camera sends JPEG frames %s: decoded through RGB, more slowly\n",
             kKinds[int(kind)]);
-        toldOther_ = true;
+        toldThroughLibjpeg_ = true;
     }
-    // Into rows with room behind them, as the scaler wants.
-    const int width = other_.width(), height = other_.height();
-    const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);
-    planes_.resize(stride * size_t(height) + kSlack);
+    const int width = throughLibjpeg_.width(), height = throughLibjpeg_.height();
+    const size_t stride = rgbRows(width, height);
     for (int y = 0; y < height; ++y)
-        std::memcpy(planes_.data() + size_t(y) * stride, other_.row(y), size_t(width) * 3);
-    const uint8_t* planes[4] = { planes_.data(), nullptr, nullptr, nullptr };
-    const int strides[4] = { int(stride), 0, 0, 0 };
-    const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
-    offsetPlanes(AV_PIX_FMT_RGB24, planes, strides, crop.x, crop.y);
-    return scale(AV_PIX_FMT_RGB24, false, crop.width, crop.height, planes, strides);
+        std::memcpy(planes_.data() + size_t(y) * stride, throughLibjpeg_.row(y), size_t(width) * 3);
+    return scaleRgbRows(width, height, stride);
 }
 
 namespace {
@@ -477,31 +465,46 @@ bool FrameConverter::convertJpegPlanes(
     unsigned char* dst[3] = {};
     for (int i = 0; i < count; ++i)
         dst[i] = planes_.data() + offsets[i];
-    if (jpegFailed(tjDecompressToYUVPlanes(static_cast<tjhandle>(jpeg_), frame.data(),
+    if (jpegFailed(tjDecompressToYUVPlanes(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
                        static_cast<unsigned long>(frame.size()), dst, width, strides, height, kJpegFlags),
-            jpeg_))
+            jpeg_->handle()))
         return false;
     const uint8_t* planes[4] = { dst[0], dst[1], dst[2], nullptr };
-    const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
-    offsetPlanes(AVPixelFormat(format), planes, strides, crop.x, crop.y);
-    return scale(format, true, crop.width, crop.height, planes, strides);
+    return scalePicture(format, true, width, height, planes, strides);
 }
 
 // Pictures in RGB (no colour transform): decoded to RGB rows.
 bool FrameConverter::convertJpegRgb(std::span<const uint8_t> frame, int width, int height)
 {
-    const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);
-    planes_.resize(stride * size_t(height) + kSlack);
-    if (jpegFailed(tjDecompress2(static_cast<tjhandle>(jpeg_), frame.data(),
+    const size_t stride = rgbRows(width, height);
+    if (jpegFailed(tjDecompress2(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
                        static_cast<unsigned long>(frame.size()), planes_.data(), width, int(stride), height,
                        TJPF_RGB, kJpegFlags),
-            jpeg_))
+            jpeg_->handle()))
         return false;
+    return scaleRgbRows(width, height, stride);
+}
+
+size_t FrameConverter::rgbRows(int width, int height)
+{
+    const size_t stride = (size_t(width) * 3 + 31) & ~size_t(31);
+    planes_.resize(stride * size_t(height) + kSlack);
+    return stride;
+}
+
+bool FrameConverter::scaleRgbRows(int width, int height, size_t stride)
+{
     const uint8_t* planes[4] = { planes_.data(), nullptr, nullptr, nullptr };
-    const int strides[4] = { int(stride), 0, 0, 0 };
+    int strides[4] = { int(stride), 0, 0, 0 };
+    return scalePicture(AV_PIX_FMT_RGB24, false, width, height, planes, strides);
+}
+
+bool FrameConverter::scalePicture(
+    int format, bool fullRange, int width, int height, const uint8_t* planes[4], int strides[4])
+{
     const FrameCrop crop = pictureCrop(width, height, shapeWidth_, shapeHeight_);
-    offsetPlanes(AV_PIX_FMT_RGB24, planes, strides, crop.x, crop.y);
-    return scale(AV_PIX_FMT_RGB24, false, crop.width, crop.height, planes, strides);
+    offsetPlanes(AVPixelFormat(format), planes, strides, crop.x, crop.y);
+    return scale(format, fullRange, crop.width, crop.height, planes, strides);
 }
 
 std::span<const uint8_t> FrameConverter::convert(std::span<const uint8_t> frame)

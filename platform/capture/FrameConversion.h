@@ -4,9 +4,11 @@
 
 #include "platform/capture/VideoDevice.h"
 #include "platform/imaging/Image.h"
+#include "platform/imaging/TurboJpeg.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,9 +74,19 @@ private:
     bool convertJpegPlanes(
         std::span<const uint8_t> frame, int width, int height, int subsampling, int format);
     bool convertJpegRgb(std::span<const uint8_t> frame, int width, int height);
-    bool convertJpegOther(std::span<const uint8_t> frame);
-    // A new TurboJPEG handle in place of one a refused frame may have left unusable.
-    void renewJpeg();
+    bool convertJpegThroughLibjpeg(std::span<const uint8_t> frame);
+    // Whether the device's mode gives a JPEG frame of that size: a side may be up to twice the
+    // mode's (drivers round sides, cameras switch sizes). A frame that states more is refused at
+    // its header, which is all it costs, whatever it would take to decode.
+    bool modeGives(int width, int height) const;
+    // Makes planes_ hold RGB rows of that size, each padded, with room behind them; their stride.
+    size_t rgbRows(int width, int height);
+    // Scales the RGB rows in planes_ as scalePicture does.
+    bool scaleRgbRows(int width, int height, size_t stride);
+    // Scales the part of a width x height picture's planes (of the given swscale format) that the
+    // picture asked for is taken from, into out_.
+    bool scalePicture(
+        int format, bool fullRange, int width, int height, const uint8_t* planes[4], int strides[4]);
     // Scales the crop of planes of the given swscale format into topDown_ and turns them into out_.
     bool scale(int sourceFormat, bool fullRange, int width, int height, const uint8_t* const planes[4],
         const int strides[4]);
@@ -99,9 +111,9 @@ private:
     std::vector<uint8_t> topDown_; // the scaler's rows, aligned
     size_t topDownStride_ = 0;
     std::vector<uint8_t> out_; // packed bottom-up rows
-    void* jpeg_ = nullptr; // the TurboJPEG decompressor
-    RgbImage other_; // a frame TurboJPEG does not take, decoded through libjpeg
-    bool toldOther_ = false;
+    std::optional<TurboJpegDecompressor> jpeg_; // for JPEG frames
+    RgbImage throughLibjpeg_; // a frame TurboJPEG does not take to planes or RGB
+    bool toldThroughLibjpeg_ = false;
     bool toldUnread_ = false;
 };
 

@@ -35,8 +35,14 @@ int xioctl(int fd, unsigned long request, void* arg)
     return r;
 }
 
-// The card name of a video-capture device that streams; nullopt for any other node.
-std::optional<std::string> captureCardName(const std::string& path)
+struct Device {
+    std::string path;
+    std::string name; // Windows-1252
+    std::string identity; // the bus info, else the node
+};
+
+// A video-capture device that streams, by its card name and bus info; nullopt for any other node.
+std::optional<Device> captureDevice(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -46,14 +52,13 @@ std::optional<std::string> captureCardName(const std::string& path)
     if (!queried) return std::nullopt;
     const uint32_t caps = cap.capabilities & V4L2_CAP_DEVICE_CAPS ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return std::nullopt;
-    const auto* card = reinterpret_cast<const char*>(cap.card);
-    return std::string(card, strnlen(card, sizeof cap.card));
+    const auto text = [](const uint8_t* field, size_t size) {
+        const auto* chars = reinterpret_cast<const char*>(field);
+        return std::string(chars, strnlen(chars, size));
+    };
+    const std::string card = text(cap.card, sizeof cap.card), bus = text(cap.bus_info, sizeof cap.bus_info);
+    return Device { path, cp1252::fromUtf8(card).value_or(card), bus.empty() ? path : bus };
 }
-
-struct Device {
-    std::string path;
-    std::string name; // Windows-1252
-};
 
 // Capture devices that stream, in the order of their device numbers.
 std::vector<Device> listDevices()
@@ -70,8 +75,7 @@ std::vector<Device> listDevices()
     std::sort(nodes.begin(), nodes.end());
     std::vector<Device> devices;
     for (const auto& [n, path] : nodes)
-        if (const auto card = captureCardName(path))
-            devices.push_back({ path, cp1252::fromUtf8(*card).value_or(*card) });
+        if (auto device = captureDevice(path)) devices.push_back(std::move(*device));
     return devices;
 }
 
@@ -81,10 +85,10 @@ constexpr std::pair<int, int> kCommonSizes[]
 
 class V4l2Device : public VideoDevice {
 public:
-    static std::unique_ptr<V4l2Device> open(const std::string& path)
+    static std::unique_ptr<V4l2Device> open(const Device& device)
     {
-        auto d = std::unique_ptr<V4l2Device>(new V4l2Device());
-        d->fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        auto d = std::unique_ptr<V4l2Device>(new V4l2Device(device.identity));
+        d->fd_ = ::open(device.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (d->fd_ < 0 || d->stopFd_ < 0) return nullptr;
         return d;
     }
@@ -188,9 +192,12 @@ public:
         [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
     }
 
+    std::string identity() const override { return identity_; }
+
 private:
-    V4l2Device()
-        : stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    explicit V4l2Device(std::string identity)
+        : identity_(std::move(identity))
+        , stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
     }
 
@@ -310,6 +317,7 @@ private:
     // Pictures come back within a second of a passing error.
     static constexpr int kRetryPauseMs = 200;
 
+    std::string identity_;
     int fd_ = -1;
     int stopFd_ = -1;
     bool failedLast_ = false; // restarted, and no frame since (the stream's thread only)
@@ -329,13 +337,19 @@ public:
     }
     std::unique_ptr<VideoDevice> open(size_t index) override
     {
-        std::string path;
+        Device device;
         {
             std::lock_guard lock(m_);
             if (index >= devices_.size()) return nullptr;
-            path = devices_[index].path;
+            device = devices_[index];
         }
-        return V4l2Device::open(path);
+        return V4l2Device::open(device);
+    }
+    std::unique_ptr<VideoDevice> openSame(const std::string& identity) override
+    {
+        for (const Device& d : listDevices())
+            if (d.identity == identity) return V4l2Device::open(d);
+        return nullptr;
     }
 
 private:

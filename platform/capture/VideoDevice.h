@@ -7,6 +7,7 @@
 
 #include "platform/capture/CaptureBackend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,7 @@ struct DeviceFormat {
 enum class FrameRead {
     Given, // a filled buffer was handed over
     Lost, // the device failed to fill one (a passing error, a lost signal); streaming goes on
-    Gone, // the device has failed for good (unplugged); streaming has ended
+    Gone, // the device has gone (unplugged); streaming has ended
     Interrupted, // interrupt() was called
 };
 
@@ -72,6 +73,9 @@ public:
         = 0;
     // From any thread: nextFrame returns Interrupted until the next startStreaming().
     virtual void interrupt() = 0;
+    // What the device is known by when it is plugged in again: where it is plugged (the V4L2 bus
+    // info), else its node.
+    virtual std::string identity() const = 0;
 };
 
 class VideoDeviceSource {
@@ -81,10 +85,16 @@ public:
     virtual std::vector<std::string> names() = 0;
     // The device at that position of the last names(); null when it cannot be opened.
     virtual std::unique_ptr<VideoDevice> open(size_t index) = 0;
+    // A device of that identity among those there now, opened; null when there is none or it
+    // cannot be opened. Leaves names() as it was.
+    virtual std::unique_ptr<VideoDevice> openSame(const std::string& identity) = 0;
 };
 
-// A capture backend over the devices of a source.
-std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source);
+// A capture backend over the devices of a source. A stream whose device has gone looks for it
+// every `reopenPause` and, once a device of the same identity is back, streams from it (its mode
+// chosen anew) without being started again.
+std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source,
+    std::chrono::milliseconds reopenPause = std::chrono::seconds(1));
 
 // The mode to capture a picture of that format from. A mode is seen through its centre of the
 // picture's shape (the whole frame when it has that shape: a picture is never stretched). Modes

@@ -4,10 +4,11 @@
 #include "platform/capture/VideoDevice.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <linux/videodev2.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -50,31 +51,42 @@ std::span<const uint8_t> usedFrame(std::span<const uint8_t> buffer, uint32_t byt
     return used != 0 ? buffer.first(std::min<size_t>(used, buffer.size())) : buffer;
 }
 
+// Sets the device to the mode chosen for the picture; the format it took, or nullopt.
+std::optional<DeviceFormat> setUp(VideoDevice& device, const CaptureFormat& picture)
+{
+    const auto modes = device.modes();
+    const auto mode = chooseDeviceMode(modes, picture);
+    if (!mode) return std::nullopt;
+    const auto set = device.setMode(*mode, picture.framesPerSecond);
+    if (!set || set->pixelFormat != mode->pixelFormat) return std::nullopt;
+    return set;
+}
+
 class DeviceStream : public CaptureStream {
 public:
-    DeviceStream(std::unique_ptr<VideoDevice> device, const DeviceFormat& format,
-        const CaptureFormat& picture, FrameCallback onFrame)
-        : device_(std::move(device))
-        , imageSize_(format.imageSize)
-        , converter_(format, picture.width, picture.height, picture.shapeWidth, picture.shapeHeight)
+    DeviceStream(std::shared_ptr<VideoDeviceSource> source, std::unique_ptr<VideoDevice> device,
+        const DeviceFormat& format, const CaptureFormat& picture, FrameCallback onFrame,
+        std::chrono::milliseconds reopenPause)
+        : source_(std::move(source))
+        , identity_(device->identity())
+        , picture_(picture)
+        , reopenPause_(reopenPause)
+        , device_(std::move(device))
         , onFrame_(std::move(onFrame))
     {
+        convertFrom(format);
     }
     ~DeviceStream() override { stop(); }
 
-    bool valid() const { return converter_.valid(); }
+    bool valid() const { return converter_->valid(); }
 
     bool start() override
     {
         std::lock_guard lock(m_);
-        if (thread_.joinable()) {
-            if (!ended_) return true;
-            // The device had gone: its run has ended, and it is tried again from the start.
-            thread_.join();
-            device_->stopStreaming();
-        }
-        if (!device_->startStreaming()) return false;
-        ended_ = false;
+        if (thread_.joinable()) return true; // streaming, or waiting for its device to come back
+        // A device that has gone is looked for by the stream's thread.
+        if (device_ && !device_->startStreaming()) return false;
+        stopping_ = false;
         thread_ = std::thread([this] { run(); });
         return true;
     }
@@ -83,19 +95,26 @@ public:
     {
         std::lock_guard lock(m_);
         if (!thread_.joinable()) return;
-        device_->interrupt();
+        {
+            std::lock_guard wait(waitM_);
+            stopping_ = true;
+            if (device_) device_->interrupt();
+        }
+        wake_.notify_all();
         thread_.join();
-        device_->stopStreaming();
+        if (device_) device_->stopStreaming();
     }
 
 private:
-    // A lost frame costs itself only; a device that has gone ends the run, told once.
+    // A lost frame costs itself only; a device that has gone is told once, and its frames follow
+    // again when it is back.
     void run()
     {
         const auto use = [this](std::span<const uint8_t> buffer, uint32_t bytesUsed) {
-            const auto picture = converter_.convert(usedFrame(buffer, bytesUsed, imageSize_));
+            const auto picture = converter_->convert(usedFrame(buffer, bytesUsed, imageSize_));
             if (!picture.empty()) onFrame_(picture);
         };
+        if (!device_ && !reopen()) return;
         for (;;) {
             switch (device_->nextFrame(use)) {
             case FrameRead::Given:
@@ -103,29 +122,78 @@ private:
             case FrameRead::Lost:
                 onFrame_({});
                 break;
-            case FrameRead::Gone:
-                ended_ = true; // before it is told, so that a start on the news starts again
+            case FrameRead::Gone: {
+                // Closed at once: a node held open is not given to the device plugged back.
+                std::unique_ptr<VideoDevice> gone;
+                {
+                    std::lock_guard wait(waitM_);
+                    gone = std::move(device_);
+                }
+                gone.reset();
                 onFrame_({});
-                return;
+                if (!reopen()) return;
+                break;
+            }
             case FrameRead::Interrupted:
                 return;
             }
         }
     }
 
+    // Frames of the format the device took, into the stream's pictures.
+    void convertFrom(const DeviceFormat& format)
+    {
+        converter_.emplace(
+            format, picture_.width, picture_.height, picture_.shapeWidth, picture_.shapeHeight);
+        imageSize_ = format.imageSize;
+    }
+
+    // Looks for a device of the same identity every reopenPause_ until one streams, set up as the
+    // first was (the device plugged back may be another camera in the same port, so its mode is
+    // chosen anew). False when the stream is stopped meanwhile.
+    bool reopen()
+    {
+        for (;;) {
+            {
+                std::unique_lock wait(waitM_);
+                if (wake_.wait_for(wait, reopenPause_, [this] { return stopping_; })) return false;
+            }
+            auto device = source_->openSame(identity_);
+            const auto format = device ? setUp(*device, picture_) : std::nullopt;
+            if (!format) continue;
+            convertFrom(*format);
+            if (!converter_->valid() || !device->startStreaming()) continue;
+            std::lock_guard wait(waitM_);
+            if (stopping_) {
+                device->stopStreaming();
+                return false;
+            }
+            device_ = std::move(device);
+            return true;
+        }
+    }
+
+    const std::shared_ptr<VideoDeviceSource> source_;
+    const std::string identity_;
+    const CaptureFormat picture_;
+    const std::chrono::milliseconds reopenPause_;
+    // Replaced by the stream's thread only, under waitM_; null while the device is gone.
     std::unique_ptr<VideoDevice> device_;
-    uint32_t imageSize_;
-    FrameConverter converter_; // the stream's thread only
+    uint32_t imageSize_ = 0; // the stream's thread's while it runs
+    std::optional<FrameConverter> converter_; // the stream's thread's while it runs
     FrameCallback onFrame_;
-    std::mutex m_;
+    std::mutex m_; // start and stop
     std::thread thread_;
-    std::atomic<bool> ended_ { false }; // the thread has returned on its own
+    std::mutex waitM_;
+    std::condition_variable wake_;
+    bool stopping_ = false; // under waitM_
 };
 
 class VideoDeviceBackend : public CaptureBackend {
 public:
-    explicit VideoDeviceBackend(std::shared_ptr<VideoDeviceSource> source)
+    VideoDeviceBackend(std::shared_ptr<VideoDeviceSource> source, std::chrono::milliseconds reopenPause)
         : source_(std::move(source))
+        , reopenPause_(reopenPause)
     {
     }
     std::vector<std::string> deviceNames() override { return source_->names(); }
@@ -135,18 +203,17 @@ public:
         if (!validPictureSize(format.width, format.height)) return nullptr;
         auto device = source_->open(index);
         if (!device) return nullptr;
-        const auto modes = device->modes();
-        const auto mode = chooseDeviceMode(modes, format);
-        if (!mode) return nullptr;
-        const auto set = device->setMode(*mode, format.framesPerSecond);
-        if (!set || set->pixelFormat != mode->pixelFormat) return nullptr;
-        auto stream = std::make_unique<DeviceStream>(std::move(device), *set, format, std::move(onFrame));
+        const auto set = setUp(*device, format);
+        if (!set) return nullptr;
+        auto stream = std::make_unique<DeviceStream>(
+            source_, std::move(device), *set, format, std::move(onFrame), reopenPause_);
         if (!stream->valid()) return nullptr;
         return stream;
     }
 
 private:
     std::shared_ptr<VideoDeviceSource> source_;
+    std::chrono::milliseconds reopenPause_;
 };
 
 } // namespace
@@ -184,9 +251,10 @@ std::optional<DeviceMode> chooseDeviceMode(std::span<const DeviceMode> modes, co
     return best;
 }
 
-std::shared_ptr<CaptureBackend> videoDeviceBackend(std::shared_ptr<VideoDeviceSource> source)
+std::shared_ptr<CaptureBackend> videoDeviceBackend(
+    std::shared_ptr<VideoDeviceSource> source, std::chrono::milliseconds reopenPause)
 {
-    return std::make_shared<VideoDeviceBackend>(std::move(source));
+    return std::make_shared<VideoDeviceBackend>(std::move(source), reopenPause);
 }
 
 } // namespace qz

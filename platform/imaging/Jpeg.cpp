@@ -34,14 +34,11 @@ constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
 
 bool readHeader(tjhandle h, std::span<const uint8_t> jpeg, int& width, int& height)
 {
-    width = height = 0;
-    if (jpeg.empty() || jpeg.size() > 0xFFFFFFFFu) return false;
-    int subsamp = 0, colorspace = 0;
-    // A stream that ends before its frame header is read as tables alone: success, with no size.
-    return tjDecompressHeader3(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
-               &subsamp, &colorspace)
-        == 0
-        && width > 0 && height > 0;
+    JpegHeader header;
+    const bool ok = readJpegHeader(h, jpeg, header);
+    width = ok ? header.width : 0;
+    height = ok ? header.height : 0;
+    return ok;
 }
 
 } // namespace
@@ -49,7 +46,6 @@ bool readHeader(tjhandle h, std::span<const uint8_t> jpeg, int& width, int& heig
 bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
 {
     TjHandle h(tjInitDecompress());
-    if (!h.h) return false;
     return readHeader(h.h, jpeg, info.width, info.height);
 }
 
@@ -58,11 +54,6 @@ namespace {
 constexpr int decodeFlags(DecodeSpeed speed)
 {
     return kDecodeFlags | (speed == DecodeSpeed::Fast ? TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT : 0);
-}
-
-bool validScale(int scale)
-{
-    return scale == 1 || scale == 2 || scale == 4 || scale == 8;
 }
 
 // Reads the header, checks it against the limits, takes the DCT scale from
@@ -75,7 +66,7 @@ bool decodeInto(tjhandle h, std::span<const uint8_t> jpeg, Image& out, ScaleFor 
     int width = 0, height = 0;
     bool ok = h && readHeader(h, jpeg, width, height) && validPictureSize(width, height, maxWidth, maxHeight);
     const int scale = ok ? scaleFor(width, height) : 0;
-    ok = ok && validScale(scale)
+    ok = ok && validJpegScale(scale)
         && out.allocate(jpegScaledSide(width, scale), jpegScaledSide(height, scale))
         && (tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), out.width(),
                 static_cast<int>(out.stride()), out.height(), pixelFormat, decodeFlags(speed))
@@ -120,38 +111,21 @@ int jpegScaleFor(
     return 1;
 }
 
-JpegDecoder::JpegDecoder()
-    : handle_(tjInitDecompress())
-{
-}
+JpegDecoder::JpegDecoder() = default;
 
-JpegDecoder::~JpegDecoder()
-{
-    if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
-}
-
-bool JpegDecoder::renewedAfter(bool ok)
-{
-    // libjpeg-turbo 2.1 leaves a handle whose header read failed in the middle of a header, and
-    // every later read on it fails: a refused picture must not cost the pictures after it. A
-    // new handle is made only then, so the pictures that decode pay nothing for it.
-    if (!ok) {
-        if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
-        handle_ = tjInitDecompress();
-    }
-    return ok;
-}
+JpegDecoder::~JpegDecoder() = default;
 
 bool JpegDecoder::readInfo(std::span<const uint8_t> jpeg, JpegInfo& info)
 {
-    return renewedAfter(handle_ && readHeader(static_cast<tjhandle>(handle_), jpeg, info.width, info.height));
+    return decompressor_.renewedAfter(
+        readHeader(static_cast<tjhandle>(decompressor_.handle()), jpeg, info.width, info.height));
 }
 
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator,
     DecodeSpeed speed, int maxWidth, int maxHeight)
 {
-    return renewedAfter(decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator),
-        maxWidth, maxHeight, speed, TJPF_RGB));
+    return decompressor_.renewedAfter(decodeInto(static_cast<tjhandle>(decompressor_.handle()), jpeg, out,
+        fixedScale(scaleDenominator), maxWidth, maxHeight, speed, TJPF_RGB));
 }
 
 bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scaleDenominator,
@@ -159,8 +133,8 @@ bool JpegDecoder::decode(std::span<const uint8_t> jpeg, XrgbImage& out, int scal
 {
     // TurboJPEG's BGRA sets the fourth byte to 255: in little-endian words, 0xFFRRGGBB.
     static_assert(std::endian::native == std::endian::little);
-    return renewedAfter(decodeInto(static_cast<tjhandle>(handle_), jpeg, out, fixedScale(scaleDenominator),
-        maxWidth, maxHeight, speed, TJPF_BGRA));
+    return decompressor_.renewedAfter(decodeInto(static_cast<tjhandle>(decompressor_.handle()), jpeg, out,
+        fixedScale(scaleDenominator), maxWidth, maxHeight, speed, TJPF_BGRA));
 }
 
 namespace {

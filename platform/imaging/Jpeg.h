@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/imaging/Image.h"
+#include "platform/imaging/TurboJpeg.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ struct JpegInfo {
     int height = 0;
 };
 
-// Reads the frame header. False when the data is not a JPEG that the decoder takes.
+// Reads the frame header. False when the data is not a JPEG that the decoder takes; a warning
+// (stray bytes before a marker) is no refusal.
 bool readJpegInfo(std::span<const uint8_t> jpeg, JpegInfo& info);
 
 enum class DecodeSpeed : uint8_t {
@@ -28,7 +30,8 @@ enum class DecodeSpeed : uint8_t {
 // Decodes to RGB at 1 / scaleDenominator of the picture's size (1, 2, 4 or 8; libjpeg-turbo
 // scales in the inverse DCT, a side becoming ceil(side / denominator)). Bytes after the end
 // marker are ignored, and so are the decoder's warnings (a picture with a corrupt tail decodes
-// with the part that was read). Fails for a picture whose full size lies outside the limits.
+// with the part that was read; stray bytes before a marker are passed over). Fails for a picture
+// whose full size lies outside the limits.
 bool decodeJpeg(std::span<const uint8_t> jpeg, RgbImage& out, int scaleDenominator = 1,
     int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide, DecodeSpeed speed = DecodeSpeed::Exact);
 
@@ -61,17 +64,14 @@ public:
         int maxWidth = kMaxPictureSide, int maxHeight = kMaxPictureSide);
 
 private:
-    // Makes a new handle when `ok` is false; returns `ok`.
-    bool renewedAfter(bool ok);
-
-    void* handle_;
+    TurboJpegDecompressor decompressor_;
 };
 
 // What a picture that decodeJpegThroughLibjpeg read was.
-enum class JpegOtherKind : uint8_t {
+enum class JpegThroughLibjpegKind : uint8_t {
     Cmyk,
     Ycck,
-    OtherSampling, // YCbCr, grey or RGB: for a sampling TurboJPEG 2.1 has no name for (4:4:1 ...)
+    UnnamedSampling, // YCbCr, grey or RGB: in a sampling TurboJPEG 2.1 has no name for (4:4:1 ...)
 };
 
 // Decodes to RGB through the plain libjpeg interface what TurboJPEG 2.1 will not: CMYK and YCCK
@@ -81,7 +81,13 @@ enum class JpegOtherKind : uint8_t {
 // receives what the picture was when its header was read; `error`, why a picture was refused.
 bool decodeJpegThroughLibjpeg(std::span<const uint8_t> jpeg, RgbImage& out,
     const std::function<int(int width, int height)>& scaleFor, int maxWidth = kMaxPictureSide,
-    int maxHeight = kMaxPictureSide, JpegOtherKind* kind = nullptr, std::string* error = nullptr);
+    int maxHeight = kMaxPictureSide, JpegThroughLibjpegKind* kind = nullptr, std::string* error = nullptr);
+
+// The DCT scales the decoders take: 1, 2, 4 and 8.
+constexpr bool validJpegScale(int scaleDenominator)
+{
+    return scaleDenominator == 1 || scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8;
+}
 
 // The size of one side decoded at 1 / scaleDenominator.
 constexpr int jpegScaledSide(int side, int scaleDenominator)

@@ -51,13 +51,8 @@ struct Request {
     int maxWidth;
     int maxHeight;
     std::vector<uint8_t>* cmykRow;
-    JpegOtherKind kind;
+    JpegThroughLibjpegKind kind;
 };
-
-bool validScale(int scale)
-{
-    return scale == 1 || scale == 2 || scale == 4 || scale == 8;
-}
 
 // Adobe's CMYK as libjpeg gives it, each ink stored inverted (255 is no ink): each of R, G and
 // B is the inverted ink times the inverted black.
@@ -80,11 +75,11 @@ bool decodeWith(jpeg_decompress_struct& d, Failure& failure, Request& r)
     const int width = static_cast<int>(d.image_width), height = static_cast<int>(d.image_height);
     if (!validPictureSize(width, height, r.maxWidth, r.maxHeight)) return false;
     const int scale = (*r.scaleFor)(width, height);
-    if (!validScale(scale)) return false;
+    if (!validJpegScale(scale)) return false;
     const bool cmyk = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
-    r.kind = d.jpeg_color_space == JCS_CMYK ? JpegOtherKind::Cmyk
-        : d.jpeg_color_space == JCS_YCCK    ? JpegOtherKind::Ycck
-                                            : JpegOtherKind::OtherSampling;
+    r.kind = d.jpeg_color_space == JCS_CMYK ? JpegThroughLibjpegKind::Cmyk
+        : d.jpeg_color_space == JCS_YCCK    ? JpegThroughLibjpegKind::Ycck
+                                            : JpegThroughLibjpegKind::UnnamedSampling;
     d.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     d.scale_num = 1;
     d.scale_denom = static_cast<unsigned int>(scale);
@@ -107,7 +102,7 @@ bool decodeWith(jpeg_decompress_struct& d, Failure& failure, Request& r)
 } // namespace
 
 bool decodeJpegThroughLibjpeg(std::span<const uint8_t> jpeg, RgbImage& out,
-    const std::function<int(int, int)>& scaleFor, int maxWidth, int maxHeight, JpegOtherKind* kind,
+    const std::function<int(int, int)>& scaleFor, int maxWidth, int maxHeight, JpegThroughLibjpegKind* kind,
     std::string* error)
 {
     if (jpeg.empty() || jpeg.size() > 0xFFFFFFFFu) {
@@ -124,7 +119,8 @@ bool decodeJpegThroughLibjpeg(std::span<const uint8_t> jpeg, RgbImage& out,
     progress.progress_monitor = limitScans;
     jpeg_create_decompress(&d);
     d.progress = &progress;
-    Request r { jpeg, &out, &scaleFor, maxWidth, maxHeight, &cmykRow, JpegOtherKind::OtherSampling };
+    Request r { jpeg, &out, &scaleFor, maxWidth, maxHeight, &cmykRow,
+        JpegThroughLibjpegKind::UnnamedSampling };
     bool ok = false;
     try {
         ok = decodeWith(d, failure, r);

@@ -4,6 +4,8 @@
 #include "platform/capture/FakeVideoDevice.h"
 #include "platform/imaging/FileBytes.h"
 #include "platform/imaging/Jpeg.h"
+#include "support/DamagedJpegs.h"
+#include "support/LibjpegOnlyJpegs.h"
 #include "support/TestPictures.h"
 
 #include <atomic>
@@ -145,16 +147,47 @@ TEST_F(Devices, CameraOfAnotherFormatAndSize)
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 
-// A camera whose device fails to give one frame (EIO from a capture card that lost its signal)
-// loses that frame only: it is told as video loss, and the next frame brings the picture and the
-// signal back, without a pause and run. A device that has gone is told once; running the
-// digitiser starts it again.
-TEST_F(Devices, CameraGoesOnAfterADeviceError)
+// A camera set to 640 x 480 that sends a frame stating 8192 x 5461 (a small progressive CMYK
+// picture whose header claims that much): the frame gives no picture, costing its header, and the
+// camera's next frame is the channel's picture.
+TEST_F(Devices, AFrameStatingMoreThanTheCameraGivesIsRefused)
 {
     auto source = std::make_shared<test::FakeVideoSource>(
-        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_YUYV, 320, 240 } } } });
+        std::vector<test::FakeDeviceSpec> { { "USB Camera", { { V4L2_PIX_FMT_MJPEG, 640, 480 } } } });
     setCaptureEnvironment({ videoDeviceBackend(source), registers, dir / "settings",
         std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
+    ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
+    _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(encodeJpegToVector(test::flatPicture(640, 480, 200, 60, 30).view(), 90, good));
+    std::vector<uint8_t> bgr;
+    for (int i = 0; i < 64 * 48; ++i)
+        bgr.insert(bgr.end(), { 200, 60, 30 }); // blue
+    const auto claiming = test::statingSize(
+        test::libjpegOnlyJpeg(bgr.data(), 64, 48, test::LibjpegOnlyJpeg::Cmyk, 1, 1, 95, true), 8192, 5461);
+    source->push(claiming);
+    source->push(good);
+    ASSERT_TRUE(loop.pumpOne(600000));
+    std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
+    uint32_t size = 0;
+    ASSERT_EQ(_qzGetImage_WDM(0, bmp.data(), nullptr, &size, nullptr, 0, 0, nullptr, nullptr), 0);
+    EXPECT_NEAR(bmp[40 + 1000 * 3], 30, 6); // blue
+    EXPECT_NEAR(bmp[40 + 1000 * 3 + 2], 200, 6); // red
+    EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
+}
+
+// A camera whose device fails to give one frame (EIO from a capture card that lost its signal)
+// loses that frame only: it is told as video loss, and the next frame brings the picture and the
+// signal back, without a pause and run. A camera unplugged is told once as video loss; plugged
+// back in (a device of the same identity, here after a pause and run meanwhile) it gives its
+// pictures again and its video loss ends, without a disconnection.
+TEST_F(Devices, CameraGoesOnAfterADeviceErrorAndWhenPluggedBack)
+{
+    const std::string port = "usb-0000:00:14.0-4";
+    auto source = std::make_shared<test::FakeVideoSource>(std::vector<test::FakeDeviceSpec> {
+        { "USB Camera", { { V4L2_PIX_FMT_YUYV, 320, 240 } }, 0, 0, 0, 0, port } });
+    setCaptureEnvironment({ videoDeviceBackend(source, std::chrono::milliseconds(1)), registers,
+        dir / "settings", std::make_shared<PumpedCaptureLoop>(loop), &clock, dir / "didavod" });
     ASSERT_EQ(connect(1, test::boardTable(1, { { 1, 0, 1, 0 } })), 1);
     _qzSetChannel_WDM(0, 1, 0, 0, 0, 0, 0, 0);
     std::vector<uint8_t> bmp(40 + 320 * 240 * 3);
@@ -184,13 +217,15 @@ TEST_F(Devices, CameraGoesOnAfterADeviceError)
     ASSERT_TRUE(loop.pumpOne(600000));
     EXPECT_EQ(events(), Events({ { 7000, 0 } }));
     EXPECT_EQ(image(), -4);
+    _qzDigitalizerPause_WDM();
     _qzDigitalizerRun_WDM();
-    EXPECT_EQ(source->starts(), 2);
+    source->plugBack(port);
     source->push(grey);
-    ASSERT_TRUE(loop.pumpOne(600000));
+    ASSERT_TRUE(loop.pumpOne(20000)) << "no frame from the camera plugged back";
     EXPECT_EQ(events(), Events({ { 7001, 0 } }));
     EXPECT_EQ(image(), 0);
     EXPECT_NEAR(bmp[40], 0x80, 4);
+    EXPECT_EQ(source->starts(), 2);
     EXPECT_EQ(_qzDisconnectDriver_WDM(0, 1), 1);
 }
 

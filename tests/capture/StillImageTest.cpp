@@ -311,7 +311,9 @@ TEST_F(DrawJpg, ABadPictureFailsAndTheNextOneDraws)
 {
     const auto good = jpegOf(redCorner(160, 120), 50);
     std::vector<uint8_t> bad = good;
-    std::fill(bad.begin() + 2, bad.begin() + 40, 0x00); // header destroyed
+    // Header destroyed up to the frame header's sizes: the decoder passes over the zeros (a warning)
+    // and finds no frame header.
+    std::fill(bad.begin() + 2, bad.begin() + ptrdiff_t(test::frameHeaderAt(good) + 10), 0x00);
     EXPECT_EQ(_qzDrawJPGImage_WDM(
                   window.handle(), bad.data(), int32_t(bad.size()), 0, 0, 0, 0, 1, nullptr, 160, 120),
         -1);

@@ -1,5 +1,7 @@
 // JPEG pictures a decoder refuses, each made from a good one by a small change, as a damaged
 // transfer or a faulty server gives them: for the tests that a refused picture costs only itself.
+// Also changes that a decoder reads through (stray bytes) or that make a picture claim more than
+// it holds.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,30 @@ inline size_t frameHeaderAt(const std::vector<uint8_t>& jpeg)
         i += 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
     }
     return 0;
+}
+
+// The picture with a few stray bytes before the marker that follows its frame header: the JPEG
+// library warns ("extraneous bytes before marker") and reads on.
+inline std::vector<uint8_t> withStrayBytes(const std::vector<uint8_t>& good, size_t count = 2)
+{
+    const size_t sof = frameHeaderAt(good);
+    const size_t next = sof + 2 + (size_t(good[sof + 2]) << 8 | good[sof + 3]);
+    std::vector<uint8_t> out = good;
+    out.insert(out.begin() + ptrdiff_t(next), count, uint8_t(0x5A));
+    return out;
+}
+
+// The picture with its frame header stating another size: the data is the small picture's, so a
+// decoder reads it to its end and fills the rest.
+inline std::vector<uint8_t> statingSize(const std::vector<uint8_t>& good, int width, int height)
+{
+    const size_t sof = frameHeaderAt(good);
+    std::vector<uint8_t> out = good;
+    out[sof + 5] = uint8_t(height >> 8);
+    out[sof + 6] = uint8_t(height);
+    out[sof + 7] = uint8_t(width >> 8);
+    out[sof + 8] = uint8_t(width);
+    return out;
 }
 
 struct DamagedJpeg {

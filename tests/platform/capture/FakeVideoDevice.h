@@ -1,7 +1,8 @@
 // Video devices in memory behind the capture backend's device interface: each offers a table of
 // modes, may take another size than the one set and report a line stride and an image size (as
 // drivers do), and gives the buffers a test queues, in order, on the stream's thread, and the
-// failures a test queues between them.
+// failures a test queues between them. A device that has gone is unplugged until the test plugs it
+// back.
 #pragma once
 
 #include "platform/capture/VideoDevice.h"
@@ -10,6 +11,8 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace qz::test {
 
@@ -22,6 +25,10 @@ struct FakeDeviceSpec {
     // What the device reports of the format it took (0: nothing).
     uint32_t bytesPerLine = 0;
     uint32_t imageSize = 0;
+    // Where it is plugged (empty: its name).
+    std::string identity {};
+
+    std::string identityOrName() const { return identity.empty() ? name : identity; }
 };
 
 class FakeVideoSource : public VideoDeviceSource {
@@ -39,6 +46,7 @@ public:
         return out;
     }
     std::unique_ptr<VideoDevice> open(size_t index) override;
+    std::unique_ptr<VideoDevice> openSame(const std::string& identity) override;
 
     // Queues a filled buffer for the device's running stream, with the bytes the device says it
     // used (the whole buffer by default; 0 as some drivers leave it).
@@ -50,12 +58,22 @@ public:
         cv_.notify_all();
     }
     // Queues a failure to fill a buffer: a passing one (Lost) or the device gone (Gone). A gone
-    // device gives nothing more until its streaming is started again.
+    // device gives nothing more, and cannot be opened or started, until it is plugged back.
     void fail(FrameRead how)
     {
         std::lock_guard lock(m_);
         frames_.push_back({ how, {}, 0 });
         cv_.notify_all();
+    }
+    void plugBack(const std::string& identity)
+    {
+        std::lock_guard lock(m_);
+        unplugged_.erase(identity);
+    }
+    bool unplugged(const std::string& identity) const
+    {
+        std::lock_guard lock(m_);
+        return unplugged_.count(identity) != 0;
     }
     // How often streaming was started.
     int starts() const
@@ -82,7 +100,7 @@ private:
     };
     std::deque<Read> frames_;
     bool interrupted_ = false;
-    bool gone_ = false;
+    std::set<std::string> unplugged_;
     int starts_ = 0;
     DeviceMode setTo_;
 };
@@ -114,8 +132,8 @@ public:
     bool startStreaming() override
     {
         std::lock_guard lock(source_.m_);
+        if (source_.unplugged_.count(spec_.identityOrName())) return false;
         source_.interrupted_ = false;
-        source_.gone_ = false;
         ++source_.starts_;
         return true;
     }
@@ -125,12 +143,12 @@ public:
         FakeVideoSource::Read frame;
         {
             std::unique_lock lock(source_.m_);
-            if (source_.gone_) return FrameRead::Gone;
+            if (source_.unplugged_.count(spec_.identityOrName())) return FrameRead::Gone;
             source_.cv_.wait(lock, [&] { return source_.interrupted_ || !source_.frames_.empty(); });
             if (source_.interrupted_) return FrameRead::Interrupted;
             frame = std::move(source_.frames_.front());
             source_.frames_.pop_front();
-            source_.gone_ = frame.read == FrameRead::Gone;
+            if (frame.read == FrameRead::Gone) source_.unplugged_.insert(spec_.identityOrName());
         }
         if (frame.read == FrameRead::Given) use(frame.buffer, frame.used);
         return frame.read;
@@ -141,6 +159,7 @@ public:
         source_.interrupted_ = true;
         source_.cv_.notify_all();
     }
+    std::string identity() const override { return spec_.identityOrName(); }
 
 private:
     FakeVideoSource& source_;
@@ -149,8 +168,16 @@ private:
 
 inline std::unique_ptr<VideoDevice> FakeVideoSource::open(size_t index)
 {
-    if (index >= specs_.size()) return nullptr;
+    if (index >= specs_.size() || unplugged(specs_[index].identityOrName())) return nullptr;
     return std::make_unique<FakeVideoDevice>(*this, specs_[index]);
+}
+
+inline std::unique_ptr<VideoDevice> FakeVideoSource::openSame(const std::string& identity)
+{
+    if (unplugged(identity)) return nullptr;
+    for (const FakeDeviceSpec& s : specs_)
+        if (s.identityOrName() == identity) return std::make_unique<FakeVideoDevice>(*this, s);
+    return nullptr;
 }
 
 } // namespace qz::test

@@ -5,13 +5,15 @@
 #include "platform/capture/SyntheticCaptureBackend.h"
 #include "platform/imaging/Jpeg.h"
 #include "support/DamagedJpegs.h"
-#include "support/OtherJpegs.h"
+#include "support/LibjpegOnlyJpegs.h"
 #include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <linux/videodev2.h>
+
+#include <tuple>
 
 namespace qz {
 namespace {
@@ -176,9 +178,10 @@ TEST(FrameConversion, AStreamGoesOnAfterEachKindOfDamagedJpegFrame)
     }
 }
 
-// The scaler kept between frames: raw frames it refuses (empty, a byte short, half a frame) and a
-// JPEG frame of another size (for which it is made anew) cost only themselves; the next good frame
-// comes out as from a new converter.
+// The scaler kept between frames: frames it refuses (empty; raw: a byte short, half a frame; JPEG:
+// stating a size the device's mode cannot give) give no picture, and a JPEG frame cut in half
+// (the part that was read) or of another size (for which the scaler is made anew) gives the asked
+// one; after each, the next good frame comes out as from a new converter.
 TEST(FrameConversion, TheScalerGoesOnAfterARefusedFrame)
 {
     for (const uint32_t format : { uint32_t(V4L2_PIX_FMT_YUYV), uint32_t(V4L2_PIX_FMT_MJPEG) }) {
@@ -191,25 +194,81 @@ TEST(FrameConversion, TheScalerGoesOnAfterARefusedFrame)
             ASSERT_EQ(out.size(), size_t(40 * 30 * 3));
             want.assign(out.begin(), out.end());
         }
-        std::vector<std::pair<const char*, std::vector<uint8_t>>> refused
-            = { { "a byte short", { c.frame.begin(), c.frame.end() - 1 } },
-                  { "half a frame", { c.frame.begin(), c.frame.begin() + ptrdiff_t(c.frame.size() / 2) } } };
-        if (format == V4L2_PIX_FMT_MJPEG) {
-            refused.clear();
-            const auto small = test::scenePicture(24, 16);
-            std::vector<uint8_t> other;
-            ASSERT_TRUE(encodeJpegToVector(small.view(), 80, other));
-            refused.push_back({ "another size", other });
+        struct Other {
+            const char* what;
+            std::vector<uint8_t> frame;
+            bool picture; // false: refused
+        };
+        std::vector<Other> others = { { "empty", {}, false },
+            { "half a frame", { c.frame.begin(), c.frame.begin() + ptrdiff_t(c.frame.size() / 2) },
+                format == V4L2_PIX_FMT_MJPEG } };
+        if (format == V4L2_PIX_FMT_YUYV) {
+            others.push_back({ "a byte short", { c.frame.begin(), c.frame.end() - 1 }, false });
+        } else {
+            for (const auto& [what, w, h, picture] : { std::tuple { "another size", 24, 16, true },
+                     std::tuple { "beyond the mode", 160, 96, false } }) {
+                std::vector<uint8_t> other;
+                ASSERT_TRUE(encodeJpegToVector(test::scenePicture(w, h).view(), 80, other));
+                others.push_back({ what, other, picture });
+            }
         }
         FrameConverter converter({ format, 64, 48, 0, 0 }, 40, 30);
-        EXPECT_TRUE(converter.convert({}).empty());
-        for (const auto& [what, frame] : refused) {
-            converter.convert(frame);
+        for (const auto& [what, frame, picture] : others) {
+            EXPECT_EQ(converter.convert(frame).size(), picture ? want.size() : 0) << what;
             const auto out = converter.convert(c.frame);
             ASSERT_EQ(out.size(), want.size()) << what;
             EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin())) << what;
         }
     }
+}
+
+// A JPEG frame may state another size than the device's mode, up to twice each side: beyond
+// that it is refused at its header, whatever it would decode to. The frame in question states
+// 8192 x 5461 (a 64 x 48 progressive CMYK picture with its header changed, as a faulty camera
+// sends it), which would cost seconds and hundreds of megabytes to decode.
+TEST(FrameConversion, AJpegFrameStatingMoreThanTheModeGivesIsRefused)
+{
+    const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], 64, 48); // MJPEG
+    const struct {
+        int width, height;
+        bool picture;
+    } sizes[] = { { 128, 96, true }, { 16, 16, true }, { 129, 48, false }, { 64, 97, false } };
+    for (const auto& s : sizes) {
+        std::vector<uint8_t> jpeg;
+        ASSERT_TRUE(encodeJpegToVector(test::scenePicture(s.width, s.height).view(), 80, jpeg));
+        FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, 32, 24);
+        EXPECT_EQ(converter.convert(jpeg).size(), s.picture ? size_t(32 * 24 * 3) : 0)
+            << s.width << "x" << s.height;
+    }
+    const auto small
+        = test::libjpegOnlyJpeg(c.expected.data(), 64, 48, test::LibjpegOnlyJpeg::Cmyk, 1, 1, 95, true);
+    FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 640, 480, 0, 0 }, 320, 240);
+    EXPECT_EQ(converter.convert(test::statingSize(small, 1280, 960)).size(), size_t(320 * 240 * 3));
+    EXPECT_TRUE(converter.convert(test::statingSize(small, 8192, 5461)).empty());
+}
+
+// A few stray bytes before a marker (a warning of the JPEG library) leave a frame on its planes:
+// it converts as the same frame without them, and nothing is said of it.
+TEST(FrameConversion, StrayBytesBeforeAMarkerKeepTheFrameOnItsPlanes)
+{
+    const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], 64, 48); // MJPEG
+    const auto good = jpegSampled(c.expected, 64, 48, TJSAMP_422);
+    std::vector<uint8_t> want;
+    {
+        FrameConverter fresh({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, 40, 30);
+        const auto out = fresh.convert(good);
+        ASSERT_EQ(out.size(), size_t(40 * 30 * 3));
+        want.assign(out.begin(), out.end());
+    }
+    const auto stray = test::withStrayBytes(good);
+    testing::internal::CaptureStderr();
+    FrameConverter converter({ V4L2_PIX_FMT_MJPEG, 64, 48, 0, 0 }, 40, 30);
+    for (int i = 0; i < 3; ++i) {
+        const auto out = converter.convert(stray);
+        ASSERT_EQ(out.size(), want.size());
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin()));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // CMYK and YCCK frames (which TurboJPEG 2.1 gives no RGB from) and samplings it has no name for
@@ -218,18 +277,18 @@ TEST(FrameConversion, TheScalerGoesOnAfterARefusedFrame)
 TEST(FrameConversion, CmykYcckAndUnnamedSamplingsGiveTheirPicture)
 {
     const struct {
-        test::OtherJpeg kind;
+        test::LibjpegOnlyJpeg kind;
         int lumaH, lumaV;
         const char* name;
         const char* line;
         double tolerance; // chroma four rows high costs the detailed fixture colour
-    } kinds[] = { { test::OtherJpeg::Cmyk, 1, 1, "CMYK", "in CMYK", 6 },
-        { test::OtherJpeg::Ycck, 1, 1, "YCCK", "in YCCK", 6 },
-        { test::OtherJpeg::Sampled, 1, 4, "4:4:1", "of a sampling with no planes", 12 },
-        { test::OtherJpeg::Sampled, 3, 1, "3x1 luma", "of a sampling with no planes", 12 } };
+    } kinds[] = { { test::LibjpegOnlyJpeg::Cmyk, 1, 1, "CMYK", "in CMYK", 6 },
+        { test::LibjpegOnlyJpeg::Ycck, 1, 1, "YCCK", "in YCCK", 6 },
+        { test::LibjpegOnlyJpeg::Sampled, 1, 4, "4:4:1", "of a sampling with no planes", 12 },
+        { test::LibjpegOnlyJpeg::Sampled, 3, 1, "3x1 luma", "of a sampling with no planes", 12 } };
     const test::CameraFrame c = test::cameraFrame(test::kFrameFormats[15], 64, 48);
     for (const auto& k : kinds) {
-        const auto jpeg = test::otherJpeg(c.expected.data(), 64, 48, k.kind, k.lumaH, k.lumaV);
+        const auto jpeg = test::libjpegOnlyJpeg(c.expected.data(), 64, 48, k.kind, k.lumaH, k.lumaV);
         for (const auto& [w, h] : { std::pair { 64, 48 }, std::pair { 32, 24 } }) {
             const std::string what = std::string(k.name) + " to " + std::to_string(w);
             testing::internal::CaptureStderr();

@@ -363,24 +363,27 @@ TEST(VideoDeviceBackend, DeliversPicturesOfTheAskedSize)
 }
 
 // A device that fails to fill one buffer costs that frame only: the stream hands on a frame of no
-// bytes and goes on by itself. A device that has gone ends the stream, told once; a later start
-// starts it again, and a stop after it had gone is harmless.
-TEST(VideoDeviceBackend, StreamGoesOnAfterALostFrameAndStartsAgainAfterItsDeviceHadGone)
+// bytes and goes on by itself. A device that has gone (unplugged) is told once; when a device
+// of its identity is plugged back the stream goes on from it by itself, whether it was waiting or
+// had been stopped and started meanwhile, and a stop while it waits returns at once.
+TEST(VideoDeviceBackend, StreamGoesOnAfterALostFrameAndWhenItsDeviceIsPluggedBack)
 {
+    const std::string port = "usb-0000:00:14.0-2";
     auto source = std::make_shared<test::FakeVideoSource>(
-        std::vector<test::FakeDeviceSpec> { { "YUYV", { { kYuyv, kW, kH } } } });
+        std::vector<test::FakeDeviceSpec> { { "YUYV", { { kYuyv, kW, kH } }, 0, 0, 0, 0, port } });
     std::mutex m;
     std::condition_variable cv;
     std::vector<size_t> got; // the sizes of what the stream handed on
-    auto stream = videoDeviceBackend(source)->open(0, { kW, kH, 15 }, [&](std::span<const uint8_t> frame) {
-        std::lock_guard lock(m);
-        got.push_back(frame.size());
-        cv.notify_all();
-    });
+    auto stream = videoDeviceBackend(source, std::chrono::milliseconds(1))
+                      ->open(0, { kW, kH, 15 }, [&](std::span<const uint8_t> frame) {
+                          std::lock_guard lock(m);
+                          got.push_back(frame.size());
+                          cv.notify_all();
+                      });
     ASSERT_NE(stream, nullptr);
     auto handedOn = [&](size_t n) {
         std::unique_lock lock(m);
-        return cv.wait_for(lock, std::chrono::minutes(5), [&] { return got.size() >= n; });
+        return cv.wait_for(lock, std::chrono::minutes(1), [&] { return got.size() >= n; });
     };
     constexpr size_t kPicture = kW * kH * 3;
     ASSERT_TRUE(stream->start());
@@ -388,17 +391,27 @@ TEST(VideoDeviceBackend, StreamGoesOnAfterALostFrameAndStartsAgainAfterItsDevice
     source->fail(FrameRead::Lost);
     source->push(sampleFrame(kYuyv));
     ASSERT_TRUE(handedOn(3));
+    EXPECT_EQ(source->starts(), 1);
+
     source->fail(FrameRead::Gone);
     ASSERT_TRUE(handedOn(4));
-    ASSERT_TRUE(stream->start());
-    EXPECT_EQ(source->starts(), 2);
+    EXPECT_TRUE(stream->start()); // it is looking for its device already
+    source->plugBack(port);
     source->push(sampleFrame(kYuyv));
     ASSERT_TRUE(handedOn(5));
+    EXPECT_EQ(source->starts(), 2);
+
     source->fail(FrameRead::Gone);
     ASSERT_TRUE(handedOn(6));
     stream->stop();
     stream->stop();
-    EXPECT_EQ(got, std::vector<size_t>({ kPicture, 0, kPicture, 0, kPicture, 0 }));
+    source->plugBack(port);
+    source->push(sampleFrame(kYuyv));
+    ASSERT_TRUE(stream->start());
+    ASSERT_TRUE(handedOn(7));
+    stream->stop();
+    EXPECT_EQ(source->starts(), 3);
+    EXPECT_EQ(got, std::vector<size_t>({ kPicture, 0, kPicture, 0, kPicture, 0, kPicture }));
 }
 
 // A 4K MJPEG camera gives the 768 x 576 pictures a channel asks for: its frames are read whole,

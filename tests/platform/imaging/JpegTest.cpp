@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qz {
 namespace {
 
@@ -164,6 +166,33 @@ TEST(Jpeg, AKeptDecoderRefusesADamagedPictureAndDecodesTheNextGoodOne)
         ASSERT_TRUE(decoder.decode(good, xrgb, 2, DecodeSpeed::Fast)) << "after a decode of " << damaged.what;
         EXPECT_EQ(0, std::memcmp(xrgb.data(), wantXrgb.data(), size_t(48 * 32 * 4))) << damaged.what;
     }
+}
+
+// A few stray bytes before a marker are a warning of the JPEG library, not a refusal: the
+// picture reads as the same picture without them, for one decode and for a kept decoder alike.
+TEST(Jpeg, StrayBytesBeforeAMarkerReadAsThePicture)
+{
+    const auto good = jpegOf(test::scenePicture(96, 64), 80);
+    const auto stray = test::withStrayBytes(good);
+    ASSERT_EQ(stray.size(), good.size() + 2);
+    RgbImage want, got;
+    ASSERT_TRUE(decodeJpeg(good, want));
+    JpegInfo info;
+    ASSERT_TRUE(readJpegInfo(stray, info));
+    EXPECT_EQ(info.width, 96);
+    EXPECT_EQ(info.height, 64);
+    ASSERT_TRUE(decodeJpeg(stray, got));
+    EXPECT_EQ(0, std::memcmp(got.data(), want.data(), want.byteSize()));
+    ASSERT_TRUE(decodeJpegFor(stray, got, 48, 32));
+    EXPECT_EQ(got.width(), 48);
+
+    JpegDecoder decoder;
+    XrgbImage xrgb;
+    ASSERT_TRUE(decoder.readInfo(stray, info));
+    ASSERT_TRUE(decoder.decode(stray, got, 1, DecodeSpeed::Exact));
+    EXPECT_EQ(0, std::memcmp(got.data(), want.data(), want.byteSize()));
+    ASSERT_TRUE(decoder.decode(stray, xrgb, 2, DecodeSpeed::Fast));
+    EXPECT_EQ(xrgb.width(), 48);
 }
 
 // Decoding at a smaller DCT scale before shrinking must look like decoding whole and shrinking.

@@ -12,13 +12,14 @@
 
 namespace qz::test {
 
-enum class OtherJpeg { Cmyk, Ycck, Sampled };
+enum class LibjpegOnlyJpeg { Cmyk, Ycck, Sampled };
 
 // From top-down BGR pixels. For CMYK and YCCK the inks are chosen so that the decoder's reading
 // (each colour the inverted ink times the inverted black) gives the pixels back. `lumaH` and
-// `lumaV`: the luma's sampling factors, the chroma's being 1 x 1 (Sampled only).
-inline std::vector<uint8_t> otherJpeg(
-    const uint8_t* bgr, int width, int height, OtherJpeg kind, int lumaH = 1, int lumaV = 1, int quality = 95)
+// `lumaV`: the luma's sampling factors, the chroma's being 1 x 1 (Sampled only). `progressive`:
+// in libjpeg's progressive scans.
+inline std::vector<uint8_t> libjpegOnlyJpeg(const uint8_t* bgr, int width, int height, LibjpegOnlyJpeg kind,
+    int lumaH = 1, int lumaV = 1, int quality = 95, bool progressive = false)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr err {};
@@ -27,7 +28,7 @@ inline std::vector<uint8_t> otherJpeg(
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &mem, &size);
-    const bool inks = kind != OtherJpeg::Sampled;
+    const bool inks = kind != LibjpegOnlyJpeg::Sampled;
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
     c.input_components = inks ? 4 : 3;
@@ -35,15 +36,16 @@ inline std::vector<uint8_t> otherJpeg(
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_set_colorspace(&c,
-        kind == OtherJpeg::Cmyk       ? JCS_CMYK
-            : kind == OtherJpeg::Ycck ? JCS_YCCK
-                                      : JCS_YCbCr);
+        kind == LibjpegOnlyJpeg::Cmyk       ? JCS_CMYK
+            : kind == LibjpegOnlyJpeg::Ycck ? JCS_YCCK
+                                            : JCS_YCbCr);
     for (int i = 0; i < c.num_components; ++i)
         c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     if (!inks) {
         c.comp_info[0].h_samp_factor = lumaH;
         c.comp_info[0].v_samp_factor = lumaV;
     }
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<uint8_t> row(size_t(width) * 4);
     while (c.next_scanline < c.image_height) {
