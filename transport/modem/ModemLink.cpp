@@ -231,7 +231,8 @@ int ModemTransport::ReceiveFrames(bool& readSome)
     }
     if (waiting < 0 || n < 0) {
         link_.rx.reset();
-        PostTransportEvent(7103, 0);
+        // A port that went away is no failed read: the worker ends the link on it.
+        if (!serial_.port->gone()) PostTransportEvent(7103, 0);
         return 1;
     }
     if (!readSome) {

@@ -204,6 +204,10 @@ HayesResult ModemTransport::AwaitLineReply(SerialPort& port, const std::string& 
             }
             for (HayesResult r : reader.feed({ buf, static_cast<size_t>(n) }))
                 if (isFinal(r)) return r;
+            if (port.gone()) {
+                PostTransportEvent(7003, 0); // the modem went away
+                return HayesResult::None;
+            }
         }
         if (options_.clock->nowMs() >= until) {
             PostTransportEvent(7003, 0);
@@ -300,6 +304,7 @@ void ModemTransport::hangUpPort(SerialPort& port, bool pumping)
                 port.waitReadable(10);
         }
     };
+    if (port.gone()) return; // nothing left to hang up
     port.setDtr(false);
     wait(kHangupWaitMs, [&] { return !carrierOn(); });
     if (!carrierOn()) return;

@@ -52,6 +52,7 @@ public:
     static constexpr uint64_t kGuardMs = 1100; // silence around the escape sequence
     static constexpr uint64_t kHangupWaitMs = 1000;
     static constexpr uint64_t kAskAgainMs = 1000; // after a picture was given up
+    static constexpr uint64_t kReopenMs = 1000; // answer mode: looks for a port that went away
     // Longer than a modem can be set to wait for carrier (S7 at most 255 s).
     static constexpr uint64_t kDialLimitMs = 300000;
 
@@ -117,6 +118,8 @@ private:
     void SerialIoThread();
     bool PollModemStatus(); // true when carrier went
     bool carrierGone(); // true when the worker leaves
+    bool portGone(); // true when the worker leaves
+    void reopenPort();
     void workerRelease(uint16_t event);
 
     // The link layer: ModemLink.cpp.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace qz {
 
@@ -25,6 +26,9 @@ bool ModemTransport::OpenSerialPort(std::unique_ptr<SerialPort> port, int32_t mo
     serial_.answerMode = mode == ModeAnswer;
     serial_.answerAt
         = serial_.answerMode ? std::max<uint64_t>(1, options_.clock->nowMs() + kAnswerDelayMs) : 0;
+    serial_.device = tapi_.config.device;
+    serial_.settings = { tapi_.config.speed, tapi_.config.hardwareFlow };
+    serial_.reopenAt = 0;
     serial_.releaseAsked.store(false);
     serial_.running.store(true);
     serial_.workEnabled.store(true);
@@ -89,6 +93,13 @@ void ModemTransport::SerialIoThread()
     PollModemStatus();
     bool dead = false;
     while (serial_.running.load()) {
+        if (!serial_.port) {
+            if (serial_.workEnabled.load()) reopenPort();
+            if (!serial_.port) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(options_.turnMs));
+                continue;
+            }
+        }
         if (PollModemStatus() && serial_.phase == Phase::Data && carrierGone()) break;
         bool readSome = false;
         serial_.wrote = false;
@@ -103,6 +114,10 @@ void ModemTransport::SerialIoThread()
             else if (!ReceiveFrames(readSome))
                 dead = true;
             serial_.inStep.store(false);
+        }
+        if (!dead && serial_.port->gone()) {
+            if (portGone()) break;
+            continue;
         }
         if (!dead && call_.saidNoCarrier) {
             call_.saidNoCarrier = false;
@@ -131,6 +146,39 @@ bool ModemTransport::carrierGone()
     if (serial_.answerMode) return false;
     workerRelease(7019);
     return true;
+}
+
+bool ModemTransport::portGone()
+{
+    // A port that went away is a dead link. A dialled call is over, whether it had connected or
+    // not; in answer mode the port is opened again when it comes back.
+    if (!serial_.answerMode) {
+        workerRelease(serial_.phase == Phase::Dialling ? 7020 : 7019);
+        return true;
+    }
+    const bool wasUp = serial_.linkUp.exchange(false);
+    if (serial_.carrier.exchange(false) || wasUp) PostTransportEvent(6003, 0);
+    carrierGone();
+    clearLinkState();
+    serial_.port.reset();
+    serial_.answerAt = 0;
+    serial_.reopenAt = options_.clock->nowMs() + kReopenMs;
+    return false;
+}
+
+void ModemTransport::reopenPort()
+{
+    const uint64_t now = options_.clock->nowMs();
+    if (now < serial_.reopenAt) return;
+    serial_.reopenAt = now + kReopenMs;
+    int err = 0;
+    auto port = options_.devices->open(serial_.device, serial_.settings, &err);
+    uint32_t status = 0;
+    // As at the start: a port with clear-to-send off has no modem ready on it.
+    if (!port || (port->modemStatus(status) && !(status & StatusCts))) return;
+    serial_.port = std::move(port);
+    serial_.status = 0;
+    serial_.answerAt = std::max<uint64_t>(1, now + kAnswerDelayMs);
 }
 
 void ModemTransport::workerRelease(uint16_t event)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace qz {
@@ -35,6 +36,10 @@ struct SerialWorkerState {
     uint32_t status = 0;
     bool statusRead = false;
     bool wrote = false; // a frame went out this turn
+    // Answer mode: the port's device, opened again when it went away and came back.
+    std::string device;
+    SerialSettings settings;
+    uint64_t reopenAt = 0;
 };
 
 } // namespace qz

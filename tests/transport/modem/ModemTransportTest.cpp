@@ -191,6 +191,99 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
     EXPECT_FALSE(sim.dtr(0));
 }
 
+// The station's modem pulled out (its port hangs up and goes) at each phase of a dialled call. The
+// clock never moves: the end comes from the port, not from a time-out. Each phase ends the call
+// at once with its event, no failed read is posted for a port that is gone, and the operator's
+// hang-up goes through.
+class PulledOutModem : public ModemLink {
+protected:
+    void expectReleasedByHangup()
+    {
+        EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
+        EXPECT_EQ(station->hangupCall(0), 1);
+        EXPECT_FALSE(station->callInProgress());
+        EXPECT_EQ(station.count(7103, 0), 0);
+    }
+};
+
+TEST_F(PulledOutModem, BeforeTheModemsFirstOk)
+{
+    sim.setMute(0, true);
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    std::atomic<bool> returned { false };
+    std::atomic<bool> timedOut { false };
+    std::thread puller([&] {
+        if (eventually([&] { return !sim.commands(0).empty(); })) sim.unplug(0);
+        // Unblocks a dial that waits for the modem's 30 s instead of seeing the port go.
+        if (!eventually([&] { return returned.load(); }, 3000)) {
+            timedOut.store(true);
+            clock.advance(ModemTransport::kLineReplyLimitMs);
+        }
+    });
+    EXPECT_EQ(station->dialCall(0, 'T', kServerNumber), 0);
+    returned.store(true);
+    puller.join();
+    EXPECT_FALSE(timedOut.load());
+    EXPECT_TRUE(station.events->waitFor(7003));
+    expectReleasedByHangup();
+}
+
+TEST_F(PulledOutModem, WhileDialling)
+{
+    sim.setNextDialOutcome(0, SimulatedModems::Outcome::Silent);
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    ASSERT_TRUE(eventually([&] { return !sim.dialled(0).empty(); }));
+    sim.unplug(0);
+    EXPECT_TRUE(station.events->waitFor(7020));
+    EXPECT_FALSE(station.events->seen(6003)); // the call never connected
+    expectReleasedByHangup();
+}
+
+TEST_F(PulledOutModem, DuringTheCall)
+{
+    connect();
+    station.events->drain();
+    sim.unplug(0);
+    const auto end = station.events->waitForAny({ 6003, 7019 });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 6003);
+    EXPECT_EQ(end->detail, 0);
+    EXPECT_TRUE(station.events->waitFor(7019));
+    EXPECT_EQ(sendChat(*station), 0);
+    expectReleasedByHangup();
+}
+
+// The answering side's modem pulled out during a call: the link ends (6003 with 0) but the line
+// stays armed, and when the modem is plugged back it is told to answer again and takes the next
+// call.
+TEST_F(PulledOutModem, AnsweringSideWaitsForItsModemToComeBack)
+{
+    connect();
+    server.events->drain();
+    sim.unplug(1);
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
+    EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
+    EXPECT_TRUE(station.events->waitFor(7019)); // the far end lost the call
+    EXPECT_EQ(station->hangupCall(0), 1);
+    ASSERT_TRUE(sim.plugBack(1));
+    const auto answerCommands = [&] {
+        int n = 0;
+        for (const auto& command : sim.commands(1))
+            n += command == "ATE0S0=2";
+        return n;
+    };
+    ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return answerCommands() == 2; }));
+    EXPECT_TRUE(server->workerRunning());
+    EXPECT_TRUE(server->callInProgress());
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    EXPECT_TRUE(station.events->waitFor(7026));
+    EXPECT_TRUE(eventually([&] { return station->linkUp() && server->linkUp(); }));
+    ASSERT_EQ(sendChat(*station, "de volta"), 1);
+    EXPECT_EQ(serverChat(), "de volta");
+    EXPECT_EQ(server.count(7103, 0), 0);
+}
+
 // An answering modem whose status lines cannot be read: its CONNECT brings the link up and its
 // NO CARRIER takes it down, and it stays armed for the next call.
 TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
