@@ -44,6 +44,9 @@ void ModemTransport::clearLinkState()
     link_.askedCameras = 0;
     call_.saidNoCarrier = false;
     link_.ackNeeded = false;
+    link_.enquiring = false;
+    link_.pictureWhole = false;
+    gatePictures();
     link_.rx.reset();
     link_.receiver.resetReassembly();
 }
@@ -191,6 +194,7 @@ int ModemTransport::TransmitNextFrame(int kind)
         return 0;
     }
     if (slot != 0 && last) slots_.finishSent(slot);
+    if (kind == TxData && command == CmdImageRequest) link_.pictureWhole = false; // a chunk may answer it
     if (event != 0) PostTransportEvent(event, static_cast<intptr_t>(size) - 14);
     link_.deadline = wait != 0 ? std::max<uint64_t>(1, options_.clock->nowMs() + wait) : 0;
     return 1;
@@ -244,6 +248,7 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         askAgainSoon();
         if (link_.enquiries < kEnquiries) {
             ++link_.enquiries;
+            link_.enquiring = true;
             TransmitNextFrame(TxEnq);
             return 1;
         }
@@ -257,16 +262,28 @@ int ModemTransport::ReceiveFrames(bool& readSome)
 
 void ModemTransport::handleReceived()
 {
-    const FindResult r = link_.receiver.receive(link_.rx, RxContext {}, this);
+    gatePictures();
+    const FindResult r = link_.receiver.receive(link_.rx, link_.context, this);
     if (r != FindResult::Partial && link_.ackNeeded) {
         link_.ackNeeded = false;
         TransmitNextFrame(TxAck);
     }
 }
 
-void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
+void ModemTransport::gatePictures()
+{
+    link_.context.acceptsPictures = !link_.enquiring && !link_.pictureWhole;
+}
+
+void ModemTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
 {
     const intptr_t progress = static_cast<intptr_t>(link_.rx.fill()) - 14;
+    if (o.command == CmdImage && !ctx.acceptsPictures) {
+        // Kept out of the picture in progress: a late chunk is answered by the answer to the
+        // enquiry; a resend is answered, as the sender waits for that.
+        if (!link_.enquiring) link_.ackNeeded = true;
+        return;
+    }
     switch (o.kind) {
     case FrameOutcome::Refused:
         // A frame that does not fit is refused: the peer gives up what it was sending, and a
@@ -278,6 +295,11 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
         TransmitNextFrame(TxNack);
         return;
     case FrameOutcome::LinkLayer:
+        if ((o.command == CmdAck && o.firstByte == 0x06) || (o.command == CmdNack && o.firstByte == 0x15)
+            || (o.command == CmdEnq && o.firstByte == 0x05)) {
+            link_.enquiring = false;
+            gatePictures();
+        }
         if (o.command == CmdAck && o.firstByte == 0x06) {
             // The reply to what this side sent. An image arriving from the peer goes on.
             link_.deadline = 0;
@@ -320,6 +342,10 @@ void ModemTransport::onFrame(const FrameOutcome& o, const RxContext&)
         break;
     default: // reassembled: images and messages
         if (o.complete) link_.deadline = 0;
+        if (o.command == CmdImage && o.complete) {
+            link_.pictureWhole = true;
+            gatePictures();
+        }
         link_.ackNeeded = true;
         break;
     }

@@ -34,6 +34,13 @@ struct ModemLinkState {
     uint64_t askAgainAt = 0; // when cameras whose picture was given up are asked for again
     uint64_t askedCameras = 0; // bit n: camera n was asked for and not stopped since
     bool ackNeeded = false;
+    // Chunks that answer nothing this side asked for: those still on their way when this side gave
+    // up waiting and enquired (until the enquiry is answered), and those after a whole picture
+    // before the next request (a resend). Joined to the next picture they would mix two.
+    bool enquiring = false;
+    bool pictureWhole = false;
+    // What the receiver is told of the frames ahead; changed between the frames of a pass.
+    RxContext context;
 };
 
 } // namespace qz

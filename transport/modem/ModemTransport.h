@@ -127,6 +127,7 @@ private:
     int TransmitNextFrame(int kind);
     int ReceiveFrames(bool& readSome);
     void handleReceived();
+    void gatePictures();
     void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
     void dropMessageInProgress();
     void askAgainSoon();

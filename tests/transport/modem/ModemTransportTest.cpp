@@ -521,19 +521,9 @@ TEST_F(RawPeerLink, EnquiryAfterAFrameThatBrokeOffIsAnsweredAtOnce)
 // repeated chunk is answered and not added. The whole picture sent next arrives as it was sent.
 TEST_F(RawPeerLink, RepeatedChunkDoesNotStandInForALostOne)
 {
-    auto chunks = [](const Bytes& image) {
-        std::vector<Bytes> out;
-        for (size_t at = 0; at < image.size(); at += 20480) {
-            const size_t n = std::min<size_t>(20480, image.size() - at);
-            out.push_back(frame(CmdImage, static_cast<uint32_t>(image.size()), 2,
-                Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n)),
-                false));
-        }
-        return out;
-    };
-    const std::vector<Bytes> broken = chunks(imagePayload(45000, 1));
+    const std::vector<Bytes> broken = imageChunks(imagePayload(45000, 1), 2);
     const Bytes image = imagePayload(45000, 2);
-    const std::vector<Bytes> whole = chunks(image);
+    const std::vector<Bytes> whole = imageChunks(image, 2);
     const Bytes ack = linkFrame(CmdAck, 0x06);
     int acks = 0;
     for (const Bytes* c : { &broken[0], &broken[0], &broken[2], &whole[0], &whole[1], &whole[2] }) {
@@ -609,6 +599,81 @@ TEST_F(GivenUpPicture, WhenThePeerAskedInTheMiddleOfIt)
     peer.write(linkFrame(CmdEnq, 0x05)); // the peer gave up its picture
     ASSERT_TRUE(station.events->waitFor(7055));
     EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 2; }));
+}
+
+// Chunks that answer no request of the station's: one still on its way when the station gave up
+// waiting and enquired, and a picture sent twice. Neither is joined to the next picture nor shown
+// again.
+class UnaskedChunks : public RawPeerLink {
+protected:
+    const Bytes request = frame(CmdImageRequest, 1, 3, Bytes { 20 }, false);
+
+    int requests()
+    {
+        peer.readWaiting();
+        return peer.occurrences(request);
+    }
+    void ask()
+    {
+        ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+        ASSERT_TRUE(peer.readUntil(request));
+    }
+    // Each chunk answers the request before it; the station asks again after each.
+    void sendAsked(const std::vector<Bytes>& chunks)
+    {
+        for (const Bytes& c : chunks) {
+            const int before = requests();
+            peer.write(c);
+            if (&c != &chunks.back()) {
+                ASSERT_TRUE(eventually([&] { return requests() > before; }));
+            }
+        }
+    }
+    Bytes fetched()
+    {
+        Bytes got(70000);
+        uint32_t length = 70000;
+        if (station->getData(CmdImage, 3, got.data(), &length) != 1) return {};
+        got.resize(length);
+        return got;
+    }
+};
+
+// Pictures of one length, a whole number of chunks: a late third chunk taken as the first of the
+// next picture would make a whole-looking picture of two.
+TEST_F(UnaskedChunks, LateChunkIsNotJoinedToTheNextPicture)
+{
+    const std::vector<Bytes> a = imageChunks(imagePayload(3 * 20480 - 60, 1), 3);
+    const Bytes b = imagePayload(3 * 20480 - 60, 2);
+    ask();
+    sendAsked({ a[0], a[1] });
+    ASSERT_TRUE(advanceUntil(clock, 10000, [&] { return peer.readUntil(linkFrame(CmdEnq, 0x05), 0); }));
+    Bytes late = a[2];
+    append(late, linkFrame(CmdAck, 0x06)); // the answer to the enquiry comes behind it
+    const int before = requests();
+    peer.write(late);
+    ASSERT_TRUE(station.events->waitFor(7051));
+    ASSERT_TRUE(advanceUntil(clock, 500, [&] { return requests() > before; })); // asked again
+    sendAsked(imageChunks(b, 3));
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    EXPECT_EQ(fetched(), b);
+    EXPECT_FALSE(station.events->seen(7059));
+}
+
+TEST_F(UnaskedChunks, PictureSentTwiceIsShownOnce)
+{
+    const Bytes p = frame(CmdImage, 360, 3, imagePayload(300, 4), false);
+    const Bytes q = imagePayload(300, 5);
+    ask();
+    Bytes twice = p;
+    append(twice, p);
+    peer.write(twice);
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    ASSERT_TRUE(eventually([&] { return requests() == 2; }));
+    peer.write(frame(CmdImage, 360, 3, q, false));
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    EXPECT_EQ(fetched(), q);
+    EXPECT_FALSE(station.events->seen(7059));
 }
 
 // A line whose status lines cannot be read (a pseudo-terminal, some USB modems) never shows the
