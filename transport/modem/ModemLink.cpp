@@ -98,9 +98,9 @@ int ModemTransport::TransmitNextFrame(int kind)
     }
     case TxAnswer: {
         char text[16] = {};
-        std::snprintf(text, sizeof text, "ATE0S0=%d\r", rings_);
-        std::memcpy(t, text, 10);
-        size = 10;
+        const int n = std::snprintf(text, sizeof text, "ATE0S0=%d\r", rings_);
+        size = std::clamp<size_t>(static_cast<size_t>(n), 0, sizeof text - 1); // the command, no NUL
+        std::memcpy(t, text, size);
         if (txEvents_) event = 7068;
         break;
     }
@@ -210,7 +210,8 @@ int ModemTransport::ReceiveFrames(bool& readSome)
         n = serial_.port->read(space);
         if (n > 0) {
             const auto bytes = space.first(static_cast<size_t>(n));
-            if (serial_.answerMode && !call_.answered) {
+            const bool modemSpeaks = serial_.answerMode && !call_.answered;
+            if (modemSpeaks) {
                 // The modem's own words until it answers a call: each RING is the line ringing.
                 for (HayesResult r : call_.words.feed(bytes)) {
                     if (r == HayesResult::Ring) PostTransportEvent(7027, 0);
@@ -222,15 +223,16 @@ int ModemTransport::ReceiveFrames(bool& readSome)
                         PostTransportEvent(6003, 1);
                     }
                 }
-            } else if (!serial_.statusRead && call_.words.carrierLost(bytes)) {
+            }
+            link_.rx.added(static_cast<uint32_t>(n));
+            readSome = true;
+            if (!modemSpeaks && !serial_.statusRead && modemSaidNoCarrier()) {
                 // The modem lost the call and said so. Where the status lines can be read, the
                 // carrier line tells that (and words in the data are only data).
                 const bool wasUp = serial_.linkUp.exchange(false);
                 if (serial_.carrier.exchange(false) || wasUp) PostTransportEvent(6003, 0);
                 call_.saidNoCarrier = true;
             }
-            link_.rx.added(static_cast<uint32_t>(n));
-            readSome = true;
         }
     }
     if (waiting < 0 || n < 0) {
@@ -258,6 +260,25 @@ int ModemTransport::ReceiveFrames(bool& readSome)
     link_.enquiries = 0;
     handleReceived();
     return 1;
+}
+
+bool ModemTransport::modemSaidNoCarrier()
+{
+    // The modem speaks between frames (when the call drops it is back in command mode): the bytes
+    // of a frame are data, whatever they spell. The bytes outside frames are those the receive
+    // pass lets go, each looked at once, when it does.
+    const uint8_t* b = link_.rx.data();
+    const uint32_t fill = link_.rx.fill();
+    uint32_t scan = 0;
+    bool lost = false;
+    for (;;) {
+        FrameSpot spot;
+        const FindResult r = link_.receiver.FindFrame(
+            b + scan, fill - scan, link_.context, spot, scan == 0 ? link_.rx.searched : 0);
+        lost = call_.words.carrierLost({ b + scan, spot.start }) || lost;
+        if (r != FindResult::Frame) return lost;
+        scan += spot.start + spot.length;
+    }
 }
 
 void ModemTransport::handleReceived()

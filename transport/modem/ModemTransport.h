@@ -128,6 +128,7 @@ private:
     int ReceiveFrames(bool& readSome);
     void handleReceived();
     void gatePictures();
+    bool modemSaidNoCarrier();
     void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
     void dropMessageInProgress();
     void askAgainSoon();

@@ -67,8 +67,8 @@ protected:
 TEST_F(ModemLink, DialledCallIsAnsweredAfterTheRingCountAndCarrierBringsTheLinkUp)
 {
     connect();
-    // One second after the port opened the modem got the auto-answer command, 10 bytes with its NUL.
-    EXPECT_TRUE(waitForDetail(*server.events, 7068, 10 - 14));
+    // One second after the port opened the modem got the auto-answer command, its 9 bytes and no NUL.
+    EXPECT_TRUE(waitForDetail(*server.events, 7068, 9 - 14));
     EXPECT_EQ(sim.ringsSeen(1), 2);
     EXPECT_TRUE(server.events->waitFor(7027));
     // The status lines as the port first read them: a modem ready, not ringing.
@@ -298,6 +298,23 @@ TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
     EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
     EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
     EXPECT_TRUE(server->workerRunning());
+}
+
+// The auto-answer command goes out as the modem is to read it: the command and its carriage
+// return, and nothing after them.
+TEST(ModemAnswerCommand, IsWrittenWithoutATrailingNul)
+{
+    const std::pair<int32_t, std::string> cases[] = { { 1, "ATE0S0=1\r" }, { 10, "ATE0S0=10\r" } };
+    for (const auto& [rings, command] : cases) {
+        SimulatedModems sim;
+        ASSERT_TRUE(sim.ready());
+        ManualClock clock;
+        TappedDevices tap(sim.devices());
+        ModemSide server(sim, 1, clock, CapAll, &tap);
+        ASSERT_EQ(server->initiate(server.events->handle(), 0, rings, ModemTransport::ModeAnswer, 0), 1);
+        ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return !tap.written().empty(); }));
+        EXPECT_EQ(tap.written(), bytesOf(command)) << rings;
+    }
 }
 
 // A modem that reports the far end ringing: 7016 once, then the call connects.
@@ -709,6 +726,25 @@ TEST_F(DeafLineLink, NoCarrierFromTheModemEndsTheCall)
     EXPECT_EQ(sendChat(*station), 0);
     EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
     EXPECT_EQ(station->hangupCall(0), 1);
+}
+
+// The modem's words are read between frames only: chats whose text spells the modem's NO CARRIER
+// are chats, and the call goes on.
+TEST_F(DeafLineLink, NoCarrierInsideAFrameIsData)
+{
+    for (const std::string text : { "NO CARRIER\r\n", "\r\nNO CARRIER\r\n", "oi\rNO CARRIER\r" }) {
+        peer.write(frame(CmdChat, static_cast<uint32_t>(text.size()), 34, bytesOf(text), false));
+        ASSERT_TRUE(station.events->waitFor(7067));
+        Bytes got(100);
+        uint32_t length = 100;
+        ASSERT_EQ(station->getData(CmdChat, 33, got.data(), &length), 1);
+        EXPECT_EQ(std::string(got.begin(), got.begin() + length), text);
+    }
+    EXPECT_FALSE(station.events->seen(6003));
+    EXPECT_FALSE(station.events->seen(7019));
+    EXPECT_TRUE(station->linkUp());
+    ASSERT_EQ(sendChat(*station, "ainda aqui"), 1);
+    EXPECT_TRUE(peer.readUntil(bytesOf("ainda aqui")));
 }
 
 } // namespace
