@@ -237,6 +237,12 @@ std::vector<std::string> SimulatedModems::commands(int m) const
     return modems_[m].commands;
 }
 
+std::vector<uint8_t> SimulatedModems::commandBytes(int m) const
+{
+    std::lock_guard lock(mutex_);
+    return modems_[m].commandBytes;
+}
+
 std::vector<std::string> SimulatedModems::dialled(int m) const
 {
     std::lock_guard lock(mutex_);
@@ -557,6 +563,7 @@ void SimulatedModems::onBytes(int m, const uint8_t* p, size_t n)
         return;
     }
     d.lastByteMs = now;
+    if (d.state == State::Command) d.commandBytes.insert(d.commandBytes.end(), p, p + n);
     for (size_t k = 0; k < n; ++k) {
         const char c = static_cast<char>(p[k]);
         if (d.state == State::Dialling) {

@@ -80,6 +80,8 @@ public:
 
     // Command lines modem m received, in order, as typed ("ATE0S0=2").
     std::vector<std::string> commands(int m) const;
+    // Every byte modem m received in command mode, as it came.
+    std::vector<uint8_t> commandBytes(int m) const;
     // Numbers modem m dialled, each whole (segments ending in ";" joined).
     std::vector<std::string> dialled(int m) const;
     bool connected() const;
@@ -113,6 +115,7 @@ private:
         int rings = 0;
         std::deque<uint8_t> out; // to the library
         std::vector<std::string> commands;
+        std::vector<uint8_t> commandBytes;
         std::vector<std::string> dialled;
         uint64_t lastByteMs = 0;
         uint64_t escapeAtMs = 0; // "+++" seen after a second of silence

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace qz::test {
@@ -53,8 +52,7 @@ inline Bytes tinyBitmap()
 
 // One side: its line, settings, window and transport.
 struct ModemSide {
-    ModemSide(SimulatedModems& sim, int modem, const ManualClock& clock, uint8_t caps = CapAll,
-        SerialDevices* devices = nullptr)
+    ModemSide(SimulatedModems& sim, int modem, const ManualClock& clock, uint8_t caps = CapAll)
     {
         LineConfig line;
         line.name = modem == 0 ? "Modem da estacao" : "Modem do servidor";
@@ -63,7 +61,7 @@ struct ModemSide {
         lines.list.push_back(line);
         ModemTransport::Options o;
         o.clock = &clock;
-        o.devices = devices ? devices : &sim.devices();
+        o.devices = &sim.devices();
         o.lines = &lines;
         o.settingsFolder = settings.path();
         o.codec = &codec;
@@ -116,57 +114,6 @@ inline bool eventually(const std::function<bool()>& done, int timeoutMs = kEvent
         else std::this_thread::yield();
     return true;
 }
-
-// Serial devices whose ports keep every byte written to them, in order.
-class TappedDevices : public SerialDevices {
-public:
-    explicit TappedDevices(SerialDevices& devices)
-        : devices_(devices)
-    {
-    }
-    std::unique_ptr<SerialPort> open(const std::string& path, const SerialSettings& settings, int* error) override
-    {
-        auto port = devices_.open(path, settings, error);
-        return port ? std::make_unique<Port>(std::move(port), *this) : nullptr;
-    }
-    Bytes written() const
-    {
-        std::lock_guard lock(mutex_);
-        return written_;
-    }
-
-private:
-    class Port final : public SerialPort {
-    public:
-        Port(std::unique_ptr<SerialPort> port, TappedDevices& tap)
-            : port_(std::move(port))
-            , tap_(tap)
-        {
-        }
-        bool waitReadable(int timeoutMs) override { return port_->waitReadable(timeoutMs); }
-        long bytesWaiting() override { return port_->bytesWaiting(); }
-        long read(std::span<uint8_t> into) override { return port_->read(into); }
-        long write(std::span<const uint8_t> bytes, int timeoutMs) override
-        {
-            const long n = port_->write(bytes, timeoutMs);
-            std::lock_guard lock(tap_.mutex_);
-            if (n > 0) tap_.written_.insert(tap_.written_.end(), bytes.begin(), bytes.begin() + n);
-            return n;
-        }
-        bool modemStatus(uint32_t& word) override { return port_->modemStatus(word); }
-        bool setDtr(bool on) override { return port_->setDtr(on); }
-        void purge() override { port_->purge(); }
-        bool gone() override { return port_->gone(); }
-
-    private:
-        std::unique_ptr<SerialPort> port_;
-        TappedDevices& tap_;
-    };
-
-    SerialDevices& devices_;
-    mutable std::mutex mutex_;
-    Bytes written_;
-};
 
 // The test's own end of a modem line: a serial port on which it reads and writes bytes.
 class RawModem {

@@ -309,11 +309,10 @@ TEST(ModemAnswerCommand, IsWrittenWithoutATrailingNul)
         SimulatedModems sim;
         ASSERT_TRUE(sim.ready());
         ManualClock clock;
-        TappedDevices tap(sim.devices());
-        ModemSide server(sim, 1, clock, CapAll, &tap);
+        ModemSide server(sim, 1, clock);
         ASSERT_EQ(server->initiate(server.events->handle(), 0, rings, ModemTransport::ModeAnswer, 0), 1);
-        ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return !tap.written().empty(); }));
-        EXPECT_EQ(tap.written(), bytesOf(command)) << rings;
+        ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return !sim.commands(1).empty(); }));
+        EXPECT_EQ(sim.commandBytes(1), bytesOf(command)) << rings;
     }
 }
 
