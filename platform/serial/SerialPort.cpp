@@ -79,19 +79,24 @@ public:
         do
             r = ::poll(&p, 1, timeoutMs);
         while (r < 0 && errno == EINTR);
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) gone_ = true;
         return r > 0;
     }
     long bytesWaiting() override
     {
         int n = 0;
-        return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
+        if (ioctl(fd_, FIONREAD, &n) == 0) return n;
+        noteError(errno);
+        return -1;
     }
     long read(std::span<uint8_t> into) override
     {
         if (into.empty()) return 0;
         const ssize_t n = ::read(fd_, into.data(), into.size());
         if (n >= 0) return n;
-        return errno == EAGAIN || errno == EINTR ? 0 : -1;
+        if (errno == EAGAIN || errno == EINTR) return 0;
+        noteError(errno);
+        return -1;
     }
     long write(std::span<const uint8_t> bytes, int timeoutMs) override
     {
@@ -104,7 +109,10 @@ public:
                 done += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return done > 0 ? static_cast<long>(done) : -1;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                noteError(errno);
+                return done > 0 ? static_cast<long>(done) : -1;
+            }
             const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
             if (left <= 0) break;
             pollfd p { fd_, POLLOUT, 0 };
@@ -115,9 +123,17 @@ public:
     bool modemStatus(uint32_t& word) override { return lines_->status(word); }
     bool setDtr(bool on) override { return lines_->setDtr(on); }
     void purge() override { tcflush(fd_, TCIOFLUSH); }
+    bool gone() override { return gone_; }
 
 private:
+    // A hung-up terminal answers EIO from then on; a device removed, ENXIO or ENODEV.
+    void noteError(int e)
+    {
+        if (e == EIO || e == ENXIO || e == ENODEV) gone_ = true;
+    }
+
     int fd_;
+    bool gone_ = false;
     DeviceLines own_;
     ModemLines* lines_;
 };

@@ -47,6 +47,9 @@ public:
     virtual bool setDtr(bool on) = 0;
     // Drops what waits in both directions.
     virtual void purge() = 0;
+    // The device went away (a USB adapter pulled out, the line hung up): nothing more will be read
+    // or written. Known once a wait, read or write met it.
+    virtual bool gone() = 0;
 };
 
 // Opens serial devices by path; tests hand their own.

@@ -59,6 +59,7 @@ public:
     bool modemStatus(uint32_t& word) override { return port_->modemStatus(word); }
     bool setDtr(bool on) override { return port_->setDtr(on); }
     void purge() override { port_->purge(); }
+    bool gone() override { return port_->gone(); }
 
 private:
     std::unique_ptr<SerialPort> port_;
@@ -88,25 +89,42 @@ uint64_t SimulatedModems::nowMs()
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+bool SimulatedModems::openPty(int m)
+{
+    Modem& d = modems_[m];
+    d.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (d.master < 0 || grantpt(d.master) != 0 || unlockpt(d.master) != 0) return false;
+    char name[128] = {};
+    if (ptsname_r(d.master, name, sizeof name) != 0) return false;
+    d.node = name;
+    d.keep = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (d.keep < 0) return false;
+    termios t {};
+    tcgetattr(d.keep, &t);
+    cfmakeraw(&t); // no echo or translation before a port sets its own mode
+    tcsetattr(d.keep, TCSANOW, &t);
+    ::unlink(d.path.c_str());
+    return ::symlink(d.node.c_str(), d.path.c_str()) == 0;
+}
+
+void SimulatedModems::closePty(int m)
+{
+    Modem& d = modems_[m];
+    // Closing the master hangs the slave up for everyone who holds it, and its node goes.
+    if (d.master >= 0) ::close(d.master);
+    if (d.keep >= 0) ::close(d.keep);
+    d.master = -1;
+    d.keep = -1;
+}
+
 SimulatedModems::SimulatedModems()
 {
-    bool ok = true;
+    char folder[] = "/tmp/qz-modems-XXXXXX";
+    bool ok = ::mkdtemp(folder) != nullptr;
+    if (ok) folder_ = folder;
     for (int m = 0; m < 2 && ok; ++m) {
-        Modem& d = modems_[m];
-        d.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ok = d.master >= 0 && grantpt(d.master) == 0 && unlockpt(d.master) == 0;
-        if (!ok) break;
-        char name[128] = {};
-        ok = ptsname_r(d.master, name, sizeof name) == 0;
-        if (!ok) break;
-        d.path = name;
-        d.keep = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ok = d.keep >= 0;
-        if (!ok) break;
-        termios t {};
-        tcgetattr(d.keep, &t);
-        cfmakeraw(&t); // no echo or translation before a port sets its own mode
-        tcsetattr(d.keep, TCSANOW, &t);
+        modems_[m].path = folder_ + "/modem" + std::to_string(m);
+        ok = openPty(m);
         updateStatus(m);
     }
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -119,11 +137,54 @@ SimulatedModems::~SimulatedModems()
     stop_.store(true);
     wake();
     if (thread_.joinable()) thread_.join();
-    for (auto& d : modems_) {
-        if (d.keep >= 0) ::close(d.keep);
-        if (d.master >= 0) ::close(d.master);
+    for (int m = 0; m < 2; ++m) {
+        closePty(m);
+        if (!modems_[m].path.empty()) ::unlink(modems_[m].path.c_str());
     }
+    if (!folder_.empty()) ::rmdir(folder_.c_str());
     if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void SimulatedModems::setMute(int m, bool on)
+{
+    std::lock_guard lock(mutex_);
+    modems_[m].mute = on;
+}
+
+void SimulatedModems::unplug(int m)
+{
+    {
+        std::lock_guard lock(mutex_);
+        Modem& d = modems_[m];
+        if (!d.plugged.load()) return;
+        hangUp(m, true);
+        d.plugged.store(false);
+        updateStatus(m);
+        d.out.clear();
+        closePty(m);
+        ::unlink(d.path.c_str());
+    }
+    wake();
+}
+
+bool SimulatedModems::plugBack(int m)
+{
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex_);
+        Modem& d = modems_[m];
+        if (d.plugged.load()) return true;
+        reset(m);
+        d.state = State::Command;
+        d.dtr = true;
+        d.line.clear();
+        d.mute = false;
+        ok = openPty(m);
+        d.plugged.store(ok);
+        updateStatus(m);
+    }
+    wake();
+    return ok;
 }
 
 void SimulatedModems::wake()
@@ -176,6 +237,12 @@ std::vector<std::string> SimulatedModems::commands(int m) const
     return modems_[m].commands;
 }
 
+std::vector<uint8_t> SimulatedModems::commandBytes(int m) const
+{
+    std::lock_guard lock(mutex_);
+    return modems_[m].commandBytes;
+}
+
 std::vector<std::string> SimulatedModems::dialled(int m) const
 {
     std::lock_guard lock(mutex_);
@@ -204,6 +271,10 @@ int SimulatedModems::ringsSeen(int m) const
 void SimulatedModems::updateStatus(int m)
 {
     const Modem& d = modems_[m];
+    if (!d.plugged.load()) {
+        modems_[m].status.store(0);
+        return;
+    }
     const bool online = callUp_ && (d.state == State::Online || d.state == State::OnlineCommand);
     uint32_t word = StatusCts | StatusDsr;
     if (d.state == State::Ringing) word |= StatusRing;
@@ -279,6 +350,7 @@ void SimulatedModems::setDtr(int m, bool on)
     {
         std::lock_guard lock(mutex_);
         Modem& d = modems_[m];
+        if (!d.plugged.load()) return;
         const bool was = d.dtr;
         d.dtr = on;
         if (was && !on) {
@@ -384,6 +456,7 @@ void SimulatedModems::onCommandLine(int m, const std::string& raw)
         || std::toupper(static_cast<unsigned char>(text[1])) != 'T')
         return;
     d.commands.push_back(text);
+    if (d.mute) return;
     auto number = [&text](size_t& i) {
         int v = 0;
         bool any = false;
@@ -490,6 +563,7 @@ void SimulatedModems::onBytes(int m, const uint8_t* p, size_t n)
         return;
     }
     d.lastByteMs = now;
+    if (d.state == State::Command) d.commandBytes.insert(d.commandBytes.end(), p, p + n);
     for (size_t k = 0; k < n; ++k) {
         const char c = static_cast<char>(p[k]);
         if (d.state == State::Dialling) {
@@ -519,6 +593,10 @@ void SimulatedModems::onBytes(int m, const uint8_t* p, size_t n)
 void SimulatedModems::flush(int m)
 {
     Modem& d = modems_[m];
+    if (d.master < 0) {
+        d.out.clear(); // unplugged
+        return;
+    }
     uint8_t buf[4096];
     while (!d.out.empty()) {
         const size_t n = std::min(d.out.size(), sizeof buf);

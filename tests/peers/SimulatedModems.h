@@ -11,6 +11,8 @@
 // (RINGING for the far end ringing, DELAYED, BLACKLISTED), a RING while dialling, an OK that
 // ends a dial and a dial the modem never says anything more about; a number that nobody has
 // gives NO CARRIER. A port's reads and writes can be made to fail, and its status lines unreadable.
+// A modem can be unplugged (its device hangs up and goes away, as a USB modem pulled out) and
+// plugged back in under the same name.
 #pragma once
 
 #include "platform/serial/SerialPort.h"
@@ -48,7 +50,7 @@ public:
     SimulatedModems& operator=(const SimulatedModems&) = delete;
 
     bool ready() const { return ready_; }
-    // The serial device of modem m (0 or 1).
+    // The serial device of modem m (0 or 1): a name that stays when the modem is plugged back.
     const std::string& device(int m) const { return modems_[m].path; }
     // The telephone number that rings modem m (digits only).
     void setNumber(int m, const std::string& digits);
@@ -64,6 +66,13 @@ public:
     // Modem m's status lines cannot be read (as on a pseudo-terminal or some USB modems): the
     // ports see only what it says.
     void setStatusReadable(int m, bool on) { modems_[m].statusReadable.store(on); }
+    // Modem m takes command lines but answers none (a modem that hangs).
+    void setMute(int m, bool on);
+    // Modem m goes away: the port a library holds on it hangs up (reads end, status lines and
+    // writes fail), its device cannot be opened, and a call it was in ends for the other side.
+    void unplug(int m);
+    // Modem m comes back under the same device name, in command mode with its defaults.
+    bool plugBack(int m);
 
     // Opens the two devices with their simulated status lines; any other path is refused.
     SerialDevices& devices() { return devices_; }
@@ -71,6 +80,8 @@ public:
 
     // Command lines modem m received, in order, as typed ("ATE0S0=2").
     std::vector<std::string> commands(int m) const;
+    // Every byte modem m received in command mode, as it came.
+    std::vector<uint8_t> commandBytes(int m) const;
     // Numbers modem m dialled, each whole (segments ending in ";" joined).
     std::vector<std::string> dialled(int m) const;
     bool connected() const;
@@ -83,7 +94,10 @@ private:
     struct Modem {
         int master = -1;
         int keep = -1; // our own hold on the slave, so the master never sees a hang-up
-        std::string path;
+        std::string path; // a link to node
+        std::string node; // the pseudo-terminal's slave
+        std::atomic<bool> plugged { true };
+        bool mute = false;
         bool echo = true;
         bool verbose = true;
         bool quiet = false;
@@ -101,6 +115,7 @@ private:
         int rings = 0;
         std::deque<uint8_t> out; // to the library
         std::vector<std::string> commands;
+        std::vector<uint8_t> commandBytes;
         std::vector<std::string> dialled;
         uint64_t lastByteMs = 0;
         uint64_t escapeAtMs = 0; // "+++" seen after a second of silence
@@ -120,7 +135,7 @@ private:
         bool status(uint32_t& word) override
         {
             word = sim_.status(m_);
-            return sim_.modems_[m_].statusReadable.load();
+            return sim_.modems_[m_].statusReadable.load() && sim_.modems_[m_].plugged.load();
         }
         bool setDtr(bool on) override
         {
@@ -144,6 +159,8 @@ private:
         SimulatedModems& sim_;
     };
 
+    bool openPty(int m);
+    void closePty(int m);
     void run();
     void wake();
     void onBytes(int m, const uint8_t* p, size_t n);
@@ -159,6 +176,7 @@ private:
     void flush(int m);
     static uint64_t nowMs();
 
+    std::string folder_; // holds the devices' names
     std::array<Modem, 2> modems_;
     bool callUp_ = false; // a call exists between the two (ringing or connected)
     int caller_ = -1;

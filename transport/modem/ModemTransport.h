@@ -15,6 +15,9 @@
 #include "transport/common/EventTexts.h"
 #include "transport/common/FrameReceiver.h"
 #include "transport/common/SlotTable.h"
+#include "transport/modem/ModemLink.h"
+#include "transport/modem/ModemTelephony.h"
+#include "transport/modem/SerialWorker.h"
 
 #include <atomic>
 #include <functional>
@@ -49,6 +52,7 @@ public:
     static constexpr uint64_t kGuardMs = 1100; // silence around the escape sequence
     static constexpr uint64_t kHangupWaitMs = 1000;
     static constexpr uint64_t kAskAgainMs = 1000; // after a picture was given up
+    static constexpr uint64_t kReopenMs = 1000; // answer mode: looks for a port that went away
     // Longer than a modem can be set to wait for carrier (S7 at most 255 s).
     static constexpr uint64_t kDialLimitMs = 300000;
 
@@ -75,23 +79,25 @@ public:
     int16_t getData(uint16_t command, uint16_t slot, uint8_t* out, uint32_t* length);
 
     // For tests.
-    bool linkUp() const { return linkUp_.load(); }
-    bool callInProgress() const { return callInProgress_.load(); }
-    bool workerRunning() const { return alive_.load(); }
-    const ReceiveStats& receiveStats() const { return receiver_.stats(); }
+    bool linkUp() const { return serial_.linkUp.load(); }
+    bool callInProgress() const { return tapi_.callInProgress.load(); }
+    bool workerRunning() const { return serial_.alive.load(); }
+    const ReceiveStats& receiveStats() const { return link_.receiver.stats(); }
     SlotTable& slots() { return slots_; }
 
 private:
-    enum class Phase : uint8_t { Dialling, Data };
+    using Phase = LinePhase;
     enum TxKind : int { TxData = 0, TxAck = 1, TxNack = 2, TxEnq = 3, TxAnswer = 6 };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
-    void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
+    void pumpCaller();
 
-    // Telephony (caller's thread).
+    // Telephony (caller's thread) and the modem's words while a call is set up: ModemTelephony.cpp.
     bool StartTapi();
     int16_t CloseTapi();
     bool ReleaseCall();
+    void finishRelease();
+    void reapWorker();
     bool OpenLineAndCall(int32_t line, char dialMode, const std::string& number, int32_t mode);
     bool DialInSegments(const LineConfig& config, char dialMode, const std::string& number);
     bool OpenDataPort(int32_t mode, std::unique_ptr<SerialPort> port);
@@ -102,35 +108,36 @@ private:
     // Writes a command and waits (pumping) for the modem's final answer, at most 30 s; a time-out
     // is reported as a failed operation (7003).
     HayesResult AwaitLineReply(SerialPort& port, const std::string& command);
-    void finishRelease();
-    void clearLinkState();
-    void reapWorker();
-    void pumpCaller();
+    void hangUpPort(SerialPort& port, bool pumping);
+    void dialling(bool& readSome);
+    void enterData(std::span<const uint8_t> rest);
 
-    // The serial link layer.
+    // The serial worker: SerialWorker.cpp.
     bool OpenSerialPort(std::unique_ptr<SerialPort> port, int32_t mode, Phase phase);
     void CloseSerialPort();
     void SerialIoThread();
     bool PollModemStatus(); // true when carrier went
+    bool carrierGone(); // true when the worker leaves
+    bool portGone(); // true when the worker leaves
+    void reopenPort();
+    void workerRelease(uint16_t event);
+
+    // The link layer: ModemLink.cpp.
+    void clearLinkState();
     int TransmitNextFrame(int kind);
     int ReceiveFrames(bool& readSome);
-    void dialling(bool& readSome);
-    void enterData(std::span<const uint8_t> rest);
+    void handleReceived();
+    void gatePictures();
+    bool modemSaidNoCarrier();
+    void onFrame(const FrameOutcome& outcome, const RxContext& ctx) override;
     void dropMessageInProgress();
     void askAgainSoon();
-    bool carrierGone(); // true when the worker leaves
     bool writeFrame(size_t size);
-    void handleReceived();
-    void hangUpPort(SerialPort& port, bool pumping);
-    void workerRelease(uint16_t event);
 
     Options options_;
     const uint32_t eventMessage_;
     std::recursive_mutex exports_;
     SlotTable slots_;
-    FrameReceiver receiver_;
-    ReceiveBuffer rx_;
-    std::unique_ptr<uint8_t[]> tx_;
 
     // Set by initiate.
     QZ_HWND window_ = 0;
@@ -138,49 +145,10 @@ private:
     uint8_t rings_ = 0;
     int32_t mode_ = 0;
 
-    // Telephony state (caller's thread).
-    bool tapiStarted_ = false;
-    bool closing_ = false;
-    std::vector<LineConfig> lineList_;
-    LineConfig config_;
-    bool configLoaded_ = false;
-    std::atomic<bool> callInProgress_ { false };
-    std::atomic<bool> releasing_ { false };
-
-    // The port and its worker. The caller's thread touches the port only while no worker runs.
-    std::unique_ptr<SerialPort> port_;
-    std::thread worker_;
-    std::atomic<bool> running_ { false };
-    std::atomic<bool> alive_ { false };
-    std::atomic<bool> workEnabled_ { false };
-    std::atomic<bool> inStep_ { false };
-    std::atomic<bool> releaseAsked_ { false }; // the worker found the call over
-    std::atomic<bool> callGone_ { false }; // from the event that says so until the release
-    std::atomic<bool> linkUp_ { false };
-    std::atomic<bool> carrier_ { false };
-
-    // Worker only (cleared while no worker runs).
-    Phase phase_ = Phase::Data;
-    bool answerMode_ = false;
-    uint64_t answerAt_ = 0; // when the auto-answer command goes out; 0 once sent
-    uint32_t status_ = 0;
-    bool statusRead_ = false;
-    HayesReader hayes_;
-    bool answered_ = false; // answer mode: the modem said CONNECT
-    bool ringback_ = false; // the far end of a dialled call rang
-    uint64_t dialSince_ = 0; // when the worker began to follow the dial
-    uint16_t sending_ = 0; // slot of the message in progress
-    bool moreChunks_ = false;
-    uint32_t chunkOffset_ = 0;
-    uint64_t deadline_ = 0;
-    int enquiries_ = 0;
-    uint16_t requested_ = 0; // camera of the pending request from the peer
-    uint64_t heldSince_ = 0; // an image waits with its slot held for the peer's next request
-    uint64_t askAgainAt_ = 0; // when cameras whose picture was given up are asked for again
-    uint64_t askedCameras_ = 0; // bit n: camera n was asked for and not stopped since
-    bool saidNoCarrier_ = false; // the modem said the call is lost
-    bool ackNeeded_ = false;
-    bool wrote_ = false; // a frame went out this turn
+    TelephonyState tapi_;
+    CallProgress call_;
+    SerialWorkerState serial_;
+    ModemLinkState link_;
 };
 
 } // namespace qz

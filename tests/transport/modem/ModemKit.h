@@ -161,6 +161,18 @@ private:
     std::unique_ptr<SerialPort> port_;
 };
 
+// A picture cut into the chunk frames the modem line carries, for camera slot.
+inline std::vector<Bytes> imageChunks(const Bytes& image, uint8_t slot)
+{
+    std::vector<Bytes> out;
+    for (size_t at = 0; at < image.size(); at += 20480) {
+        const size_t n = std::min<size_t>(20480, image.size() - at);
+        out.push_back(frame(CmdImage, static_cast<uint32_t>(image.size()), slot,
+            Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n)), false));
+    }
+    return out;
+}
+
 inline Bytes linkFrame(uint16_t command, uint8_t byte)
 {
     return frame(command, 1, 0, Bytes { byte }, false);

@@ -67,8 +67,8 @@ protected:
 TEST_F(ModemLink, DialledCallIsAnsweredAfterTheRingCountAndCarrierBringsTheLinkUp)
 {
     connect();
-    // One second after the port opened the modem got the auto-answer command, 10 bytes with its NUL.
-    EXPECT_TRUE(waitForDetail(*server.events, 7068, 10 - 14));
+    // One second after the port opened the modem got the auto-answer command, its 9 bytes and no NUL.
+    EXPECT_TRUE(waitForDetail(*server.events, 7068, 9 - 14));
     EXPECT_EQ(sim.ringsSeen(1), 2);
     EXPECT_TRUE(server.events->waitFor(7027));
     // The status lines as the port first read them: a modem ready, not ringing.
@@ -191,6 +191,99 @@ TEST_F(ModemLink, FailedCallsPostTheirEventAndReleaseTheCall)
     EXPECT_FALSE(sim.dtr(0));
 }
 
+// The station's modem pulled out (its port hangs up and goes) at each phase of a dialled call. The
+// clock never moves: the end comes from the port, not from a time-out. Each phase ends the call
+// at once with its event, no failed read is posted for a port that is gone, and the operator's
+// hang-up goes through.
+class PulledOutModem : public ModemLink {
+protected:
+    void expectReleasedByHangup()
+    {
+        EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
+        EXPECT_EQ(station->hangupCall(0), 1);
+        EXPECT_FALSE(station->callInProgress());
+        EXPECT_EQ(station.count(7103, 0), 0);
+    }
+};
+
+TEST_F(PulledOutModem, BeforeTheModemsFirstOk)
+{
+    sim.setMute(0, true);
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    std::atomic<bool> returned { false };
+    std::atomic<bool> timedOut { false };
+    std::thread puller([&] {
+        if (eventually([&] { return !sim.commands(0).empty(); })) sim.unplug(0);
+        // Unblocks a dial that waits for the modem's 30 s instead of seeing the port go.
+        if (!eventually([&] { return returned.load(); }, 3000)) {
+            timedOut.store(true);
+            clock.advance(ModemTransport::kLineReplyLimitMs);
+        }
+    });
+    EXPECT_EQ(station->dialCall(0, 'T', kServerNumber), 0);
+    returned.store(true);
+    puller.join();
+    EXPECT_FALSE(timedOut.load());
+    EXPECT_TRUE(station.events->waitFor(7003));
+    expectReleasedByHangup();
+}
+
+TEST_F(PulledOutModem, WhileDialling)
+{
+    sim.setNextDialOutcome(0, SimulatedModems::Outcome::Silent);
+    ASSERT_EQ(station->initiate(station.events->handle(), 0, 3, ModemTransport::ModeDial, 0), 1);
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    ASSERT_TRUE(eventually([&] { return !sim.dialled(0).empty(); }));
+    sim.unplug(0);
+    EXPECT_TRUE(station.events->waitFor(7020));
+    EXPECT_FALSE(station.events->seen(6003)); // the call never connected
+    expectReleasedByHangup();
+}
+
+TEST_F(PulledOutModem, DuringTheCall)
+{
+    connect();
+    station.events->drain();
+    sim.unplug(0);
+    const auto end = station.events->waitForAny({ 6003, 7019 });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 6003);
+    EXPECT_EQ(end->detail, 0);
+    EXPECT_TRUE(station.events->waitFor(7019));
+    EXPECT_EQ(sendChat(*station), 0);
+    expectReleasedByHangup();
+}
+
+// The answering side's modem pulled out during a call: the link ends (6003 with 0) but the line
+// stays armed, and when the modem is plugged back it is told to answer again and takes the next
+// call.
+TEST_F(PulledOutModem, AnsweringSideWaitsForItsModemToComeBack)
+{
+    connect();
+    server.events->drain();
+    sim.unplug(1);
+    EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
+    EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
+    EXPECT_TRUE(station.events->waitFor(7019)); // the far end lost the call
+    EXPECT_EQ(station->hangupCall(0), 1);
+    ASSERT_TRUE(sim.plugBack(1));
+    const auto answerCommands = [&] {
+        int n = 0;
+        for (const auto& command : sim.commands(1))
+            n += command == "ATE0S0=2";
+        return n;
+    };
+    ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return answerCommands() == 2; }));
+    EXPECT_TRUE(server->workerRunning());
+    EXPECT_TRUE(server->callInProgress());
+    ASSERT_EQ(station->dialCall(0, 'T', kServerNumber), 1);
+    EXPECT_TRUE(station.events->waitFor(7026));
+    EXPECT_TRUE(eventually([&] { return station->linkUp() && server->linkUp(); }));
+    ASSERT_EQ(sendChat(*station, "de volta"), 1);
+    EXPECT_EQ(serverChat(), "de volta");
+    EXPECT_EQ(server.count(7103, 0), 0);
+}
+
 // An answering modem whose status lines cannot be read: its CONNECT brings the link up and its
 // NO CARRIER takes it down, and it stays armed for the next call.
 TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
@@ -205,6 +298,22 @@ TEST_F(ModemLink, AnsweringLineWithoutStatusLinesFollowsTheModemsWords)
     EXPECT_TRUE(waitForDetail(*server.events, 6003, 0));
     EXPECT_TRUE(eventually([&] { return !server->linkUp(); }));
     EXPECT_TRUE(server->workerRunning());
+}
+
+// The auto-answer command goes out as the modem is to read it: the command and its carriage
+// return, and nothing after them.
+TEST(ModemAnswerCommand, IsWrittenWithoutATrailingNul)
+{
+    const std::pair<int32_t, std::string> cases[] = { { 1, "ATE0S0=1\r" }, { 10, "ATE0S0=10\r" } };
+    for (const auto& [rings, command] : cases) {
+        SimulatedModems sim;
+        ASSERT_TRUE(sim.ready());
+        ManualClock clock;
+        ModemSide server(sim, 1, clock);
+        ASSERT_EQ(server->initiate(server.events->handle(), 0, rings, ModemTransport::ModeAnswer, 0), 1);
+        ASSERT_TRUE(advanceUntil(clock, 1000, [&] { return !sim.commands(1).empty(); }));
+        EXPECT_EQ(sim.commandBytes(1), bytesOf(command)) << rings;
+    }
 }
 
 // A modem that reports the far end ringing: 7016 once, then the call connects.
@@ -428,19 +537,9 @@ TEST_F(RawPeerLink, EnquiryAfterAFrameThatBrokeOffIsAnsweredAtOnce)
 // repeated chunk is answered and not added. The whole picture sent next arrives as it was sent.
 TEST_F(RawPeerLink, RepeatedChunkDoesNotStandInForALostOne)
 {
-    auto chunks = [](const Bytes& image) {
-        std::vector<Bytes> out;
-        for (size_t at = 0; at < image.size(); at += 20480) {
-            const size_t n = std::min<size_t>(20480, image.size() - at);
-            out.push_back(frame(CmdImage, static_cast<uint32_t>(image.size()), 2,
-                Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n)),
-                false));
-        }
-        return out;
-    };
-    const std::vector<Bytes> broken = chunks(imagePayload(45000, 1));
+    const std::vector<Bytes> broken = imageChunks(imagePayload(45000, 1), 2);
     const Bytes image = imagePayload(45000, 2);
-    const std::vector<Bytes> whole = chunks(image);
+    const std::vector<Bytes> whole = imageChunks(image, 2);
     const Bytes ack = linkFrame(CmdAck, 0x06);
     int acks = 0;
     for (const Bytes* c : { &broken[0], &broken[0], &broken[2], &whole[0], &whole[1], &whole[2] }) {
@@ -518,6 +617,81 @@ TEST_F(GivenUpPicture, WhenThePeerAskedInTheMiddleOfIt)
     EXPECT_TRUE(advanceUntil(clock, 500, [&] { return requests() > 2; }));
 }
 
+// Chunks that answer no request of the station's: one still on its way when the station gave up
+// waiting and enquired, and a picture sent twice. Neither is joined to the next picture nor shown
+// again.
+class UnaskedChunks : public RawPeerLink {
+protected:
+    const Bytes request = frame(CmdImageRequest, 1, 3, Bytes { 20 }, false);
+
+    int requests()
+    {
+        peer.readWaiting();
+        return peer.occurrences(request);
+    }
+    void ask()
+    {
+        ASSERT_EQ(station->sendData({ .command = CmdImageRequest, .slot = 3, .quality = 20 }), 1);
+        ASSERT_TRUE(peer.readUntil(request));
+    }
+    // Each chunk answers the request before it; the station asks again after each.
+    void sendAsked(const std::vector<Bytes>& chunks)
+    {
+        for (const Bytes& c : chunks) {
+            const int before = requests();
+            peer.write(c);
+            if (&c != &chunks.back()) {
+                ASSERT_TRUE(eventually([&] { return requests() > before; }));
+            }
+        }
+    }
+    Bytes fetched()
+    {
+        Bytes got(70000);
+        uint32_t length = 70000;
+        if (station->getData(CmdImage, 3, got.data(), &length) != 1) return {};
+        got.resize(length);
+        return got;
+    }
+};
+
+// Pictures of one length, a whole number of chunks: a late third chunk taken as the first of the
+// next picture would make a whole-looking picture of two.
+TEST_F(UnaskedChunks, LateChunkIsNotJoinedToTheNextPicture)
+{
+    const std::vector<Bytes> a = imageChunks(imagePayload(3 * 20480 - 60, 1), 3);
+    const Bytes b = imagePayload(3 * 20480 - 60, 2);
+    ask();
+    sendAsked({ a[0], a[1] });
+    ASSERT_TRUE(advanceUntil(clock, 10000, [&] { return peer.readUntil(linkFrame(CmdEnq, 0x05), 0); }));
+    Bytes late = a[2];
+    append(late, linkFrame(CmdAck, 0x06)); // the answer to the enquiry comes behind it
+    const int before = requests();
+    peer.write(late);
+    ASSERT_TRUE(station.events->waitFor(7051));
+    ASSERT_TRUE(advanceUntil(clock, 500, [&] { return requests() > before; })); // asked again
+    sendAsked(imageChunks(b, 3));
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    EXPECT_EQ(fetched(), b);
+    EXPECT_FALSE(station.events->seen(7059));
+}
+
+TEST_F(UnaskedChunks, PictureSentTwiceIsShownOnce)
+{
+    const Bytes p = frame(CmdImage, 360, 3, imagePayload(300, 4), false);
+    const Bytes q = imagePayload(300, 5);
+    ask();
+    Bytes twice = p;
+    append(twice, p);
+    peer.write(twice);
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    ASSERT_TRUE(eventually([&] { return requests() == 2; }));
+    peer.write(frame(CmdImage, 360, 3, q, false));
+    ASSERT_TRUE(waitForDetail(*station.events, 7059, 3));
+    EXPECT_EQ(fetched(), q);
+    EXPECT_FALSE(station.events->seen(7059));
+}
+
 // A line whose status lines cannot be read (a pseudo-terminal, some USB modems) never shows the
 // carrier: the end of its calls must come through all the same.
 class DeafLineLink : public RawPeerLink {
@@ -551,6 +725,25 @@ TEST_F(DeafLineLink, NoCarrierFromTheModemEndsTheCall)
     EXPECT_EQ(sendChat(*station), 0);
     EXPECT_TRUE(eventually([&] { return !station->workerRunning(); }));
     EXPECT_EQ(station->hangupCall(0), 1);
+}
+
+// The modem's words are read between frames only: chats whose text spells the modem's NO CARRIER
+// are chats, and the call goes on.
+TEST_F(DeafLineLink, NoCarrierInsideAFrameIsData)
+{
+    for (const std::string text : { "NO CARRIER\r\n", "\r\nNO CARRIER\r\n", "oi\rNO CARRIER\r" }) {
+        peer.write(frame(CmdChat, static_cast<uint32_t>(text.size()), 34, bytesOf(text), false));
+        ASSERT_TRUE(station.events->waitFor(7067));
+        Bytes got(100);
+        uint32_t length = 100;
+        ASSERT_EQ(station->getData(CmdChat, 33, got.data(), &length), 1);
+        EXPECT_EQ(std::string(got.begin(), got.begin() + length), text);
+    }
+    EXPECT_FALSE(station.events->seen(6003));
+    EXPECT_FALSE(station.events->seen(7019));
+    EXPECT_TRUE(station->linkUp());
+    ASSERT_EQ(sendChat(*station, "ainda aqui"), 1);
+    EXPECT_TRUE(peer.readUntil(bytesOf("ainda aqui")));
 }
 
 } // namespace
