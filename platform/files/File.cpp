@@ -227,6 +227,13 @@ bool makeOwnerOnlyFolder(const std::filesystem::path& dir)
     return done;
 }
 
+bool isOwnerOnlyFolder(const std::filesystem::path& dir)
+{
+    struct stat st { };
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) == 0;
+}
+
 bool removeFileNamed(const std::string& path, std::error_code& ec)
 {
     ec.clear();

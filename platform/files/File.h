@@ -99,6 +99,10 @@ bool createFolders(const std::filesystem::path& dir, uint32_t mode = kOwnerOnlyF
 // was made before.
 bool makeOwnerOnlyFolder(const std::filesystem::path& dir);
 
+// A folder that only the process's user may enter or change: no link, that user's, with no bits
+// for the group or others.
+bool isOwnerOnlyFolder(const std::filesystem::path& dir);
+
 // Deletes what has the name (a file, or an empty folder), as a name pattern deletes: false with no
 // error when nothing has it. The path is taken as it stands, unparsed, for deletions by the thousand.
 bool removeFileNamed(const std::string& path, std::error_code& ec);
