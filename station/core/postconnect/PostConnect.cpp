@@ -6,6 +6,7 @@
 #include "shared/TextField.h"
 #include "station/core/CommLog.h"
 #include "station/core/CommandLine.h"
+#include "station/core/EventLog.h"
 #include "station/core/FrameBuffers.h"
 #include "station/core/LinkState.h"
 #include "station/core/MosaicState.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr uint8_t kModemLink = 1;
 constexpr uint8_t kNetworkLink = 2;
 constexpr uint8_t kSnapshotStyle = 6;
+constexpr const char* kTempRefusedText
+    = "ERRO: a pasta TEMP é de outro usuário ou não é uma pasta, conexão recusada: ";
 
 void setPanelText(const std::string& key, const std::string& text)
 {
@@ -141,9 +144,15 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     const LinkTicket ticket = takeLinkTicket(link);
     const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
 
-    // 1. The snapshot.
-    if (qzReceiveConfigSnapshot(phase(), link, socket, receiver, gBuffers.gSnapshotZipBuffer.span()) == 0)
+    // 1. The snapshot. A TEMP that is not the operator's alone gets nothing written or deleted.
+    const SnapshotResult snapshot = receiveConfigSnapshot(phase(),
+        network ? StationLink::Network : StationLink::Modem, socket, receiver,
+        gBuffers.gSnapshotZipBuffer.span(), processPaths()->tempDir());
+    if (snapshot.outcome != SnapshotOutcome::Loaded) {
+        if (snapshot.outcome == SnapshotOutcome::TempRefused)
+            qzAccessEventLog(EventLogAppend, kTempRefusedText + processPaths()->tempDir().string(), {});
         return failLink(link, network ? "Network: fail #7063." : "Communication: fail #7063.");
+    }
 
     // 2. The name becomes a recording folder: no separators, wildcards or an empty name.
     std::string& server = gServer.gServerConfig.comm.computerName;

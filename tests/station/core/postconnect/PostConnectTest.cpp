@@ -10,6 +10,7 @@
 #include "station/core/snapshot/SnapshotBuilder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz::test {
 namespace {
@@ -411,6 +412,24 @@ TEST_F(PostConnectTest, SnapshotOrPhaseFailureEndsTheLink)
     connect(2);
     EXPECT_EQ(events, (std::vector<std::string> { "sound 3", "closeMonitor", "login", "disconnect" }));
     EXPECT_TRUE(transport.sent.empty());
+}
+
+// A TEMP that is another user's folder: the station connects to nobody, says why in the event log,
+// and writes or deletes nothing there. Needs root, to give the folder away.
+TEST_F(PostConnectTest, ATempOfAnotherUserRefusesTheLinkWithALogLine)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving TEMP to another user needs root";
+    const std::filesystem::path temp = programDir() / "TEMP";
+    writeFile(temp / "NORV_CTA.SYS", "another user's");
+    ASSERT_EQ(::chown(temp.c_str(), 65534, 65534), 0);
+    connect(2);
+    EXPECT_EQ(events, std::vector<std::string> { "disconnect" });
+    EXPECT_EQ(panels.texts["Mensagem"], "Network: fail #7063.");
+    EXPECT_EQ(logLines().back(),
+        "ERRO: a pasta TEMP é de outro usuário ou não é uma pasta, conexão recusada: "
+            + temp.string());
+    EXPECT_EQ(readFile(temp / "NORV_CTA.SYS"), "another user's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 1);
 }
 
 TEST_F(PostConnectTest, StationIdentityUsesTheSystemNameWhenNoneIsConfigured)
