@@ -144,13 +144,16 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     const LinkTicket ticket = takeLinkTicket(link);
     const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
 
-    // 1. The snapshot. A TEMP that is not the operator's alone gets nothing written or deleted.
+    // 1. The snapshot. One that is refused takes the accounts it brought with it; a TEMP that is
+    // not the operator's alone gets nothing written or deleted.
     const SnapshotResult snapshot = receiveConfigSnapshot(phase(),
         network ? StationLink::Network : StationLink::Modem, socket, receiver,
         gBuffers.gSnapshotZipBuffer.span(), processPaths()->tempDir());
     if (snapshot.outcome != SnapshotOutcome::Loaded) {
         if (snapshot.outcome == SnapshotOutcome::TempRefused)
             qzAccessEventLog(EventLogAppend, kTempRefusedText + processPaths()->tempDir().string(), {});
+        else
+            forgetServerAccounts();
         return failLink(link, network ? "Network: fail #7063." : "Communication: fail #7063.");
     }
 

@@ -414,6 +414,36 @@ TEST_F(PostConnectTest, SnapshotOrPhaseFailureEndsTheLink)
     EXPECT_TRUE(transport.sent.empty());
 }
 
+// A snapshot the station refuses takes the server's accounts with it: neither the account file
+// nor the archive that holds it stays in TEMP.
+TEST_F(PostConnectTest, ARefusedSnapshotLeavesNoAccountHashes)
+{
+    const std::filesystem::path temp = programDir() / "TEMP";
+    const std::vector<uint8_t> accounts = server.accountFileBytes();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> archive;
+    };
+    const Case cases[] = {
+        { "a climbing name beside the accounts",
+            ZipBuilder().add("NORV_CTA.SYS", accounts).add("../RUDAV.SYS", std::vector<uint8_t> { 1 }).build() },
+        { "an account file over its cap",
+            ZipBuilder()
+                .add("NORV_CTA.SYS", std::vector<uint8_t>(kAccountFileHeadSize + UserAccount::kSize * 1000 + 1, 0))
+                .build() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        gLink = LinkState {};
+        transport.snapshot = c.archive;
+        qzPostConnect(2, 7, transport, transport);
+        EXPECT_EQ(events, std::vector<std::string> { "disconnect" });
+        EXPECT_FALSE(std::filesystem::exists(temp / "qzZipTmp.ZIP"));
+        EXPECT_FALSE(std::filesystem::exists(temp / "NORV_CTA.SYS"));
+    }
+}
+
 // A TEMP that is another user's folder: the station connects to nobody, says why in the event log,
 // and writes or deletes nothing there. Needs root, to give the folder away.
 TEST_F(PostConnectTest, ATempOfAnotherUserRefusesTheLinkWithALogLine)
