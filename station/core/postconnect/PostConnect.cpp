@@ -108,6 +108,29 @@ void forgetServerAccounts()
     std::filesystem::remove(processPaths()->tempDir() / kSnapshotArchiveName, ec);
 }
 
+// The one sequence of a link: a server that sends its snapshot again, while the operator logs on
+// or once the link is set up, gets no second logon, and the one granted stands.
+struct Sequence {
+    bool running = false;
+    LinkTicket ticket;
+};
+Sequence gSequence;
+
+bool sequenceBegunOn(uint8_t link)
+{
+    const Sequence& s = gSequence;
+    if (s.ticket.link != link || s.ticket.ends != linkEndCount()) return false;
+    return s.running || (link == kNetworkLink ? gLink.gNetConnection > 0 : gLink.gModemConnected != 0);
+}
+
+class Running {
+public:
+    explicit Running(const LinkTicket& ticket) { gSequence = { true, ticket }; }
+    ~Running() { gSequence.running = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
 bool logOn(uint8_t link)
 {
     if (link == kNetworkLink && gLink.gInteractiveLogon == 0) {
@@ -141,7 +164,9 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     const PostConnectHooks& hooks = gPostConnectHooks;
     const bool network = link == kNetworkLink;
     if (!network) socket = 0;
+    if (sequenceBegunOn(link)) return;
     const LinkTicket ticket = takeLinkTicket(link);
+    const Running running(ticket);
     const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
 
     // 1. The snapshot. One that is refused takes the accounts it brought with it; a TEMP that is
