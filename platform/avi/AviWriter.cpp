@@ -1,5 +1,7 @@
 #include "platform/avi/AviWriter.h"
 
+#include "platform/imaging/FileBytes.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -8,7 +10,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 
@@ -23,11 +29,16 @@ namespace {
 constexpr int kEmptyClipSide = 16;
 constexpr int kEmptyClipRate = 5;
 
+constexpr int kIoBufferSize = 64 * 1024;
+
 struct FormatCloser {
-    void operator()(AVFormatContext* f) const
+    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
+};
+struct IoCloser {
+    void operator()(AVIOContext* io) const
     {
-        if (f->pb) avio_closep(&f->pb);
-        avformat_free_context(f);
+        av_freep(&io->buffer);
+        avio_context_free(&io);
     }
 };
 struct CodecCloser {
@@ -43,17 +54,31 @@ struct ScalerCloser {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-// One open clip: the file from its start, the encoder and stream from its first frame.
+// One open clip: the file from its start, the encoder and stream from its first frame. The clip
+// is written under a name of its own beside the one chosen and takes that name when it is
+// finished: the name is chosen long before the clip is written, and whatever is put there
+// meanwhile (a link to another file) is replaced, never written through.
 class Clip {
 public:
     bool open(const std::string& fileName)
     {
+        struct stat st { };
+        if (::lstat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+        file_.emplace(fileName.c_str());
+        if (!file_->open()) return false;
         AVFormatContext* f = nullptr;
         if (avformat_alloc_output_context2(&f, nullptr, "avi", nullptr) < 0 || !f) return false;
         format_.reset(f);
-        // The name is a file, never a protocol that FFmpeg would otherwise read from its prefix.
-        const std::string url = "file:" + fileName;
-        return avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE) >= 0;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+        if (!buffer) return false;
+        io_.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &writeOut, &seekTo));
+        if (!io_) {
+            av_free(buffer);
+            return false;
+        }
+        format_->pb = io_.get();
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        return true;
     }
 
     bool add(const PixelView& picture, int quality, int framesPerSecond)
@@ -73,17 +98,44 @@ public:
         return encode(frame_.get());
     }
 
-    // Writes what is pending and the file's index; false when any of it failed.
+    // Writes what is pending and the file's index, and gives the clip its name; false (and the
+    // name left as it was) when any of it failed.
     bool finish()
     {
         bool ok = true;
         if (!encoder_) ok = begin(kEmptyClipSide, kEmptyClipSide, 75, kEmptyClipRate);
         if (ok) ok = encode(nullptr);
         if (headerWritten_) ok = av_write_trailer(format_.get()) >= 0 && ok;
-        return ok;
+        avio_flush(io_.get());
+        return ok && io_->error == 0 && file_->commit();
     }
 
 private:
+    // The writer's output, to the clip's own file. (The buffer is const in later FFmpeg.)
+    template <typename Byte>
+    static int writeOut(void* opaque, Byte* data, int size)
+    {
+        const int fd = static_cast<Clip*>(opaque)->file_->fd();
+        for (int put = 0; put < size;) {
+            const ssize_t n = ::write(fd, data + put, static_cast<size_t>(size - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+            put += static_cast<int>(n);
+        }
+        return size;
+    }
+
+    static int64_t seekTo(void* opaque, int64_t offset, int whence)
+    {
+        const int fd = static_cast<Clip*>(opaque)->file_->fd();
+        if (whence & AVSEEK_SIZE) {
+            struct stat st { };
+            return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    }
+
     bool begin(int width, int height, int quality, int framesPerSecond)
     {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -130,6 +182,8 @@ private:
         }
     }
 
+    std::optional<ReplacingFile> file_;
+    std::unique_ptr<AVIOContext, IoCloser> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecCloser> encoder_;
     std::unique_ptr<AVFrame, FrameCloser> frame_;

@@ -25,11 +25,14 @@ public:
     virtual bool codecInstalled() const = 0;
     // Forgets a clip left open without writing more to it.
     virtual void initLibrary() = 0;
-    // Creates (or replaces) the file and keeps it open; false when it cannot be created.
+    // Starts a clip for the file name and keeps it open; false when it cannot be created there
+    // (a missing folder, a folder of that name). The clip replaces what has the name when it is
+    // stopped, never writing through a link there.
     virtual bool startFile(const std::string& fileName) = 0;
     // Appends one frame to the open clip; false when none is open or encoding failed.
     virtual bool addFrameToFile(const PixelView& picture, int quality, int framesPerSecond) = 0;
-    // Finishes and closes the open clip; nothing when none is open.
+    // Finishes and closes the open clip, which then takes its name; nothing when none is open.
+    // A clip that could not be written whole leaves the name as it was.
     virtual void stopFile() = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -17,6 +18,43 @@ bool offsetFits(uint64_t offset, std::size_t size)
 {
     constexpr auto max = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
     return offset <= max && size <= max - offset;
+}
+
+// A folder of the process's owner, opened (never through a link); -1 for anything else.
+int openOwnFolder(int at, const char* name)
+{
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Deletes what the open folder holds by name, so that no link on the way is followed.
+void emptyFolderAt(int dirFd, bool subFolders)
+{
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) return;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(list);
+    for (const std::string& name : names) {
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0 || errno != EISDIR || !subFolders) continue;
+        const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        emptyFolderAt(sub, true);
+        ::close(sub);
+        ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 int openFlags(FileOpen how)
@@ -219,12 +257,38 @@ bool createFolders(const std::filesystem::path& dir, uint32_t mode)
 
 bool makeOwnerOnlyFolder(const std::filesystem::path& dir)
 {
-    if (!createFolders(dir, kOwnerOnlyFolderMode)) return false;
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir.empty()) return false;
+    const std::filesystem::path parent = dir.parent_path();
+    if (!parent.empty() && !createFolders(parent, kOwnerOnlyFolderMode)) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::mkdir(dir.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) return false;
+        const int fd = openOwnFolder(AT_FDCWD, dir.c_str());
+        if (fd >= 0) {
+            const bool done = ::fchmod(fd, kOwnerOnlyFolderMode) == 0;
+            ::close(fd);
+            return done;
+        }
+        // A link in the folder's place goes, and the folder is made; anything else is refused.
+        struct stat st { };
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::unlink(dir.c_str()) != 0) return false;
+    }
+    return false;
+}
+
+bool isOwnerOnlyFolder(const std::filesystem::path& dir)
+{
+    struct stat st { };
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) == 0;
+}
+
+bool emptyOwnFolder(const std::filesystem::path& dir, bool subFolders)
+{
+    const int fd = openOwnFolder(AT_FDCWD, dir.c_str());
     if (fd < 0) return false;
-    const bool done = ::fchmod(fd, kOwnerOnlyFolderMode) == 0;
+    emptyFolderAt(fd, subFolders);
     ::close(fd);
-    return done;
+    return true;
 }
 
 bool removeFileNamed(const std::string& path, std::error_code& ec)

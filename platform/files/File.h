@@ -95,9 +95,17 @@ constexpr uint32_t kOwnerOnlyFolderMode = 0700;
 // Makes each missing folder of the path with the mode (less the umask); folders that exist are
 // left as they are. True when the path names a folder afterwards.
 bool createFolders(const std::filesystem::path& dir, uint32_t mode = kOwnerOnlyFolderMode);
-// createFolders, then the folder itself (never through a link) made the owner's alone, however it
-// was made before.
+// createFolders for the folders above it, then the folder itself made the owner's alone, however
+// it was made before: a link in its place is removed and the folder made, never followed. False
+// when the path names something else afterwards: a folder of another user, a file.
 bool makeOwnerOnlyFolder(const std::filesystem::path& dir);
+// A folder that only the process's user may enter or change: no link, that user's, with no bits
+// for the group or others.
+bool isOwnerOnlyFolder(const std::filesystem::path& dir);
+// Deletes what a folder of the process's owner holds: its files (a link counts as one), and with
+// subFolders its sub-folders with all they hold. No link is followed on the way, the folder's own
+// name included. False, with nothing deleted, when the path names no folder of the owner.
+bool emptyOwnFolder(const std::filesystem::path& dir, bool subFolders);
 
 // Deletes what has the name (a file, or an empty folder), as a name pattern deletes: false with no
 // error when nothing has it. The path is taken as it stands, unparsed, for deletions by the thousand.

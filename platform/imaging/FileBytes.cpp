@@ -51,32 +51,53 @@ bool readFileBytes(const char* path, size_t maxBytes, std::vector<uint8_t>& byte
     return got == size_t(st.st_size);
 }
 
+ReplacingFile::ReplacingFile(const char* path)
+{
+    if (!path || !*path) return;
+    try {
+        path_ = path;
+        temp_ = path_ + ".XXXXXX";
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::fchmod(fd_, 0644) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(temp_.c_str());
+    }
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+bool ReplacingFile::commit()
+{
+    if (fd_ < 0) return false;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (closed && ::rename(temp_.c_str(), path_.c_str()) == 0) return true;
+    ::unlink(temp_.c_str());
+    return false;
+}
+
 bool replaceFileBytes(const char* path, std::span<const uint8_t> bytes)
 {
-    if (!path || !*path) return false;
-    std::string temp;
-    try {
-        temp = std::string(path) + ".XXXXXX";
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    Fd f(::mkostemp(temp.data(), O_CLOEXEC));
-    if (f.fd < 0) return false;
-    bool ok = ::fchmod(f.fd, 0644) == 0;
+    ReplacingFile file(path);
+    if (!file.open()) return false;
     size_t put = 0;
-    while (ok && put < bytes.size()) {
-        const ssize_t n = ::write(f.fd, bytes.data() + put, bytes.size() - put);
+    while (put < bytes.size()) {
+        const ssize_t n = ::write(file.fd(), bytes.data() + put, bytes.size() - put);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            put += size_t(n);
+        if (n <= 0) return false;
+        put += size_t(n);
     }
-    ok = ok && ::close(f.fd) == 0;
-    f.fd = -1;
-    if (ok && ::rename(temp.c_str(), path) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return file.commit();
 }
 
 } // namespace qz

@@ -1,8 +1,11 @@
 #include "shared/qt/ViewerChannel.h"
 
+#include "platform/files/File.h"
+
 #include <QLocalSocket>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace qz {
@@ -23,7 +26,11 @@ std::string viewerSocketName(const Paths& paths)
     char name[64];
     std::snprintf(name, sizeof name, "norvplay-%u-%016llx", static_cast<unsigned>(::getuid()),
         static_cast<unsigned long long>(hash));
-    return name;
+    // Not in the shared temporary folder, where any user could take the name first: in the
+    // user's runtime folder when it is the user's alone, else in the program folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool useRuntime = runtime && runtime[0] == '/' && isOwnerOnlyFolder(runtime);
+    return ((useRuntime ? std::filesystem::path(runtime) : dir) / name).string();
 }
 
 bool requestViewerRaise(const QString& name)

@@ -13,7 +13,9 @@
 
 namespace qz {
 
-// One name per user and program folder, so viewers of different installations do not meet.
+// One name per user and program folder, so viewers of different installations do not meet: a
+// path in a folder of the user's alone (its runtime folder, else the program folder), where no
+// other user can put a socket or the viewer's lock beside it.
 std::string viewerSocketName(const Paths& paths);
 
 inline constexpr const char* kViewerRaiseRequest = "raise\n";

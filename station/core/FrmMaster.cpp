@@ -34,15 +34,6 @@ constexpr int kStationWidthPixels = 1024;
 constexpr int kStationHeightPixels = 768;
 constexpr const char* kNoSecondScreenText = "Monitor_2: não há segundo monitor, as janelas abrem no primeiro";
 
-void deleteFilesIn(const fs::path& folder)
-{
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (!it->is_directory(fileEc)) fs::remove(it->path(), fileEc);
-    }
-}
-
 void setStatusPanel(const std::string& key, const std::string& text)
 {
     if (auto* panels = stationServices().statusPanels) panels->setPanelText(key, text);
@@ -163,9 +154,10 @@ void FrmMaster::Form_Load()
     gMosaic.gAdjustMode = 9;
     if (gStationHooks.viewFileDue) gStationHooks.viewFileDue();
 
+    // A link in TEMP's place gives way to the folder; another user's folder is never emptied.
     const fs::path temp = processPaths()->tempDir();
     makeOwnerOnlyFolder(temp);
-    deleteFilesIn(temp);
+    emptyOwnFolder(temp, false);
 }
 
 bool FrmMaster::Form_Activate()
@@ -294,9 +286,8 @@ void FrmMaster::Form_Unload()
     qzStopApplication();
 
     const fs::path temp = processPaths()->tempDir();
-    deleteFilesIn(temp);
     std::error_code ec;
-    fs::remove(temp, ec);
+    if (emptyOwnFolder(temp, false)) fs::remove(temp, ec);
 
     SystemCalls& system = stationSystem();
     system.screenSaver(1);

@@ -6,6 +6,7 @@
 #include "shared/TextField.h"
 #include "station/core/CommLog.h"
 #include "station/core/CommandLine.h"
+#include "station/core/EventLog.h"
 #include "station/core/FrameBuffers.h"
 #include "station/core/LinkState.h"
 #include "station/core/MosaicState.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr uint8_t kModemLink = 1;
 constexpr uint8_t kNetworkLink = 2;
 constexpr uint8_t kSnapshotStyle = 6;
+constexpr const char* kTempRefusedText
+    = "ERRO: a pasta TEMP é de outro usuário ou não é uma pasta, conexão recusada: ";
 
 void setPanelText(const std::string& key, const std::string& text)
 {
@@ -105,6 +108,29 @@ void forgetServerAccounts()
     std::filesystem::remove(processPaths()->tempDir() / kSnapshotArchiveName, ec);
 }
 
+// The one sequence of a link: a server that sends its snapshot again, while the operator logs on
+// or once the link is set up, gets no second logon, and the one granted stands.
+struct Sequence {
+    bool running = false;
+    LinkTicket ticket;
+};
+Sequence gSequence;
+
+bool sequenceBegunOn(uint8_t link)
+{
+    const Sequence& s = gSequence;
+    if (s.ticket.link != link || s.ticket.ends != linkEndCount()) return false;
+    return s.running || (link == kNetworkLink ? gLink.gNetConnection > 0 : gLink.gModemConnected != 0);
+}
+
+class Running {
+public:
+    explicit Running(const LinkTicket& ticket) { gSequence = { true, ticket }; }
+    ~Running() { gSequence.running = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
 bool logOn(uint8_t link)
 {
     if (link == kNetworkLink && gLink.gInteractiveLogon == 0) {
@@ -138,12 +164,23 @@ void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSen
     const PostConnectHooks& hooks = gPostConnectHooks;
     const bool network = link == kNetworkLink;
     if (!network) socket = 0;
+    if (sequenceBegunOn(link)) return;
     const LinkTicket ticket = takeLinkTicket(link);
+    const Running running(ticket);
     const auto phase = [&hooks] { return hooks.linkPhase ? hooks.linkPhase() : uint8_t(0); };
 
-    // 1. The snapshot.
-    if (qzReceiveConfigSnapshot(phase(), link, socket, receiver, gBuffers.gSnapshotZipBuffer.span()) == 0)
+    // 1. The snapshot. One that is refused takes the accounts it brought with it; a TEMP that is
+    // not the operator's alone gets nothing written or deleted.
+    const SnapshotResult snapshot = receiveConfigSnapshot(phase(),
+        network ? StationLink::Network : StationLink::Modem, socket, receiver,
+        gBuffers.gSnapshotZipBuffer.span(), processPaths()->tempDir());
+    if (snapshot.outcome != SnapshotOutcome::Loaded) {
+        if (snapshot.outcome == SnapshotOutcome::TempRefused)
+            qzAccessEventLog(EventLogAppend, kTempRefusedText + processPaths()->tempDir().string(), {});
+        else
+            forgetServerAccounts();
         return failLink(link, network ? "Network: fail #7063." : "Communication: fail #7063.");
+    }
 
     // 2. The name becomes a recording folder: no separators, wildcards or an empty name.
     std::string& server = gServer.gServerConfig.comm.computerName;

@@ -67,7 +67,8 @@ uint8_t defaultStyleFor(int cameraCount);
 // The sequence on event 7063 of a link (1 modem, 2 network; socket: the network event's socket,
 // 0 on the modem). The snapshot is fetched through `receiver`, the station's identity sent
 // through `sender`. Ends the link itself when the snapshot cannot be loaded or the logon is
-// refused; stops without a word when the link ends while the logon window is open.
+// refused; stops without a word when the link ends while the logon window is open. A snapshot that
+// comes again on a link whose sequence runs or has run does nothing: one logon a link.
 void qzPostConnect(uint8_t link, int32_t socket, LinkReceiver& receiver, LinkSender& sender);
 
 } // namespace qz::station

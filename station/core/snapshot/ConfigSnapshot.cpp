@@ -8,7 +8,6 @@
 #include "station/core/snapshot/ServerTables.h"
 
 #include <array>
-#include <system_error>
 
 namespace qz::inline station {
 
@@ -37,17 +36,6 @@ uint64_t sumOfCaps()
 
 const uint64_t kTotalCap = sumOfCaps();
 
-void emptyFolder(const std::filesystem::path& dir)
-{
-    std::error_code ec;
-    makeOwnerOnlyFolder(dir);
-    for (auto it = std::filesystem::directory_iterator(dir, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code ignored;
-        std::filesystem::remove_all(it->path(), ignored);
-    }
-}
-
 bool saveNew(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
     return writeWholeFile(
@@ -70,7 +58,8 @@ SnapshotResult receiveConfigSnapshot(uint8_t linkPhase, StationLink link, int32_
     LinkReceiver& receiver, std::span<uint8_t> snapshotBuffer, const std::filesystem::path& tempDir)
 {
     if (linkPhase != kLinkPhaseIdentified) return { SnapshotOutcome::NotIdentified };
-    emptyFolder(tempDir);
+    // The server's files (its accounts among them) go into a folder of the operator's alone.
+    if (!makeOwnerOnlyFolder(tempDir) || !emptyOwnFolder(tempDir, true)) return { SnapshotOutcome::TempRefused };
 
     const FetchResult fetched
         = fetchMessage(receiver, link, MessageKind::CmdPeerIdent, kReceiveSlot, socket, snapshotBuffer);

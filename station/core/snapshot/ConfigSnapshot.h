@@ -26,6 +26,7 @@ uint64_t snapshotTotalCap();
 enum class SnapshotOutcome {
     Loaded,
     NotIdentified, // the station has not sent its identification (link phase not 3)
+    TempRefused, // TEMP is not a folder of the operator's alone, nor could be made one
     FetchFailed, // nothing to fetch, or more than the snapshot buffer holds
     ArchiveNotSaved, // TEMP\qzZipTmp.ZIP could not be created or written
     ArchiveRefused, // not an archive, or an entry refused (see ZipStatus)
@@ -36,7 +37,8 @@ struct SnapshotResult {
     ZipStatus zipStatus = ZipStatus::Ok; // for ArchiveRefused
 };
 
-// The steps of the snapshot: in phase 3 only, TEMP is created and emptied, the message is fetched
+// The steps of the snapshot: in phase 3 only, TEMP is made the operator's alone (a link in its
+// place removed, never followed; another user's folder refused) and emptied, the message is fetched
 // into the snapshot buffer (never more than it holds), kept as TEMP\qzZipTmp.ZIP and unpacked from
 // memory, only the expected files, each new; then every snapshot file is loaded, a missing one
 // leaving its tables at their idle values. A failure before loading changes no table.

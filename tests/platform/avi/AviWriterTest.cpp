@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qz {
@@ -119,6 +123,46 @@ TEST(AviWriter, ANameThatCannotBeCreatedIsRefused)
     EXPECT_FALSE(avi->startFile(""));
     const Picture p = gradient(16, 16);
     EXPECT_FALSE(avi->addFrameToFile(p.view, 75, 5));
+}
+
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// The name is chosen in the save dialog well before the clip is written: a link that another user
+// puts there (in a shared folder) before the start or while frames are written is replaced by the
+// clip, and the file it points to (the operator's own) is neither written nor emptied. Nothing
+// but the clip is left in the folder.
+TEST(AviWriter, ALinkPlantedAtTheNameIsReplacedNotWrittenThrough)
+{
+    for (const bool whileWriting : { false, true }) {
+        SCOPED_TRACE(whileWriting ? "planted while writing" : "planted before the start");
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "shared");
+        const auto victim = dir / "own.txt";
+        std::ofstream(victim) << "the operator's own";
+        std::filesystem::permissions(victim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const auto clip = dir / "shared" / "VIDEO.AVI";
+        const auto plant = [&] { std::filesystem::create_symlink(victim, clip); };
+
+        auto avi = makeFfmpegAviWriter();
+        if (!whileWriting) plant();
+        ASSERT_TRUE(avi->startFile(clip.string()));
+        const Picture p = gradient(64, 48);
+        EXPECT_TRUE(avi->addFrameToFile(p.view, 75, 5));
+        if (whileWriting) plant();
+        EXPECT_TRUE(avi->addFrameToFile(p.view, 75, 5));
+        avi->stopFile();
+
+        EXPECT_EQ(contentsOf(victim), "the operator's own");
+        EXPECT_EQ(std::filesystem::status(victim).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(clip)));
+        EXPECT_EQ(test::probeAvi(clip.string()).frames, 2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
+    }
 }
 
 TEST(AviWriter, QualityMapsToTheQuantiser)

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -168,7 +170,7 @@ mode_t modeOf(const std::filesystem::path& path)
 
 // Folders the program keeps for itself: the missing ones are made for the owner alone whatever
 // the umask, those that exist are left as they are, and the owner-only form also takes back an
-// existing folder's bits, never through a link.
+// existing folder's bits, never through a link: a link in its place gives way to a folder.
 TEST(File, FoldersForTheOwnerAlone)
 {
     test::TempDir dir;
@@ -185,8 +187,13 @@ TEST(File, FoldersForTheOwnerAlone)
     EXPECT_FALSE(createFolders(dir / "file" / "a"));
     EXPECT_TRUE(makeOwnerOnlyFolder(dir / "shared"));
     EXPECT_TRUE(makeOwnerOnlyFolder(dir / "new" / "TEMP"));
-    EXPECT_FALSE(makeOwnerOnlyFolder(dir / "link"));
+    EXPECT_TRUE(makeOwnerOnlyFolder(dir / "link"));
+    EXPECT_FALSE(makeOwnerOnlyFolder(dir / "file"));
     ::umask(umask);
+
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(dir / "link")));
+    EXPECT_EQ(modeOf(dir / "link"), 0700u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "file")));
 
     EXPECT_EQ(modeOf(dir / "shared" / "a"), 0700u);
     EXPECT_EQ(modeOf(dir / "shared" / "a" / "b"), 0700u);
@@ -194,6 +201,61 @@ TEST(File, FoldersForTheOwnerAlone)
     EXPECT_EQ(modeOf(dir / "new"), 0700u);
     EXPECT_EQ(modeOf(dir / "new" / "TEMP"), 0700u);
     EXPECT_EQ(modeOf(dir / "elsewhere"), 0777u);
+}
+
+// Emptying a folder of the owner's deletes what it holds by name, never through a link: a link in
+// it (to a folder or a file) goes as a name, and a link in the folder's own place, or a folder of
+// another user, is not emptied at all.
+TEST(File, EmptyingAFolderFollowsNoLink)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "outside" / "deep");
+    put(dir / "outside" / "a.txt", "kept");
+    put(dir / "outside" / "deep" / "b.txt", "kept");
+    const auto fill = [&](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder / "sub" / "subsub");
+        put(folder / "file", "x");
+        put(folder / "sub" / "subsub" / "file", "x");
+        std::filesystem::create_directory_symlink(dir / "outside", folder / "folderLink");
+        std::filesystem::create_directory_symlink(dir / "outside", folder / "sub" / "folderLink");
+        std::filesystem::create_symlink(dir / "outside" / "a.txt", folder / "fileLink");
+    };
+    const auto names = [](const std::filesystem::path& folder) {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
+        return out;
+    };
+
+    fill(dir / "all");
+    EXPECT_TRUE(emptyOwnFolder(dir / "all", true));
+    EXPECT_EQ(names(dir / "all"), std::set<std::string> {});
+    fill(dir / "files");
+    EXPECT_TRUE(emptyOwnFolder(dir / "files", false));
+    EXPECT_EQ(names(dir / "files"), std::set<std::string> { "sub" });
+    EXPECT_EQ(names(dir / "files" / "sub"), (std::set<std::string> { "folderLink", "subsub" }));
+
+    std::filesystem::create_directory_symlink(dir / "outside", dir / "TEMP");
+    EXPECT_FALSE(emptyOwnFolder(dir / "TEMP", true));
+    EXPECT_FALSE(emptyOwnFolder(dir / "missing", true));
+    EXPECT_EQ(names(dir / "outside"), (std::set<std::string> { "a.txt", "deep" }));
+    EXPECT_EQ(names(dir / "outside" / "deep"), std::set<std::string> { "b.txt" });
+}
+
+// Another user's folder in the place of one the program keeps for itself is neither taken over nor
+// emptied. Needs root, to give the folder away.
+TEST(File, AnotherUsersFolderIsNeitherTakenNorEmptied)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "TEMP");
+    put(dir / "TEMP" / "theirs", "kept");
+    std::filesystem::permissions(dir / "TEMP", std::filesystem::perms::all);
+    ASSERT_EQ(::chown((dir / "TEMP").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(makeOwnerOnlyFolder(dir / "TEMP"));
+    EXPECT_FALSE(emptyOwnFolder(dir / "TEMP", true));
+    EXPECT_EQ(modeOf(dir / "TEMP"), 0777u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "TEMP" / "theirs"));
 }
 
 // A state file longer than its format is refused, and never read past that size; its copy

@@ -385,6 +385,28 @@ TEST_F(FrmMasterTest, NoMemoryForTheBuffersEndsAtOnce)
     EXPECT_EQ(logLines(), std::vector<std::string> { "Carregou o sistema" }); // no shut-down ran
 }
 
+// TEMP found a link to the operator's own folder (planted where others can make entries in the
+// program folder): the start and the end empty no file there; the start puts the station's own
+// folder in the link's place.
+TEST_F(FrmMasterTest, TempALinkIsNeverEmptied)
+{
+    const fs::path own = programDir() / "own";
+    fs::create_directories(own / "work");
+    writeFile(own / "doc.txt", "the operator's");
+    fs::create_directory_symlink(own, programDir() / "TEMP");
+
+    FrmMaster master(view);
+    ASSERT_TRUE(master.Form_Initialize());
+    master.Form_Load();
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(programDir() / "TEMP")));
+    fs::remove(programDir() / "TEMP");
+    fs::create_directory_symlink(own, programDir() / "TEMP");
+    master.Form_Unload();
+
+    EXPECT_EQ(readFile(own / "doc.txt"), "the operator's");
+    EXPECT_TRUE(fs::is_directory(own / "work"));
+}
+
 TEST_F(FrmMasterTest, ShutDownOrder)
 {
     gStationConfig.comm.modem = 2;

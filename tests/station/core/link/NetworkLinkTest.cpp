@@ -100,6 +100,7 @@ protected:
     // The station connects to the test's server and identifies itself.
     void connect()
     {
+        gLink.gLinkPhase = 0; // until this connection's identification
         gAddressBook.gCatEndEntry.port = server.port();
         ASSERT_EQ(qzStartNetwork(" 127.0.0.1 ", server.port()), -1);
         peer.emplace(server.accept());
@@ -185,22 +186,7 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     connect();
     EXPECT_EQ(panels.texts["Mensagem"], "Desconectado.");
 
-    SnapshotContents contents;
-    contents.state.cameraCount = 12;
-    contents.state.cameraEnabled[4] = 1;
-    contents.config.comm.computerName = "CENTRAL";
-    UserAccount ana = UserAccount::cleared();
-    ana.active = -1;
-    ana.name = "ANA";
-    const auto hash = qzHashPassword("SENHA");
-    ana.passwordHash.assign(hash.begin(), hash.end());
-    ana.expiryDate = "31/12/2099";
-    ana.anyDay = 1;
-    ana.periodEnabled[UserAccount::periodIndex(1, 1)] = 1;
-    ana.periodEnd[UserAccount::periodIndex(1, 1)] = 0.99999;
-    ana.rights[RightConnect - 1] = 1;
-    contents.accounts = { ana };
-    peer->write(snapshotFrames(contents));
+    peer->write(snapshotFrames(centralSnapshot()));
     ASSERT_TRUE(pumpUntil([&] { return gLink.gNetLinkUp == 1; }));
     EXPECT_EQ(loginsShown, 1);
     EXPECT_EQ(gServer.gServerState.cameraCount, 12);
@@ -212,10 +198,14 @@ TEST_F(NetworkLinkTest, ConnectsIdentifiesAndLoadsTheSnapshotThroughTheLibrary)
     EXPECT_EQ(identity.command, kCmdPeerIdent);
     EXPECT_EQ(identity.payload.size(), 128u);
 
-    // A snapshot over the snapshot buffer: refused, and the link ended.
+    // A snapshot over the snapshot buffer on the next link: refused, and the link ended.
+    qzDisconnectNetwork();
+    connect();
     peer->write(cleanMessage(kCmdPeerIdent, 0, Bytes(kSnapshotCapacity + 1, 'P')));
-    ASSERT_TRUE(pumpUntil([&] { return gLink.gNetConnection == 0; }));
-    EXPECT_TRUE(std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063."));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::count(monitor.lines.begin(), monitor.lines.end(), "Network: fail #7063.") == 1; }));
+    EXPECT_EQ(gLink.gNetConnection, 0);
+    EXPECT_EQ(loginsShown, 1);
     EXPECT_FALSE(hasKeptLogin());
 }
 

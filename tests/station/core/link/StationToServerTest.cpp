@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace qz::test {
 namespace {
 
@@ -55,6 +57,58 @@ protected:
 
     RecordingServer server;
 };
+
+// A server that sends its snapshot again, while the logon window is open or once the operator
+// has logged on: no second logon window opens (one that nobody answers would refuse the logon
+// and drop the link), the logon granted stands, the link stays up and the second snapshot's
+// account file is never written. A chat sent after it shows it was dispatched.
+class SnapshotSentAgainTest : public StationToServerTest {
+protected:
+    void run(bool whileLoggingOn)
+    {
+        gPostConnectHooks.showLogin = [this, whileLoggingOn] {
+            if (++loginsShown > 1) return; // nobody types: the window gives up, refused
+            if (whileLoggingOn) sendAgain([] { return heldMessageCount() == 1; });
+            FakeLoginViewForLink view;
+            FrmLogin login(view);
+            login.Form_Load();
+            login.qzValidateLogin("OPERADOR", "NORV2000");
+        };
+        connect();
+        if (!whileLoggingOn) sendAgain([] { return gLink.gChatRxText.rfind("depois", 0) == 0; });
+
+        ASSERT_TRUE(pumpUntil([] { return gLink.gChatRxText.rfind("depois", 0) == 0; }, kWaitMs));
+        EXPECT_EQ(loginsShown, 1);
+        EXPECT_EQ(gLink.gNetLinkUp, 1);
+        EXPECT_EQ(connectionSlot(gLink.gNetConnection).name, "CENTRAL");
+        EXPECT_EQ(gUserAccount.name, "OPERADOR");
+        EXPECT_FALSE(std::filesystem::exists(programDir() / "TEMP" / "NORV_CTA.SYS"));
+        const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
+        EXPECT_EQ(log.find("Acesso negado"), std::string::npos);
+    }
+
+    // The snapshot again, then a chat, and the station's pump until `arrived`.
+    void sendAgain(const std::function<bool()>& arrived)
+    {
+        const auto stations = server.stations();
+        ASSERT_EQ(stations.size(), 1u);
+        ASSERT_TRUE(server.sendSnapshot(stations[0]));
+        ASSERT_TRUE(server.sendChat("depois do retrato", stations[0]));
+        EXPECT_TRUE(pumpUntil(arrived, kWaitMs));
+    }
+
+    static constexpr int kWaitMs = 10000;
+};
+
+TEST_F(SnapshotSentAgainTest, WhileTheOperatorLogsOn)
+{
+    run(true);
+}
+
+TEST_F(SnapshotSentAgainTest, AfterTheLogon)
+{
+    run(false);
+}
 
 // norv-demo-server: it answers every configuration request of the control panel.
 class StationToAnsweringServerTest : public StationToServerTest {

@@ -8,8 +8,11 @@
 #include "station/core/postconnect/PostConnect.h"
 #include "station/core/postconnect/ServerName.h"
 #include "station/core/snapshot/SnapshotBuilder.h"
+#include "station/core/postconnect/LinkWatch.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz::test {
 namespace {
@@ -118,6 +121,12 @@ protected:
     {
         transport.snapshot = server.archive();
         qzPostConnect(link, socket, transport, transport);
+    }
+    // A new link, once the one before has ended (each link has one logon).
+    void reconnect(uint8_t link, int32_t socket = 7)
+    {
+        qzNoteLinkEnded();
+        connect(link, socket);
     }
 
     // The events of one kind ("stream", "layout" ...), in order.
@@ -350,7 +359,7 @@ TEST_F(PostConnectTest, ServerNameIsCleanedForTheFolderTheCaptionAndTheTable)
         gAddressBook.gCatEndEntry = loadAddressBook(addressBookPath()).records.at(0);
         server.config.comm.computerName = c.name;
         events.clear();
-        connect(2);
+        reconnect(2);
         EXPECT_EQ(eventsOf("scanDisks"), std::vector<std::string> { "scanDisks \\ZARUZUDU\\" + c.folder });
         EXPECT_EQ(loadAddressBook(addressBookPath()).records.at(0).name, c.entry);
     }
@@ -369,7 +378,7 @@ TEST_F(PostConnectTest, KeepAliveLossLogsTheStoredUserOnSilently)
     gLink.gAutoReconnect = -1;
     recordingAtDrop = true;
     typedPassword = "not typed: no window";
-    connect(2, 8);
+    reconnect(2, 8);
     EXPECT_TRUE(eventsOf("login").empty());
     EXPECT_EQ(panels.texts["User"], "ANA");
     EXPECT_EQ(eventsOf("slot"), std::vector<std::string> { "slot DVR CENTRAL 1 8" });
@@ -380,7 +389,7 @@ TEST_F(PostConnectTest, KeepAliveLossLogsTheStoredUserOnSilently)
     // The server changed ANA's password meanwhile.
     events.clear();
     server.accounts = { serverAccount("ANA", "NOVA", { 5 }) };
-    connect(2, 9);
+    reconnect(2, 9);
     EXPECT_TRUE(eventsOf("login").empty());
     EXPECT_EQ(eventsOf("disconnect"), std::vector<std::string> { "disconnect" });
     EXPECT_TRUE(eventsOf("slot").empty());
@@ -413,6 +422,84 @@ TEST_F(PostConnectTest, SnapshotOrPhaseFailureEndsTheLink)
     EXPECT_TRUE(transport.sent.empty());
 }
 
+// One logon a link: a snapshot sent again while the logon window is open, or once the link is set
+// up, does nothing; the next link, once this one has ended, has its own.
+TEST_F(PostConnectTest, ASnapshotSentAgainOnTheSameLinkDoesNothing)
+{
+    for (const uint8_t link : { uint8_t(1), uint8_t(2) }) {
+        SCOPED_TRACE(link == 1 ? "modem" : "network");
+        gLink = LinkState {};
+        gLink.gModemState = 1;
+        events.clear();
+        int sentAgain = 0;
+        duringLogin = [this, link, &sentAgain] {
+            if (sentAgain++ == 0) connect(link);
+        };
+        connect(link);
+        duringLogin = nullptr;
+        connect(link);
+        EXPECT_EQ(eventsOf("login").size(), 1u);
+        EXPECT_TRUE(eventsOf("disconnect").empty());
+        EXPECT_EQ(eventsOf("slot").size(), 1u);
+        EXPECT_EQ(transport.sent.size(), 1u);
+
+        reconnect(link);
+        EXPECT_EQ(eventsOf("login").size(), 2u);
+        EXPECT_EQ(transport.sent.size(), 2u);
+        transport.sent.clear();
+    }
+    const auto lines = logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Acesso negado Servidor:\"DVR CENTRAL 1\""), 0);
+}
+
+// A snapshot the station refuses takes the server's accounts with it: neither the account file
+// nor the archive that holds it stays in TEMP.
+TEST_F(PostConnectTest, ARefusedSnapshotLeavesNoAccountHashes)
+{
+    const std::filesystem::path temp = programDir() / "TEMP";
+    const std::vector<uint8_t> accounts = server.accountFileBytes();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> archive;
+    };
+    const Case cases[] = {
+        { "a climbing name beside the accounts",
+            ZipBuilder().add("NORV_CTA.SYS", accounts).add("../RUDAV.SYS", std::vector<uint8_t> { 1 }).build() },
+        { "an account file over its cap",
+            ZipBuilder()
+                .add("NORV_CTA.SYS", std::vector<uint8_t>(kAccountFileHeadSize + UserAccount::kSize * 1000 + 1, 0))
+                .build() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        gLink = LinkState {};
+        transport.snapshot = c.archive;
+        qzPostConnect(2, 7, transport, transport);
+        EXPECT_EQ(events, std::vector<std::string> { "disconnect" });
+        EXPECT_FALSE(std::filesystem::exists(temp / "qzZipTmp.ZIP"));
+        EXPECT_FALSE(std::filesystem::exists(temp / "NORV_CTA.SYS"));
+    }
+}
+
+// A TEMP that is another user's folder: the station connects to nobody, says why in the event log,
+// and writes or deletes nothing there. Needs root, to give the folder away.
+TEST_F(PostConnectTest, ATempOfAnotherUserRefusesTheLinkWithALogLine)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving TEMP to another user needs root";
+    const std::filesystem::path temp = programDir() / "TEMP";
+    writeFile(temp / "NORV_CTA.SYS", "another user's");
+    ASSERT_EQ(::chown(temp.c_str(), 65534, 65534), 0);
+    connect(2);
+    EXPECT_EQ(events, std::vector<std::string> { "disconnect" });
+    EXPECT_EQ(panels.texts["Mensagem"], "Network: fail #7063.");
+    EXPECT_EQ(logLines().back(),
+        "ERRO: a pasta TEMP é de outro usuário ou não é uma pasta, conexão recusada: "
+            + temp.string());
+    EXPECT_EQ(readFile(temp / "NORV_CTA.SYS"), "another user's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 1);
+}
+
 TEST_F(PostConnectTest, StationIdentityUsesTheSystemNameWhenNoneIsConfigured)
 {
     gStationConfig.comm.computerName = "";
@@ -424,7 +511,7 @@ TEST_F(PostConnectTest, StationIdentityUsesTheSystemNameWhenNoneIsConfigured)
 
     transport.sent.clear();
     gStationConfig.comm.computerName = std::string(100, 'N');
-    connect(2);
+    reconnect(2);
     const auto& data = transport.sent.at(0).message.data;
     EXPECT_EQ(
         std::string(data.begin(), data.end()), std::string(93, 'N') + " [ANA]" + std::string(128 - 99, ' '));

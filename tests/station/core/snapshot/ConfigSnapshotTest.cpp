@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -295,6 +296,40 @@ TEST_F(ConfigSnapshot, RefusedSnapshotsChangeNoTable)
     }
     EXPECT_EQ(gServer.gServerState.cameraCount, 12);
     EXPECT_EQ(gServer.gServerConfig.camera.cameraName[4], "Garagem");
+}
+
+// Where others can make entries in the program folder, TEMP may be found a link to the operator's
+// own folder, or another user's folder: the snapshot neither empties nor writes through the link
+// (it gives way to a folder of the operator's alone), and another user's folder is refused with
+// nothing written or deleted there.
+TEST_F(ConfigSnapshot, TempIsAFolderOfTheOperatorsAloneOrRefused)
+{
+    const fs::path own = dir / "own";
+    fs::create_directories(own / "work");
+    std::ofstream(own / "doc.txt") << "the operator's";
+    std::ofstream(own / "work" / "draft.txt") << "the operator's";
+    fs::permissions(own, fs::perms::all);
+    fs::create_directory_symlink(own, temp());
+    const auto archive = busyServer().archive();
+
+    ASSERT_EQ(receive(archive).outcome, SnapshotOutcome::Loaded);
+    EXPECT_EQ(folderNames(own), (std::set<std::string> { "doc.txt", "work" }));
+    EXPECT_EQ(folderNames(own / "work"), std::set<std::string> { "draft.txt" });
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms::all);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(temp())));
+    EXPECT_EQ(fs::status(temp()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(temp() / "NORV_CTA.SYS").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving TEMP to another user needs root";
+    fs::remove_all(temp());
+    fs::create_directory(temp());
+    std::ofstream(temp() / "theirs.txt") << "another user's";
+    fs::permissions(temp(), fs::perms::all);
+    ASSERT_EQ(::chown(temp().c_str(), 65534, 65534), 0);
+    resetServerTables();
+    EXPECT_EQ(receive(archive).outcome, SnapshotOutcome::TempRefused);
+    EXPECT_EQ(folderNames(temp()), std::set<std::string> { "theirs.txt" });
+    EXPECT_EQ(gServer.gServerState.cameraCount, 0);
 }
 
 TEST(ServerFiles, OperationsByNumber)
