@@ -322,7 +322,7 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
         const auto folder = recordingFolder(driveOf(u));
         const auto root = imageRoot(driveOf(u));
         if (!folder || !root) continue;
-        int64_t others = qz::dirSpace(*root, *folder); // the files outside the folder
+        int64_t others = imageRootSpace(*root, *folder); // the files outside the folder
         std::error_code ec;
         fs::directory_iterator it(*folder, ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -1056,7 +1056,7 @@ double ImageRecorder::qzGetDiskUsagePercent(std::string_view drive, uint8_t rese
     if (allowed100 == 0) return 0.0;
     const auto root = imageRoot(drive);
     if (!root) return 0.0;
-    const int64_t used = ports_.meter->dirSpace(*root);
+    const int64_t used = imageRootSpace(*root);
     // The walk is the figure from now on of the selected unit on the drive, so the "Disk" panel
     // shows what the window shows. Every write is made on this thread: the walk saw the open
     // file whole.

@@ -3,6 +3,7 @@
 // and what the main window shows. The station wires the real ones; tests pass fakes.
 #pragma once
 
+#include "platform/sysutil/SystemUtility.h"
 #include "shared/OleDate.h"
 #include "station/core/StationConfig.h"
 
@@ -61,13 +62,6 @@ public:
     // Deletes what has the name, as a name pattern deletes: false with no error when nothing has
     // it, false with the error when it could not be deleted.
     virtual bool removeFile(const std::string& path, std::error_code& ec) = 0;
-};
-
-// The bytes of the files under a folder, one file left out, and whether that file was there.
-struct FolderBytes {
-    int64_t bytes = 0;
-    bool leftOutSeen = false;
-    bool operator==(const FolderBytes&) const = default;
 };
 
 // Measures the bytes of the files under a folder away from the window's thread: a measure is

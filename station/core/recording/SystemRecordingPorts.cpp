@@ -54,28 +54,6 @@ bool SystemImageFileIo::removeFile(const std::string& path, std::error_code& ec)
     return removeFileNamed(path, ec);
 }
 
-FolderBytes folderBytesWithout(
-    const std::filesystem::path& folder, const std::filesystem::path& leaveOut, const std::atomic<bool>* stop)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    FolderBytes total;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return total;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (stop && stop->load(std::memory_order_relaxed)) return {};
-        std::error_code sec;
-        if (!fs::is_regular_file(it->symlink_status(sec)) || sec) continue;
-        if (!leaveOut.empty() && it->path() == leaveOut) {
-            total.leftOutSeen = true;
-            continue;
-        }
-        const auto size = it->file_size(sec);
-        if (!sec) total.bytes += static_cast<int64_t>(size);
-    }
-    return total;
-}
-
 ThreadFolderSizer::~ThreadFolderSizer()
 {
     if (!thread_.joinable()) return;
@@ -115,7 +93,7 @@ void ThreadFolderSizer::run()
         begun_.wait(seen, std::memory_order_acquire);
         if (stop_.load()) return;
         seen = begun_.load(std::memory_order_acquire);
-        figure_ = folderBytesWithout(folder_, leaveOut_, &stop_);
+        figure_ = folderBytes(folder_, { leaveOut_, {}, &stop_, true });
         finished_.store(seen, std::memory_order_release);
     }
 }

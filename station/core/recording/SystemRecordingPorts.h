@@ -36,11 +36,6 @@ public:
     bool removeFile(const std::string& path, std::error_code& ec) override;
 };
 
-// The bytes of the files under a folder, as the folder-size routine counts them, less one file;
-// nothing counted when told to stop on the way.
-FolderBytes folderBytesWithout(const std::filesystem::path& folder, const std::filesystem::path& leaveOut,
-    const std::atomic<bool>* stop = nullptr);
-
 // Measures on a thread of its own, started with the first measure and ended with the sizer. The
 // request and the figure change hands through the two counters of measures begun and done.
 class ThreadFolderSizer final : public FolderSizer {

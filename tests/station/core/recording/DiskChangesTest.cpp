@@ -210,9 +210,35 @@ TEST_F(DiskChangesTest, ThePanelAndTheDiskWindowShowTheUnitsRealUse)
     EXPECT_TRUE(display.banners.empty());
 }
 
+// The image root, or the server's folder in it, moved to a larger disk and linked in its place:
+// its files still count against the quota, through every measure of the unit.
+TEST_F(DiskChangesTest, ALinkedImageRootOrServerFolderKeepsTheQuota)
+{
+    for (const bool rootLinked : { true, false }) {
+        SCOPED_TRACE(rootLinked ? "image root linked" : "server folder linked");
+        fs::remove_all(dir / "C");
+        fs::remove_all(dir / "larger");
+        fs::create_directories(dir / "C");
+        olderFiles(20, 405'000);
+        const fs::path moved = rootLinked ? dir / "C" / "ZARUZUDU" : folder('C');
+        fs::rename(moved, dir / "larger");
+        fs::create_directory_symlink(dir / "larger", moved);
+        start();
+        for (int i = 0; i < 8; ++i) {
+            beginFile();
+            recordPictures(49);
+        }
+        const int64_t used = qz::dirSpace(dir / "larger"); // all that is under the root
+        EXPECT_LE(used, 405'000 + 1000);
+        EXPECT_GT(used, 405'000 - 10'016 - 49'000); // no more than one file too many deleted
+        EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(used));
+        EXPECT_TRUE(display.banners.empty());
+    }
+}
+
 // Files begun one after another (many cameras) do not keep a walk of the unit going: a measure
 // begins no sooner than five seconds after the last, or after the listing.
-TEST_F(DiskChangesTest, MeasuresOfTheUnitBeginFiveSecondsApartAtMost)
+TEST_F(DiskChangesTest, MeasuresOfTheUnitBeginAtLeastFiveSecondsApart)
 {
     start();
     recordPictures(2);

@@ -211,7 +211,7 @@ public:
         running_ = true;
         folder_ = folder;
         leaveOut_ = leaveOut;
-        if (!holding) figure_ = folderBytesWithout(folder, leaveOut);
+        if (!holding) figure_ = folderBytes(folder, { leaveOut, {}, nullptr, true });
         ready_ = !holding;
         return true;
     }
@@ -225,7 +225,7 @@ public:
     void release()
     {
         if (!running_ || ready_) return;
-        figure_ = folderBytesWithout(folder_, leaveOut_);
+        figure_ = folderBytes(folder_, { leaveOut_, {}, nullptr, true });
         ready_ = true;
     }
 
