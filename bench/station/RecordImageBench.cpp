@@ -47,6 +47,7 @@ public:
         return std::max<int64_t>(real_.diskSpace(drive, kind), 1'000'000'000'000);
     }
     int64_t dirSpace(const fs::path& folder) override { return real_.dirSpace(folder); }
+    std::optional<uint64_t> device(std::string_view drive) override { return real_.device(drive); }
 
 private:
     SystemDiskMeter real_;

@@ -59,6 +59,8 @@ public:
         return it == totals.end() ? kAmpleBytes : it->second;
     }
     int64_t dirSpace(const fs::path& folder) override { return qz::dirSpace(folder); }
+    // Every drive is there, on one filesystem.
+    std::optional<uint64_t> device(std::string_view) override { return 1; }
 };
 
 void sparseFile(const fs::path& path, int64_t size)

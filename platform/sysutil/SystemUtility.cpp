@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -59,6 +60,14 @@ int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind)
     const unsigned long long blocks = kind == 0 ? st.f_blocks : st.f_bavail;
     const unsigned long long bytes = blocks * st.f_frsize;
     return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+}
+
+std::optional<uint64_t> driveDevice(const Paths& paths, std::string_view drive)
+{
+    const auto root = paths.driveRoot(drive);
+    struct stat st { };
+    if (!root || ::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_dev);
 }
 
 FolderBytes folderBytes(const fs::path& folder, const FolderWalk& walk)

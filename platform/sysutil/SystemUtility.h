@@ -22,6 +22,10 @@ enum class DiskSpaceKind : int32_t { Total = 0, Free = 1 };
 // or a kind other than 0 and 1.
 int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind);
 
+// The filesystem (device) that the drive's folder is on; nothing for an unmapped drive or a
+// folder that is not there.
+std::optional<uint64_t> driveDevice(const Paths& paths, std::string_view drive);
+
 // The bytes of the files under a folder, and whether the file left out was met there.
 struct FolderBytes {
     int64_t bytes = 0;

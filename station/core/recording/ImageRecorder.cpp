@@ -125,7 +125,7 @@ public:
     bool curableOn(int u, int64_t bytes) override { return r_.curableOn(u, bytes); }
     const fs::path* folderOf(int u) const override
     {
-        const DriveFolders* f = r_.foldersOfUnit(u);
+        const DriveFolders* f = r_.usable(u) ? r_.foldersOfUnit(u) : nullptr;
         return f && f->folder ? &*f->folder : nullptr;
     }
     void deleted(int u, int64_t bytes) override
@@ -175,9 +175,37 @@ const std::string& ImageRecorder::driveOf(int u) const
 
 bool ImageRecorder::usable(int u) const
 {
-    const DriveFolders* f
-        = config_.selected[static_cast<std::size_t>(u - 1)] == -1 ? foldersOfUnit(u) : nullptr;
+    const auto idx = static_cast<std::size_t>(u - 1);
+    const DriveFolders* f = config_.selected[idx] == -1 && presence_[idx] == Presence::There ? foldersOfUnit(u) : nullptr;
     return f && f->root && f->folder;
+}
+
+// A unit is the filesystem its drive's folder was on when recording first met it there: a folder
+// gone, or now on another filesystem (the disk unmounted from under its mount point), is a missing
+// unit, which takes no picture until it is back on its own; nothing is written where the operator
+// would not find it. A unit that goes missing is logged once.
+void ImageRecorder::checkUnits()
+{
+    for (int u = 1; u <= kUnits; ++u) {
+        const auto idx = static_cast<std::size_t>(u - 1);
+        const std::string& drive = driveOf(u);
+        const auto letter = driveLetter(drive);
+        if (config_.selected[idx] != -1 || !letter) {
+            presence_[idx] = Presence::Unknown;
+            continue;
+        }
+        const auto now = ports_.meter->device(drive);
+        auto& known = driveDevices_[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(*letter)) - 'A')];
+        if (now && !known) known = now;
+        const Presence p = now && *now == *known ? Presence::There : Presence::Missing;
+        if (p == Presence::Missing && presence_[idx] != Presence::Missing)
+            ports_.display->logEvent(
+                qzLoadResText(Program::Station, 1764, { { "|1", cp1252ToUtf8(drive.substr(0, 2)) } })
+                    .value_or(std::string()));
+        // Its files are listed again once it is back.
+        if (p == Presence::There && presence_[idx] == Presence::Missing) relistDue_ = true;
+        presence_[idx] = p;
+    }
 }
 
 void ImageRecorder::nextUnit()
@@ -236,6 +264,12 @@ int64_t ImageRecorder::freeBytes(int u)
 
 void ImageRecorder::measureFreeSpace()
 {
+    // A unit gone while its file is open loses at most a second of pictures to the detached disk;
+    // the next picture goes where recording can go on.
+    if (openFile_) {
+        checkUnits();
+        if (!usable(openFile_->unit)) closeSlot(0);
+    }
     if (free_.held) measureFree(free_.drive);
     collectMeasure();
 }
@@ -309,6 +343,8 @@ std::string ImageRecorder::newestPattern() const
 // image file listed. The bytes under each unit's image root are counted on the way.
 void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameParts&)>& each)
 {
+    checkUnits();
+    relistDue_ = false;
     catalogue_.clear();
     rotation_->listed();
     // The listing measures the units.
@@ -318,7 +354,7 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
     viewFileNames_ = {};
     ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
     for (int u = 1; u <= kUnits; ++u) {
-        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1) continue;
+        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1 || !usable(u)) continue;
         const auto folder = recordingFolder(driveOf(u));
         const auto root = imageRoot(driveOf(u));
         if (!folder || !root) continue;
@@ -624,6 +660,8 @@ int16_t ImageRecorder::qzOpenImageFile(int16_t imagesInCurrentFile)
 
 int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& clock)
 {
+    checkUnits();
+    if (relistDue_) listUnits({});
     auto& stats = state_.gImageDiskStats;
     if (stats.total < 1) {
         // No image file yet: the first unit after the current one with room takes a new file.
@@ -822,6 +860,10 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     if (!root || !folder) return abort(532, windowsName + " >Code: " + std::to_string(winerr::InvalidName));
 
     std::error_code ec;
+    // The drive's folder is the unit: one that is not there is never made here.
+    const auto driveFolder = ports_.paths->driveRoot(drive);
+    if (!driveFolder || !fs::is_directory(*driveFolder, ec))
+        return abort(532, windowsName + " >Code: " + std::to_string(winerr::PathNotFound));
     fs::create_directories(*root, ec);
     fs::create_directories(*folder, ec);
     // The empty index is written under a working name and then given the file's name, so that a

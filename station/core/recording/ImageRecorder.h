@@ -178,6 +178,7 @@ private:
     void listUnits(const std::function<void(int, const ImageFileNameParts&)>& each);
     void ensureCatalogue();
     bool usable(int unit) const;
+    void checkUnits();
     bool roomOnUnit();
     bool curableOn(int unit, int64_t bytes);
     int64_t freeBytes(int unit);
@@ -220,6 +221,11 @@ private:
     std::unique_ptr<RotationSide> rotationSide_;
     std::unique_ptr<ImageRotation> rotation_;
     mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
+    // The filesystem each drive's folder was on when recording first met it, by drive letter.
+    std::array<std::optional<uint64_t>, 26> driveDevices_ {};
+    enum class Presence : uint8_t { Unknown, There, Missing };
+    std::array<Presence, DiskUnitConfig::kUnits> presence_ {}; // as last checked
+    bool relistDue_ = false; // a missing unit came back
     // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
     std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
     std::optional<OpenFile> openFile_; // the file of slot 0

@@ -44,6 +44,8 @@ public:
     virtual int64_t diskSpace(std::string_view drive, DriveMeasure kind) = 0;
     // Bytes of the files under the folder; 0 for a missing folder.
     virtual int64_t dirSpace(const std::filesystem::path& folder) = 0;
+    // The filesystem the drive's folder is on; nothing when the folder is not there.
+    virtual std::optional<uint64_t> device(std::string_view drive) = 0;
 };
 
 // _qzCreateFile_Msc, _qzCloseHandle_Msc and the positioned reads and writes on a handle.

@@ -19,6 +19,11 @@ int64_t SystemDiskMeter::dirSpace(const std::filesystem::path& folder)
     return qz::dirSpace(folder);
 }
 
+std::optional<uint64_t> SystemDiskMeter::device(std::string_view drive)
+{
+    return driveDevice(paths_, drive);
+}
+
 int32_t SystemImageFileIo::createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error)
 {
     return qz::createFile(file, disposition, error);

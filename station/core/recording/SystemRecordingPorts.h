@@ -19,6 +19,7 @@ public:
     }
     int64_t diskSpace(std::string_view drive, DriveMeasure kind) override;
     int64_t dirSpace(const std::filesystem::path& folder) override;
+    std::optional<uint64_t> device(std::string_view drive) override;
 
 private:
     const Paths& paths_;

@@ -81,6 +81,14 @@ public:
         ++dirWalks;
         return qz::dirSpace(folder);
     }
+    // The drive's folder as it is, unless the test stands in for the filesystem it is on
+    // (nothing: not there).
+    std::map<char, std::optional<uint64_t>> devices;
+    std::optional<uint64_t> device(std::string_view drive) override
+    {
+        const auto it = drive.empty() ? devices.end() : devices.find(drive[0]);
+        return it != devices.end() ? it->second : driveDevice(paths_, drive);
+    }
 
 private:
     const Paths& paths_;
