@@ -176,7 +176,8 @@ const std::string& ImageRecorder::driveOf(int u) const
 bool ImageRecorder::usable(int u) const
 {
     const auto idx = static_cast<std::size_t>(u - 1);
-    const DriveFolders* f = config_.selected[idx] == -1 && presence_[idx] == Presence::There ? foldersOfUnit(u) : nullptr;
+    const DriveFolders* f
+        = config_.selected[idx] == -1 && presence_[idx] == Presence::There ? foldersOfUnit(u) : nullptr;
     return f && f->root && f->folder;
 }
 
@@ -195,7 +196,8 @@ void ImageRecorder::checkUnits()
             continue;
         }
         const auto now = ports_.meter->device(drive);
-        auto& known = driveDevices_[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(*letter)) - 'A')];
+        auto& known = driveDevices_[static_cast<std::size_t>(
+            std::toupper(static_cast<unsigned char>(*letter)) - 'A')];
         if (now && !known) known = now;
         const Presence p = now && *now == *known ? Presence::There : Presence::Missing;
         if (p == Presence::Missing && presence_[idx] != Presence::Missing)

@@ -261,7 +261,8 @@ TEST_F(DiskChangesTest, AUnitThatGoesAwayIsMissingUntilItComesBack)
 {
     for (const bool gone : { true, false })
         for (const bool secondUnit : { true, false }) {
-            SCOPED_TRACE(std::string(gone ? "folder gone" : "another filesystem") + (secondUnit ? ", unit D" : ""));
+            SCOPED_TRACE(
+                std::string(gone ? "folder gone" : "another filesystem") + (secondUnit ? ", unit D" : ""));
             fs::remove_all(dir / "C");
             fs::remove_all(dir / "D");
             fs::create_directories(dir / "C");
@@ -288,7 +289,8 @@ TEST_F(DiskChangesTest, AUnitThatGoesAwayIsMissingUntilItComesBack)
             EXPECT_EQ(recorder->state().gLocalRecording, secondUnit ? 1 : 0);
             EXPECT_EQ(bannerTexts(),
                 secondUnit ? std::vector<std::string> {}
-                           : std::vector<std::string> { "Não há unidade de disco com espaço disponível para gravação." });
+                           : std::vector<std::string> {
+                               "Não há unidade de disco com espaço disponível para gravação." });
             EXPECT_EQ(std::count(display.logLines.begin(), display.logLines.end(), kCMissing), 1);
 
             if (gone)
@@ -316,7 +318,8 @@ TEST_F(DiskChangesTest, NothingIsWrittenUnderTheMountPointOfAnUnmountedUnit)
         fs::path at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount { mountPoint };
-    Paths mounted { PathSettings { dir / "prog", dir / "win", DriveTable { { 'C', mountPoint }, { 'D', dir / "D" } } } };
+    Paths mounted { PathSettings {
+        dir / "prog", dir / "win", DriveTable { { 'C', mountPoint }, { 'D', dir / "D" } } } };
     FakeDiskMeter mountedMeter { mounted };
     mountedMeter.drives = meter.drives;
     source.config = {};
