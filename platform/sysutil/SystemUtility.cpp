@@ -1,5 +1,7 @@
 #include "platform/sysutil/SystemUtility.h"
 
+#include "platform/files/File.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -130,7 +132,8 @@ int32_t createFile(const fs::path& file, int32_t disposition, int32_t& error)
         error = winerr::InvalidName;
         return -1;
     }
-    int fd = ::open(file.c_str(), flags, 0666);
+    // What the station writes this way (recordings among them) is its operator's alone.
+    int fd = ::open(file.c_str(), flags, kOwnerOnlyFileMode);
     if (fd < 0) {
         error = windowsError(errno, file);
         return -1;

@@ -866,8 +866,14 @@ int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
     const auto driveFolder = ports_.paths->driveRoot(drive);
     if (!driveFolder || !fs::is_directory(*driveFolder, ec))
         return abort(532, windowsName + " >Code: " + std::to_string(winerr::PathNotFound));
-    fs::create_directories(*root, ec);
-    fs::create_directories(*folder, ec);
+    // A recording folder made again (deleted or renamed by hand) gets its VIEW.SYS again.
+    if (!fs::is_directory(*folder, ec)) {
+        state_.gViewFileDue = -1;
+        viewFileNames_[static_cast<std::size_t>(u - 1)].reset();
+    }
+    // The recordings are the operator's alone, whatever the umask.
+    createFolders(*root, kOwnerOnlyFolderMode);
+    createFolders(*folder, kOwnerOnlyFolderMode);
     // The empty index is written under a working name and then given the file's name, so that a
     // crash never leaves an image file shorter than its index. One working name per folder: a
     // leftover is taken over by the next new file.

@@ -811,6 +811,50 @@ TEST_F(RecordingTest, TheCameraListIsWrittenAgainOnlyWhenTheStationAsksForIt)
     EXPECT_EQ(stationFlag, 0);
 }
 
+// A recording folder deleted or renamed by hand is made again with the next file, and gets the
+// camera list again without waiting for the station to ask.
+TEST_F(RecordingTest, ARecordingFolderMadeAgainGetsItsCameraList)
+{
+    for (const bool deleted : { true, false }) {
+        SCOPED_TRACE(deleted ? "deleted" : "renamed");
+        fs::remove_all(dir / "C");
+        fs::remove_all(dir / "renamed");
+        fs::create_directories(dir / "C");
+        start();
+        ASSERT_EQ(record(1, 100), -1);
+        ASSERT_TRUE(fs::exists(folder('C') / "VIEW.SYS"));
+        if (deleted)
+            fs::remove_all(folder('C'));
+        else
+            fs::rename(folder('C'), dir / "renamed");
+        recorder->state().gCurrentFileHead.count = 500; // the next picture begins a file
+        ASSERT_EQ(record(2, 100), -1);
+        const auto view = readAll(folder('C') / "VIEW.SYS");
+        ASSERT_EQ(view.size(), 1952u);
+        EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 37), "CAM 1");
+    }
+}
+
+// The recording folders and files are made for their owner alone, whatever the umask.
+TEST_F(RecordingTest, RecordingsAreTheOperatorsAloneWhateverTheUmask)
+{
+    for (const mode_t mask : { 0000, 0022 }) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(dir / "C");
+        fs::create_directories(dir / "C");
+        const mode_t before = ::umask(mask);
+        start();
+        const int16_t stored = record(1, 100);
+        ::umask(before);
+        ASSERT_EQ(stored, -1);
+        const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+        EXPECT_EQ(mode(dir / "C" / "ZARUZUDU"), fs::perms::owner_all);
+        EXPECT_EQ(mode(folder('C')), fs::perms::owner_all);
+        EXPECT_EQ(mode(file('C', 1)), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(mode(folder('C') / "VIEW.SYS"), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(RecordingTest, DiskUsagePercentOfADrivesImageFolder)
 {
     start();
