@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -20,6 +21,12 @@ std::optional<uint64_t> handleSize(int32_t handle);
 // The names the file still has in its folders: 0 once every one was deleted; nothing for a handle
 // that is not open.
 std::optional<uint64_t> handleLinkCount(int32_t handle);
+
+// Puts the file's data on the disk; false when it could not.
+bool syncHandleData(int32_t handle);
+
+// Puts the names in the folder on the disk (a file made or renamed there); false when it could not.
+bool syncFolder(const std::filesystem::path& folder);
 
 // Closes the handle; false when it was not open.
 bool closeFileHandle(int32_t handle);

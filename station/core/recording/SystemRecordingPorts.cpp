@@ -34,6 +34,16 @@ void SystemImageFileIo::closeHandle(int32_t handle)
     closeFileHandle(handle);
 }
 
+void SystemImageFileIo::syncData(int32_t handle)
+{
+    syncHandleData(handle);
+}
+
+void SystemImageFileIo::syncFolder(const std::filesystem::path& folder)
+{
+    qz::syncFolder(folder);
+}
+
 bool SystemImageFileIo::writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data)
 {
     return writeHandleAt(handle, offset, data);

@@ -30,6 +30,8 @@ class SystemImageFileIo : public ImageFileIo {
 public:
     int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) override;
     void closeHandle(int32_t handle) override;
+    void syncData(int32_t handle) override;
+    void syncFolder(const std::filesystem::path& folder) override;
     bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) override;
     bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) override;
     std::optional<uint64_t> fileSize(int32_t handle) override;

@@ -835,6 +835,22 @@ TEST_F(RecordingTest, ARecordingFolderMadeAgainGetsItsCameraList)
     }
 }
 
+// A file left for the next one, or at the stop, is put on the disk before it is closed, with the
+// name it has in its folder: a power cut loses at most the file being written.
+TEST_F(RecordingTest, AFileLeftIsOnTheDiskBeforeItIsClosed)
+{
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    ASSERT_EQ(record(1, 100), -1);
+    recorder->state().gCurrentFileHead.count = 500;
+    ASSERT_EQ(record(1, 100), -1);
+    recorder->qzStopRecording();
+    const std::string first = imageFileName(1, kDay), second = imageFileName(2, kDay);
+    EXPECT_EQ(files.handled,
+        (std::vector<std::string> { "sync " + first, "folder SRV1", "close " + first, "sync " + second,
+            "folder SRV1", "close " + second }));
+}
+
 // The recording folders and files are made for their owner alone, whatever the umask.
 TEST_F(RecordingTest, RecordingsAreTheOperatorsAloneWhateverTheUmask)
 {

@@ -169,6 +169,32 @@ public:
     // Names (the last part of the path) whose deletion fails, as for a file of another owner.
     std::set<std::string> undeletable;
     int deletions = 0; // attempts
+    // Syncs and closes of image files and syncs of folders, in order: "sync <name>", "close <name>",
+    // "folder <name>".
+    std::vector<std::string> handled;
+
+    static std::string nameOf(int32_t handle)
+    {
+        std::error_code ec;
+        const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(handle), ec);
+        return ec ? std::string("?") : target.filename().string();
+    }
+    void syncData(int32_t handle) override
+    {
+        handled.push_back("sync " + nameOf(handle));
+        SystemImageFileIo::syncData(handle);
+    }
+    void syncFolder(const fs::path& folder) override
+    {
+        handled.push_back("folder " + folder.filename().string());
+        SystemImageFileIo::syncFolder(folder);
+    }
+    void closeHandle(int32_t handle) override
+    {
+        const std::string name = nameOf(handle);
+        if (name.starts_with("IMG_")) handled.push_back("close " + name);
+        SystemImageFileIo::closeHandle(handle);
+    }
 
     bool removeFile(const std::string& path, std::error_code& ec) override
     {
