@@ -108,50 +108,12 @@ std::string recordingSuffix(std::string_view serverFolder)
     return std::string(kImageRootFolder) + "\\" + std::string(serverFolder);
 }
 
-// What the rotation asks of the recorder's units.
-class ImageRecorder::RotationSide final : public RotationUnits {
-public:
-    explicit RotationSide(ImageRecorder& r)
-        : r_(r)
-    {
-    }
-    int unit() const override { return r_.unit(); }
-    void nextUnit() override
-    {
-        r_.nextUnit();
-        r_.measureUnit();
-    }
-    bool roomOnUnit() override { return r_.roomOnUnit(); }
-    bool curableOn(int u, int64_t bytes) override { return r_.curableOn(u, bytes); }
-    const fs::path* folderOf(int u) const override
-    {
-        const DriveFolders* f = r_.usable(u) ? r_.foldersOfUnit(u) : nullptr;
-        return f && f->folder ? &*f->folder : nullptr;
-    }
-    void deleted(int u, int64_t bytes) override
-    {
-        r_.measure_.changed(u, -bytes);
-        r_.free_.held = false;
-        r_.syncUsed();
-    }
-    void refused(int u, const std::string& name, const std::error_code&) override
-    {
-        r_.ports_.display->logEvent(qzLoadResText(
-            Program::Station, 1768, { { "|1", cp1252ToUtf8(r_.windowsFolder(r_.driveOf(u)) + "\\" + name) } })
-                                        .value_or(std::string()));
-    }
-
-private:
-    ImageRecorder& r_;
-};
-
 ImageRecorder::ImageRecorder(RecordingPorts ports)
     : ports_(ports)
     , ownSizer_(ports.sizer ? nullptr : std::make_unique<ThreadFolderSizer>())
     , measure_(ports.sizer ? *ports.sizer : *ownSizer_)
-    , rotationSide_(std::make_unique<RotationSide>(*this))
-    , rotation_(
-          std::make_unique<ImageRotation>(catalogue_, *ports.files, *rotationSide_, state_.gImageDiskStats))
+    , rotation_(std::make_unique<ImageRotation>(
+          catalogue_, *ports.files, static_cast<RotationUnits&>(*this), state_.gImageDiskStats))
 {
 }
 
@@ -218,9 +180,30 @@ void ImageRecorder::nextUnit()
         if (config_.selected[static_cast<std::size_t>(u - 1)] == -1) {
             if (u != old) state_.gViewFileDue = -1;
             state_.gImageDiskStats.currentUnit = static_cast<int16_t>(u);
-            return;
+            break;
         }
     }
+    measureUnit();
+}
+
+const fs::path* ImageRecorder::folderOf(int u) const
+{
+    const DriveFolders* f = usable(u) ? foldersOfUnit(u) : nullptr;
+    return f && f->folder ? &*f->folder : nullptr;
+}
+
+void ImageRecorder::deleted(int u, int64_t bytes)
+{
+    measure_.changed(u, -bytes);
+    free_.held = false;
+    syncUsed();
+}
+
+void ImageRecorder::refused(int u, const std::string& name, const std::error_code&)
+{
+    ports_.display->logEvent(qzLoadResText(Program::Station, 1768,
+        { { "|1", cp1252ToUtf8(windowsFolder(driveOf(u)) + "\\" + name) } })
+                                 .value_or(std::string()));
 }
 
 void ImageRecorder::measureUnit()
@@ -675,7 +658,6 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
         // No image file yet: the first unit after the current one with room takes a new file.
         for (int i = 0; i < kUnits; ++i) {
             nextUnit();
-            measureUnit();
             if (roomOnUnit()) return createImageFile(true, clock);
         }
         alert(530, {}, true);
@@ -708,7 +690,6 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
 ImageRotation::Result ImageRecorder::makeRoom()
 {
     nextUnit();
-    measureUnit();
     return rotation_->clear(kDeletionsPerPicture);
 }
 

@@ -87,10 +87,11 @@ struct RecordingPorts {
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
 std::string recordingSuffix(std::string_view serverFolder);
 
-class ImageRecorder {
+// The recorder is the rotation's view of the units: their room, folders and measures.
+class ImageRecorder : private RotationUnits {
 public:
     explicit ImageRecorder(RecordingPorts ports);
-    ~ImageRecorder();
+    ~ImageRecorder() override;
     ImageRecorder(const ImageRecorder&) = delete;
     ImageRecorder& operator=(const ImageRecorder&) = delete;
 
@@ -144,7 +145,6 @@ private:
         std::string name;
         std::filesystem::path path;
     };
-    class RotationSide;
     // The last measure of a drive's free space and what recording has written there since.
     struct FreeSpace {
         bool held = false;
@@ -170,17 +170,22 @@ private:
     void writeViewFileOfUnit();
     bool writeViewFile(const std::filesystem::path& file, bool existing);
 
-    int unit() const; // the current unit, 1..10
+    // What the rotation asks of the units.
+    int unit() const override; // the current unit, 1..10
+    void nextUnit() override; // and measures it
+    bool roomOnUnit() override;
+    bool curableOn(int unit, int64_t bytes) override;
+    const std::filesystem::path* folderOf(int unit) const override;
+    void deleted(int unit, int64_t bytes) override;
+    void refused(int unit, const std::string& name, const std::error_code& error) override;
+
     const std::string& driveOf(int unit) const;
-    void nextUnit();
     void measureUnit();
     void syncUsed();
     void listUnits(const std::function<void(int, const ImageFileNameParts&)>& each);
     void ensureCatalogue();
     bool usable(int unit) const;
     void checkUnits();
-    bool roomOnUnit();
-    bool curableOn(int unit, int64_t bytes);
     int64_t freeBytes(int unit);
     void measureFree(const std::string& drive);
     void wroteBytes(int64_t bytes) { free_.writtenSince += bytes; }
@@ -218,7 +223,6 @@ private:
     std::unique_ptr<ThreadFolderSizer> ownSizer_; // when the ports bring none
     UnitMeasure measure_;
     std::optional<uint64_t> lastMeasureMs_; // when the last measure of a unit began
-    std::unique_ptr<RotationSide> rotationSide_;
     std::unique_ptr<ImageRotation> rotation_;
     mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
     // The filesystem each drive's folder was on when recording first met it, by drive letter.
