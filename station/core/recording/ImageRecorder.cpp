@@ -417,13 +417,12 @@ void ImageRecorder::closeSlot(uint8_t slot)
 {
     if (slot > 1) return;
     int32_t& handle = state_.gImageFileHandles[slot];
-    // A file left is on the disk, with its name: a power cut or a failing disk loses at most the
-    // file being written.
-    if (slot == 0 && handle >= 0 && ports_.files) {
-        ports_.files->syncData(handle);
-        if (openFile_) ports_.files->syncFolder(openFile_->path.parent_path());
-    }
-    if (handle >= 0 && ports_.files) ports_.files->closeHandle(handle);
+    // A file left is put on the disk, with its name, while the next one is written: a power cut or
+    // a failing disk loses no more than the files being written.
+    if (slot == 0 && handle >= 0 && ports_.files)
+        ports_.files->closeSynced(handle, openFile_ ? openFile_->path.parent_path() : fs::path());
+    else if (handle >= 0 && ports_.files)
+        ports_.files->closeHandle(handle);
     handle = -1;
     state_.gImageFileOpen[slot] = 0;
     if (slot == 0) openFile_.reset();

@@ -56,9 +56,9 @@ public:
     // handle, or -1 with the Windows error number in `error`.
     virtual int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) = 0;
     virtual void closeHandle(int32_t handle) = 0;
-    // Puts the file's data, or the names in a folder, on the disk.
-    virtual void syncData(int32_t handle) = 0;
-    virtual void syncFolder(const std::filesystem::path& folder) = 0;
+    // Closes the handle once the file's data and the names in its folder are on the disk; the
+    // caller goes on meanwhile.
+    virtual void closeSynced(int32_t handle, const std::filesystem::path& folder) = 0;
     virtual bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) = 0;
     virtual bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) = 0;
     virtual std::optional<uint64_t> fileSize(int32_t handle) = 0;

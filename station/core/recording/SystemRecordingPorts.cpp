@@ -34,14 +34,9 @@ void SystemImageFileIo::closeHandle(int32_t handle)
     closeFileHandle(handle);
 }
 
-void SystemImageFileIo::syncData(int32_t handle)
+void SystemImageFileIo::closeSynced(int32_t handle, const std::filesystem::path& folder)
 {
-    syncHandleData(handle);
-}
-
-void SystemImageFileIo::syncFolder(const std::filesystem::path& folder)
-{
-    qz::syncFolder(folder);
+    closer_.close(handle, folder);
 }
 
 bool SystemImageFileIo::writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data)

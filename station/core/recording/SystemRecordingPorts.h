@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/paths/Paths.h"
+#include "platform/sysutil/HandleIo.h"
 #include "station/core/recording/RecordingPorts.h"
 
 #include <atomic>
@@ -30,13 +31,15 @@ class SystemImageFileIo : public ImageFileIo {
 public:
     int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) override;
     void closeHandle(int32_t handle) override;
-    void syncData(int32_t handle) override;
-    void syncFolder(const std::filesystem::path& folder) override;
+    void closeSynced(int32_t handle, const std::filesystem::path& folder) override;
     bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) override;
     bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) override;
     std::optional<uint64_t> fileSize(int32_t handle) override;
     std::optional<uint64_t> linkCount(int32_t handle) override;
     bool removeFile(const std::string& path, std::error_code& ec) override;
+
+private:
+    SyncedCloser closer_;
 };
 
 // Measures on a thread of its own, started with the first measure and ended with the sizer. The

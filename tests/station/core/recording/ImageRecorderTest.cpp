@@ -835,8 +835,8 @@ TEST_F(RecordingTest, ARecordingFolderMadeAgainGetsItsCameraList)
     }
 }
 
-// A file left for the next one, or at the stop, is put on the disk before it is closed, with the
-// name it has in its folder: a power cut loses at most the file being written.
+// A file left for the next one, or at the stop, is put on the disk before its handle is closed,
+// with the name it has in its folder: a power cut loses no more than the files being written.
 TEST_F(RecordingTest, AFileLeftIsOnTheDiskBeforeItIsClosed)
 {
     start();
@@ -847,8 +847,7 @@ TEST_F(RecordingTest, AFileLeftIsOnTheDiskBeforeItIsClosed)
     recorder->qzStopRecording();
     const std::string first = imageFileName(1, kDay), second = imageFileName(2, kDay);
     EXPECT_EQ(files.handled,
-        (std::vector<std::string> { "sync " + first, "folder SRV1", "close " + first, "sync " + second,
-            "folder SRV1", "close " + second }));
+        (std::vector<std::string> { "synced " + first + " in SRV1", "synced " + second + " in SRV1" }));
 }
 
 // The recording folders and files are made for their owner alone, whatever the umask.

@@ -169,8 +169,7 @@ public:
     // Names (the last part of the path) whose deletion fails, as for a file of another owner.
     std::set<std::string> undeletable;
     int deletions = 0; // attempts
-    // Syncs and closes of image files and syncs of folders, in order: "sync <name>", "close <name>",
-    // "folder <name>".
+    // Closes of image files, in order: "close <name>", or "synced <name> in <folder>".
     std::vector<std::string> handled;
 
     static std::string nameOf(int32_t handle)
@@ -179,15 +178,10 @@ public:
         const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(handle), ec);
         return ec ? std::string("?") : target.filename().string();
     }
-    void syncData(int32_t handle) override
+    void closeSynced(int32_t handle, const fs::path& folder) override
     {
-        handled.push_back("sync " + nameOf(handle));
-        SystemImageFileIo::syncData(handle);
-    }
-    void syncFolder(const fs::path& folder) override
-    {
-        handled.push_back("folder " + folder.filename().string());
-        SystemImageFileIo::syncFolder(folder);
+        handled.push_back("synced " + nameOf(handle) + " in " + folder.filename().string());
+        SystemImageFileIo::closeSynced(handle, folder);
     }
     void closeHandle(int32_t handle) override
     {
