@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace qz::inline station {
@@ -425,7 +426,10 @@ void ImageRecorder::closeSlot(uint8_t slot)
         ports_.files->closeHandle(handle);
     handle = -1;
     state_.gImageFileOpen[slot] = 0;
-    if (slot == 0) openFile_.reset();
+    if (slot == 0) {
+        openFile_.reset();
+        lastTime_.reset();
+    }
 }
 
 ImageRecorder::Clock ImageRecorder::clockNow() const
@@ -473,22 +477,43 @@ int16_t ImageRecorder::qzRecordImage(uint8_t camera, std::span<const uint8_t> jp
     const int u = unit();
     const bool full = !rotation_->catchingUp()
         && (state_.gUnitUsed >= state_.gUnitQuota || freeBytes(u) <= kRecordingMinFreeBytes);
+    // The times in a file rise: a picture earlier than the last one written (the clock set back)
+    // begins a new file.
+    const bool earlier = lastTime_ && wholeSeconds(clock.ole) < *lastTime_;
     const bool reopen = stats.newestDay != clock.today || state_.gImageFileOpen[0] == 0 || stats.total < 1
-        || count > kImageEntryCount - 1 || count < 0 || full
+        || count > kImageEntryCount - 1 || count < 0 || full || earlier
         || config_.selected[static_cast<std::size_t>(u - 1)] != -1 || (openFile_ && openFile_->unit != u);
     if (reopen) {
         if (openImageFile(count, clock) == 0) return 0;
         if (!readCurrentHead()) return 0;
         const int16_t found = state_.gCurrentFileHead.count;
-        if (found >= kImageEntryCount || found < 0) {
-            // A reopened file that is already full (or whose count cannot be trusted) is left as
-            // it is; the image goes to a new file.
+        if (found >= kImageEntryCount || found < 0 || laterThan(found, clock.ole)) {
+            // A reopened file that is already full (or whose count cannot be trusted), or whose last
+            // picture is later than this one, is left as it is; the image goes to a new file.
             closeSlot(0);
             if (createImageFile(true, clock) == 0) return 0;
             if (!readCurrentHead()) return 0;
         }
     }
     return storeImage(camera, jpeg, clock);
+}
+
+int64_t ImageRecorder::wholeSeconds(double ole)
+{
+    return std::llround(ole * 86'400.0);
+}
+
+// The last picture the open file counts is later than `ole`; its time is kept as the last written.
+bool ImageRecorder::laterThan(int16_t count, double ole)
+{
+    lastTime_.reset();
+    if (count <= 0 || count > kImageEntryCount) return false;
+    std::array<uint8_t, kImageEntrySize> bytes {};
+    if (!ports_.files->readAt(state_.gImageFileHandles[0], imageEntryOffset(count - 1), bytes)) return false;
+    const auto entry = ImageEntry::decode(bytes);
+    if (!entry) return false;
+    lastTime_ = wholeSeconds(entry->time);
+    return *lastTime_ > wholeSeconds(ole);
 }
 
 bool ImageRecorder::readCurrentHead()
@@ -579,6 +604,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     int failedText = 0;
     if (!writeIndex(fd, n, entryBytes, headBytes, failedText)) return fail(failedText);
     state_.gCurrentFileHead = head;
+    lastTime_ = wholeSeconds(clock.ole);
 
     if (failure_.failing) {
         logNotStored(1762);

@@ -165,6 +165,8 @@ private:
     int16_t createImageFile(bool newNumber, const Clock& clock);
     int16_t openExisting(const std::filesystem::path& file, const std::string& windowsName);
     bool readCurrentHead();
+    static int64_t wholeSeconds(double ole);
+    bool laterThan(int16_t count, double ole);
     int16_t storeImage(uint8_t camera, std::span<const uint8_t> jpeg, const Clock& clock);
     void showUsage();
     void writeViewFileOfUnit();
@@ -233,6 +235,7 @@ private:
     // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
     std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
     std::optional<OpenFile> openFile_; // the file of slot 0
+    std::optional<int64_t> lastTime_; // of the last picture in it, in whole seconds
     std::set<uint32_t> passedOver_; // numbers whose name something other than a file took, logged
     // Pictures not stored while writing keeps failing: the first failure is shown and logged, the
     // pictures lost after it are logged once a minute and when writing works again.

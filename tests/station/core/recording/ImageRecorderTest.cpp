@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -126,7 +128,7 @@ TEST_F(RecordingTest, ARestartGoesOnInTodaysNewestFileUntilItHoldsFiveHundred)
         SCOPED_TRACE(c.existing);
         fs::remove_all(dir / "C" / "ZARUZUDU");
         const fs::path old = file('C', 1, c.existingDay);
-        writeRecordedFile(old, c.existing, 300);
+        writeRecordedFile(old, c.existing, 300, c.existingDay + 0.25); // recorded at 06:00
         const auto before = readAll(old);
 
         start();
@@ -226,6 +228,46 @@ TEST_F(RecordingTest, ANewFileNeverReplacesAFileThatCountsPictures)
 // restarts, write failures and files deleted by hand, no two files share a number, and the
 // rotation of a full unit deletes only pictures older than every one it keeps, never the file
 // recording goes on in.
+// The times in a file always rise: a picture earlier than the last one in the open file (the clock
+// set back within the day) begins a new file, also after a restart; a later one, or one of the
+// same second, goes on in the file.
+TEST_F(RecordingTest, APictureEarlierThanTheLastInTheFileBeginsANewOne)
+{
+    const auto times = [&](uint32_t number) {
+        std::vector<int> seconds;
+        const RawImageFile f = readImageFile(file('C', number));
+        for (int n = 0; n < f.count(); ++n)
+            seconds.push_back(static_cast<int>(std::llround((f.entry(n).time - kDay) * 86'400.0)));
+        return seconds;
+    };
+    const int ten = 10 * 3600, nine = 9 * 3600;
+    start();
+    source.time = { 2010, 3, 5, 10, 0, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    ASSERT_EQ(record(1, 100), -1); // the same second
+    source.time = { 2010, 3, 5, 10, 0, 1 };
+    ASSERT_EQ(record(1, 100), -1);
+    source.time = { 2010, 3, 5, 9, 0, 0 }; // an hour back
+    ASSERT_EQ(record(1, 100), -1);
+    source.time = { 2010, 3, 5, 9, 0, 5 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(1), (std::vector<int> { ten, ten, ten + 1 }));
+    EXPECT_EQ(times(2), (std::vector<int> { nine, nine + 5 }));
+
+    // A restart with the clock further back leaves the newest file as it is.
+    start();
+    source.time = { 2010, 3, 5, 8, 30, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(2), (std::vector<int> { nine, nine + 5 }));
+    EXPECT_EQ(times(3), (std::vector<int> { 8 * 3600 + 1800 }));
+    // A restart with the clock gone on goes on in it.
+    start();
+    source.time = { 2010, 3, 5, 8, 31, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(3), (std::vector<int> { 8 * 3600 + 1800, 8 * 3600 + 1860 }));
+    EXPECT_TRUE(display.banners.empty());
+}
+
 TEST_F(RecordingTest, ClockChangesNeverMakeTheRotationDeleteNewerPictures)
 {
     struct Step {
