@@ -578,7 +578,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     const std::string top = trimField(ports_.source->cameraName(camera));
     const auto stamped = ports_.stamper->stamp(
         jpeg, stampBuffer(), ports_.source->imageQuality(), top, stampDateLine(clock.now));
-    if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return fail(527);
+    if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return damagedPicture(camera, n);
     const auto length = static_cast<uint32_t>(stamped->size());
     if (offset + length > UINT32_MAX) return fail(527);
 
@@ -610,6 +610,11 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
         logNotStored(1762);
         failure_ = {};
     }
+    // Only a picture of the camera itself ends a run of its damaged ones.
+    if (auto& run = damaged_[camera]; run.failing) {
+        logDamaged(camera, 1767);
+        run = {};
+    }
     if (openFile_)
         catalogue_.resize(
             openFile_->number, openFile_->unit, openFile_->name, static_cast<int64_t>(fileEnd_));
@@ -617,6 +622,43 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     showUsage();
     if (state_.gViewFileDue == -1) writeViewFileOfUnit();
     return -1;
+}
+
+// A received picture that cannot be stamped (damaged) costs only itself: the file goes on, nothing
+// is deleted, and another camera's pictures go on being stored. The first of a camera's run raises
+// the banner (text 527) and a line that names the camera; those after it are counted, in a line a
+// minute and when a picture of that camera is stored again.
+int16_t ImageRecorder::damagedPicture(uint8_t camera, int16_t n)
+{
+    auto& run = damaged_[camera];
+    if (run.failing) {
+        ++run.notStored;
+        if (nowMs() - run.lastLineMs >= kFailureLineMs) logDamaged(camera, 1766);
+        return 0;
+    }
+    run = { true, 0, nowMs(), 0 };
+    const std::string pattern = newestPattern();
+    ports_.display->alertError(qzLoadResText(Program::Station, 527,
+                                   { { "|1", ResValue(n + 1) }, { "|2", ResValue(cp1252ToUtf8(pattern)) } })
+                                   .value_or(std::string()),
+        false);
+    ports_.display->logEvent(
+        qzLoadResText(Program::Station, 1765, { { "|1", ResValue(static_cast<int64_t>(camera)) } })
+            .value_or(std::string()));
+    return 0;
+}
+
+// Text 1766 (still damaged) or 1767 (stored again), with the camera and its pictures lost since the
+// last line.
+void ImageRecorder::logDamaged(uint8_t camera, int textNumber)
+{
+    auto& run = damaged_[camera];
+    ports_.display->logEvent(qzLoadResText(Program::Station, textNumber,
+        { { "|1", ResValue(static_cast<int64_t>(camera)) },
+            { "|2", ResValue(static_cast<int64_t>(run.notStored)) } })
+                                 .value_or(std::string()));
+    run.lastLineMs = nowMs();
+    run.notStored = 0;
 }
 
 void ImageRecorder::showUsage()
@@ -1032,6 +1074,10 @@ void ImageRecorder::qzStopRecording()
     if (state_.gLocalRecording == 0) return;
     if (failure_.failing && failure_.notStored > 0) logNotStored(1761);
     failure_ = {};
+    for (int c = 1; c <= kRecordedCameras; ++c)
+        if (damaged_[static_cast<std::size_t>(c)].failing && damaged_[static_cast<std::size_t>(c)].notStored > 0)
+            logDamaged(static_cast<uint8_t>(c), 1766);
+    damaged_ = {};
     closeSlot(0);
     closeSlot(1);
     ports_.display->hideRecPanel();

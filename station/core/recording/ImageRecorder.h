@@ -196,6 +196,8 @@ private:
     void closeSlot(uint8_t slot);
     void reportFailure(int textNumber, const std::string& text);
     void logNotStored(int textNumber);
+    int16_t damagedPicture(uint8_t camera, int16_t n);
+    void logDamaged(uint8_t camera, int textNumber);
     uint64_t nowMs() const;
 
     struct DriveFolders {
@@ -246,6 +248,8 @@ private:
         uint32_t notStored = 0; // since the last line
     };
     FailureRun failure_;
+    // Each camera's run of damaged pictures (textNumber unused), by camera number.
+    std::array<FailureRun, 33> damaged_ {};
     std::string lastFailure_;
     std::unique_ptr<uint8_t[]> ownStampBuffer_;
     // The stamp's date and time line of the second last stamped: pictures come many a second.

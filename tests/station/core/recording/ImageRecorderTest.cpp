@@ -738,6 +738,38 @@ TEST_F(RecordingTest, WriteFailuresAreReportedAndWhatIsIndexedStaysWhole)
     }
 }
 
+// One camera's damaged pictures cost only themselves: the banner once, a line naming the camera,
+// the lost ones counted a minute later and when that camera's pictures are stored again; the other
+// cameras' pictures go on into the same file, which is neither left nor deleted.
+TEST_F(RecordingTest, OneCamerasDamagedPicturesAreShownOnceAndCostOnlyThemselves)
+{
+    start();
+    stamper.failTops = { "CAM 3" };
+    EXPECT_EQ(record(3, 300), 0); // the first picture: the file begun for it stays
+    for (int i = 0; i < 20; ++i) {
+        steady.advance(500);
+        EXPECT_EQ(record(3, 300), 0);
+        EXPECT_EQ(record(1, 300), -1);
+    }
+    steady.advance(50'000);
+    EXPECT_EQ(record(3, 300), 0); // a minute after the first
+    stamper.failTops.clear();
+    EXPECT_EQ(record(3, 300), -1);
+
+    EXPECT_EQ(bannerTexts(),
+        std::vector<std::string> { "Erro na gravação da imagem: #1 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR" });
+    EXPECT_EQ(display.logLines,
+        (std::vector<std::string> {
+            "Imagem danificada da câmera 3 não gravada: a imagem recebida não pôde ser lida",
+            "Imagens danificadas da câmera 3 persistem: 21 imagens não gravadas",
+            "Imagens da câmera 3 voltaram a ser gravadas: 0 imagens danificadas não gravadas desde o último aviso" }));
+    EXPECT_EQ(listNames(folder('C')), (std::vector<std::string> { imageFileName(1, kDay), "VIEW.SYS" }));
+    const RawImageFile f = readImageFile(file('C', 1));
+    ASSERT_EQ(f.count(), 21);
+    EXPECT_EQ(f.entry(20).camera, 3);
+    expectWholeIndex(file('C', 1));
+}
+
 // A write that keeps failing (a picture each 0.5 s here) raises the banner once; the pictures
 // lost after it are logged once a minute, and the first picture stored again says how many were
 // lost since.

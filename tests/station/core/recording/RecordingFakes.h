@@ -126,6 +126,7 @@ public:
 class FakeStamper : public ImageStamper {
 public:
     bool fail = false;
+    std::set<std::string> failTops; // the pictures of these cameras (by name) are damaged
     bool addComment = true;
     std::size_t lastSourceSize = 0;
     std::size_t lastCapacity = 0;
@@ -140,7 +141,7 @@ public:
         lastQuality = quality;
         lastTop = top;
         lastBottom = bottom;
-        if (fail || jpeg.size() < 2) return std::nullopt;
+        if (fail || failTops.count(std::string(top)) || jpeg.size() < 2) return std::nullopt;
         std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
         if (addComment) {
             const std::string text = std::string(top) + "|" + std::string(bottom);
