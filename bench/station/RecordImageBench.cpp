@@ -59,6 +59,7 @@ struct Bench {
     BenchSource source { 1 };
     RaisedMeter meter { paths };
     SystemImageFileIo files;
+    ThreadFolderSizer sizer;
     NoDisplay display;
     ~Bench()
     {
@@ -68,7 +69,7 @@ struct Bench {
     std::unique_ptr<ImageRecorder> recorder(ImageStamper& stamper)
     {
         auto r = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, nullptr, &sizer });
         r->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         r->state().gLocalRecording = 1;
         return r;

@@ -79,6 +79,7 @@ struct Units {
     BenchSource source { kUnits };
     ScaleMeter meter;
     SystemImageFileIo io;
+    ThreadFolderSizer sizer;
     NoStamp stamper;
     NoDisplay display;
     std::unique_ptr<ImageRecorder> recorder;
@@ -118,7 +119,7 @@ struct Units {
     ImageRecorder& start()
     {
         recorder = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &io, &stamper, &display });
+            RecordingPorts { &paths, &source, &meter, &io, &stamper, &display, nullptr, &sizer });
         recorder->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         recorder->state().gLocalRecording = 1;
         return *recorder;

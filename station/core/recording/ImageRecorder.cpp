@@ -111,8 +111,7 @@ std::string recordingSuffix(std::string_view serverFolder)
 
 ImageRecorder::ImageRecorder(RecordingPorts ports)
     : ports_(ports)
-    , ownSizer_(ports.sizer ? nullptr : std::make_unique<ThreadFolderSizer>())
-    , measure_(ports.sizer ? *ports.sizer : *ownSizer_)
+    , measure_(*ports.sizer)
     , rotation_(std::make_unique<ImageRotation>(
           catalogue_, *ports.files, static_cast<RotationUnits&>(*this), state_.gImageDiskStats))
 {

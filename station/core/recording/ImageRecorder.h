@@ -18,7 +18,6 @@
 #include "station/core/recording/ImageCatalogue.h"
 #include "station/core/recording/ImageRotation.h"
 #include "station/core/recording/RecordingPorts.h"
-#include "station/core/recording/SystemRecordingPorts.h"
 #include "station/core/recording/UnitMeasure.h"
 
 #include <array>
@@ -81,7 +80,7 @@ struct RecordingPorts {
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
     const Clock* clock = nullptr; // intervals; the platform's monotonic clock when none
-    FolderSizer* sizer = nullptr; // measures of the image roots; a thread of the recorder's when none
+    FolderSizer* sizer = nullptr; // measures of the image roots
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
@@ -224,7 +223,6 @@ private:
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
     ImageCatalogue catalogue_;
-    std::unique_ptr<ThreadFolderSizer> ownSizer_; // when the ports bring none
     UnitMeasure measure_;
     std::optional<uint64_t> lastMeasureMs_; // when the last measure of a unit began
     std::unique_ptr<ImageRotation> rotation_;
