@@ -9,6 +9,7 @@
 #include "shared/recfiles/ImageFileName.h"
 #include "shared/recfiles/ViewFile.h"
 #include "station/core/StationText.h"
+#include "station/core/recording/RecorderFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,13 +19,12 @@
 namespace qz::inline station {
 
 namespace fs = std::filesystem;
+using namespace recorder;
 
 namespace {
 
 constexpr int kUnits = DiskUnitConfig::kUnits;
 constexpr int kRecordedCameras = 32;
-// The working name of a new image file until its empty index is written.
-constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 // While writing keeps failing, a line a minute tells how many pictures were lost.
 constexpr uint64_t kFailureLineMs = 60'000;
 // A measure of a unit's image root begins no sooner than this after the last one: files begun one
@@ -33,74 +33,6 @@ constexpr uint64_t kMeasureSpacingMs = 5'000;
 // A rotation deletes at most this many files for one picture: a unit far over its quota (the quota
 // was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
 constexpr int kDeletionsPerPicture = 16;
-
-std::string digits(uint32_t value, int width)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*u", width, value);
-    return buf;
-}
-
-uint32_t nextFileNumber(uint32_t n)
-{
-    return n >= kImageFileNumberMax ? 1 : n + 1;
-}
-
-std::optional<char> driveLetter(std::string_view drive)
-{
-    if (drive.size() < 2 || drive[1] != ':') return std::nullopt;
-    const char c = drive[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return c;
-    return std::nullopt;
-}
-
-// The components of "\ZARUZUDU\<server>", each one a plain folder name; nothing when one could
-// climb out of the drive or name something else.
-std::optional<std::vector<std::string>> suffixParts(std::string_view suffix)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= suffix.size()) {
-        std::size_t end = suffix.find_first_of("\\/", at);
-        if (end == std::string_view::npos) end = suffix.size();
-        const auto part = suffix.substr(at, end - at);
-        if (!part.empty()) {
-            if (!isSafeComponent(part)) return std::nullopt;
-            parts.emplace_back(part);
-        }
-        at = end + 1;
-    }
-    if (parts.empty()) return std::nullopt;
-    return parts;
-}
-
-// A file holds no image when its head is missing or counts none.
-bool holdsNoImage(const fs::path& file, uint64_t size)
-{
-    if (size < kImageFileHeadSize) return true;
-    std::array<uint8_t, kImageFileHeadSize> bytes {};
-    if (!File::open(file, FileOpen::Read).readAt(0, bytes)) return false;
-    const auto head = ImageFileHead::decode(bytes);
-    return head && head->count == 0;
-}
-
-// The number of a pattern that names the files of one number ("IMG_" and 9 digits first).
-std::optional<uint32_t> patternNumber(std::string_view pattern)
-{
-    if (pattern.size() < 13 || !matchFileNamePattern("IMG_*", pattern)) return std::nullopt;
-    uint32_t n = 0;
-    for (const char c : pattern.substr(4, 9)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return n;
-}
-
-bool isRegular(const fs::path& file)
-{
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(file, ec)) && !ec;
-}
 
 } // namespace
 
@@ -141,35 +73,6 @@ bool ImageRecorder::usable(int u) const
     const DriveFolders* f
         = config_.selected[idx] == -1 && presence_[idx] == Presence::There ? foldersOfUnit(u) : nullptr;
     return f && f->root && f->folder;
-}
-
-// A unit is the filesystem its drive's folder was on when recording first met it there: a folder
-// gone, or now on another filesystem (the disk unmounted from under its mount point), is a missing
-// unit, which takes no picture until it is back on its own; nothing is written where the operator
-// would not find it. A unit that goes missing is logged once.
-void ImageRecorder::checkUnits()
-{
-    for (int u = 1; u <= kUnits; ++u) {
-        const auto idx = static_cast<std::size_t>(u - 1);
-        const std::string& drive = driveOf(u);
-        const auto letter = driveLetter(drive);
-        if (config_.selected[idx] != -1 || !letter) {
-            presence_[idx] = Presence::Unknown;
-            continue;
-        }
-        const auto now = ports_.meter->device(drive);
-        auto& known = driveDevices_[static_cast<std::size_t>(
-            std::toupper(static_cast<unsigned char>(*letter)) - 'A')];
-        if (now && !known) known = now;
-        const Presence p = now && *now == *known ? Presence::There : Presence::Missing;
-        if (p == Presence::Missing && presence_[idx] != Presence::Missing)
-            ports_.display->logEvent(
-                qzLoadResText(Program::Station, 1764, { { "|1", cp1252ToUtf8(drive.substr(0, 2)) } })
-                    .value_or(std::string()));
-        // Its files are listed again once it is back.
-        if (p == Presence::There && presence_[idx] == Presence::Missing) relistDue_ = true;
-        presence_[idx] = p;
-    }
 }
 
 void ImageRecorder::nextUnit()
@@ -322,68 +225,6 @@ std::string ImageRecorder::windowsFolder(std::string_view drive) const
 std::string ImageRecorder::newestPattern() const
 {
     return windowsFolder(driveOf(unit())) + "\\IMG_" + digits(state_.gImageDiskStats.newest, 9) + "_*.HRR";
-}
-
-// Lists the recording folders of the selected units into the catalogue, once; `each` sees every
-// image file listed. The bytes under each unit's image root are counted on the way.
-void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameParts&)>& each)
-{
-    checkUnits();
-    relistDue_ = false;
-    catalogue_.clear();
-    rotation_->listed();
-    // The listing measures the units.
-    measure_.clear();
-    lastMeasureMs_ = nowMs();
-    driveFolders_ = {};
-    viewFileNames_ = {};
-    ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
-    for (int u = 1; u <= kUnits; ++u) {
-        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1 || !usable(u)) continue;
-        const auto folder = recordingFolder(driveOf(u));
-        const auto root = imageRoot(driveOf(u));
-        if (!folder || !root) continue;
-        int64_t others = imageRootSpace(*root, *folder); // the files outside the folder
-        std::error_code ec;
-        fs::directory_iterator it(*folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::error_code sec;
-            const fs::file_status st = it->symlink_status(sec);
-            if (sec) continue;
-            if (fs::is_directory(st)) {
-                others += ports_.meter->dirSpace(it->path());
-                continue;
-            }
-            if (!fs::is_regular_file(st)) continue;
-            const auto bytes = it->file_size(sec);
-            const int64_t size = sec ? 0 : static_cast<int64_t>(bytes);
-            std::string name = it->path().filename().string();
-            const auto parts = parseImageFileName(name);
-            if (!parts) {
-                others += size;
-                // Of several names that differ by case only, the exact one, else the first in order.
-                auto& view = viewFileNames_[static_cast<std::size_t>(u - 1)];
-                if (cp1252::equalsNoCase(name, "VIEW.SYS")
-                    && (!view || (*view != "VIEW.SYS" && (name == "VIEW.SYS" || name < *view))))
-                    view = name;
-                continue;
-            }
-            if (each) each(u, *parts);
-            catalogue_.add(parts->number, { std::move(name), u, size, parts->oldStyle });
-        }
-        measure_.set(u, catalogue_.listedBytes(u) + others);
-    }
-    catalogue_.setBasis(std::move(basis));
-    catalogue_.settleNewest();
-}
-
-// The units chosen for recording changed since the listing: list them again.
-void ImageRecorder::ensureCatalogue()
-{
-    const auto& basis = catalogue_.basis();
-    if (!basis || basis->selected != config_.selected || basis->drive != config_.drive
-        || basis->suffix != state_.recordingSuffix)
-        listUnits({});
 }
 
 void ImageRecorder::syncUsed()
@@ -772,278 +613,6 @@ void ImageRecorder::openFileGone()
     free_.held = false;
     closeSlot(0);
     syncUsed();
-}
-
-// There is room on the current unit: go on in today's newest file while it has room for more
-// images, else start a new one.
-int16_t ImageRecorder::openOrCreate(int16_t imagesInCurrentFile, const Clock& clock)
-{
-    const auto& stats = state_.gImageDiskStats;
-    const int u = unit();
-    const auto folder = recordingFolder(driveOf(u));
-    const std::string base
-        = "IMG_" + digits(stats.newest, 9) + "_" + digits(static_cast<uint32_t>(stats.newestDay), 5);
-    std::optional<std::string> hrr;
-    bool any = false;
-    if (folder) {
-        std::vector<std::string> gone;
-        for (const auto& f : catalogue_.filesOf(stats.newest)) {
-            if (f.unit != u || !matchFileNamePattern(base + ".*", f.name)) continue;
-            if (!isRegular(*folder / f.name)) {
-                gone.push_back(f.name);
-                continue;
-            }
-            any = true;
-            if (matchFileNamePattern(base + ".HRR", f.name)) hrr = f.name;
-        }
-        for (const auto& name : gone)
-            catalogue_.remove(stats.newest, u, name);
-    }
-    const bool sameDayWithRoom = stats.newestDay == clock.today && imagesInCurrentFile < kImageEntryCount;
-    if (!any) return createImageFile(true, clock);
-    // Files were begun after this one (on a day the clock gave back, which the scan orders first):
-    // pictures appended here would be older, by number, than ones they follow, and go first in
-    // the rotation.
-    const bool followed = stats.newest != catalogue_.newest();
-    if (sameDayWithRoom && hrr && !followed)
-        return openExisting(*folder / *hrr, windowsFolder(driveOf(u)) + "\\" + *hrr);
-    return createImageFile(!sameDayWithRoom || followed, clock);
-}
-
-// A file of the number that holds no image and has today's name in the folder is taken as it is.
-bool ImageRecorder::takenAsItIs(
-    const ImageCatalogue::File& f, uint32_t number, const fs::path& folder, int32_t today) const
-{
-    const std::string base = "IMG_" + digits(number, 9) + "_" + digits(static_cast<uint32_t>(today), 5);
-    return f.unit == unit() && matchFileNamePattern(base + ".*", f.name)
-        && holdsNoImage(folder / f.name, static_cast<uint64_t>(f.size));
-}
-
-// A new file takes the number after the newest file's, never one inside a gap of the numbers:
-// the rotation deletes by number, on whatever day a file was begun. A number that a file still
-// holds, or whose name something other than a file takes, is passed over.
-uint32_t ImageRecorder::newFileNumber(const fs::path& folder, const Clock& clock)
-{
-    const uint32_t newest = catalogue_.newest();
-    if (newest != 0) {
-        const auto files = catalogue_.filesOf(newest);
-        if (!files.empty() && std::all_of(files.begin(), files.end(), [&](const ImageCatalogue::File& f) {
-                return takenAsItIs(f, newest, folder, clock.today);
-            }))
-            return newest;
-    }
-    uint32_t number = nextFileNumber(newest);
-    std::vector<std::string> notFiles; // names passed over that something other than a file takes
-    for (std::size_t tries = 0; tries <= catalogue_.count(); ++tries) {
-        bool held = false;
-        for (const auto& f : catalogue_.filesOf(number))
-            held = held || !takenAsItIs(f, number, folder, clock.today);
-        const std::string name = imageFileName(number, clock.today);
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(folder / name, ec);
-        if (!held && fs::exists(st) && !fs::is_regular_file(st)) {
-            held = true;
-            if (passedOver_.insert(number).second) notFiles.push_back(name);
-        } else if (!held && fs::is_regular_file(st) && catalogue_.filesOf(number).empty()) {
-            // A file the listing did not see (made by hand since): listed now, and kept.
-            const auto size = fs::file_size(folder / name, ec);
-            if (!holdsNoImage(folder / name, ec ? 0 : size)) {
-                held = true;
-                catalogue_.add(number, { name, unit(), ec ? 0 : static_cast<int64_t>(size), false });
-            }
-        }
-        if (!held) break;
-        number = nextFileNumber(number);
-    }
-    for (const auto& name : notFiles)
-        ports_.display->logEvent(qzLoadResText(Program::Station, 1763,
-            { { "|1", cp1252ToUtf8(windowsFolder(driveOf(unit())) + "\\" + name) },
-                { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
-                                     .value_or(std::string()));
-    return number;
-}
-
-int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
-{
-    auto& stats = state_.gImageDiskStats;
-    const ImageDiskStats before = stats;
-    const int u = unit();
-    const std::string& drive = driveOf(u);
-    const auto root = imageRoot(drive);
-    const auto folder = recordingFolder(drive);
-
-    if (newNumber) {
-        const uint32_t wanted = nextFileNumber(stats.newest);
-        const uint32_t number = folder ? newFileNumber(*folder, clock) : wanted;
-        if (stats.newest == 0) {
-            stats.oldest = number;
-        } else if (stats.newest == kImageFileNumberMax && number == 1) {
-            if (stats.oldest == 1)
-                stats.oldest = 2;
-            else if (stats.oldest > kImageFileNumberMax - 1)
-                stats.oldest = 1;
-        }
-        stats.newest = number;
-        // The number that came next after the scan's newest holds pictures (the clock set back meets
-        // the files it wrote on the days it passes again): say where recording goes on.
-        if (number != wanted && folder) {
-            for (const auto& f : catalogue_.filesOf(wanted)) {
-                const fs::path path = recordingFolder(driveOf(f.unit)).value_or(fs::path()) / f.name;
-                if (holdsNoImage(path, static_cast<uint64_t>(f.size))) continue;
-                ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
-                    { { "|1", cp1252ToUtf8(windowsFolder(driveOf(f.unit)) + "\\" + f.name) },
-                        { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
-                                             .value_or(std::string()));
-                break;
-            }
-        }
-    }
-    ++stats.unitFiles[static_cast<std::size_t>(u - 1)];
-    ++stats.total;
-    stats.newestDay = clock.today;
-
-    const std::string name = imageFileName(stats.newest, clock.today);
-    const std::string windowsName = windowsFolder(drive) + "\\" + name;
-    auto abort = [&](int textNumber, const std::string& value) -> int16_t {
-        stats = before;
-        qzAbortImageFile(0, folder.value_or(fs::path()), folder ? name : std::string(),
-            qzLoadResText(Program::Station, textNumber, { { "|1", cp1252ToUtf8(value) } })
-                .value_or(std::string()),
-            textNumber);
-        return 0;
-    };
-    if (!root || !folder) return abort(532, windowsName + " >Code: " + std::to_string(winerr::InvalidName));
-
-    std::error_code ec;
-    // The drive's folder is the unit: one that is not there is never made here.
-    const auto driveFolder = ports_.paths->driveRoot(drive);
-    if (!driveFolder || !fs::is_directory(*driveFolder, ec))
-        return abort(532, windowsName + " >Code: " + std::to_string(winerr::PathNotFound));
-    // A recording folder made again (deleted or renamed by hand) gets its VIEW.SYS again.
-    if (!fs::is_directory(*folder, ec)) {
-        state_.gViewFileDue = -1;
-        viewFileNames_[static_cast<std::size_t>(u - 1)].reset();
-    }
-    // The recordings are the operator's alone, whatever the umask.
-    createFolders(*root, kOwnerOnlyFolderMode);
-    createFolders(*folder, kOwnerOnlyFolderMode);
-    // The empty index is written under a working name and then given the file's name, so that a
-    // crash never leaves an image file shorter than its index. One working name per folder: a
-    // leftover is taken over by the next new file.
-    fs::path working = *folder / std::string(kNewImageFileName);
-    // A working name that something other than a file takes is passed over for the next of a few.
-    for (int alternative = 1;
-         alternative <= 9 && fs::exists(fs::symlink_status(working, ec)) && !isRegular(working);
-         ++alternative)
-        working = *folder / ("~IMG_NEW" + std::to_string(alternative) + ".TMP");
-    int32_t error = 0;
-    const int32_t fd = ports_.files->createFile(working, kCreateAlways, error);
-    if (fd < 0) return abort(532, windowsName + " >Code: " + std::to_string(error));
-    const auto index = emptyImageIndex();
-    const bool written = ports_.files->writeAt(fd, 0, index);
-    ports_.files->closeHandle(fd);
-    if (written) fs::rename(working, *folder / name, ec);
-    if (!written || ec) {
-        fs::remove(working, ec);
-        return abort(529, windowsName);
-    }
-    wroteBytes(static_cast<int64_t>(index.size()));
-    // A file of the name that held no image is replaced.
-    const auto replaced = catalogue_.remove(stats.newest, u, name);
-    measure_.changed(u, static_cast<int64_t>(index.size()) - (replaced ? replaced->size : 0));
-    catalogue_.add(stats.newest, { name, u, static_cast<int64_t>(index.size()), false });
-    catalogue_.setNewest(stats.newest);
-    // Files that refused to be deleted are tried again by the rotations of this file's life.
-    rotation_->retryPassed();
-    return openExisting(*folder / name, windowsName);
-}
-
-int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& windowsName)
-{
-    int32_t error = 0;
-    const int32_t fd = ports_.files->createFile(file, kOpenExisting, error);
-    if (fd < 0) {
-        qzAbortImageFile(0, file.parent_path(), file.filename().string(),
-            qzLoadResText(Program::Station, 531,
-                { { "|1", cp1252ToUtf8(windowsName + " >Code: " + std::to_string(error)) } })
-                .value_or(std::string()),
-            531);
-        return 0;
-    }
-    const auto size = ports_.files->fileSize(fd);
-    if (!size) {
-        ports_.files->closeHandle(fd);
-        qzAbortImageFile(0, file.parent_path(), file.filename().string(),
-            qzLoadResText(Program::Station, 531, { { "|1", cp1252ToUtf8(windowsName + " >Code: 5") } })
-                .value_or(std::string()),
-            531);
-        return 0;
-    }
-    // Only this slot appends to the file, so its end is followed from here on.
-    fileEnd_ = *size;
-    state_.gImageFileHandles[0] = fd;
-    state_.gImageFileOpen[0] = -1;
-    std::string name = file.filename().string();
-    if (const auto parts = parseImageFileName(name))
-        openFile_ = OpenFile { parts->number, unit(), std::move(name), file };
-    measureUnit();
-    return -1;
-}
-
-void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_view suffix)
-{
-    config_ = config;
-    state_.recordingSuffix = std::string(suffix);
-    free_.held = false;
-    auto& stats = state_.gImageDiskStats;
-    stats = ImageDiskStats {};
-    stats.newestDay = clockNow().today;
-
-    // Files are ordered by day, then by number; older names by number alone.
-    struct Mark {
-        bool set = false;
-        int32_t day = 0;
-        uint32_t number = 0;
-    };
-    Mark oldest, newest;
-    std::array<Mark, kUnits> unitOldest, unitNewest;
-    listUnits([&](int u, const ImageFileNameParts& parts) {
-        const auto idx = static_cast<std::size_t>(u - 1);
-        const auto* p = &parts;
-        auto earlier = [&](const Mark& m) {
-            return !m.set
-                || (p->oldStyle ? p->number < m.number
-                                : p->day < m.day || (p->day == m.day && p->number < m.number));
-        };
-        auto later = [&](const Mark& m) {
-            return !m.set
-                || (p->oldStyle ? p->number > m.number
-                                : p->day > m.day || (p->day == m.day && p->number > m.number));
-        };
-        auto take = [&](Mark& m) {
-            m.set = true;
-            m.number = p->number;
-            if (!p->oldStyle) m.day = p->day;
-        };
-        if (earlier(unitOldest[idx])) take(unitOldest[idx]);
-        if (later(unitNewest[idx])) take(unitNewest[idx]);
-        if (earlier(oldest)) take(oldest);
-        if (later(newest)) {
-            take(newest);
-            if (!p->oldStyle) {
-                stats.currentUnit = static_cast<int16_t>(u);
-                stats.newestDay = p->day;
-            }
-        }
-        ++stats.unitFiles[idx];
-        ++stats.total;
-    });
-    for (std::size_t idx = 0; idx < kUnits; ++idx) {
-        stats.unitOldest[idx] = unitOldest[idx].number;
-        stats.unitNewest[idx] = unitNewest[idx].number;
-    }
-    stats.oldest = oldest.number;
-    stats.newest = newest.number;
 }
 
 bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
