@@ -53,7 +53,7 @@ TEST(SyncedCloser, ClosesEveryHandleGivenAndKeepsWhatWasWritten)
         SyncedCloser closer;
         for (int i = 0; i < 6; ++i) {
             int32_t error = 0;
-            const int32_t fd = createFile(dir / ("f" + std::to_string(i)), kCreateAlways, error);
+            const int32_t fd = createFile(dir / std::to_string(i), kCreateAlways, error);
             ASSERT_GE(fd, 0);
             ASSERT_TRUE(writeHandleAt(fd, 0, bytes));
             handles.push_back(fd);
@@ -66,7 +66,7 @@ TEST(SyncedCloser, ClosesEveryHandleGivenAndKeepsWhatWasWritten)
         }
     }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(std::filesystem::file_size(dir / ("f" + std::to_string(i))), 3u);
+        EXPECT_EQ(std::filesystem::file_size(dir / std::to_string(i)), 3u);
         EXPECT_EQ(::fcntl(handles[static_cast<std::size_t>(i)], F_GETFD), -1) << i;
     }
 }

@@ -310,7 +310,9 @@ TEST_F(DiskChangesTest, AUnitThatGoesAwayIsMissingUntilItComesBack)
 // point, the pictures go to the next unit.
 TEST_F(DiskChangesTest, NothingIsWrittenUnderTheMountPointOfAnUnmountedUnit)
 {
-    const fs::path mountPoint = dir / ("mnt" + std::to_string(getpid()));
+    std::string mountName = "mnt";
+    mountName += std::to_string(getpid());
+    const fs::path mountPoint = dir / mountName;
     fs::create_directories(mountPoint);
     if (::mount("norvtest", mountPoint.c_str(), "tmpfs", 0, "size=16m") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
