@@ -158,8 +158,8 @@ int32_t ImageSearch::qzSearchImages()
     fileCount_ = files.size();
     filesOpened_ = 0;
     int32_t count = 0;
-    // Files whose last image is older than the start hold nothing of the range: skip them
-    // without opening them.
+    // Files whose last image is older than the start hold nothing of the range (the times in a
+    // file rise, and its last write is that of its last image): skip them without opening them.
     searchFileIndex_ = 0;
     while (searchFileIndex_ < fileCount_) {
         const auto written = lastWriteTimeOfDay(files_->fd, files[searchFileIndex_].c_str());
@@ -184,17 +184,9 @@ IndexOutcome indexImageIndex(std::span<const uint8_t> index, const std::string& 
     const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(head->count), whole));
     if (count < 1) return outcome;
 
-    const auto secondsOf = [&](int n) { return oleDateSeconds(imageEntryAt(index, n)->time); };
-    const auto first = secondsOf(0), last = secondsOf(count - 1);
-    if (first && last) {
-        if (range.start >= *first) {
-            if (range.start > *last) return outcome;
-        } else if (range.end < *first) {
-            outcome.laterFilesAfterRange = true;
-            return outcome;
-        }
-    }
-
+    // Every entry is looked at: the clock set back can give a file, and the files of a day, times
+    // in any order, so neither a file's first and last times nor its place in the list bound the
+    // times it holds.
     const auto parts = parseImageFileName(fileName);
     const int32_t fileNumber = parts ? static_cast<int32_t>(parts->number) : 0;
     const uint8_t kind = fileKindOfName(fileName);
@@ -259,11 +251,8 @@ int32_t ImageSearch::indexFile(int32_t file)
     const std::string& fileName = files_->names[static_cast<size_t>(file)];
     const auto got = readFileStart(files_->fd, fileName.c_str(), index_);
     if (!got) return 0;
-    const IndexOutcome outcome = indexImageIndex(
-        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_);
-    // A file that begins after the range ends the search: every later file begins later still.
-    if (outcome.laterFilesAfterRange) searchFileIndex_ = fileCount_;
-    return outcome.added;
+    return indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_)
+        .added;
 }
 
 } // namespace qz::viewer

@@ -47,7 +47,6 @@ uint8_t fileKindOfName(const std::string& fileName);
 
 struct IndexOutcome {
     int32_t added = 0; // records appended
-    bool laterFilesAfterRange = false; // the file begins after the range
 };
 
 // Indexes the head and index of one image file as read from its start (up to 10,016 bytes; a

@@ -47,6 +47,7 @@ public:
         return std::max<int64_t>(real_.diskSpace(drive, kind), 1'000'000'000'000);
     }
     int64_t dirSpace(const fs::path& folder) override { return real_.dirSpace(folder); }
+    std::optional<uint64_t> device(std::string_view drive) override { return real_.device(drive); }
 
 private:
     SystemDiskMeter real_;
@@ -58,6 +59,7 @@ struct Bench {
     BenchSource source { 1 };
     RaisedMeter meter { paths };
     SystemImageFileIo files;
+    ThreadFolderSizer sizer;
     NoDisplay display;
     ~Bench()
     {
@@ -67,7 +69,7 @@ struct Bench {
     std::unique_ptr<ImageRecorder> recorder(ImageStamper& stamper)
     {
         auto r = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+            RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, nullptr, &sizer });
         r->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         r->state().gLocalRecording = 1;
         return r;
@@ -186,9 +188,10 @@ void BM_AppendWithOneIndexWrite(benchmark::State& state)
 // write under way and a kill cuts a write between pages, so the entry is written before the head
 // that counts it, each in a write of its own, after the picture. A new file with its empty index
 // every 500 pictures, as the recorder starts one.
-void BM_AppendWithSafeIndexWrites(benchmark::State& state)
+void appendWithSafeIndexWrites(benchmark::State& state, bool syncLeftFiles)
 {
     Bench bench;
+    SyncedCloser closer;
     const auto picture = pictureBytes();
     const std::vector<uint8_t> index(10016, 0);
     const std::array<uint8_t, 20> entry {};
@@ -199,7 +202,10 @@ void BM_AppendWithSafeIndexWrites(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         if (n % 500 == 0) {
-            if (fd >= 0) closeFileHandle(fd);
+            if (fd >= 0 && syncLeftFiles)
+                closer.close(fd, bench.dir);
+            else if (fd >= 0)
+                closeFileHandle(fd);
             fd = createFile(bench.dir / ("indexed" + std::to_string(n) + ".bin"), kCreateAlways, error);
             if (fd < 0 || !writeHandleAt(fd, 0, index)) state.SkipWithError("create failed");
             end = 10016;
@@ -238,7 +244,23 @@ BENCHMARK(BM_RecordImage)->Iterations(kIterations)->Repetitions(5)->Unit(benchma
 BENCHMARK(BM_PlainAppend)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithIndexWrites)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendWithOneIndexWrite)->Iterations(kIterations)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+void BM_AppendWithSafeIndexWrites(benchmark::State& state)
+{
+    appendWithSafeIndexWrites(state, false);
+}
+
+// The same, each file left synced to the disk with its folder away from the writing thread, as the
+// recorder leaves its files.
+void BM_AppendWithSafeIndexWritesSynced(benchmark::State& state)
+{
+    appendWithSafeIndexWrites(state, true);
+}
+
 BENCHMARK(BM_AppendWithSafeIndexWrites)
+    ->Iterations(kIterations)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithSafeIndexWritesSynced)
     ->Iterations(kIterations)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
@@ -301,6 +323,13 @@ int main(int argc, char** argv)
                     "kill; goal of recording at least 0.85); recording / this floor = %.2f\n",
             plain->second / safe->second,
             record != reporter.times.end() && record->second > 0 ? safe->second / record->second : 0.0);
+    const auto synced = reporter.times.find("BM_AppendWithSafeIndexWritesSynced");
+    if (record != reporter.times.end() && synced != reporter.times.end() && record->second > 0
+        && safe != reporter.times.end() && synced->second > 0)
+        std::printf("the same floor with each file left synced / the floor = %.2f median (what the disk's "
+                    "writing of the left files costs the writer); recording / the synced floor = %.2f (for "
+                    "comparison)\n",
+            safe->second / synced->second, synced->second / record->second);
     benchmark::Shutdown();
     return 0;
 }

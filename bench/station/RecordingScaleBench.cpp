@@ -59,6 +59,8 @@ public:
         return it == totals.end() ? kAmpleBytes : it->second;
     }
     int64_t dirSpace(const fs::path& folder) override { return qz::dirSpace(folder); }
+    // Every drive is there, on one filesystem.
+    std::optional<uint64_t> device(std::string_view) override { return 1; }
 };
 
 void sparseFile(const fs::path& path, int64_t size)
@@ -77,6 +79,7 @@ struct Units {
     BenchSource source { kUnits };
     ScaleMeter meter;
     SystemImageFileIo io;
+    ThreadFolderSizer sizer;
     NoStamp stamper;
     NoDisplay display;
     std::unique_ptr<ImageRecorder> recorder;
@@ -116,7 +119,7 @@ struct Units {
     ImageRecorder& start()
     {
         recorder = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &io, &stamper, &display });
+            RecordingPorts { &paths, &source, &meter, &io, &stamper, &display, nullptr, &sizer });
         recorder->qzScanImageDisks(source.config, recordingSuffix("BENCH"));
         recorder->state().gLocalRecording = 1;
         return *recorder;

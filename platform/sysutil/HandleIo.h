@@ -2,7 +2,13 @@
 // its own position, so no shared file pointer moves under another reader or writer.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -23,5 +29,30 @@ std::optional<uint64_t> handleLinkCount(int32_t handle);
 
 // Closes the handle; false when it was not open.
 bool closeFileHandle(int32_t handle);
+
+// Closes handles once their files' data, and the names in their folders, are on the disk, on a
+// thread of its own (started with the first), so that the caller goes on writing meanwhile.
+// Ended, it first finishes what it was given.
+class SyncedCloser {
+public:
+    SyncedCloser() = default;
+    ~SyncedCloser();
+    SyncedCloser(const SyncedCloser&) = delete;
+    SyncedCloser& operator=(const SyncedCloser&) = delete;
+
+    void close(int32_t handle, std::filesystem::path folder);
+    // Waits until every handle given so far is synced and closed.
+    void drain();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<int32_t, std::filesystem::path>> waiting_;
+    bool working_ = false; // one is being synced
+    bool ending_ = false;
+    std::thread thread_;
+};
 
 } // namespace qz

@@ -1,8 +1,11 @@
 #include "platform/sysutil/SystemUtility.h"
 
+#include "platform/files/File.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -61,24 +64,57 @@ int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind)
     return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
 }
 
-int64_t dirSpace(const fs::path& folder, const fs::path& leaveOut)
+std::optional<uint64_t> driveDevice(const Paths& paths, std::string_view drive)
 {
+    const auto root = paths.driveRoot(drive);
+    struct stat st { };
+    if (!root || ::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_dev);
+}
+
+FolderBytes folderBytes(const fs::path& folder, const FolderWalk& walk)
+{
+    FolderBytes total;
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return 0;
-    int64_t total = 0;
-    // The iterator does not enter linked folders unless told to; a link is not a regular file.
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return 0;
-    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) break;
+    if (!fs::is_directory(fs::status(folder, ec))) return total;
+    const auto stopped = [&] { return walk.stop && walk.stop->load(std::memory_order_relaxed); };
+    const auto leftOutFolder = [&](const fs::path& p) {
         std::error_code sec;
-        const fs::file_status st = it->symlink_status(sec);
+        return !walk.leaveOutFolder.empty() && fs::equivalent(p, walk.leaveOutFolder, sec);
+    };
+    const auto countFile = [&](const fs::directory_entry& e) {
+        if (!walk.leaveOutFile.empty() && e.path() == walk.leaveOutFile) {
+            total.leftOutSeen = true;
+            return;
+        }
+        std::error_code sec;
+        const auto size = e.file_size(sec);
+        if (!sec) total.bytes += static_cast<int64_t>(size);
+    };
+    constexpr auto options = fs::directory_options::skip_permission_denied;
+    fs::directory_iterator top(folder, options, ec);
+    for (; !ec && top != fs::directory_iterator(); top.increment(ec)) {
+        if (stopped()) return {};
+        std::error_code sec;
+        const fs::file_status st = top->symlink_status(sec);
         if (sec) continue;
-        if (fs::is_directory(st) && !leaveOut.empty() && fs::equivalent(it->path(), leaveOut, sec))
-            it.disable_recursion_pending();
-        if (!fs::is_regular_file(st)) continue;
-        const auto size = it->file_size(sec);
-        if (!sec) total += static_cast<int64_t>(size);
+        if (fs::is_regular_file(st)) {
+            countFile(*top);
+            continue;
+        }
+        const bool linkedFolder
+            = walk.followLinksInIt && fs::is_symlink(st) && fs::is_directory(top->status(sec)) && !sec;
+        if ((!fs::is_directory(st) && !linkedFolder) || leftOutFolder(top->path())) continue;
+        // Below the folders directly in it, the iterator enters no linked folder.
+        fs::recursive_directory_iterator it(top->path(), options, sec);
+        for (; !sec && it != fs::recursive_directory_iterator(); it.increment(sec)) {
+            if (stopped()) return {};
+            std::error_code esec;
+            const fs::file_status est = it->symlink_status(esec);
+            if (esec) continue;
+            if (fs::is_directory(est) && leftOutFolder(it->path())) it.disable_recursion_pending();
+            if (fs::is_regular_file(est)) countFile(*it);
+        }
     }
     return total;
 }
@@ -96,7 +132,8 @@ int32_t createFile(const fs::path& file, int32_t disposition, int32_t& error)
         error = winerr::InvalidName;
         return -1;
     }
-    int fd = ::open(file.c_str(), flags, 0666);
+    // What the station writes this way (recordings among them) is its operator's alone.
+    int fd = ::open(file.c_str(), flags, kOwnerOnlyFileMode);
     if (fd < 0) {
         error = windowsError(errno, file);
         return -1;

@@ -6,6 +6,7 @@
 #include "platform/paths/Paths.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,10 +22,40 @@ enum class DiskSpaceKind : int32_t { Total = 0, Free = 1 };
 // or a kind other than 0 and 1.
 int64_t diskSpace(const Paths& paths, std::string_view drive, int32_t kind);
 
-// Bytes of the regular files under the folder; links are neither followed nor counted, and
-// what cannot be read is skipped. 0 for a missing folder. The folder leaveOut, when it lies below,
-// is not counted.
-int64_t dirSpace(const fs::path& folder, const fs::path& leaveOut = {});
+// The filesystem (device) that the drive's folder is on; nothing for an unmapped drive or a
+// folder that is not there.
+std::optional<uint64_t> driveDevice(const Paths& paths, std::string_view drive);
+
+// The bytes of the files under a folder, and whether the file left out was met there.
+struct FolderBytes {
+    int64_t bytes = 0;
+    bool leftOutSeen = false;
+    bool operator==(const FolderBytes&) const = default;
+};
+
+// What a walk of a folder leaves out, and when it gives up.
+struct FolderWalk {
+    fs::path leaveOutFile; // not counted, but its meeting told
+    fs::path leaveOutFolder; // when it lies below: nothing under it counted
+    const std::atomic<bool>* stop = nullptr; // set: the walk ends with nothing counted
+    // The folders linked directly in it are walked too: an image root, whose server folders an
+    // operator may have moved to a larger disk.
+    bool followLinksInIt = false;
+};
+
+// Bytes of the regular files under the folder, which may itself be a link (an image root moved
+// to a larger disk); no link deeper down is followed, a link to a file is not counted, and what
+// cannot be read is skipped. 0 for a missing folder.
+FolderBytes folderBytes(const fs::path& folder, const FolderWalk& walk = {});
+inline int64_t dirSpace(const fs::path& folder, const fs::path& leaveOut = {})
+{
+    return folderBytes(folder, { {}, leaveOut, nullptr, false }).bytes;
+}
+// The bytes under a drive's image root, less those under leaveOut when it lies below.
+inline int64_t imageRootSpace(const fs::path& root, const fs::path& leaveOut = {})
+{
+    return folderBytes(root, { {}, leaveOut, nullptr, true }).bytes;
+}
 
 // Windows error numbers the station can show.
 namespace winerr {

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace qz::viewer {
 namespace {
@@ -111,25 +112,38 @@ TEST(ImageSearch, FilesWrittenBeforeTheStartAreNotRead)
     EXPECT_EQ(search.filesOpened(), 1);
 }
 
-TEST(ImageSearch, AFileBeginningAfterTheRangeEndsTheSearch)
+// The clock set back gives a day's files, and the pictures of a file recorded before the recorder
+// began a new file on it, times in any order: a file beginning after the range is passed over, and
+// the files after it are still searched, every entry of each by its own time.
+TEST(ImageSearch, FilesAndEntriesInAnyOrderOfTimeAreAllSearched)
 {
     TempDir dir;
     writeImageFile(dir.path() / fileName(1), imagesEvery(at(kYear, kMonth, kDay, 8), 61, 60));
     writeImageFile(dir.path() / fileName(2), imagesEvery(at(kYear, kMonth, kDay, 9), 61, 60));
     writeImageFile(dir.path() / fileName(3), imagesEvery(at(kYear, kMonth, kDay, 11), 61, 60));
-    // Out of order on purpose: were it opened, it would add images of the range.
+    // Recorded after the clock went back from 12:00 to 10:00.
     writeImageFile(dir.path() / fileName(4), imagesEvery(at(kYear, kMonth, kDay, 10), 5, 60),
-        at(kYear, kMonth, kDay, 12));
+        at(kYear, kMonth, kDay, 10, 4));
+    // Set back from 10:45 to 09:35 within one file.
+    auto setBackInside = imagesEvery(at(kYear, kMonth, kDay, 10, 40), 5, 60);
+    const auto after = imagesEvery(at(kYear, kMonth, kDay, 9, 35), 5, 60);
+    setBackInside.insert(setBackInside.end(), after.begin(), after.end());
+    writeImageFile(dir.path() / fileName(5), setBackInside, at(kYear, kMonth, kDay, 12));
 
     ResultBlock results(1000);
     const auto cameras = allCameras();
     const auto range = rangeOf(dir.path(), 9, 30, 0, 10, 30, 0);
     ImageSearch search(results, cameras, range);
-    EXPECT_EQ(search.qzSearchImages(), 31); // 09:30 .. 10:00 of the second file
-    EXPECT_EQ(search.filesOpened(), 2);
+    EXPECT_EQ(search.qzSearchImages(), 31 + 5 + 5);
+    EXPECT_EQ(search.filesOpened(), 4); // the first is passed over by its last write
+    std::map<int32_t, std::vector<int16_t>> entries;
     for (int32_t i = 1; i <= results.count(); ++i)
-        EXPECT_EQ(results.at(i).fileNumber, 2);
-    EXPECT_EQ(results.at(1).entryNumber, 31);
+        entries[results.at(i).fileNumber].push_back(results.at(i).entryNumber);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].front(), 31); // 09:30 .. 10:00 of the second file
+    EXPECT_EQ(entries[2].size(), 31u);
+    EXPECT_EQ(entries[4], (std::vector<int16_t> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(entries[5], (std::vector<int16_t> { 6, 7, 8, 9, 10 }));
 }
 
 TEST(ImageSearch, CamerasMapToPicturesInRowOrder)

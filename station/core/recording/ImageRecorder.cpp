@@ -9,21 +9,22 @@
 #include "shared/recfiles/ImageFileName.h"
 #include "shared/recfiles/ViewFile.h"
 #include "station/core/StationText.h"
+#include "station/core/recording/RecorderFiles.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace qz::inline station {
 
 namespace fs = std::filesystem;
+using namespace recorder;
 
 namespace {
 
 constexpr int kUnits = DiskUnitConfig::kUnits;
 constexpr int kRecordedCameras = 32;
-// The working name of a new image file until its empty index is written.
-constexpr std::string_view kNewImageFileName = "~IMG_NEW.TMP";
 // While writing keeps failing, a line a minute tells how many pictures were lost.
 constexpr uint64_t kFailureLineMs = 60'000;
 // A measure of a unit's image root begins no sooner than this after the last one: files begun one
@@ -33,74 +34,6 @@ constexpr uint64_t kMeasureSpacingMs = 5'000;
 // was lowered) is cleared over the pictures that follow, which are recorded meanwhile.
 constexpr int kDeletionsPerPicture = 16;
 
-std::string digits(uint32_t value, int width)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*u", width, value);
-    return buf;
-}
-
-uint32_t nextFileNumber(uint32_t n)
-{
-    return n >= kImageFileNumberMax ? 1 : n + 1;
-}
-
-std::optional<char> driveLetter(std::string_view drive)
-{
-    if (drive.size() < 2 || drive[1] != ':') return std::nullopt;
-    const char c = drive[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return c;
-    return std::nullopt;
-}
-
-// The components of "\ZARUZUDU\<server>", each one a plain folder name; nothing when one could
-// climb out of the drive or name something else.
-std::optional<std::vector<std::string>> suffixParts(std::string_view suffix)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= suffix.size()) {
-        std::size_t end = suffix.find_first_of("\\/", at);
-        if (end == std::string_view::npos) end = suffix.size();
-        const auto part = suffix.substr(at, end - at);
-        if (!part.empty()) {
-            if (!isSafeComponent(part)) return std::nullopt;
-            parts.emplace_back(part);
-        }
-        at = end + 1;
-    }
-    if (parts.empty()) return std::nullopt;
-    return parts;
-}
-
-// A file holds no image when its head is missing or counts none.
-bool holdsNoImage(const fs::path& file, uint64_t size)
-{
-    if (size < kImageFileHeadSize) return true;
-    std::array<uint8_t, kImageFileHeadSize> bytes {};
-    if (!File::open(file, FileOpen::Read).readAt(0, bytes)) return false;
-    const auto head = ImageFileHead::decode(bytes);
-    return head && head->count == 0;
-}
-
-// The number of a pattern that names the files of one number ("IMG_" and 9 digits first).
-std::optional<uint32_t> patternNumber(std::string_view pattern)
-{
-    if (pattern.size() < 13 || !matchFileNamePattern("IMG_*", pattern)) return std::nullopt;
-    uint32_t n = 0;
-    for (const char c : pattern.substr(4, 9)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return n;
-}
-
-bool isRegular(const fs::path& file)
-{
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(file, ec)) && !ec;
-}
-
 } // namespace
 
 std::string recordingSuffix(std::string_view serverFolder)
@@ -108,50 +41,11 @@ std::string recordingSuffix(std::string_view serverFolder)
     return std::string(kImageRootFolder) + "\\" + std::string(serverFolder);
 }
 
-// What the rotation asks of the recorder's units.
-class ImageRecorder::RotationSide final : public RotationUnits {
-public:
-    explicit RotationSide(ImageRecorder& r)
-        : r_(r)
-    {
-    }
-    int unit() const override { return r_.unit(); }
-    void nextUnit() override
-    {
-        r_.nextUnit();
-        r_.measureUnit();
-    }
-    bool roomOnUnit() override { return r_.roomOnUnit(); }
-    bool curableOn(int u, int64_t bytes) override { return r_.curableOn(u, bytes); }
-    const fs::path* folderOf(int u) const override
-    {
-        const DriveFolders* f = r_.foldersOfUnit(u);
-        return f && f->folder ? &*f->folder : nullptr;
-    }
-    void deleted(int u, int64_t bytes) override
-    {
-        r_.measure_.changed(u, -bytes);
-        r_.free_.held = false;
-        r_.syncUsed();
-    }
-    void refused(int u, const std::string& name, const std::error_code&) override
-    {
-        r_.ports_.display->logEvent(qzLoadResText(
-            Program::Station, 1768, { { "|1", cp1252ToUtf8(r_.windowsFolder(r_.driveOf(u)) + "\\" + name) } })
-                                        .value_or(std::string()));
-    }
-
-private:
-    ImageRecorder& r_;
-};
-
 ImageRecorder::ImageRecorder(RecordingPorts ports)
     : ports_(ports)
-    , ownSizer_(ports.sizer ? nullptr : std::make_unique<ThreadFolderSizer>())
-    , measure_(ports.sizer ? *ports.sizer : *ownSizer_)
-    , rotationSide_(std::make_unique<RotationSide>(*this))
-    , rotation_(
-          std::make_unique<ImageRotation>(catalogue_, *ports.files, *rotationSide_, state_.gImageDiskStats))
+    , measure_(*ports.sizer)
+    , rotation_(std::make_unique<ImageRotation>(
+          catalogue_, *ports.files, static_cast<RotationUnits&>(*this), state_.gImageDiskStats))
 {
 }
 
@@ -175,8 +69,9 @@ const std::string& ImageRecorder::driveOf(int u) const
 
 bool ImageRecorder::usable(int u) const
 {
+    const auto idx = static_cast<std::size_t>(u - 1);
     const DriveFolders* f
-        = config_.selected[static_cast<std::size_t>(u - 1)] == -1 ? foldersOfUnit(u) : nullptr;
+        = config_.selected[idx] == -1 && presence_[idx] == Presence::There ? foldersOfUnit(u) : nullptr;
     return f && f->root && f->folder;
 }
 
@@ -188,9 +83,30 @@ void ImageRecorder::nextUnit()
         if (config_.selected[static_cast<std::size_t>(u - 1)] == -1) {
             if (u != old) state_.gViewFileDue = -1;
             state_.gImageDiskStats.currentUnit = static_cast<int16_t>(u);
-            return;
+            break;
         }
     }
+    measureUnit();
+}
+
+const fs::path* ImageRecorder::folderOf(int u) const
+{
+    const DriveFolders* f = usable(u) ? foldersOfUnit(u) : nullptr;
+    return f && f->folder ? &*f->folder : nullptr;
+}
+
+void ImageRecorder::deleted(int u, int64_t bytes)
+{
+    measure_.changed(u, -bytes);
+    free_.held = false;
+    syncUsed();
+}
+
+void ImageRecorder::refused(int u, const std::string& name, const std::error_code&)
+{
+    ports_.display->logEvent(qzLoadResText(Program::Station, 1768,
+        { { "|1", cp1252ToUtf8(windowsFolder(driveOf(u)) + "\\" + name) } })
+                                 .value_or(std::string()));
 }
 
 void ImageRecorder::measureUnit()
@@ -236,6 +152,12 @@ int64_t ImageRecorder::freeBytes(int u)
 
 void ImageRecorder::measureFreeSpace()
 {
+    // A unit gone while its file is open loses at most a second of pictures to the detached disk;
+    // the next picture goes where recording can go on.
+    if (openFile_) {
+        checkUnits();
+        if (!usable(openFile_->unit)) closeSlot(0);
+    }
     if (free_.held) measureFree(free_.drive);
     collectMeasure();
 }
@@ -305,66 +227,6 @@ std::string ImageRecorder::newestPattern() const
     return windowsFolder(driveOf(unit())) + "\\IMG_" + digits(state_.gImageDiskStats.newest, 9) + "_*.HRR";
 }
 
-// Lists the recording folders of the selected units into the catalogue, once; `each` sees every
-// image file listed. The bytes under each unit's image root are counted on the way.
-void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameParts&)>& each)
-{
-    catalogue_.clear();
-    rotation_->listed();
-    // The listing measures the units.
-    measure_.clear();
-    lastMeasureMs_ = nowMs();
-    driveFolders_ = {};
-    viewFileNames_ = {};
-    ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
-    for (int u = 1; u <= kUnits; ++u) {
-        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1) continue;
-        const auto folder = recordingFolder(driveOf(u));
-        const auto root = imageRoot(driveOf(u));
-        if (!folder || !root) continue;
-        int64_t others = qz::dirSpace(*root, *folder); // the files outside the folder
-        std::error_code ec;
-        fs::directory_iterator it(*folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::error_code sec;
-            const fs::file_status st = it->symlink_status(sec);
-            if (sec) continue;
-            if (fs::is_directory(st)) {
-                others += ports_.meter->dirSpace(it->path());
-                continue;
-            }
-            if (!fs::is_regular_file(st)) continue;
-            const auto bytes = it->file_size(sec);
-            const int64_t size = sec ? 0 : static_cast<int64_t>(bytes);
-            std::string name = it->path().filename().string();
-            const auto parts = parseImageFileName(name);
-            if (!parts) {
-                others += size;
-                // Of several names that differ by case only, the exact one, else the first in order.
-                auto& view = viewFileNames_[static_cast<std::size_t>(u - 1)];
-                if (cp1252::equalsNoCase(name, "VIEW.SYS")
-                    && (!view || (*view != "VIEW.SYS" && (name == "VIEW.SYS" || name < *view))))
-                    view = name;
-                continue;
-            }
-            if (each) each(u, *parts);
-            catalogue_.add(parts->number, { std::move(name), u, size, parts->oldStyle });
-        }
-        measure_.set(u, catalogue_.listedBytes(u) + others);
-    }
-    catalogue_.setBasis(std::move(basis));
-    catalogue_.settleNewest();
-}
-
-// The units chosen for recording changed since the listing: list them again.
-void ImageRecorder::ensureCatalogue()
-{
-    const auto& basis = catalogue_.basis();
-    if (!basis || basis->selected != config_.selected || basis->drive != config_.drive
-        || basis->suffix != state_.recordingSuffix)
-        listUnits({});
-}
-
 void ImageRecorder::syncUsed()
 {
     const int u = unit();
@@ -396,10 +258,18 @@ void ImageRecorder::closeSlot(uint8_t slot)
 {
     if (slot > 1) return;
     int32_t& handle = state_.gImageFileHandles[slot];
-    if (handle >= 0 && ports_.files) ports_.files->closeHandle(handle);
+    // A file left is put on the disk, with its name, while the next one is written: a power cut or
+    // a failing disk loses no more than the files being written.
+    if (slot == 0 && handle >= 0 && ports_.files)
+        ports_.files->closeSynced(handle, openFile_ ? openFile_->path.parent_path() : fs::path());
+    else if (handle >= 0 && ports_.files)
+        ports_.files->closeHandle(handle);
     handle = -1;
     state_.gImageFileOpen[slot] = 0;
-    if (slot == 0) openFile_.reset();
+    if (slot == 0) {
+        openFile_.reset();
+        lastTime_.reset();
+    }
 }
 
 ImageRecorder::Clock ImageRecorder::clockNow() const
@@ -447,22 +317,43 @@ int16_t ImageRecorder::qzRecordImage(uint8_t camera, std::span<const uint8_t> jp
     const int u = unit();
     const bool full = !rotation_->catchingUp()
         && (state_.gUnitUsed >= state_.gUnitQuota || freeBytes(u) <= kRecordingMinFreeBytes);
+    // The times in a file rise: a picture earlier than the last one written (the clock set back)
+    // begins a new file.
+    const bool earlier = lastTime_ && wholeSeconds(clock.ole) < *lastTime_;
     const bool reopen = stats.newestDay != clock.today || state_.gImageFileOpen[0] == 0 || stats.total < 1
-        || count > kImageEntryCount - 1 || count < 0 || full
+        || count > kImageEntryCount - 1 || count < 0 || full || earlier
         || config_.selected[static_cast<std::size_t>(u - 1)] != -1 || (openFile_ && openFile_->unit != u);
     if (reopen) {
         if (openImageFile(count, clock) == 0) return 0;
         if (!readCurrentHead()) return 0;
         const int16_t found = state_.gCurrentFileHead.count;
-        if (found >= kImageEntryCount || found < 0) {
-            // A reopened file that is already full (or whose count cannot be trusted) is left as
-            // it is; the image goes to a new file.
+        if (found >= kImageEntryCount || found < 0 || laterThan(found, clock.ole)) {
+            // A reopened file that is already full (or whose count cannot be trusted), or whose last
+            // picture is later than this one, is left as it is; the image goes to a new file.
             closeSlot(0);
             if (createImageFile(true, clock) == 0) return 0;
             if (!readCurrentHead()) return 0;
         }
     }
     return storeImage(camera, jpeg, clock);
+}
+
+int64_t ImageRecorder::wholeSeconds(double ole)
+{
+    return std::llround(ole * 86'400.0);
+}
+
+// The last picture the open file counts is later than `ole`; its time is kept as the last written.
+bool ImageRecorder::laterThan(int16_t count, double ole)
+{
+    lastTime_.reset();
+    if (count <= 0 || count > kImageEntryCount) return false;
+    std::array<uint8_t, kImageEntrySize> bytes {};
+    if (!ports_.files->readAt(state_.gImageFileHandles[0], imageEntryOffset(count - 1), bytes)) return false;
+    const auto entry = ImageEntry::decode(bytes);
+    if (!entry) return false;
+    lastTime_ = wholeSeconds(entry->time);
+    return *lastTime_ > wholeSeconds(ole);
 }
 
 bool ImageRecorder::readCurrentHead()
@@ -527,7 +418,7 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     const std::string top = trimField(ports_.source->cameraName(camera));
     const auto stamped = ports_.stamper->stamp(
         jpeg, stampBuffer(), ports_.source->imageQuality(), top, stampDateLine(clock.now));
-    if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return fail(527);
+    if (!stamped || stamped->empty() || stamped->size() > UINT32_MAX) return damagedPicture(camera, n);
     const auto length = static_cast<uint32_t>(stamped->size());
     if (offset + length > UINT32_MAX) return fail(527);
 
@@ -553,10 +444,16 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     int failedText = 0;
     if (!writeIndex(fd, n, entryBytes, headBytes, failedText)) return fail(failedText);
     state_.gCurrentFileHead = head;
+    lastTime_ = wholeSeconds(clock.ole);
 
     if (failure_.failing) {
         logNotStored(1762);
         failure_ = {};
+    }
+    // Only a picture of the camera itself ends a run of its damaged ones.
+    if (auto& run = damaged_[camera]; run.failing) {
+        logDamaged(camera, 1767);
+        run = {};
     }
     if (openFile_)
         catalogue_.resize(
@@ -565,6 +462,43 @@ int16_t ImageRecorder::storeImage(uint8_t camera, std::span<const uint8_t> jpeg,
     showUsage();
     if (state_.gViewFileDue == -1) writeViewFileOfUnit();
     return -1;
+}
+
+// A received picture that cannot be stamped (damaged) costs only itself: the file goes on, nothing
+// is deleted, and another camera's pictures go on being stored. The first of a camera's run raises
+// the banner (text 527) and a line that names the camera; those after it are counted, in a line a
+// minute and when a picture of that camera is stored again.
+int16_t ImageRecorder::damagedPicture(uint8_t camera, int16_t n)
+{
+    auto& run = damaged_[camera];
+    if (run.failing) {
+        ++run.notStored;
+        if (nowMs() - run.lastLineMs >= kFailureLineMs) logDamaged(camera, 1766);
+        return 0;
+    }
+    run = { true, 0, nowMs(), 0 };
+    const std::string pattern = newestPattern();
+    ports_.display->alertError(qzLoadResText(Program::Station, 527,
+                                   { { "|1", ResValue(n + 1) }, { "|2", ResValue(cp1252ToUtf8(pattern)) } })
+                                   .value_or(std::string()),
+        false);
+    ports_.display->logEvent(
+        qzLoadResText(Program::Station, 1765, { { "|1", ResValue(static_cast<int64_t>(camera)) } })
+            .value_or(std::string()));
+    return 0;
+}
+
+// Text 1766 (still damaged) or 1767 (stored again), with the camera and its pictures lost since the
+// last line.
+void ImageRecorder::logDamaged(uint8_t camera, int textNumber)
+{
+    auto& run = damaged_[camera];
+    ports_.display->logEvent(qzLoadResText(Program::Station, textNumber,
+        { { "|1", ResValue(static_cast<int64_t>(camera)) },
+            { "|2", ResValue(static_cast<int64_t>(run.notStored)) } })
+                                 .value_or(std::string()));
+    run.lastLineMs = nowMs();
+    run.notStored = 0;
 }
 
 void ImageRecorder::showUsage()
@@ -624,12 +558,13 @@ int16_t ImageRecorder::qzOpenImageFile(int16_t imagesInCurrentFile)
 
 int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& clock)
 {
+    checkUnits();
+    if (relistDue_) listUnits({});
     auto& stats = state_.gImageDiskStats;
     if (stats.total < 1) {
         // No image file yet: the first unit after the current one with room takes a new file.
         for (int i = 0; i < kUnits; ++i) {
             nextUnit();
-            measureUnit();
             if (roomOnUnit()) return createImageFile(true, clock);
         }
         alert(530, {}, true);
@@ -662,7 +597,6 @@ int16_t ImageRecorder::openImageFile(int16_t imagesInCurrentFile, const Clock& c
 ImageRotation::Result ImageRecorder::makeRoom()
 {
     nextUnit();
-    measureUnit();
     return rotation_->clear(kDeletionsPerPicture);
 }
 
@@ -679,268 +613,6 @@ void ImageRecorder::openFileGone()
     free_.held = false;
     closeSlot(0);
     syncUsed();
-}
-
-// There is room on the current unit: go on in today's newest file while it has room for more
-// images, else start a new one.
-int16_t ImageRecorder::openOrCreate(int16_t imagesInCurrentFile, const Clock& clock)
-{
-    const auto& stats = state_.gImageDiskStats;
-    const int u = unit();
-    const auto folder = recordingFolder(driveOf(u));
-    const std::string base
-        = "IMG_" + digits(stats.newest, 9) + "_" + digits(static_cast<uint32_t>(stats.newestDay), 5);
-    std::optional<std::string> hrr;
-    bool any = false;
-    if (folder) {
-        std::vector<std::string> gone;
-        for (const auto& f : catalogue_.filesOf(stats.newest)) {
-            if (f.unit != u || !matchFileNamePattern(base + ".*", f.name)) continue;
-            if (!isRegular(*folder / f.name)) {
-                gone.push_back(f.name);
-                continue;
-            }
-            any = true;
-            if (matchFileNamePattern(base + ".HRR", f.name)) hrr = f.name;
-        }
-        for (const auto& name : gone)
-            catalogue_.remove(stats.newest, u, name);
-    }
-    const bool sameDayWithRoom = stats.newestDay == clock.today && imagesInCurrentFile < kImageEntryCount;
-    if (!any) return createImageFile(true, clock);
-    // Files were begun after this one (on a day the clock gave back, which the scan orders first):
-    // pictures appended here would be older, by number, than ones they follow, and go first in
-    // the rotation.
-    const bool followed = stats.newest != catalogue_.newest();
-    if (sameDayWithRoom && hrr && !followed)
-        return openExisting(*folder / *hrr, windowsFolder(driveOf(u)) + "\\" + *hrr);
-    return createImageFile(!sameDayWithRoom || followed, clock);
-}
-
-// A file of the number that holds no image and has today's name in the folder is taken as it is.
-bool ImageRecorder::takenAsItIs(
-    const ImageCatalogue::File& f, uint32_t number, const fs::path& folder, int32_t today) const
-{
-    const std::string base = "IMG_" + digits(number, 9) + "_" + digits(static_cast<uint32_t>(today), 5);
-    return f.unit == unit() && matchFileNamePattern(base + ".*", f.name)
-        && holdsNoImage(folder / f.name, static_cast<uint64_t>(f.size));
-}
-
-// A new file takes the number after the newest file's, never one inside a gap of the numbers:
-// the rotation deletes by number, on whatever day a file was begun. A number that a file still
-// holds, or whose name something other than a file takes, is passed over.
-uint32_t ImageRecorder::newFileNumber(const fs::path& folder, const Clock& clock)
-{
-    const uint32_t newest = catalogue_.newest();
-    if (newest != 0) {
-        const auto files = catalogue_.filesOf(newest);
-        if (!files.empty() && std::all_of(files.begin(), files.end(), [&](const ImageCatalogue::File& f) {
-                return takenAsItIs(f, newest, folder, clock.today);
-            }))
-            return newest;
-    }
-    uint32_t number = nextFileNumber(newest);
-    std::vector<std::string> notFiles; // names passed over that something other than a file takes
-    for (std::size_t tries = 0; tries <= catalogue_.count(); ++tries) {
-        bool held = false;
-        for (const auto& f : catalogue_.filesOf(number))
-            held = held || !takenAsItIs(f, number, folder, clock.today);
-        const std::string name = imageFileName(number, clock.today);
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(folder / name, ec);
-        if (!held && fs::exists(st) && !fs::is_regular_file(st)) {
-            held = true;
-            if (passedOver_.insert(number).second) notFiles.push_back(name);
-        } else if (!held && fs::is_regular_file(st) && catalogue_.filesOf(number).empty()) {
-            // A file the listing did not see (made by hand since): listed now, and kept.
-            const auto size = fs::file_size(folder / name, ec);
-            if (!holdsNoImage(folder / name, ec ? 0 : size)) {
-                held = true;
-                catalogue_.add(number, { name, unit(), ec ? 0 : static_cast<int64_t>(size), false });
-            }
-        }
-        if (!held) break;
-        number = nextFileNumber(number);
-    }
-    for (const auto& name : notFiles)
-        ports_.display->logEvent(qzLoadResText(Program::Station, 1763,
-            { { "|1", cp1252ToUtf8(windowsFolder(driveOf(unit())) + "\\" + name) },
-                { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
-                                     .value_or(std::string()));
-    return number;
-}
-
-int16_t ImageRecorder::createImageFile(bool newNumber, const Clock& clock)
-{
-    auto& stats = state_.gImageDiskStats;
-    const ImageDiskStats before = stats;
-    const int u = unit();
-    const std::string& drive = driveOf(u);
-    const auto root = imageRoot(drive);
-    const auto folder = recordingFolder(drive);
-
-    if (newNumber) {
-        const uint32_t wanted = nextFileNumber(stats.newest);
-        const uint32_t number = folder ? newFileNumber(*folder, clock) : wanted;
-        if (stats.newest == 0) {
-            stats.oldest = number;
-        } else if (stats.newest == kImageFileNumberMax && number == 1) {
-            if (stats.oldest == 1)
-                stats.oldest = 2;
-            else if (stats.oldest > kImageFileNumberMax - 1)
-                stats.oldest = 1;
-        }
-        stats.newest = number;
-        // The number that came next after the scan's newest holds pictures (the clock set back meets
-        // the files it wrote on the days it passes again): say where recording goes on.
-        if (number != wanted && folder) {
-            for (const auto& f : catalogue_.filesOf(wanted)) {
-                const fs::path path = recordingFolder(driveOf(f.unit)).value_or(fs::path()) / f.name;
-                if (holdsNoImage(path, static_cast<uint64_t>(f.size))) continue;
-                ports_.display->logEvent(qzLoadResText(Program::Station, 1760,
-                    { { "|1", cp1252ToUtf8(windowsFolder(driveOf(f.unit)) + "\\" + f.name) },
-                        { "|2", cp1252ToUtf8(imageFileName(number, clock.today)) } })
-                                             .value_or(std::string()));
-                break;
-            }
-        }
-    }
-    ++stats.unitFiles[static_cast<std::size_t>(u - 1)];
-    ++stats.total;
-    stats.newestDay = clock.today;
-
-    const std::string name = imageFileName(stats.newest, clock.today);
-    const std::string windowsName = windowsFolder(drive) + "\\" + name;
-    auto abort = [&](int textNumber, const std::string& value) -> int16_t {
-        stats = before;
-        qzAbortImageFile(0, folder.value_or(fs::path()), folder ? name : std::string(),
-            qzLoadResText(Program::Station, textNumber, { { "|1", cp1252ToUtf8(value) } })
-                .value_or(std::string()),
-            textNumber);
-        return 0;
-    };
-    if (!root || !folder) return abort(532, windowsName + " >Code: " + std::to_string(winerr::InvalidName));
-
-    std::error_code ec;
-    fs::create_directories(*root, ec);
-    fs::create_directories(*folder, ec);
-    // The empty index is written under a working name and then given the file's name, so that a
-    // crash never leaves an image file shorter than its index. One working name per folder: a
-    // leftover is taken over by the next new file.
-    fs::path working = *folder / std::string(kNewImageFileName);
-    // A working name that something other than a file takes is passed over for the next of a few.
-    for (int alternative = 1;
-         alternative <= 9 && fs::exists(fs::symlink_status(working, ec)) && !isRegular(working);
-         ++alternative)
-        working = *folder / ("~IMG_NEW" + std::to_string(alternative) + ".TMP");
-    int32_t error = 0;
-    const int32_t fd = ports_.files->createFile(working, kCreateAlways, error);
-    if (fd < 0) return abort(532, windowsName + " >Code: " + std::to_string(error));
-    const auto index = emptyImageIndex();
-    const bool written = ports_.files->writeAt(fd, 0, index);
-    ports_.files->closeHandle(fd);
-    if (written) fs::rename(working, *folder / name, ec);
-    if (!written || ec) {
-        fs::remove(working, ec);
-        return abort(529, windowsName);
-    }
-    wroteBytes(static_cast<int64_t>(index.size()));
-    // A file of the name that held no image is replaced.
-    const auto replaced = catalogue_.remove(stats.newest, u, name);
-    measure_.changed(u, static_cast<int64_t>(index.size()) - (replaced ? replaced->size : 0));
-    catalogue_.add(stats.newest, { name, u, static_cast<int64_t>(index.size()), false });
-    catalogue_.setNewest(stats.newest);
-    // Files that refused to be deleted are tried again by the rotations of this file's life.
-    rotation_->retryPassed();
-    return openExisting(*folder / name, windowsName);
-}
-
-int16_t ImageRecorder::openExisting(const fs::path& file, const std::string& windowsName)
-{
-    int32_t error = 0;
-    const int32_t fd = ports_.files->createFile(file, kOpenExisting, error);
-    if (fd < 0) {
-        qzAbortImageFile(0, file.parent_path(), file.filename().string(),
-            qzLoadResText(Program::Station, 531,
-                { { "|1", cp1252ToUtf8(windowsName + " >Code: " + std::to_string(error)) } })
-                .value_or(std::string()),
-            531);
-        return 0;
-    }
-    const auto size = ports_.files->fileSize(fd);
-    if (!size) {
-        ports_.files->closeHandle(fd);
-        qzAbortImageFile(0, file.parent_path(), file.filename().string(),
-            qzLoadResText(Program::Station, 531, { { "|1", cp1252ToUtf8(windowsName + " >Code: 5") } })
-                .value_or(std::string()),
-            531);
-        return 0;
-    }
-    // Only this slot appends to the file, so its end is followed from here on.
-    fileEnd_ = *size;
-    state_.gImageFileHandles[0] = fd;
-    state_.gImageFileOpen[0] = -1;
-    std::string name = file.filename().string();
-    if (const auto parts = parseImageFileName(name))
-        openFile_ = OpenFile { parts->number, unit(), std::move(name), file };
-    measureUnit();
-    return -1;
-}
-
-void ImageRecorder::qzScanImageDisks(const DiskUnitConfig& config, std::string_view suffix)
-{
-    config_ = config;
-    state_.recordingSuffix = std::string(suffix);
-    free_.held = false;
-    auto& stats = state_.gImageDiskStats;
-    stats = ImageDiskStats {};
-    stats.newestDay = clockNow().today;
-
-    // Files are ordered by day, then by number; older names by number alone.
-    struct Mark {
-        bool set = false;
-        int32_t day = 0;
-        uint32_t number = 0;
-    };
-    Mark oldest, newest;
-    std::array<Mark, kUnits> unitOldest, unitNewest;
-    listUnits([&](int u, const ImageFileNameParts& parts) {
-        const auto idx = static_cast<std::size_t>(u - 1);
-        const auto* p = &parts;
-        auto earlier = [&](const Mark& m) {
-            return !m.set
-                || (p->oldStyle ? p->number < m.number
-                                : p->day < m.day || (p->day == m.day && p->number < m.number));
-        };
-        auto later = [&](const Mark& m) {
-            return !m.set
-                || (p->oldStyle ? p->number > m.number
-                                : p->day > m.day || (p->day == m.day && p->number > m.number));
-        };
-        auto take = [&](Mark& m) {
-            m.set = true;
-            m.number = p->number;
-            if (!p->oldStyle) m.day = p->day;
-        };
-        if (earlier(unitOldest[idx])) take(unitOldest[idx]);
-        if (later(unitNewest[idx])) take(unitNewest[idx]);
-        if (earlier(oldest)) take(oldest);
-        if (later(newest)) {
-            take(newest);
-            if (!p->oldStyle) {
-                stats.currentUnit = static_cast<int16_t>(u);
-                stats.newestDay = p->day;
-            }
-        }
-        ++stats.unitFiles[idx];
-        ++stats.total;
-    });
-    for (std::size_t idx = 0; idx < kUnits; ++idx) {
-        stats.unitOldest[idx] = unitOldest[idx].number;
-        stats.unitNewest[idx] = unitNewest[idx].number;
-    }
-    stats.oldest = oldest.number;
-    stats.newest = newest.number;
 }
 
 bool ImageRecorder::qzWriteViewFile(const fs::path& folder)
@@ -970,6 +642,10 @@ void ImageRecorder::qzStopRecording()
     if (state_.gLocalRecording == 0) return;
     if (failure_.failing && failure_.notStored > 0) logNotStored(1761);
     failure_ = {};
+    for (int c = 1; c <= kRecordedCameras; ++c)
+        if (damaged_[static_cast<std::size_t>(c)].failing && damaged_[static_cast<std::size_t>(c)].notStored > 0)
+            logDamaged(static_cast<uint8_t>(c), 1766);
+    damaged_ = {};
     closeSlot(0);
     closeSlot(1);
     ports_.display->hideRecPanel();
@@ -1056,7 +732,7 @@ double ImageRecorder::qzGetDiskUsagePercent(std::string_view drive, uint8_t rese
     if (allowed100 == 0) return 0.0;
     const auto root = imageRoot(drive);
     if (!root) return 0.0;
-    const int64_t used = ports_.meter->dirSpace(*root);
+    const int64_t used = imageRootSpace(*root);
     // The walk is the figure from now on of the selected unit on the drive, so the "Disk" panel
     // shows what the window shows. Every write is made on this thread: the walk saw the open
     // file whole.

@@ -18,7 +18,6 @@
 #include "station/core/recording/ImageCatalogue.h"
 #include "station/core/recording/ImageRotation.h"
 #include "station/core/recording/RecordingPorts.h"
-#include "station/core/recording/SystemRecordingPorts.h"
 #include "station/core/recording/UnitMeasure.h"
 
 #include <array>
@@ -81,16 +80,17 @@ struct RecordingPorts {
     ImageStamper* stamper = nullptr;
     RecordingDisplay* display = nullptr;
     const Clock* clock = nullptr; // intervals; the platform's monotonic clock when none
-    FolderSizer* sizer = nullptr; // measures of the image roots; a thread of the recorder's when none
+    FolderSizer* sizer = nullptr; // measures of the image roots
 };
 
 // "\ZARUZUDU\<server folder>" for a server's cleaned, trimmed name (Windows-1252).
 std::string recordingSuffix(std::string_view serverFolder);
 
-class ImageRecorder {
+// The recorder is the rotation's view of the units: their room, folders and measures.
+class ImageRecorder : private RotationUnits {
 public:
     explicit ImageRecorder(RecordingPorts ports);
-    ~ImageRecorder();
+    ~ImageRecorder() override;
     ImageRecorder(const ImageRecorder&) = delete;
     ImageRecorder& operator=(const ImageRecorder&) = delete;
 
@@ -144,7 +144,6 @@ private:
         std::string name;
         std::filesystem::path path;
     };
-    class RotationSide;
     // The last measure of a drive's free space and what recording has written there since.
     struct FreeSpace {
         bool held = false;
@@ -165,21 +164,29 @@ private:
     int16_t createImageFile(bool newNumber, const Clock& clock);
     int16_t openExisting(const std::filesystem::path& file, const std::string& windowsName);
     bool readCurrentHead();
+    static int64_t wholeSeconds(double ole);
+    bool laterThan(int16_t count, double ole);
     int16_t storeImage(uint8_t camera, std::span<const uint8_t> jpeg, const Clock& clock);
     void showUsage();
     void writeViewFileOfUnit();
     bool writeViewFile(const std::filesystem::path& file, bool existing);
 
-    int unit() const; // the current unit, 1..10
+    // What the rotation asks of the units.
+    int unit() const override; // the current unit, 1..10
+    void nextUnit() override; // and measures it
+    bool roomOnUnit() override;
+    bool curableOn(int unit, int64_t bytes) override;
+    const std::filesystem::path* folderOf(int unit) const override;
+    void deleted(int unit, int64_t bytes) override;
+    void refused(int unit, const std::string& name, const std::error_code& error) override;
+
     const std::string& driveOf(int unit) const;
-    void nextUnit();
     void measureUnit();
     void syncUsed();
     void listUnits(const std::function<void(int, const ImageFileNameParts&)>& each);
     void ensureCatalogue();
     bool usable(int unit) const;
-    bool roomOnUnit();
-    bool curableOn(int unit, int64_t bytes);
+    void checkUnits();
     int64_t freeBytes(int unit);
     void measureFree(const std::string& drive);
     void wroteBytes(int64_t bytes) { free_.writtenSince += bytes; }
@@ -188,6 +195,8 @@ private:
     void closeSlot(uint8_t slot);
     void reportFailure(int textNumber, const std::string& text);
     void logNotStored(int textNumber);
+    int16_t damagedPicture(uint8_t camera, int16_t n);
+    void logDamaged(uint8_t camera, int textNumber);
     uint64_t nowMs() const;
 
     struct DriveFolders {
@@ -214,15 +223,19 @@ private:
     uint64_t fileEnd_ = 0; // end of the file open in slot 0
     FreeSpace free_;
     ImageCatalogue catalogue_;
-    std::unique_ptr<ThreadFolderSizer> ownSizer_; // when the ports bring none
     UnitMeasure measure_;
     std::optional<uint64_t> lastMeasureMs_; // when the last measure of a unit began
-    std::unique_ptr<RotationSide> rotationSide_;
     std::unique_ptr<ImageRotation> rotation_;
     mutable std::array<DriveFolders, 26> driveFolders_ {}; // by drive letter
+    // The filesystem each drive's folder was on when recording first met it, by drive letter.
+    std::array<std::optional<uint64_t>, 26> driveDevices_ {};
+    enum class Presence : uint8_t { Unknown, There, Missing };
+    std::array<Presence, DiskUnitConfig::kUnits> presence_ {}; // as last checked
+    bool relistDue_ = false; // a missing unit came back
     // The name VIEW.SYS has in each unit's folder, as listed or written (nothing: none there).
     std::array<std::optional<std::string>, DiskUnitConfig::kUnits> viewFileNames_ {};
     std::optional<OpenFile> openFile_; // the file of slot 0
+    std::optional<int64_t> lastTime_; // of the last picture in it, in whole seconds
     std::set<uint32_t> passedOver_; // numbers whose name something other than a file took, logged
     // Pictures not stored while writing keeps failing: the first failure is shown and logged, the
     // pictures lost after it are logged once a minute and when writing works again.
@@ -233,6 +246,8 @@ private:
         uint32_t notStored = 0; // since the last line
     };
     FailureRun failure_;
+    // Each camera's run of damaged pictures (textNumber unused), by camera number.
+    std::array<FailureRun, 33> damaged_ {};
     std::string lastFailure_;
     std::unique_ptr<uint8_t[]> ownStampBuffer_;
     // The stamp's date and time line of the second last stamped: pictures come many a second.

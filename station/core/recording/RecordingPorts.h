@@ -3,6 +3,7 @@
 // and what the main window shows. The station wires the real ones; tests pass fakes.
 #pragma once
 
+#include "platform/sysutil/SystemUtility.h"
 #include "shared/OleDate.h"
 #include "station/core/StationConfig.h"
 
@@ -43,6 +44,8 @@ public:
     virtual int64_t diskSpace(std::string_view drive, DriveMeasure kind) = 0;
     // Bytes of the files under the folder; 0 for a missing folder.
     virtual int64_t dirSpace(const std::filesystem::path& folder) = 0;
+    // The filesystem the drive's folder is on; nothing when the folder is not there.
+    virtual std::optional<uint64_t> device(std::string_view drive) = 0;
 };
 
 // _qzCreateFile_Msc, _qzCloseHandle_Msc and the positioned reads and writes on a handle.
@@ -53,6 +56,9 @@ public:
     // handle, or -1 with the Windows error number in `error`.
     virtual int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) = 0;
     virtual void closeHandle(int32_t handle) = 0;
+    // Closes the handle once the file's data and the names in its folder are on the disk; the
+    // caller goes on meanwhile.
+    virtual void closeSynced(int32_t handle, const std::filesystem::path& folder) = 0;
     virtual bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) = 0;
     virtual bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) = 0;
     virtual std::optional<uint64_t> fileSize(int32_t handle) = 0;
@@ -61,13 +67,6 @@ public:
     // Deletes what has the name, as a name pattern deletes: false with no error when nothing has
     // it, false with the error when it could not be deleted.
     virtual bool removeFile(const std::string& path, std::error_code& ec) = 0;
-};
-
-// The bytes of the files under a folder, one file left out, and whether that file was there.
-struct FolderBytes {
-    int64_t bytes = 0;
-    bool leftOutSeen = false;
-    bool operator==(const FolderBytes&) const = default;
 };
 
 // Measures the bytes of the files under a folder away from the window's thread: a measure is

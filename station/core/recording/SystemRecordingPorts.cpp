@@ -19,6 +19,11 @@ int64_t SystemDiskMeter::dirSpace(const std::filesystem::path& folder)
     return qz::dirSpace(folder);
 }
 
+std::optional<uint64_t> SystemDiskMeter::device(std::string_view drive)
+{
+    return driveDevice(paths_, drive);
+}
+
 int32_t SystemImageFileIo::createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error)
 {
     return qz::createFile(file, disposition, error);
@@ -27,6 +32,11 @@ int32_t SystemImageFileIo::createFile(const std::filesystem::path& file, int32_t
 void SystemImageFileIo::closeHandle(int32_t handle)
 {
     closeFileHandle(handle);
+}
+
+void SystemImageFileIo::closeSynced(int32_t handle, const std::filesystem::path& folder)
+{
+    closer_.close(handle, folder);
 }
 
 bool SystemImageFileIo::writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data)
@@ -52,28 +62,6 @@ std::optional<uint64_t> SystemImageFileIo::linkCount(int32_t handle)
 bool SystemImageFileIo::removeFile(const std::string& path, std::error_code& ec)
 {
     return removeFileNamed(path, ec);
-}
-
-FolderBytes folderBytesWithout(
-    const std::filesystem::path& folder, const std::filesystem::path& leaveOut, const std::atomic<bool>* stop)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    FolderBytes total;
-    if (!fs::is_directory(fs::symlink_status(folder, ec))) return total;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (stop && stop->load(std::memory_order_relaxed)) return {};
-        std::error_code sec;
-        if (!fs::is_regular_file(it->symlink_status(sec)) || sec) continue;
-        if (!leaveOut.empty() && it->path() == leaveOut) {
-            total.leftOutSeen = true;
-            continue;
-        }
-        const auto size = it->file_size(sec);
-        if (!sec) total.bytes += static_cast<int64_t>(size);
-    }
-    return total;
 }
 
 ThreadFolderSizer::~ThreadFolderSizer()
@@ -115,7 +103,7 @@ void ThreadFolderSizer::run()
         begun_.wait(seen, std::memory_order_acquire);
         if (stop_.load()) return;
         seen = begun_.load(std::memory_order_acquire);
-        figure_ = folderBytesWithout(folder_, leaveOut_, &stop_);
+        figure_ = folderBytes(folder_, { leaveOut_, {}, &stop_, true });
         finished_.store(seen, std::memory_order_release);
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/paths/Paths.h"
+#include "platform/sysutil/HandleIo.h"
 #include "station/core/recording/RecordingPorts.h"
 
 #include <atomic>
@@ -19,6 +20,7 @@ public:
     }
     int64_t diskSpace(std::string_view drive, DriveMeasure kind) override;
     int64_t dirSpace(const std::filesystem::path& folder) override;
+    std::optional<uint64_t> device(std::string_view drive) override;
 
 private:
     const Paths& paths_;
@@ -29,17 +31,16 @@ class SystemImageFileIo : public ImageFileIo {
 public:
     int32_t createFile(const std::filesystem::path& file, int32_t disposition, int32_t& error) override;
     void closeHandle(int32_t handle) override;
+    void closeSynced(int32_t handle, const std::filesystem::path& folder) override;
     bool writeAt(int32_t handle, uint64_t offset, std::span<const uint8_t> data) override;
     bool readAt(int32_t handle, uint64_t offset, std::span<uint8_t> data) override;
     std::optional<uint64_t> fileSize(int32_t handle) override;
     std::optional<uint64_t> linkCount(int32_t handle) override;
     bool removeFile(const std::string& path, std::error_code& ec) override;
-};
 
-// The bytes of the files under a folder, as the folder-size routine counts them, less one file;
-// nothing counted when told to stop on the way.
-FolderBytes folderBytesWithout(const std::filesystem::path& folder, const std::filesystem::path& leaveOut,
-    const std::atomic<bool>* stop = nullptr);
+private:
+    SyncedCloser closer_;
+};
 
 // Measures on a thread of its own, started with the first measure and ended with the sizer. The
 // request and the figure change hands through the two counters of measures begun and done.

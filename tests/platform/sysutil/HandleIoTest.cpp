@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fcntl.h>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace qz {
@@ -37,6 +40,35 @@ TEST(HandleIo, WritesAndReadsAtTheirOwnOffsetsAndReportsTheSize)
     EXPECT_FALSE(readHandleAt(-1, 0, pastEnd));
     EXPECT_FALSE(handleSize(-1).has_value());
     EXPECT_FALSE(closeFileHandle(-1));
+}
+
+// Handles given to the closer are closed by it, what was written kept; one ended while handles
+// wait closes them all first.
+TEST(SyncedCloser, ClosesEveryHandleGivenAndKeepsWhatWasWritten)
+{
+    test::TempDir dir;
+    const std::array<uint8_t, 3> bytes { 4, 5, 6 };
+    std::vector<int32_t> handles;
+    {
+        SyncedCloser closer;
+        for (int i = 0; i < 6; ++i) {
+            int32_t error = 0;
+            const int32_t fd = createFile(dir / std::to_string(i), kCreateAlways, error);
+            ASSERT_GE(fd, 0);
+            ASSERT_TRUE(writeHandleAt(fd, 0, bytes));
+            handles.push_back(fd);
+            closer.close(fd, i % 2 ? dir.path() : std::filesystem::path());
+            if (i == 2) {
+                closer.drain();
+                for (int j = 0; j <= 2; ++j)
+                    EXPECT_EQ(::fcntl(handles[static_cast<std::size_t>(j)], F_GETFD), -1) << j;
+            }
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(std::filesystem::file_size(dir / std::to_string(i)), 3u);
+        EXPECT_EQ(::fcntl(handles[static_cast<std::size_t>(i)], F_GETFD), -1) << i;
+    }
 }
 
 } // namespace

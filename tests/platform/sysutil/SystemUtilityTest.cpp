@@ -83,6 +83,33 @@ TEST(DirSpace, CountsRegularFilesOnlyAndFollowsNoLink)
     EXPECT_EQ(_qzGetDirSpace_Msc(root.c_str()), 1031);
 }
 
+// An image root, or a server's folder in it, moved to another disk and linked in its place is
+// walked as the folder it stands for; links deeper down still are not.
+TEST(DirSpace, FollowsALinkedRootAndTheFoldersLinkedDirectlyInIt)
+{
+    TempDir tmp;
+    writeFile(tmp / "disk/root/S1/IMG_000000001_40242.HRR", 1000);
+    writeFile(tmp / "disk/root/S1/open.HRR", 300);
+    writeFile(tmp / "disk/s2/x", 20);
+    writeFile(tmp / "disk/s2/deep/y", 3);
+    writeFile(tmp / "disk/elsewhere/big", 50000);
+    fs::create_directories(tmp / "c");
+    fs::create_directory_symlink(tmp / "disk/root", tmp / "c/ZARUZUDU");
+    fs::create_directory_symlink(tmp / "disk/s2", tmp / "disk/root/S2");
+    fs::create_directory_symlink(tmp / "disk/elsewhere", tmp / "disk/s2/deep/link");
+    const fs::path root = tmp / "c/ZARUZUDU";
+
+    EXPECT_EQ(imageRootSpace(root), 1323);
+    EXPECT_EQ(imageRootSpace(root, root / "S2"), 1300);
+    EXPECT_EQ(imageRootSpace(root, root / "S1"), 23);
+    EXPECT_EQ(dirSpace(root), 1300); // a plain walk follows the folder's own link only
+    EXPECT_EQ(dirSpace(root / "S2"), 23);
+    EXPECT_EQ(folderBytes(root, { root / "S1/open.HRR", {}, nullptr, true }), (FolderBytes { 1023, true }));
+    EXPECT_EQ(folderBytes(root / "S2", { root / "S1/open.HRR", {}, nullptr, true }), (FolderBytes { 23, false }));
+    const std::atomic<bool> stop { true };
+    EXPECT_EQ(folderBytes(root, { {}, {}, &stop, true }), FolderBytes {});
+}
+
 TEST(CreateFile, DispositionsAndTheErrorsTheStationShows)
 {
     TempDir tmp;

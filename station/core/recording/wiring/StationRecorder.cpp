@@ -65,7 +65,7 @@ public:
         , systemMeter_(*paths_)
         , recorder_(RecordingPorts { paths_.get(), &source_, parts.meter ? parts.meter : &systemMeter_,
               parts.files ? parts.files : &systemFiles_, parts.stamper ? parts.stamper : &libraryStamper_,
-              &display_ })
+              &display_, nullptr, &sizer_ })
     {
     }
 
@@ -88,6 +88,7 @@ private:
     SystemDiskMeter systemMeter_;
     SystemImageFileIo systemFiles_;
     WdmImageStamper libraryStamper_;
+    ThreadFolderSizer sizer_;
     ImageRecorder recorder_;
 };
 

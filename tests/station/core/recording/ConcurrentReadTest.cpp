@@ -104,7 +104,7 @@ TEST_F(RecordingTest, AReaderNeverSeesACountedEntryThatIsNotWhole)
     });
     {
         ImageRecorder recorder(
-            RecordingPorts { &paths, &source, &meter, &pieces, &stamper, &display, &steady });
+            RecordingPorts { &paths, &source, &meter, &pieces, &stamper, &display, &steady, &sizer });
         recorder.qzScanImageDisks(source.config, recordingSuffix("SRV1"));
         recorder.state().gLocalRecording = 1;
         for (int i = 0; i < kPictures; ++i) {

@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4; ++i)
         pictures.push_back(testJpeg(32 + 16 * i, 24 + 8 * i, static_cast<uint8_t>(40 * i)));
 
-    ImageRecorder recorder(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display });
+    ThreadFolderSizer sizer;
+    ImageRecorder recorder(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, nullptr, &sizer });
     recorder.qzScanImageDisks(source.config, recordingSuffix("CRASH"));
     recorder.state().gLocalRecording = 1;
     for (long i = 0; i < limit; ++i) {

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace qz::test {
 namespace {
 
@@ -210,9 +216,136 @@ TEST_F(DiskChangesTest, ThePanelAndTheDiskWindowShowTheUnitsRealUse)
     EXPECT_TRUE(display.banners.empty());
 }
 
+// The image root, or the server's folder in it, moved to a larger disk and linked in its place:
+// its files still count against the quota, through every measure of the unit.
+TEST_F(DiskChangesTest, ALinkedImageRootOrServerFolderKeepsTheQuota)
+{
+    for (const bool rootLinked : { true, false }) {
+        SCOPED_TRACE(rootLinked ? "image root linked" : "server folder linked");
+        fs::remove_all(dir / "C");
+        fs::remove_all(dir / "larger");
+        fs::create_directories(dir / "C");
+        olderFiles(20, 405'000);
+        const fs::path moved = rootLinked ? dir / "C" / "ZARUZUDU" : folder('C');
+        fs::rename(moved, dir / "larger");
+        fs::create_directory_symlink(dir / "larger", moved);
+        start();
+        for (int i = 0; i < 8; ++i) {
+            beginFile();
+            recordPictures(49);
+        }
+        const int64_t used = qz::dirSpace(dir / "larger"); // all that is under the root
+        EXPECT_LE(used, 405'000 + 1000);
+        EXPECT_GT(used, 405'000 - 10'016 - 49'000); // no more than one file too many deleted
+        EXPECT_EQ(recorder->state().gUnitUsed, FixedPoint4::fromWhole(used));
+        EXPECT_TRUE(display.banners.empty());
+    }
+}
+
+// The number of pictures in the image files of a folder.
+int picturesIn(const fs::path& folder)
+{
+    int pictures = 0;
+    for (const auto& name : listNames(folder))
+        if (parseImageFileName(name)) pictures += readImageFile(folder / name).count();
+    return pictures;
+}
+
+const std::string kCMissing
+    = "A unidade de disco C: não está presente: a gravação não a usa enquanto ela não voltar";
+
+// A unit whose drive folder is gone, or is now on another filesystem than when recording began
+// there, is missing: its folder is never made again, the next unit takes the pictures (530 when
+// there is none), one line says so; once back on its own filesystem it is recorded on again.
+TEST_F(DiskChangesTest, AUnitThatGoesAwayIsMissingUntilItComesBack)
+{
+    for (const bool gone : { true, false })
+        for (const bool secondUnit : { true, false }) {
+            SCOPED_TRACE(
+                std::string(gone ? "folder gone" : "another filesystem") + (secondUnit ? ", unit D" : ""));
+            fs::remove_all(dir / "C");
+            fs::remove_all(dir / "D");
+            fs::create_directories(dir / "C");
+            fs::create_directories(dir / "D");
+            display = FakeDisplay {};
+            display.onStop = [this] { recorder->qzStopRecording(); };
+            source.config = {};
+            // The first file goes to the unit after the first.
+            useUnit(secondUnit ? 2 : 1, "C:", 50);
+            if (secondUnit) useUnit(1, "D:", 50);
+            start();
+            recordPictures(3);
+
+            if (gone)
+                fs::rename(dir / "C", dir / "C-away");
+            else
+                meter.devices['C'] = 0xD15C;
+            recorder->measureFreeSpace(); // the station's second
+            for (int i = 0; i < (secondUnit ? 3 : 1); ++i)
+                EXPECT_EQ(record(1, 1000), secondUnit ? -1 : 0);
+            EXPECT_EQ(fs::exists(dir / "C"), !gone);
+            EXPECT_EQ(picturesIn(gone ? dir / "C-away" / "ZARUZUDU" / "SRV1" : folder('C')), 3);
+            EXPECT_EQ(picturesIn(folder('D')), secondUnit ? 3 : 0);
+            EXPECT_EQ(recorder->state().gLocalRecording, secondUnit ? 1 : 0);
+            EXPECT_EQ(bannerTexts(),
+                secondUnit ? std::vector<std::string> {}
+                           : std::vector<std::string> {
+                               "Não há unidade de disco com espaço disponível para gravação." });
+            EXPECT_EQ(std::count(display.logLines.begin(), display.logLines.end(), kCMissing), 1);
+
+            if (gone)
+                fs::rename(dir / "C-away", dir / "C");
+            else
+                meter.devices.clear();
+            if (!secondUnit) {
+                recorder->state().gLocalRecording = 1;
+                EXPECT_EQ(record(1, 1000), -1);
+                EXPECT_EQ(picturesIn(folder('C')), 4);
+            }
+            EXPECT_EQ(std::count(display.logLines.begin(), display.logLines.end(), kCMissing), 1);
+        }
+}
+
+// A disk unmounted while recording on it (a tmpfs here): nothing is written under its empty mount
+// point, the pictures go to the next unit.
+TEST_F(DiskChangesTest, NothingIsWrittenUnderTheMountPointOfAnUnmountedUnit)
+{
+    std::string mountName = "mnt";
+    mountName += std::to_string(getpid());
+    const fs::path mountPoint = dir / mountName;
+    fs::create_directories(mountPoint);
+    if (::mount("norvtest", mountPoint.c_str(), "tmpfs", 0, "size=16m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { mountPoint };
+    Paths mounted { PathSettings {
+        dir / "prog", dir / "win", DriveTable { { 'C', mountPoint }, { 'D', dir / "D" } } } };
+    FakeDiskMeter mountedMeter { mounted };
+    mountedMeter.drives = meter.drives;
+    source.config = {};
+    useUnit(1, "D:", 50);
+    useUnit(2, "C:", 50); // the first file goes to the unit after the first
+    recorder = std::make_unique<ImageRecorder>(
+        RecordingPorts { &mounted, &source, &mountedMeter, &files, &stamper, &display, &steady, &sizer });
+    recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
+    recorder->state().gLocalRecording = 1;
+    recordPictures(3);
+    ASSERT_EQ(picturesIn(mountPoint / "ZARUZUDU" / "SRV1"), 3);
+
+    ASSERT_EQ(::umount2(mountPoint.c_str(), MNT_DETACH), 0);
+    recorder->measureFreeSpace();
+    recordPictures(5);
+    EXPECT_TRUE(listNames(mountPoint).empty());
+    EXPECT_EQ(picturesIn(folder('D')), 5);
+    EXPECT_EQ(std::count(display.logLines.begin(), display.logLines.end(), kCMissing), 1);
+    EXPECT_TRUE(display.banners.empty());
+}
+
 // Files begun one after another (many cameras) do not keep a walk of the unit going: a measure
 // begins no sooner than five seconds after the last, or after the listing.
-TEST_F(DiskChangesTest, MeasuresOfTheUnitBeginFiveSecondsApartAtMost)
+TEST_F(DiskChangesTest, MeasuresOfTheUnitBeginAtLeastFiveSecondsApart)
 {
     start();
     recordPictures(2);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -126,7 +128,7 @@ TEST_F(RecordingTest, ARestartGoesOnInTodaysNewestFileUntilItHoldsFiveHundred)
         SCOPED_TRACE(c.existing);
         fs::remove_all(dir / "C" / "ZARUZUDU");
         const fs::path old = file('C', 1, c.existingDay);
-        writeRecordedFile(old, c.existing, 300);
+        writeRecordedFile(old, c.existing, 300, c.existingDay + 0.25); // recorded at 06:00
         const auto before = readAll(old);
 
         start();
@@ -226,6 +228,46 @@ TEST_F(RecordingTest, ANewFileNeverReplacesAFileThatCountsPictures)
 // restarts, write failures and files deleted by hand, no two files share a number, and the
 // rotation of a full unit deletes only pictures older than every one it keeps, never the file
 // recording goes on in.
+// The times in a file always rise: a picture earlier than the last one in the open file (the clock
+// set back within the day) begins a new file, also after a restart; a later one, or one of the
+// same second, goes on in the file.
+TEST_F(RecordingTest, APictureEarlierThanTheLastInTheFileBeginsANewOne)
+{
+    const auto times = [&](uint32_t number) {
+        std::vector<int> seconds;
+        const RawImageFile f = readImageFile(file('C', number));
+        for (int n = 0; n < f.count(); ++n)
+            seconds.push_back(static_cast<int>(std::llround((f.entry(n).time - kDay) * 86'400.0)));
+        return seconds;
+    };
+    const int ten = 10 * 3600, nine = 9 * 3600;
+    start();
+    source.time = { 2010, 3, 5, 10, 0, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    ASSERT_EQ(record(1, 100), -1); // the same second
+    source.time = { 2010, 3, 5, 10, 0, 1 };
+    ASSERT_EQ(record(1, 100), -1);
+    source.time = { 2010, 3, 5, 9, 0, 0 }; // an hour back
+    ASSERT_EQ(record(1, 100), -1);
+    source.time = { 2010, 3, 5, 9, 0, 5 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(1), (std::vector<int> { ten, ten, ten + 1 }));
+    EXPECT_EQ(times(2), (std::vector<int> { nine, nine + 5 }));
+
+    // A restart with the clock further back leaves the newest file as it is.
+    start();
+    source.time = { 2010, 3, 5, 8, 30, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(2), (std::vector<int> { nine, nine + 5 }));
+    EXPECT_EQ(times(3), (std::vector<int> { 8 * 3600 + 1800 }));
+    // A restart with the clock gone on goes on in it.
+    start();
+    source.time = { 2010, 3, 5, 8, 31, 0 };
+    ASSERT_EQ(record(1, 100), -1);
+    EXPECT_EQ(times(3), (std::vector<int> { 8 * 3600 + 1800, 8 * 3600 + 1860 }));
+    EXPECT_TRUE(display.banners.empty());
+}
+
 TEST_F(RecordingTest, ClockChangesNeverMakeTheRotationDeleteNewerPictures)
 {
     struct Step {
@@ -696,6 +738,38 @@ TEST_F(RecordingTest, WriteFailuresAreReportedAndWhatIsIndexedStaysWhole)
     }
 }
 
+// One camera's damaged pictures cost only themselves: the banner once, a line naming the camera,
+// the lost ones counted a minute later and when that camera's pictures are stored again; the other
+// cameras' pictures go on into the same file, which is neither left nor deleted.
+TEST_F(RecordingTest, OneCamerasDamagedPicturesAreShownOnceAndCostOnlyThemselves)
+{
+    start();
+    stamper.failTops = { "CAM 3" };
+    EXPECT_EQ(record(3, 300), 0); // the first picture: the file begun for it stays
+    for (int i = 0; i < 20; ++i) {
+        steady.advance(500);
+        EXPECT_EQ(record(3, 300), 0);
+        EXPECT_EQ(record(1, 300), -1);
+    }
+    steady.advance(50'000);
+    EXPECT_EQ(record(3, 300), 0); // a minute after the first
+    stamper.failTops.clear();
+    EXPECT_EQ(record(3, 300), -1);
+
+    EXPECT_EQ(bannerTexts(),
+        std::vector<std::string> { "Erro na gravação da imagem: #1 C:\\ZARUZUDU\\SRV1\\IMG_000000001_*.HRR" });
+    EXPECT_EQ(display.logLines,
+        (std::vector<std::string> {
+            "Imagem danificada da câmera 3 não gravada: a imagem recebida não pôde ser lida",
+            "Imagens danificadas da câmera 3 persistem: 21 imagens não gravadas",
+            "Imagens da câmera 3 voltaram a ser gravadas: 0 imagens danificadas não gravadas desde o último aviso" }));
+    EXPECT_EQ(listNames(folder('C')), (std::vector<std::string> { imageFileName(1, kDay), "VIEW.SYS" }));
+    const RawImageFile f = readImageFile(file('C', 1));
+    ASSERT_EQ(f.count(), 21);
+    EXPECT_EQ(f.entry(20).camera, 3);
+    expectWholeIndex(file('C', 1));
+}
+
 // A write that keeps failing (a picture each 0.5 s here) raises the banner once; the pictures
 // lost after it are logged once a minute, and the first picture stored again says how many were
 // lost since.
@@ -809,6 +883,65 @@ TEST_F(RecordingTest, TheCameraListIsWrittenAgainOnlyWhenTheStationAsksForIt)
     view = readAll(folder('C') / "view.sys");
     EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 39), "ENTRADA");
     EXPECT_EQ(stationFlag, 0);
+}
+
+// A recording folder deleted or renamed by hand is made again with the next file, and gets the
+// camera list again without waiting for the station to ask.
+TEST_F(RecordingTest, ARecordingFolderMadeAgainGetsItsCameraList)
+{
+    for (const bool deleted : { true, false }) {
+        SCOPED_TRACE(deleted ? "deleted" : "renamed");
+        fs::remove_all(dir / "C");
+        fs::remove_all(dir / "renamed");
+        fs::create_directories(dir / "C");
+        start();
+        ASSERT_EQ(record(1, 100), -1);
+        ASSERT_TRUE(fs::exists(folder('C') / "VIEW.SYS"));
+        if (deleted)
+            fs::remove_all(folder('C'));
+        else
+            fs::rename(folder('C'), dir / "renamed");
+        recorder->state().gCurrentFileHead.count = 500; // the next picture begins a file
+        ASSERT_EQ(record(2, 100), -1);
+        const auto view = readAll(folder('C') / "VIEW.SYS");
+        ASSERT_EQ(view.size(), 1952u);
+        EXPECT_EQ(std::string(view.begin() + 32, view.begin() + 37), "CAM 1");
+    }
+}
+
+// A file left for the next one, or at the stop, is put on the disk before its handle is closed,
+// with the name it has in its folder: a power cut loses no more than the files being written.
+TEST_F(RecordingTest, AFileLeftIsOnTheDiskBeforeItIsClosed)
+{
+    start();
+    ASSERT_EQ(record(1, 100), -1);
+    ASSERT_EQ(record(1, 100), -1);
+    recorder->state().gCurrentFileHead.count = 500;
+    ASSERT_EQ(record(1, 100), -1);
+    recorder->qzStopRecording();
+    const std::string first = imageFileName(1, kDay), second = imageFileName(2, kDay);
+    EXPECT_EQ(files.handled,
+        (std::vector<std::string> { "synced " + first + " in SRV1", "synced " + second + " in SRV1" }));
+}
+
+// The recording folders and files are made for their owner alone, whatever the umask.
+TEST_F(RecordingTest, RecordingsAreTheOperatorsAloneWhateverTheUmask)
+{
+    for (const mode_t mask : { 0000, 0022 }) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(dir / "C");
+        fs::create_directories(dir / "C");
+        const mode_t before = ::umask(mask);
+        start();
+        const int16_t stored = record(1, 100);
+        ::umask(before);
+        ASSERT_EQ(stored, -1);
+        const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+        EXPECT_EQ(mode(dir / "C" / "ZARUZUDU"), fs::perms::owner_all);
+        EXPECT_EQ(mode(folder('C')), fs::perms::owner_all);
+        EXPECT_EQ(mode(file('C', 1)), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(mode(folder('C') / "VIEW.SYS"), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 TEST_F(RecordingTest, DiskUsagePercentOfADrivesImageFolder)

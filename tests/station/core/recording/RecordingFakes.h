@@ -81,6 +81,14 @@ public:
         ++dirWalks;
         return qz::dirSpace(folder);
     }
+    // The drive's folder as it is, unless the test stands in for the filesystem it is on
+    // (nothing: not there).
+    std::map<char, std::optional<uint64_t>> devices;
+    std::optional<uint64_t> device(std::string_view drive) override
+    {
+        const auto it = drive.empty() ? devices.end() : devices.find(drive[0]);
+        return it != devices.end() ? it->second : driveDevice(paths_, drive);
+    }
 
 private:
     const Paths& paths_;
@@ -118,6 +126,7 @@ public:
 class FakeStamper : public ImageStamper {
 public:
     bool fail = false;
+    std::set<std::string> failTops; // the pictures of these cameras (by name) are damaged
     bool addComment = true;
     std::size_t lastSourceSize = 0;
     std::size_t lastCapacity = 0;
@@ -132,7 +141,7 @@ public:
         lastQuality = quality;
         lastTop = top;
         lastBottom = bottom;
-        if (fail || jpeg.size() < 2) return std::nullopt;
+        if (fail || failTops.count(std::string(top)) || jpeg.size() < 2) return std::nullopt;
         std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
         if (addComment) {
             const std::string text = std::string(top) + "|" + std::string(bottom);
@@ -161,6 +170,26 @@ public:
     // Names (the last part of the path) whose deletion fails, as for a file of another owner.
     std::set<std::string> undeletable;
     int deletions = 0; // attempts
+    // Closes of image files, in order: "close <name>", or "synced <name> in <folder>".
+    std::vector<std::string> handled;
+
+    static std::string nameOf(int32_t handle)
+    {
+        std::error_code ec;
+        const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(handle), ec);
+        return ec ? std::string("?") : target.filename().string();
+    }
+    void closeSynced(int32_t handle, const fs::path& folder) override
+    {
+        handled.push_back("synced " + nameOf(handle) + " in " + folder.filename().string());
+        SystemImageFileIo::closeSynced(handle, folder);
+    }
+    void closeHandle(int32_t handle) override
+    {
+        const std::string name = nameOf(handle);
+        if (name.starts_with("IMG_")) handled.push_back("close " + name);
+        SystemImageFileIo::closeHandle(handle);
+    }
 
     bool removeFile(const std::string& path, std::error_code& ec) override
     {
@@ -211,7 +240,7 @@ public:
         running_ = true;
         folder_ = folder;
         leaveOut_ = leaveOut;
-        if (!holding) figure_ = folderBytesWithout(folder, leaveOut);
+        if (!holding) figure_ = folderBytes(folder, { leaveOut, {}, nullptr, true });
         ready_ = !holding;
         return true;
     }
@@ -225,7 +254,7 @@ public:
     void release()
     {
         if (!running_ || ready_) return;
-        figure_ = folderBytesWithout(folder_, leaveOut_);
+        figure_ = folderBytes(folder_, { leaveOut_, {}, nullptr, true });
         ready_ = true;
     }
 

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         recorder = std::make_unique<ImageRecorder>(
-            RecordingPorts { &paths, &source, &meter, &files, &realStamper, &display });
+            RecordingPorts { &paths, &source, &meter, &files, &realStamper, &display, nullptr, &sizer });
         recorder->qzScanImageDisks(source.config, recordingSuffix("SRV1"));
         recorder->state().gLocalRecording = 1;
     }

@@ -93,6 +93,17 @@ TEST_F(UnitMeasureTest, AMeasureCountsTheOpenFileByItsEndAndDropsWhatRecordingCh
     EXPECT_EQ(measure.bytes(1), 300 + 1000 + 50);
 }
 
+// The figure of the measure begun, or nothing once a minute has passed without it: a sizer that
+// never finishes fails the test instead of hanging the run.
+std::optional<FolderBytes> waitForFigure(ThreadFolderSizer& sizer)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::optional<FolderBytes> figure;
+    while (!(figure = sizer.done()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    return figure;
+}
+
 TEST(ThreadFolderSizerTest, MeasuresAwayFromTheCallersThread)
 {
     TempDir dir;
@@ -100,20 +111,13 @@ TEST(ThreadFolderSizerTest, MeasuresAwayFromTheCallersThread)
     writeBytes(dir / "a" / "b" / "y", 766);
     writeBytes(dir / "a" / "open", 5000);
     ThreadFolderSizer sizer;
-    const auto wait = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        std::optional<FolderBytes> figure;
-        while (!(figure = sizer.done()) && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        return figure;
-    };
     ASSERT_TRUE(sizer.begin(dir / "a", dir / "a" / "open"));
-    EXPECT_EQ(wait(), (FolderBytes { 2000, true }));
+    EXPECT_EQ(waitForFigure(sizer), (FolderBytes { 2000, true }));
     EXPECT_EQ(sizer.done(), std::nullopt); // taken once
     ASSERT_TRUE(sizer.begin(dir / "a", {}));
-    EXPECT_EQ(wait(), (FolderBytes { 7000, false }));
+    EXPECT_EQ(waitForFigure(sizer), (FolderBytes { 7000, false }));
     EXPECT_TRUE(sizer.begin(dir / "missing", {}));
-    EXPECT_EQ(wait(), FolderBytes {});
+    EXPECT_EQ(waitForFigure(sizer), FolderBytes {});
 }
 
 // Many measures in a row, of two folders in turn, each taken once and each the figure of the
@@ -128,9 +132,8 @@ TEST(ThreadFolderSizerTest, EachMeasureIsTheOneBegunOverManyRounds)
     for (int round = 0; round < 2000; ++round) {
         const bool a = round % 2 == 0;
         ASSERT_TRUE(sizer.begin(dir / (a ? "a" : "b"), {}));
-        std::optional<FolderBytes> figure;
-        while (!(figure = sizer.done()))
-            std::this_thread::yield();
+        const auto figure = waitForFigure(sizer);
+        ASSERT_TRUE(figure) << round;
         ASSERT_EQ(figure->bytes, a ? 100 : 250) << round;
         ASSERT_EQ(sizer.done(), std::nullopt) << round;
     }

@@ -248,7 +248,7 @@ TEST_F(RecorderServerTest, RecordsWhatTheServerSends)
 // recording goes on in it.
 TEST_F(RecorderServerTest, AnAlarmStartsRecordingAndTheRecButtonStopsAndStartsIt)
 {
-    writeRecordedFile(imageFile(5), 2, 1000);
+    writeRecordedFile(imageFile(5), 2, 1000, kDay + 0.25); // at 06:00
     setNetworkPort(nullptr);
     connect(0);
     EXPECT_EQ(recordingFlag(), 0);
