@@ -42,6 +42,12 @@ bool gModemFinishDue = false;
 // another thread ends meanwhile; one that runs further up this thread cannot.
 constexpr int kFinishTries = 10;
 
+// Answer mode could not be started again after a call's end (its port gone for the moment, as a
+// USB modem pulled out, when the hang-up took the transport's own re-arming with it): the link
+// tick starts it every second until the port can be opened. A finish or a start asked for since
+// (the station's end, a call over the network, a dial) replaces it.
+bool gAnswerRestartDue = false;
+
 template <class Call> int16_t callModem(Call call)
 {
     ++gModemCallsUnderWay;
@@ -266,8 +272,20 @@ std::unique_ptr<ModemLineList> stationModemLines(std::unique_ptr<ModemLineList> 
     return std::make_unique<StationModemLines>(std::move(library));
 }
 
+namespace {
+
+// Answer mode again after a call's end, and again at the next tick while it cannot start.
+void restartAnswering()
+{
+    qzStartModem(1);
+    gAnswerRestartDue = !gModemTransportStarted && gLink.gLinksStopped == 0;
+}
+
+} // namespace
+
 void qzFinishModem()
 {
+    gAnswerRestartDue = false;
     clearMosaicAndModemState();
     finishModemTransport();
     setStatusPanelText("Mensagem", "");
@@ -296,7 +314,7 @@ void qzHangupModem()
         const int entry = qzAccessConnectionSlot(ConnectionFind, {}, kModemSocket);
         logDisconnection(entry);
         qzAccessConnectionSlot(ConnectionFree, {}, kModemSocket);
-        qzStartModem(1);
+        restartAnswering();
         gLink.gModemConnected = 0;
         hook(gLinkHooks.updateServerStatusPanels);
         hook(gStationHooks.viewFileDue);
@@ -330,6 +348,7 @@ void TmTimerComm_Timer()
 {
     finishModemIfDue();
     if (gLink.gLinksStopped != 0) return;
+    if (gAnswerRestartDue) restartAnswering();
     if (gLink.gModemState == 0 || gLink.gModemState == 9) qzHangupModem();
     for (int i = 1; i <= kConnectionSlotCount; ++i)
         if (gLink.gConnectionSlots[i].inUse != 0) ++gLink.gConnectionSlots[i].seconds;

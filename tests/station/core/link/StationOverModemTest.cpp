@@ -6,11 +6,14 @@
 #include "transport/modem/ModemKit.h"
 
 #include "station/core/EventLog.h"
+#include "station/core/StationText.h"
 #include "station/core/link/Connecting.h"
 #include "station/core/messages/StationMessages.h"
 #include "station/windows/commsettings/FrmSetCommEstacao.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qz::test {
 namespace {
@@ -227,6 +230,71 @@ TEST_F(StationOverModemTest, AnswersAServersCallAndLogsOn)
     EXPECT_EQ(gLink.gPeerIdentText, peers::kServerIdentification);
     EXPECT_EQ(sim.dialled(1), std::vector<std::string> { "5550000" });
 }
+
+// The answering station's modem pulled out during a call: the link ends with one line, the
+// station tries to wait for calls again every second without a line for each try, and once the
+// modem is plugged back it waits for calls again by itself. The operator's disconnect meanwhile
+// changes none of that.
+TEST_F(StationOverModemTest, AnsweringStationWaitsForCallsAgainOnceItsModemIsBack)
+{
+    ASSERT_TRUE(waitForCalls());
+    ASSERT_TRUE(serverCallsAndLogsOn());
+    TmTimerComm_Timer(); // up for a second
+    sim.unplug(0);
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == 0; }, 20000));
+    const std::string log = readFile(eventLogPath(gStationConfig.logIndex));
+    EXPECT_NE(log.find("Desconectou do computador:\"CENTRAL\""), std::string::npos);
+
+    const auto linesNow = monitor.lines.size();
+    for (int tick = 0; tick < 3; ++tick) {
+        TmTimerComm_Timer();
+        pumpWaiting();
+    }
+    EXPECT_EQ(monitor.lines.size(), linesNow);
+    // The disconnect of the connection monitor, on a link that is down already.
+    gLink.gModemConnected = -1;
+    qzHangupModem();
+
+    ASSERT_TRUE(sim.plugBack(0));
+    const auto answerCommands = [&] {
+        const auto c = sim.commands(0);
+        return std::count(c.begin(), c.end(), "ATE0S0=2");
+    };
+    TmTimerComm_Timer();
+    ASSERT_TRUE(pumpUntil([&] { return answerCommands() == 2; }, 20000));
+    EXPECT_TRUE(modemTransportStarted());
+    EXPECT_EQ(gLink.gModemState, 1);
+    EXPECT_EQ(gLink.gModemConnected, 0);
+    EXPECT_EQ(lastLine(), stationText(545));
+    EXPECT_EQ(monitor.lines.size(), linesNow + 1);
+    TmTimerComm_Timer(); // waiting already: not started again
+    EXPECT_EQ(monitor.lines.size(), linesNow + 1);
+}
+
+// The modem put aside while it is away, by the station's end or by a call over the network (which
+// finishes the modem): nothing starts it when it comes back.
+class ModemPutAsideWhileAway : public StationOverModemTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(ModemPutAsideWhileAway, StaysFinishedWhenItComesBack)
+{
+    const bool stationEnds = GetParam();
+    ASSERT_TRUE(waitForCalls());
+    ASSERT_TRUE(serverCallsAndLogsOn());
+    sim.unplug(0);
+    ASSERT_TRUE(pumpUntil([] { return gLink.gModemConnected == 0; }, 20000));
+    TmTimerComm_Timer();
+    if (stationEnds) gLink.gLinksStopped = -1; // as the main window's end stops the links
+    qzFinishModem();
+    ASSERT_TRUE(sim.plugBack(0));
+    for (int tick = 0; tick < 2; ++tick) {
+        TmTimerComm_Timer();
+        pumpWaiting();
+    }
+    EXPECT_FALSE(modemTransportStarted());
+    EXPECT_FALSE(station.transport.workerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(StationEndsOrCallsOverTheNetwork, ModemPutAsideWhileAway, ::testing::Bool());
 
 // The settings window's view of the modem lines, on the same transport as the station's modem.
 class EngineModemLines : public ModemLineList {
