@@ -160,24 +160,26 @@ template <typename T> bool allocateArray(std::unique_ptr<T[]>& p, size_t n)
 } // namespace
 
 // The loops three times over: the AVX2 copy handles 16 lanes an instruction where the machine has
-// it, and the AVX-512 copy also takes each tap's pixels along x with a permute.
+// it, and the AVX-512 copy also takes each tap's pixels along x with a permute. Each copy's
+// instruction set is given function by function (a region pragma is GCC's alone; clang ignores
+// it), so the rest of the library keeps the baseline one.
+#define QZ_KERNEL
 namespace baseline {
 namespace {
 #include "platform/imaging/ResizeKernels.inc"
 } // namespace
 } // namespace baseline
+#undef QZ_KERNEL
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define QZ_KERNEL __attribute__((target("avx2")))
 namespace avx2 {
 namespace {
 #include "platform/imaging/ResizeKernels.inc"
 } // namespace
 } // namespace avx2
-#pragma GCC pop_options
+#undef QZ_KERNEL
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl")
+#define QZ_KERNEL __attribute__((target("avx512f,avx512bw,avx512vl")))
 #define QZ_RESIZE_PERMUTE
 namespace avx512 {
 namespace {
@@ -185,7 +187,7 @@ namespace {
 } // namespace
 } // namespace avx512
 #undef QZ_RESIZE_PERMUTE
-#pragma GCC pop_options
+#undef QZ_KERNEL
 
 bool resizePixels(const PixelView& from, const RgbView& to, ResizeFilter filter)
 {

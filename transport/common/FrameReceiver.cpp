@@ -92,12 +92,40 @@ std::optional<uint32_t> FrameReceiver::expectedChunk(const FrameHeader& h, const
 
 bool FrameReceiver::endsAt(const uint8_t* f, uint32_t payload, uint16_t command) const
 {
-    const uint8_t* end = f + kHeaderEnd + payload;
-    if (params_.checksum) {
-        if (le16(end) != FrameChecksum({ f, kHeaderEnd + payload }, command)) return false;
-        end += 2;
-    }
-    return end[0] == kEndMarker[0] && end[1] == kEndMarker[1];
+    const uint8_t* end = f + kHeaderEnd + payload + params_.trailerSize() - 2;
+    if (end[0] != kEndMarker[0] || end[1] != kEndMarker[1]) return false;
+    return !params_.checksum || le16(end - 2) == FrameChecksum({ f, kHeaderEnd + payload }, command);
+}
+
+// The lengths a frame with this header can have, shortest first (at most three): a chunk is
+// either the chunk limit or what is left of the message, or what the message in progress in its
+// slot lacks.
+uint32_t FrameReceiver::frameLengths(const FrameHeader& h, const RxContext& ctx, uint32_t (&lengths)[3]) const
+{
+    const uint32_t full = std::min(params_.chunkLimit, h.totalLength);
+    const uint32_t last = h.totalLength == 0 ? 0 : (h.totalLength - 1) % params_.chunkLimit + 1;
+    uint32_t count = 0;
+    lengths[count++] = full;
+    lengths[count++] = last;
+    if (auto e = expectedChunk(h, ctx)) lengths[count++] = *e;
+    std::sort(lengths, lengths + count);
+    count = static_cast<uint32_t>(std::unique(lengths, lengths + count) - lengths);
+    for (uint32_t k = 0; k < count; ++k)
+        lengths[k] += kHeaderEnd + params_.trailerSize();
+    return count;
+}
+
+// The shortest length at which the frame at f, of which avail bytes are in, ends as its header
+// says (end marker and check sum where that length puts them), if less than before; 0 otherwise.
+uint32_t FrameReceiver::endByHeader(const uint8_t* f, uint32_t avail, const RxContext& ctx, uint32_t before) const
+{
+    if (avail < kHeaderEnd) return 0;
+    const FrameHeader h = readFrameHeader(f);
+    uint32_t lengths[3];
+    const uint32_t count = frameLengths(h, ctx, lengths);
+    for (uint32_t k = 0; k < count && lengths[k] < before && lengths[k] <= avail; ++k)
+        if (endsAt(f, lengths[k] - kHeaderEnd - params_.trailerSize(), h.command)) return lengths[k];
+    return 0;
 }
 
 namespace {
@@ -136,7 +164,6 @@ uint32_t findStartMarker(const uint8_t* f, uint32_t from, uint32_t to, uint32_t 
 FindResult FrameReceiver::FindFrame(
     const uint8_t* b, uint32_t n, const RxContext& ctx, FrameSpot& spot, uint32_t resumeAt) const
 {
-    const uint32_t trailer = params_.trailerSize();
     const uint32_t maxFrame = params_.maxFrameSize();
     uint32_t i = 0;
     for (;;) {
@@ -160,69 +187,64 @@ FindResult FrameReceiver::FindFrame(
             continue;
         }
         spot.start = t;
+        spot.searched = 0; // what was searched belongs to a frame let go before this one
         if (avail < kHeaderEnd) return FindResult::Partial;
+        const uint8_t* f = b + t;
 
-        // Where the frame ends by its header: a chunk is either the chunk limit or what is left
-        // of the message, so only these few lengths are possible.
-        const FrameHeader h = readFrameHeader(b + t);
-        const uint32_t full = std::min(params_.chunkLimit, h.totalLength);
-        const uint32_t last = h.totalLength == 0 ? 0 : (h.totalLength - 1) % params_.chunkLimit + 1;
-        uint32_t candidates[3];
-        uint32_t count = 0;
-        if (auto e = expectedChunk(h, ctx)) candidates[count++] = *e;
-        candidates[count++] = std::min(full, last);
-        if (full != last) candidates[count++] = std::max(full, last);
-        bool pending = false;
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint32_t length = kHeaderEnd + candidates[k] + trailer;
-            if (length > avail) {
-                pending = true;
-            } else if (endsAt(b + t, candidates[k], h.command)) {
-                spot.length = length;
-                spot.verified = true;
-                return FindResult::Frame;
-            }
-        }
-
-        // Otherwise the frame ends at the first end marker.
+        // Every choice below rests only on bytes that have arrived and holds whatever comes after
+        // them, so the frames found are the same however the bytes were cut into reads. Any text
+        // can sit in a payload (a chat, a JPEG comment), markers included.
+        //
+        // The frame ends where its header says, unless a frame that starts inside it before its
+        // first end marker (or right after it) ends by its own header sooner: then this one broke
+        // off (its sender stopped short) and the end is the other one's. Nothing but that
+        // evidence cuts a frame short while its own end is still to come.
         // A partial frame at the front was searched up to resumeAt in the pass before.
         const uint32_t window = std::min(avail, maxFrame);
         const uint32_t from = t == 0 ? std::max<uint32_t>(kStartMarkerSize, resumeAt) : kStartMarkerSize;
-        const uint32_t end = findEndMarker(b + t, from, window);
+        const uint32_t end = findEndMarker(f, from, window);
         spot.searched = end != 0 ? end - 1 : (window > 0 ? window - 1 : 0);
-        if (end != 0) {
-            // Another frame starts before this one's first end marker (or with the marker's "~"):
-            // this one broke off short of the length its header gave (its sender stopped), and
-            // the end is the other one's. The broken frame is let go at once, and the search goes
-            // on at the later start.
-            if (const uint32_t next = findStartMarker(b + t, kStartMarkerSize, end, avail)) {
+        const uint32_t byHeader = end != 0 ? endByHeader(f, avail, ctx, UINT32_MAX) : 0;
+        uint32_t inner = 0; // where a frame inside ends
+        if (end != 0 && (byHeader == 0 || end < byHeader)) {
+            const uint32_t before = byHeader != 0 ? byHeader : UINT32_MAX;
+            for (uint32_t p = findStartMarker(f, kStartMarkerSize, end + 1, avail); p != 0;
+                 p = findStartMarker(f, p + 1, end + 1, avail)) {
+                if (p + kHeaderEnd + 2 >= (inner != 0 ? inner : before)) break;
+                if (const uint32_t e = endByHeader(f + p, avail - p, ctx, (inner != 0 ? inner : before) - p))
+                    inner = p + e;
+            }
+        }
+        if (byHeader != 0 && inner == 0) {
+            spot.length = byHeader;
+            spot.verified = true;
+            return FindResult::Frame;
+        }
+        if (inner == 0) {
+            uint32_t lengths[3];
+            const uint32_t count = frameLengths(readFrameHeader(f), ctx, lengths);
+            if (lengths[count - 1] > avail) return FindResult::Partial; // its end may still come
+            if (end == 0) {
+                if (avail < maxFrame) return FindResult::Partial;
                 stats_.refused.fetch_add(1, std::memory_order_relaxed);
-                i = t + next;
+                i = t + 1; // no frame can start here: look for the next start marker
                 continue;
             }
         }
-        if (end != 0 && pending) {
-            // The header's end has not arrived yet. Take the early end only when it is evidently
-            // a frame of its own: its check sum holds and a new frame (or nothing yet) follows.
-            const bool followed = avail - end >= kStartMarkerSize
-                && std::memcmp(b + t + end, kStartMarker, kStartMarkerSize) == 0;
-            const bool tooShort = end < kHeaderEnd + trailer; // refused as soon as it is taken
-            bool take = followed;
-            if (params_.checksum && !tooShort)
-                take = endsAt(b + t, end - kHeaderEnd - trailer, h.command) && (followed || avail == end);
-            if (!take) return FindResult::Partial;
-        }
-        if (end != 0) {
-            spot.length = end;
-            spot.verified = false;
-            return FindResult::Frame;
-        }
-        if (avail >= maxFrame) {
+        // The frame ends at its first end marker. Another frame starting before it (or with the
+        // marker's "~") shows that this one broke off: it is let go, and the search goes on at
+        // the later start.
+        if (const uint32_t next = findStartMarker(f, kStartMarkerSize, end, avail)) {
             stats_.refused.fetch_add(1, std::memory_order_relaxed);
-            i = t + 1; // no frame can start here: look for the next start marker
+            i = t + next;
             continue;
         }
-        return FindResult::Partial;
+        // The end marker's "~" may begin a start marker whose rest is still to come.
+        if (avail - end < kStartMarkerSize - 1 && std::memcmp(f + end - 1, kStartMarker, avail - end + 1) == 0)
+            return FindResult::Partial;
+        spot.length = end;
+        spot.verified = false;
+        return FindResult::Frame;
     }
 }
 

@@ -120,6 +120,8 @@ public:
 private:
     std::optional<uint32_t> expectedChunk(const FrameHeader& h, const RxContext& ctx) const;
     bool endsAt(const uint8_t* frame, uint32_t payload, uint16_t command) const;
+    uint32_t frameLengths(const FrameHeader& h, const RxContext& ctx, uint32_t (&lengths)[3]) const;
+    uint32_t endByHeader(const uint8_t* frame, uint32_t avail, const RxContext& ctx, uint32_t before) const;
     FrameOutcome refuse(FrameOutcome o, intptr_t progress);
     bool reassemble(uint16_t slot, const FrameHeader& h, const uint8_t* payload, uint32_t n,
         intptr_t progress, FrameOutcome& o);

@@ -323,7 +323,11 @@ TEST(FrameReceiver, EvenCutsAreReassembledAndUnevenOnesRefused)
     };
     for (const auto& c : cases) {
         Receiver r(c.params);
-        r.feed(cutMessage(c.command, c.slot, c.payload, c.cuts, c.params.checksum));
+        // A chunk shorter than its header allows is taken as such once the line goes on: here
+        // with a frame of a command nobody knows, which raises no event.
+        Bytes wire = cutMessage(c.command, c.slot, c.payload, c.cuts, c.params.checksum);
+        test::append(wire, test::frame(99, 1, 0, { 1 }, c.params.checksum));
+        r.feed(wire);
         const bool valued = c.command == CmdConfigData;
         const uint16_t slot = c.slot != 0 ? c.slot : 33;
         size_t completions = 0;
@@ -710,6 +714,73 @@ TEST(FrameReceiver, FrameThatBrokeOffHoldsNothingBack)
             }
             EXPECT_EQ(r.buffer.fill(), 0u) << name;
             EXPECT_GT(r.rx.stats().refused.load(), refused) << name;
+        }
+    }
+}
+
+// Any text can sit in a payload: a picture whose JPEG comment holds the start marker's text (with
+// a header behind it that states a huge length) and then the end marker's, and a chat that holds
+// the same, arrive whole, and so does a plain picture after them, wherever the line cuts the bytes
+// into reads.
+TEST(FrameReceiver, MarkerTextsInAPayloadWhereverTheReadsAreCut)
+{
+    // A comment segment; the false header: command 5, 2,147,483,632 bytes, camera 1.
+    Bytes comment { 0xFF, 0xFE, 0x00, 0x20 };
+    test::append(comment, bytesOf("~-qzC"));
+    test::append(comment, { 0x05, 0x00, 0xF0, 0xFF, 0xFF, 0x7F, 0x01 });
+    test::append(comment, bytesOf(" copy -~ "));
+    const Bytes marked = [&] {
+        Bytes p = test::imagePayload(3000, 2);
+        p.insert(p.begin() + 62, comment.begin(), comment.end());
+        return p;
+    }();
+    const size_t startText = 12 + 62 + 4; // where the start marker's text begins in the frame
+    const size_t endText = startText + 20; // where the end marker's text ends
+    const Bytes plain = test::imagePayload(2500, 3);
+    Bytes chatText = bytesOf("veja ~-qzC");
+    test::append(chatText, { 0x23, 0x00, 0x10, 0x27, 0x00, 0x00, 0x00 }); // a chat of 10,000 bytes
+    test::append(chatText, bytesOf(" e -~ fim"));
+    const struct {
+        const char* name;
+        size_t cut; // in the marked frame; past its size: into the plain picture's frame
+    } cuts[] = {
+        { "inside the start marker's text", startText + 2 },
+        { "just after the start marker's text", startText + 5 },
+        { "inside the false header", startText + 9 },
+        { "just before the end marker's text", endText - 2 },
+        { "between the end marker's two bytes", endText - 1 },
+        { "just after the end marker's text", endText },
+        { "just before the frame's own end marker", 12 + marked.size() + 2 },
+        { "into the plain picture", 12 + marked.size() + 4 + 40 },
+    };
+    for (const TransportParams* p : { &kNetworkParams, &kModemParams }) {
+        const bool sum = p->checksum;
+        Bytes wire = test::frame(CmdImage, static_cast<uint32_t>(marked.size()), 1, marked, sum);
+        const size_t markedSize = wire.size();
+        ASSERT_EQ(Bytes(wire.begin() + static_cast<long>(startText), wire.begin() + static_cast<long>(startText) + 5),
+            bytesOf("~-qzC"));
+        ASSERT_EQ(Bytes(wire.begin() + static_cast<long>(endText) - 2, wire.begin() + static_cast<long>(endText)),
+            bytesOf("-~"));
+        test::append(wire, test::frame(CmdImage, static_cast<uint32_t>(plain.size()), 1, plain, sum));
+        const size_t plainEnd = wire.size();
+        test::append(wire, test::frame(CmdChat, static_cast<uint32_t>(chatText.size()), 0, chatText, sum));
+        for (const auto& c : cuts) {
+            const std::string name = std::string(sum ? "network, " : "modem, ") + c.name;
+            const size_t cut = c.cut < markedSize ? c.cut : c.cut - (sum ? 0 : 2); // no check sum
+            for (size_t second : { plainEnd, plainEnd + 30 }) { // the chat cut as well
+                Receiver r(*p);
+                Outcomes seen;
+                r.observer = &seen;
+                r.feed(Bytes(wire.begin(), wire.begin() + static_cast<long>(cut)));
+                r.feed(Bytes(wire.begin() + static_cast<long>(cut), wire.begin() + static_cast<long>(second)));
+                r.feed(Bytes(wire.begin() + static_cast<long>(second), wire.end()));
+                EXPECT_EQ(seen.commands, (std::vector<uint16_t> { CmdImage, CmdImage, CmdChat })) << name;
+                EXPECT_EQ(r.sink.with(7059), (std::vector<Event> { { 7059, 1 }, { 7059, 1 } })) << name;
+                EXPECT_EQ(r.fetch(CmdImage, 1), plain) << name;
+                EXPECT_EQ(r.fetch(CmdChat, 33), chatText) << name;
+                EXPECT_EQ(r.rx.stats().refused.load(), 0u) << name;
+                EXPECT_EQ(r.buffer.fill(), 0u) << name;
+            }
         }
     }
 }

@@ -674,7 +674,9 @@ TEST(NetTransport, HostileFramesLeaveTheLinkWorking)
     EXPECT_FALSE(client.events.seen(7057));
 }
 
-// A changed byte: 7107 with the command, and the frame is dropped.
+// A changed byte: 7107 with the command, and the frame is dropped. The report comes with the next
+// bytes: until they show whether the end marker's "~" begins a frame, the damaged frame may be
+// one that broke off.
 TEST(NetTransport, ChecksumErrorIsReported)
 {
     RawListener listener;
@@ -685,8 +687,10 @@ TEST(NetTransport, ChecksumErrorIsReported)
     Bytes bad = test::frame(CmdChat, 3, 0, bytesOf("abc"));
     bad[13] ^= 0x20;
     server.write(bad);
+    server.write(test::frame(CmdChat, 3, 0, bytesOf("xyz")));
     EXPECT_EQ(client.events.waitFor(7107), CmdChat);
-    EXPECT_TRUE(client.fetch(CmdChat, 33).empty());
+    EXPECT_TRUE(client.events.waitFor(7067));
+    EXPECT_EQ(client.fetch(CmdChat, 33), bytesOf("xyz"));
 }
 
 // A command record and a chat written back to back both complete before the caller fetches;
