@@ -1,6 +1,9 @@
 // The real norvmon program, started as a user would start it, for what its command line decides.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/telephony/LineConfig.h"
+#include "peers/SimulatedModems.h"
 #include "station/StationFakes.h"
 #include "station/core/StationConfig.h"
 #include "station/core/StationFile.h"
@@ -13,6 +16,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -235,17 +239,27 @@ TEST_F(NorvmonProcess, FurtherStopSignalsChangeNoExitStatus)
 }
 
 // Connected to the demo server on a display of its own, the station ended by SIGTERM (kill, a
-// desktop logout) or by the end of its X server (a desktop session that ends its display, a crash
-// of the server) ends in order, with status 0: the link's disconnection line, then the closing
-// line, the files backed up with that line in them, the running mark cleared, so that the next
-// start logs no crash. The address book and the logon are driven with the keyboard, as an
-// operator would.
+// desktop logout), by the end of its X server (a desktop session that ends its display, a crash
+// of the server) or by both, the signal first (the order of a desktop logout), ends in order with
+// status 0: the link's disconnection line, then the closing line, the last of the log, the files
+// backed up with that line in them, the running mark cleared and TEMP removed, so that the next
+// start logs no crash. Also with a modem line waiting for calls, whose shut-down waits for the
+// modem while the display goes. The address book and the logon are driven with the keyboard, as
+// an operator would.
 TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
+    // A modem of the modem peer, configured by hand, after the lines the machine has.
+    SimulatedModems modems;
+    ASSERT_TRUE(modems.ready());
+    LineConfig line;
+    line.name = "Modem de teste";
+    line.device = modems.device(0);
+    ASSERT_TRUE(Registry(programDir() / "settings").write(kLineConfigKey, line.name, encodeLineConfig(line)));
+    const auto modemLine = static_cast<uint8_t>(systemLineDirectory().lines().size() + 1);
 
     QProcess server;
     server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
@@ -264,14 +278,26 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
 
     struct Ending {
         const char* name;
+        bool modem;
         std::function<void(QProcess& station, TestDisplay& screen)> end;
     };
+    const auto signal = [](QProcess& station, TestDisplay&) { station.terminate(); };
+    const auto displayEnd = [](QProcess&, TestDisplay& screen) { screen.end(); };
+    const auto signalThenDisplayEnd = [](QProcess& station, TestDisplay& screen) {
+        station.terminate();
+        screen.end();
+    };
     const Ending endings[] = {
-        { "SIGTERM", [](QProcess& station, TestDisplay&) { station.terminate(); } },
-        { "the end of the X server", [](QProcess&, TestDisplay& screen) { screen.end(); } },
+        { "SIGTERM", false, signal },
+        { "the end of the X server", false, displayEnd },
+        { "the end of the X server, a modem waiting for calls", true, displayEnd },
+        { "SIGTERM, then the end of the X server, a modem waiting for calls", true, signalThenDisplayEnd },
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
+        loadStationConfig();
+        gStationConfig.comm.modem = ending.modem ? modemLine : 0;
+        saveStationConfig();
         const std::size_t logged = readFile(eventLogPath(1)).size();
         TestDisplay screen;
         ASSERT_TRUE(screen.start("1024x768x24"));
@@ -288,9 +314,17 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
                     || station.state() != QProcess::Running;
             }) && station.state() == QProcess::Running;
         };
-        // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".
+        // The address book offers DEMO, selected; "Conectar por IP" follows the list.
         ASSERT_TRUE(focusedWindow(QString::fromUtf8("Catálogo de endereços")));
-        xdotool({ "key", "Tab", "space" });
+        if (ending.modem) { // the modem answers calls by then
+            EXPECT_TRUE(waitUntil([&] {
+                const auto typed = modems.commands(0);
+                return std::find(typed.begin(), typed.end(), "ATE0S0=2") != typed.end();
+            }));
+        }
+        // With a modem the two buttons that dial come first.
+        xdotool(ending.modem ? QStringList { "key", "Tab", "Tab", "Tab", "space" }
+                             : QStringList { "key", "Tab", "space" });
         ASSERT_TRUE(focusedWindow("Logon"));
         xdotool({ "type", account["usuario"] });
         xdotool({ "key", "Tab" });
@@ -318,8 +352,12 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
         EXPECT_EQ(readFile(backupDir() / eventLogPath(1).filename()), whole); // backed up after the line
         loadStationConfig();
         EXPECT_EQ(gStationConfig.runningFlag, 0);
+        EXPECT_FALSE(fs::exists(programDir() / "TEMP"));
     }
 
+    loadStationConfig();
+    gStationConfig.comm.modem = 0;
+    saveStationConfig();
     const std::size_t logged = readFile(eventLogPath(1)).size();
     QProcess again;
     start(again, {});
