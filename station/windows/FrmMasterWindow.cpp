@@ -58,6 +58,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges.
     holdWholeScreen(this);
     keepDialogsRestored(this);
+    keepWindowsOnOwnersScreen(this);
     qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);

@@ -77,6 +77,30 @@ protected:
         process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
         ASSERT_TRUE(process.waitForStarted(60000));
     }
+    // The first visible window of the title's pattern on the X screen, waited for while the
+    // station runs, with its geometry.
+    struct Found {
+        QString window; // empty when none came
+        std::string geometry; // "X=.. Y=.. WIDTH=.. HEIGHT=..", the screen left out
+    };
+    static Found find(QProcess& station, TestDisplay& screen, int xScreen, const QString& title)
+    {
+        Found found;
+        const QStringList search { "search", "--screen", QString::number(xScreen), "--onlyvisible", "--name", title };
+        if (title == ".") { // whatever shows now: nothing is waited for
+            found.window = screen.xdotool(search).section('\n', 0, 0);
+        } else {
+            waitUntil([&] {
+                found.window = screen.xdotool(search).section('\n', 0, 0);
+                return !found.window.isEmpty() || station.state() != QProcess::Running;
+            });
+        }
+        if (found.window.isEmpty()) return found;
+        QStringList lines = screen.xdotool({ "getwindowgeometry", "--shell", found.window }).split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("SCREEN=") || line.startsWith("WINDOW="); });
+        found.geometry = lines.join(' ').toStdString();
+        return found;
+    }
     // Whether the process has its own handler for SIGTERM, as the kernel reports it.
     static bool catchesTermination(qint64 pid)
     {
@@ -408,36 +432,124 @@ TEST_F(NorvmonProcess, AScreenSmallerThanTheStationIsRefused)
     }
 }
 
-// "Monitor_2" on a display of two X screens (each a desktop of its own, both at 0,0): the
-// station opens on the second, and its address book there too.
-TEST_F(NorvmonProcess, Monitor2OpensOnTheSecondXScreen)
+// "Monitor_2" on a display of two X screens (each a desktop of its own, both at 0,0): the station
+// opens on the second, with every window and box of its own there, where it takes the place it
+// takes on a display of one screen, and what is typed into them arrives: the address book and the
+// logon of a connection to the demo server; on a second screen of another size, the box that says
+// so.
+TEST_F(NorvmonProcess, Monitor2PutsEveryWindowOnTheSecondXScreen)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
-    TestDisplay screen;
-    ASSERT_TRUE(screen.start("1024x768x24", "1024x768x24"));
-    QProcess station;
-    station.setProcessEnvironment(displayEnvironment(screen.name()));
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QString::fromStdString((executableDir() / "norvmon").string()), { "Monitor_2" });
-    ASSERT_TRUE(station.waitForStarted(60000));
-    auto on = [&](int xScreen, const QStringList& what) {
-        return !screen
-                    .xdotool(QStringList { "search", "--screen", QString::number(xScreen), "--onlyvisible" }
-                        + what)
-                    .isEmpty();
+    QProcess server;
+    server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
+        { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
+    ASSERT_TRUE(server.waitForStarted(60000));
+    std::map<QString, QString> account; // "usuario", "senha"
+    ASSERT_TRUE(waitUntil([&] {
+        while (server.canReadLine() || server.waitForReadyRead(50)) {
+            if (!server.canReadLine()) continue;
+            const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
+            if (field.size() == 2) account[field[0]] = field[1];
+        }
+        return account.count("senha") == 1 || server.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(account.count("senha"), 1u);
+
+    using Shown = Found;
+    // The station started on the display; the first visible window so titled on the X screen.
+    auto startAndFind = [&](QProcess& station, TestDisplay& screen, const QStringList& args, int xScreen,
+                            const QString& title) {
+        station.setProcessEnvironment(displayEnvironment(screen.name()));
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
+        EXPECT_TRUE(station.waitForStarted(60000));
+        return find(station, screen, xScreen, title);
     };
-    const QStringList book { "--name", QString::fromUtf8("^Catálogo de endereços$") };
-    EXPECT_TRUE(waitUntil([&] { return on(1, book) || station.state() != QProcess::Running; }));
-    EXPECT_FALSE(on(0, book));
-    EXPECT_TRUE(on(1, { "--name", QString::fromUtf8("^Norv") })); // the main window, titled by text 176
-    EXPECT_FALSE(on(0, { "--classname", "norvmon" }));
-    station.terminate();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitCode(), 0);
+    auto end = [](QProcess& station) {
+        station.terminate();
+        EXPECT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitCode(), 0);
+    };
+    // Answers the box with its key; the box takes it once it has the focus, which it may not have yet.
+    auto answer = [](QProcess& station, TestDisplay& screen, const QString& box) {
+        return waitUntil([&] {
+            screen.xdotool({ "windowfocus", "--sync", box });
+            screen.xdotool({ "key", "Return" });
+            return station.waitForFinished(200) || station.state() != QProcess::Running;
+        });
+    };
+    const QString book = QString::fromUtf8("^Catálogo de endereços$");
+
+    // Where the windows go on one screen of the station's size, and on one of another size.
+    std::string bookAlone, boxAlone;
+    {
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1024x768x24"));
+        QProcess station;
+        bookAlone = startAndFind(station, screen, {}, 0, book).geometry;
+        end(station);
+    }
+    {
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1280x720x24"));
+        QProcess station;
+        const Shown box = startAndFind(station, screen, {}, 0, "^Norv$");
+        boxAlone = box.geometry;
+        ASSERT_TRUE(answer(station, screen, box.window));
+    }
+    ASSERT_FALSE(bookAlone.empty());
+    ASSERT_FALSE(boxAlone.empty());
+
+    {
+        SCOPED_TRACE("the station's size on the second screen");
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1280x1024x24", "1024x768x24"));
+        QProcess station;
+        const Shown shown = startAndFind(station, screen, { "Monitor_2" }, 1, book);
+        EXPECT_EQ(shown.geometry, bookAlone);
+        EXPECT_TRUE(find(station, screen, 0, ".").window.isEmpty()); // nothing of the station's
+        EXPECT_FALSE(find(station, screen, 1, QString::fromUtf8("^Norv")).window.isEmpty()); // text 176
+        // Typed into its windows, a logon arrives.
+        const std::size_t logged = readFile(eventLogPath(1)).size();
+        auto focused = [&](const QString& title) {
+            return waitUntil([&] {
+                return screen.xdotool({ "getwindowfocus", "getwindowname" }) == title
+                    || station.state() != QProcess::Running;
+            }) && station.state() == QProcess::Running;
+        };
+        ASSERT_TRUE(focused(QString::fromUtf8("Catálogo de endereços")));
+        screen.xdotool({ "key", "Tab", "space" });
+        ASSERT_TRUE(focused("Logon"));
+        EXPECT_FALSE(find(station, screen, 1, "^Logon$").window.isEmpty());
+        screen.xdotool({ "type", account["usuario"] });
+        screen.xdotool({ "key", "Tab" });
+        screen.xdotool({ "type", account["senha"] });
+        screen.xdotool({ "key", "Return" });
+        EXPECT_TRUE(waitUntil([&] {
+            return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
+                != std::string::npos
+                || station.state() != QProcess::Running;
+        })) << readFile(eventLogPath(1));
+        end(station);
+    }
+    {
+        SCOPED_TRACE("a second screen of another size");
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1024x768x24", "1280x720x24"));
+        QProcess station;
+        const Shown box = startAndFind(station, screen, { "Monitor_2" }, 1, "^Norv$");
+        EXPECT_EQ(box.geometry, boxAlone);
+        EXPECT_TRUE(find(station, screen, 0, ".").window.isEmpty());
+        ASSERT_TRUE(answer(station, screen, box.window));
+        EXPECT_EQ(station.exitCode(), 0);
+    }
     EXPECT_EQ(readFile(eventLogPath(1)).find("Monitor_2"), std::string::npos); // nothing to tell
+
+    server.terminate();
+    server.waitForFinished(60000);
 }
 
 // A stop signal at any moment of the start, on a display of its own, ends the station once: its
