@@ -77,6 +77,24 @@ protected:
         process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
         ASSERT_TRUE(process.waitForStarted(60000));
     }
+    // The demo server on a free port, added to the address book as "DEMO"; its account
+    // ("usuario", "senha") as it tells it, none when it told nothing.
+    std::map<QString, QString> startDemoServer(QProcess& server) const
+    {
+        server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
+            { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
+        std::map<QString, QString> account;
+        if (!server.waitForStarted(60000)) return account;
+        waitUntil([&] {
+            while (server.canReadLine() || server.waitForReadyRead(50)) {
+                if (!server.canReadLine()) continue;
+                const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
+                if (field.size() == 2) account[field[0]] = field[1];
+            }
+            return account.count("senha") == 1 || server.state() != QProcess::Running;
+        });
+        return account;
+    }
     // The first visible window of the title's pattern on the X screen, waited for while the
     // station runs, with its geometry.
     struct Found {
@@ -286,18 +304,7 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
     const auto modemLine = static_cast<uint8_t>(systemLineDirectory().lines().size() + 1);
 
     QProcess server;
-    server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
-        { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
-    ASSERT_TRUE(server.waitForStarted(60000));
-    std::map<QString, QString> account; // "usuario", "senha"
-    ASSERT_TRUE(waitUntil([&] {
-        while (server.canReadLine() || server.waitForReadyRead(50)) {
-            if (!server.canReadLine()) continue;
-            const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
-            if (field.size() == 2) account[field[0]] = field[1];
-        }
-        return account.count("senha") == 1 || server.state() != QProcess::Running;
-    }));
+    const std::map<QString, QString> account = startDemoServer(server);
     ASSERT_EQ(account.count("senha"), 1u);
 
     struct Ending {
@@ -350,9 +357,9 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
         xdotool(ending.modem ? QStringList { "key", "Tab", "Tab", "Tab", "space" }
                              : QStringList { "key", "Tab", "space" });
         ASSERT_TRUE(focusedWindow("Logon"));
-        xdotool({ "type", account["usuario"] });
+        xdotool({ "type", account.at("usuario") });
         xdotool({ "key", "Tab" });
-        xdotool({ "type", account["senha"] });
+        xdotool({ "type", account.at("senha") });
         xdotool({ "key", "Return" });
         ASSERT_TRUE(waitUntil([&] {
             return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
@@ -444,18 +451,7 @@ TEST_F(NorvmonProcess, Monitor2PutsEveryWindowOnTheSecondXScreen)
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
     QProcess server;
-    server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
-        { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
-    ASSERT_TRUE(server.waitForStarted(60000));
-    std::map<QString, QString> account; // "usuario", "senha"
-    ASSERT_TRUE(waitUntil([&] {
-        while (server.canReadLine() || server.waitForReadyRead(50)) {
-            if (!server.canReadLine()) continue;
-            const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
-            if (field.size() == 2) account[field[0]] = field[1];
-        }
-        return account.count("senha") == 1 || server.state() != QProcess::Running;
-    }));
+    const std::map<QString, QString> account = startDemoServer(server);
     ASSERT_EQ(account.count("senha"), 1u);
 
     using Shown = Found;
@@ -524,9 +520,9 @@ TEST_F(NorvmonProcess, Monitor2PutsEveryWindowOnTheSecondXScreen)
         screen.xdotool({ "key", "Tab", "space" });
         ASSERT_TRUE(focused("Logon"));
         EXPECT_FALSE(find(station, screen, 1, "^Logon$").window.isEmpty());
-        screen.xdotool({ "type", account["usuario"] });
+        screen.xdotool({ "type", account.at("usuario") });
         screen.xdotool({ "key", "Tab" });
-        screen.xdotool({ "type", account["senha"] });
+        screen.xdotool({ "type", account.at("senha") });
         screen.xdotool({ "key", "Return" });
         EXPECT_TRUE(waitUntil([&] {
             return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
