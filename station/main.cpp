@@ -2,7 +2,7 @@
 #include "platform/messaging/StopSignals.h"
 #include "platform/sysutil/SystemUtility.h"
 #include "shared/DisplayCheck.h"
-#include "shared/qt/DisplayLoss.h"
+#include "shared/qt/ProgramEnd.h"
 #include "station/core/CommandLine.h"
 #include "station/core/StationMain.h"
 #include "station/core/StationServices.h"
@@ -67,23 +67,15 @@ int main(int argc, char** argv)
     qz::QtMessageBoxes boxes;
     qz::installStationServices(&boxes, &timers, &programs);
 
-    // Ctrl+C, kill and the end of the desktop session end the station as closing its main window
-    // does, without powering the machine off. Taken from the start, so that a signal during
-    // start-up is not a crash either. A signal is only seen from an event loop: before the main
-    // window that is a start-up question waiting for its answer, with nothing begun yet, so the
-    // station ends there. Once it has ended, it ends with 0 whatever signal follows.
-    qz::FrmMasterWindow* mainWindow = nullptr;
-    qz::StopSignals stopSignals(
-        [&mainWindow](int) {
-            if (!mainWindow) std::exit(0);
-            mainWindow->endOnStopSignal();
-        },
+    // Ctrl+C, kill, the end of the desktop session and the loss of the display end the station as
+    // closing its main window does, without powering the machine off; the end runs once,
+    // whichever asks first. Taken from the start, so that a signal during start-up is not a
+    // crash either. A signal is only seen from an event loop: before the main window that is a
+    // start-up question waiting for its answer, with nothing begun yet, so the station ends
+    // there. Once it has ended, it ends with 0 whatever signal follows.
+    qz::ProgramEnd programEnd;
+    qz::StopSignals stopSignals([&programEnd](int) { programEnd.end(qz::ProgramEnd::Cause::StopSignal); },
         qz::StopSignals::Afterwards::Ignored);
-    // The loss of the display is the end of the desktop session too: the station ends in order
-    // there (before its main window, with nothing begun, it just ends).
-    qz::endInOrderOnDisplayLoss([&mainWindow] {
-        if (mainWindow) mainWindow->endOnStopSignal();
-    });
     qz::installQtTranslation(app);
 
     if (qz::Main(commandLine) == qz::MainResult::End) return 0;
@@ -96,7 +88,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "norvmon: connection points left empty:\n%s", empty.c_str());
 #endif
     if (!window.initialize()) return 0;
-    mainWindow = &window;
+    const qz::ProgramEnd::Scope ending = programEnd.endWith([&window](qz::ProgramEnd::Cause cause) {
+        if (cause == qz::ProgramEnd::Cause::Close)
+            window.master().Form_Unload();
+        else
+            window.endOnStopSignal();
+    });
     window.show();
     return app.exec();
 }

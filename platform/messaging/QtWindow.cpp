@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -114,6 +116,25 @@ QZ_HWND widgetHandle(const QWidget* widget)
     if (!widget) return 0;
     auto h = static_cast<QZ_HWND>(widget->property(kHandleProperty).toULongLong());
     return h && windowExists(h) ? h : 0;
+}
+
+namespace {
+std::atomic<bool> gPostedOnly { false };
+} // namespace
+
+void pumpCallerEvents(int maxMs)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) return;
+    if (gPostedOnly.load())
+        QCoreApplication::sendPostedEvents();
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+}
+
+void deliverOnlyPostedEvents()
+{
+    gPostedOnly = true;
 }
 
 } // namespace qz

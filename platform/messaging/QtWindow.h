@@ -15,4 +15,11 @@ namespace qz {
 QZ_HWND bindWidget(QWidget* widget);
 QZ_HWND widgetHandle(const QWidget* widget);  // 0 when not bound
 
+// What a library export that waits on the UI thread runs meanwhile, so that its caller's windows
+// stay alive: the thread's events, for at most maxMs. Nothing on another thread.
+void pumpCallerEvents(int maxMs);
+// From now on (the program's end has begun) pumpCallerEvents delivers posted messages only: the
+// display may be gone, and reading its events would end the process there.
+void deliverOnlyPostedEvents();
+
 }  // namespace qz

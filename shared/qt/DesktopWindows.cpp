@@ -1,6 +1,7 @@
 #include "shared/qt/DesktopWindows.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -69,6 +70,36 @@ private:
     bool minimisedByProgram_ = false;
 };
 
+class OwnersScreenKeeper final : public QObject {
+public:
+    explicit OwnersScreenKeeper(QWidget* mainWindow)
+        : QObject(mainWindow)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window takes its owner's screen as it is made, before it has a window of the display: moved
+        // to another X screen later, it would be made anew there under the picture Qt keeps for
+        // it, and never drawn.
+        if (event->type() != QEvent::ChildAdded || !watched->isWidgetType()) return false;
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (!child->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(child);
+        if (!window->isWindow() || window->testAttribute(Qt::WA_WState_Created)) return false;
+        // Made without a screen of its own, a window goes to the primary one, whatever its owner's.
+        // Screens of one desktop share its coordinates: a place there chooses the screen.
+        QScreen* screen = static_cast<QWidget*>(watched)->window()->screen();
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        if (!screen || !primary || screen == primary || primary->virtualSiblings().contains(screen))
+            return false;
+        window->setScreen(screen);
+        return false;
+    }
+};
+
 } // namespace
 
 void holdWholeScreen(QWidget* mainWindow)
@@ -114,6 +145,11 @@ QScreen* screenNamed(const QString& name)
 void keepDialogsRestored(QWidget* mainWindow)
 {
     new DialogRestorer(mainWindow);
+}
+
+void keepWindowsOnOwnersScreen(QWidget* mainWindow)
+{
+    new OwnersScreenKeeper(mainWindow);
 }
 
 } // namespace qz

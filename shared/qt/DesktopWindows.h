@@ -31,4 +31,11 @@ QScreen* screenNamed(const QString& name);
 // dialogs go with it and stay so. Watches from the main window's creation to its end.
 void keepDialogsRestored(QWidget* mainWindow);
 
+// On a display of two X screens (each a desktop of its own, both at 0,0) a window goes to the
+// first screen unless told otherwise, and one moved to the second once it is made is never drawn
+// there. Every window made with an owner shows on the screen of its owner, at the place it takes
+// there as on one screen (a dialog centred on its owner). Watches from the main window's creation
+// to its end.
+void keepWindowsOnOwnersScreen(QWidget* mainWindow);
+
 } // namespace qz

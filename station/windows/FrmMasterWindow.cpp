@@ -5,6 +5,7 @@
 #include "shared/Twips.h"
 #include "shared/qt/DesktopWindows.h"
 #include "shared/qt/FormTexts.h"
+#include "shared/qt/ProgramEnd.h"
 #include "shared/qt/WinColour.h"
 #include "station/core/CommandLine.h"
 #include "station/windows/FrmAbertura.h"
@@ -57,6 +58,7 @@ FrmMasterWindow::FrmMasterWindow(QWidget* parent)
     // The station's area is the whole 1024 x 768 screen, its bars opening at the screen's edges.
     holdWholeScreen(this);
     keepDialogsRestored(this);
+    keepWindowsOnOwnersScreen(this);
     qApp->installEventFilter(this);
     setProperty(kTagProperty, 176);
     setAutoFillBackground(true);
@@ -192,6 +194,7 @@ void FrmMasterWindow::showSplash()
 
 void FrmMasterWindow::disableAndHide()
 {
+    if (ProgramEnd::displayGone()) return;
     setEnabled(false);
     hide();
 }
@@ -253,12 +256,17 @@ void FrmMasterWindow::showEvent(QShowEvent* event)
 void FrmMasterWindow::endOnStopSignal()
 {
     master_.unloadOnSignal();
-    close();
+    if (!ProgramEnd::displayGone()) close();
 }
 
 void FrmMasterWindow::closeEvent(QCloseEvent* event)
 {
-    master_.Form_Unload();
+    // The close is one of the askers of the program's end, which runs once whoever asks first.
+    ProgramEnd* end = ProgramEnd::instance();
+    if (end && end->hasEnd())
+        end->end(ProgramEnd::Cause::Close);
+    else
+        master_.Form_Unload();
     event->accept();
 }
 

@@ -27,7 +27,8 @@ public:
 
     // Form_Initialize and Form_Load; false when the program is to end (after its message).
     bool initialize();
-    // A stop signal ends the station as closing the window does, but leaves the machine on.
+    // A stop signal or the loss of the display ends the station as closing the window does, but
+    // leaves the machine on.
     void endOnStopSignal();
 
     QWidget* PctImagem(int tile) const { return tiles_.at(static_cast<std::size_t>(tile)); }

@@ -1,12 +1,11 @@
 // The exports of libqzCNX32.so over the one modem transport of the process.
 #include "transport/modem/qzCNX32.h"
 
+#include "platform/messaging/QtWindow.h"
 #include "platform/telephony/LineDialogs.h"
 #include "transport/common/WdmImageCodec.h"
 #include "transport/modem/ModemTransport.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 #include <chrono>
 #include <thread>
@@ -21,8 +20,7 @@ qz::WdmImageCodec gImageCodec;
 // are handled meanwhile.
 void pumpCallerMessages()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qz::pumpCallerEvents(5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -5,7 +5,7 @@
 #include "shared/DisplayCheck.h"
 #include "shared/ResText.h"
 #include "shared/qt/DesktopWindows.h"
-#include "shared/qt/DisplayLoss.h"
+#include "shared/qt/ProgramEnd.h"
 #include "shared/qt/QtMessageBox.h"
 #include "shared/qt/QtTranslation.h"
 #include "shared/qt/ViewerChannel.h"
@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     if (!qz::displayAvailable([](const char* name) { return std::getenv(name); }))
         return qz::reportNoDisplay("norvplay");
     QApplication app(argc, argv);
+    qz::ProgramEnd programEnd;
     // Ctrl+C, kill and the end of the desktop session end the viewer as closing its window does.
     // Once it has ended, it ends with 0 whatever signal follows.
     qz::viewer::FrmPrincipal* shown = nullptr;
@@ -52,6 +53,11 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr, "norvplay: the station cannot bring this viewer to the front (no local socket)\n");
 
+    // Without the display nothing more can be shown; the viewer still leaves its lock and socket
+    // as a close does, from here on, its messages included.
+    const qz::ProgramEnd::Scope claimed
+        = programEnd.endWith([&instance](qz::ProgramEnd::Cause) { instance.release(); });
+
     // On the screen of the station that started it. The window and its playback bar need a
     // screen of at least 1024 x 768.
     QScreen* screen = qz::screenNamed(qEnvironmentVariable(qz::kViewerScreenVariable));
@@ -65,9 +71,7 @@ int main(int argc, char** argv)
         *paths, boxes, [] { return qz::localDateTime(std::chrono::system_clock::now()); });
     boxes.setParent(&window);
     if (!window.initialize()) return 0;
-    // Without the display nothing more can be shown; the viewer still leaves its lock and socket
-    // as a close does.
-    qz::endInOrderOnDisplayLoss([&window, &instance] {
+    const qz::ProgramEnd::Scope opened = programEnd.endWith([&window, &instance](qz::ProgramEnd::Cause) {
         window.close();
         instance.release();
     });

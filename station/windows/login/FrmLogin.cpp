@@ -2,6 +2,7 @@
 
 #include "shared/Cp1252.h"
 #include "shared/TextField.h"
+#include "station/core/LinkState.h"
 #include "station/core/StationServices.h"
 #include "station/core/StationText.h"
 #include "station/core/accounts/AccountCheck.h"
@@ -100,6 +101,9 @@ void FrmLogin::qzValidateLogin(std::string_view userUtf8, std::string_view passw
 
     const int text = loginRefusalText(result);
     stationMsgBoxText(text, MsgExclamation);
+    // The station may have ended while the message was shown: nothing is logged after its
+    // closing line.
+    if (gLink.gLinksStopped != 0) return;
     qzLogAccessDenied(text, userUtf8);
     if (closed_) return; // the link ended while the message was shown
     timer_->start(kLoginIdleMs);

@@ -2,6 +2,7 @@
 
 #include "platform/draw/PictureBox.h"
 #include "shared/Twips.h"
+#include "shared/qt/ProgramEnd.h"
 #include "station/core/mosaic/Mosaic.h"
 #include "station/core/mosaic/MosaicMouse.h"
 #include "station/windows/FrmMasterWindow.h"
@@ -129,6 +130,8 @@ void MosaicTiles::repaintWindow()
 
 void MosaicTiles::setCaption(const std::string& text)
 {
+    // A title goes to the display at once (the disconnection of the end sets one).
+    if (ProgramEnd::displayGone()) return;
     window_.setWindowTitle(QString::fromStdString(text));
 }
 

@@ -1,6 +1,9 @@
 // The real norvmon program, started as a user would start it, for what its command line decides.
 #include "platform/TempDir.h"
 #include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/telephony/LineConfig.h"
+#include "peers/SimulatedModems.h"
 #include "station/StationFakes.h"
 #include "station/core/StationConfig.h"
 #include "station/core/StationFile.h"
@@ -13,6 +16,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -72,6 +76,48 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
         ASSERT_TRUE(process.waitForStarted(60000));
+    }
+    // The demo server on a free port, added to the address book as "DEMO"; its account
+    // ("usuario", "senha") as it tells it, none when it told nothing.
+    std::map<QString, QString> startDemoServer(QProcess& server) const
+    {
+        server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
+            { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
+        std::map<QString, QString> account;
+        if (!server.waitForStarted(60000)) return account;
+        waitUntil([&] {
+            while (server.canReadLine() || server.waitForReadyRead(50)) {
+                if (!server.canReadLine()) continue;
+                const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
+                if (field.size() == 2) account[field[0]] = field[1];
+            }
+            return account.count("senha") == 1 || server.state() != QProcess::Running;
+        });
+        return account;
+    }
+    // The first visible window of the title's pattern on the X screen, waited for while the
+    // station runs, with its geometry.
+    struct Found {
+        QString window; // empty when none came
+        std::string geometry; // "X=.. Y=.. WIDTH=.. HEIGHT=..", the screen left out
+    };
+    static Found find(QProcess& station, TestDisplay& screen, int xScreen, const QString& title)
+    {
+        Found found;
+        const QStringList search { "search", "--screen", QString::number(xScreen), "--onlyvisible", "--name", title };
+        if (title == ".") { // whatever shows now: nothing is waited for
+            found.window = screen.xdotool(search).section('\n', 0, 0);
+        } else {
+            waitUntil([&] {
+                found.window = screen.xdotool(search).section('\n', 0, 0);
+                return !found.window.isEmpty() || station.state() != QProcess::Running;
+            });
+        }
+        if (found.window.isEmpty()) return found;
+        QStringList lines = screen.xdotool({ "getwindowgeometry", "--shell", found.window }).split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("SCREEN=") || line.startsWith("WINDOW="); });
+        found.geometry = lines.join(' ').toStdString();
+        return found;
     }
     // Whether the process has its own handler for SIGTERM, as the kernel reports it.
     static bool catchesTermination(qint64 pid)
@@ -235,43 +281,54 @@ TEST_F(NorvmonProcess, FurtherStopSignalsChangeNoExitStatus)
 }
 
 // Connected to the demo server on a display of its own, the station ended by SIGTERM (kill, a
-// desktop logout) or by the end of its X server (a desktop session that ends its display, a crash
-// of the server) ends in order, with status 0: the link's disconnection line, then the closing
-// line, the files backed up with that line in them, the running mark cleared, so that the next
-// start logs no crash. The address book and the logon are driven with the keyboard, as an
-// operator would.
+// desktop logout), by the end of its X server (a desktop session that ends its display, a crash
+// of the server) or by both, the signal first (the order of a desktop logout), ends in order with
+// status 0: the link's disconnection line, then the closing line, the last of the log, the files
+// backed up with that line in them, the running mark cleared and TEMP removed, so that the next
+// start logs no crash. Also with a modem line waiting for calls, whose shut-down waits for the
+// modem while the display goes. The address book and the logon are driven with the keyboard, as
+// an operator would.
 TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
+    // A modem of the modem peer, configured by hand, after the lines the machine has.
+    SimulatedModems modems;
+    ASSERT_TRUE(modems.ready());
+    LineConfig line;
+    line.name = "Modem de teste";
+    line.device = modems.device(0);
+    ASSERT_TRUE(Registry(programDir() / "settings").write(kLineConfigKey, line.name, encodeLineConfig(line)));
+    const auto modemLine = static_cast<uint8_t>(systemLineDirectory().lines().size() + 1);
 
     QProcess server;
-    server.start(QString::fromStdString((executableDir() / "norv-demo-server").string()),
-        { "--port", "0", "--book", QString::fromStdString((systemDir() / "RUDAV_CT.SYS").string()) });
-    ASSERT_TRUE(server.waitForStarted(60000));
-    std::map<QString, QString> account; // "usuario", "senha"
-    ASSERT_TRUE(waitUntil([&] {
-        while (server.canReadLine() || server.waitForReadyRead(50)) {
-            if (!server.canReadLine()) continue;
-            const QStringList field = QString::fromUtf8(server.readLine()).trimmed().split(": ");
-            if (field.size() == 2) account[field[0]] = field[1];
-        }
-        return account.count("senha") == 1 || server.state() != QProcess::Running;
-    }));
+    const std::map<QString, QString> account = startDemoServer(server);
     ASSERT_EQ(account.count("senha"), 1u);
 
     struct Ending {
         const char* name;
+        bool modem;
         std::function<void(QProcess& station, TestDisplay& screen)> end;
     };
+    const auto signal = [](QProcess& station, TestDisplay&) { station.terminate(); };
+    const auto displayEnd = [](QProcess&, TestDisplay& screen) { screen.end(); };
+    const auto signalThenDisplayEnd = [](QProcess& station, TestDisplay& screen) {
+        station.terminate();
+        screen.end();
+    };
     const Ending endings[] = {
-        { "SIGTERM", [](QProcess& station, TestDisplay&) { station.terminate(); } },
-        { "the end of the X server", [](QProcess&, TestDisplay& screen) { screen.end(); } },
+        { "SIGTERM", false, signal },
+        { "the end of the X server", false, displayEnd },
+        { "the end of the X server, a modem waiting for calls", true, displayEnd },
+        { "SIGTERM, then the end of the X server, a modem waiting for calls", true, signalThenDisplayEnd },
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
+        loadStationConfig();
+        gStationConfig.comm.modem = ending.modem ? modemLine : 0;
+        saveStationConfig();
         const std::size_t logged = readFile(eventLogPath(1)).size();
         TestDisplay screen;
         ASSERT_TRUE(screen.start("1024x768x24"));
@@ -288,13 +345,21 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
                     || station.state() != QProcess::Running;
             }) && station.state() == QProcess::Running;
         };
-        // The address book offers DEMO, selected; the first control after the list is "Conectar por IP".
+        // The address book offers DEMO, selected; "Conectar por IP" follows the list.
         ASSERT_TRUE(focusedWindow(QString::fromUtf8("Catálogo de endereços")));
-        xdotool({ "key", "Tab", "space" });
+        if (ending.modem) { // the modem answers calls by then
+            EXPECT_TRUE(waitUntil([&] {
+                const auto typed = modems.commands(0);
+                return std::find(typed.begin(), typed.end(), "ATE0S0=2") != typed.end();
+            }));
+        }
+        // With a modem the two buttons that dial come first.
+        xdotool(ending.modem ? QStringList { "key", "Tab", "Tab", "Tab", "space" }
+                             : QStringList { "key", "Tab", "space" });
         ASSERT_TRUE(focusedWindow("Logon"));
-        xdotool({ "type", account["usuario"] });
+        xdotool({ "type", account.at("usuario") });
         xdotool({ "key", "Tab" });
-        xdotool({ "type", account["senha"] });
+        xdotool({ "type", account.at("senha") });
         xdotool({ "key", "Return" });
         ASSERT_TRUE(waitUntil([&] {
             return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
@@ -318,8 +383,12 @@ TEST_F(NorvmonProcess, AnEndWhileConnectedIsAnOrderlyEnd)
         EXPECT_EQ(readFile(backupDir() / eventLogPath(1).filename()), whole); // backed up after the line
         loadStationConfig();
         EXPECT_EQ(gStationConfig.runningFlag, 0);
+        EXPECT_FALSE(fs::exists(programDir() / "TEMP"));
     }
 
+    loadStationConfig();
+    gStationConfig.comm.modem = 0;
+    saveStationConfig();
     const std::size_t logged = readFile(eventLogPath(1)).size();
     QProcess again;
     start(again, {});
@@ -370,36 +439,113 @@ TEST_F(NorvmonProcess, AScreenSmallerThanTheStationIsRefused)
     }
 }
 
-// "Monitor_2" on a display of two X screens (each a desktop of its own, both at 0,0): the
-// station opens on the second, and its address book there too.
-TEST_F(NorvmonProcess, Monitor2OpensOnTheSecondXScreen)
+// "Monitor_2" on a display of two X screens (each a desktop of its own, both at 0,0): the station
+// opens on the second, with every window and box of its own there, where it takes the place it
+// takes on a display of one screen, and what is typed into them arrives: the address book and the
+// logon of a connection to the demo server; on a second screen of another size, the box that says
+// so.
+TEST_F(NorvmonProcess, Monitor2PutsEveryWindowOnTheSecondXScreen)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
     prepareFolder();
-    TestDisplay screen;
-    ASSERT_TRUE(screen.start("1024x768x24", "1024x768x24"));
-    QProcess station;
-    station.setProcessEnvironment(displayEnvironment(screen.name()));
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QString::fromStdString((executableDir() / "norvmon").string()), { "Monitor_2" });
-    ASSERT_TRUE(station.waitForStarted(60000));
-    auto on = [&](int xScreen, const QStringList& what) {
-        return !screen
-                    .xdotool(QStringList { "search", "--screen", QString::number(xScreen), "--onlyvisible" }
-                        + what)
-                    .isEmpty();
+    QProcess server;
+    const std::map<QString, QString> account = startDemoServer(server);
+    ASSERT_EQ(account.count("senha"), 1u);
+
+    using Shown = Found;
+    // The station started on the display; the first visible window so titled on the X screen.
+    auto startAndFind = [&](QProcess& station, TestDisplay& screen, const QStringList& args, int xScreen,
+                            const QString& title) {
+        station.setProcessEnvironment(displayEnvironment(screen.name()));
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(QString::fromStdString((executableDir() / "norvmon").string()), args);
+        EXPECT_TRUE(station.waitForStarted(60000));
+        return find(station, screen, xScreen, title);
     };
-    const QStringList book { "--name", QString::fromUtf8("^Catálogo de endereços$") };
-    EXPECT_TRUE(waitUntil([&] { return on(1, book) || station.state() != QProcess::Running; }));
-    EXPECT_FALSE(on(0, book));
-    EXPECT_TRUE(on(1, { "--name", QString::fromUtf8("^Norv") })); // the main window, titled by text 176
-    EXPECT_FALSE(on(0, { "--classname", "norvmon" }));
-    station.terminate();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitCode(), 0);
+    auto end = [](QProcess& station) {
+        station.terminate();
+        EXPECT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitCode(), 0);
+    };
+    // Answers the box with its key; the box takes it once it has the focus, which it may not have yet.
+    auto answer = [](QProcess& station, TestDisplay& screen, const QString& box) {
+        return waitUntil([&] {
+            screen.xdotool({ "windowfocus", "--sync", box });
+            screen.xdotool({ "key", "Return" });
+            return station.waitForFinished(200) || station.state() != QProcess::Running;
+        });
+    };
+    const QString book = QString::fromUtf8("^Catálogo de endereços$");
+
+    // Where the windows go on one screen of the station's size, and on one of another size.
+    std::string bookAlone, boxAlone;
+    {
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1024x768x24"));
+        QProcess station;
+        bookAlone = startAndFind(station, screen, {}, 0, book).geometry;
+        end(station);
+    }
+    {
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1280x720x24"));
+        QProcess station;
+        const Shown box = startAndFind(station, screen, {}, 0, "^Norv$");
+        boxAlone = box.geometry;
+        ASSERT_TRUE(answer(station, screen, box.window));
+    }
+    ASSERT_FALSE(bookAlone.empty());
+    ASSERT_FALSE(boxAlone.empty());
+
+    {
+        SCOPED_TRACE("the station's size on the second screen");
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1280x1024x24", "1024x768x24"));
+        QProcess station;
+        const Shown shown = startAndFind(station, screen, { "Monitor_2" }, 1, book);
+        EXPECT_EQ(shown.geometry, bookAlone);
+        EXPECT_TRUE(find(station, screen, 0, ".").window.isEmpty()); // nothing of the station's
+        EXPECT_FALSE(find(station, screen, 1, QString::fromUtf8("^Norv")).window.isEmpty()); // text 176
+        // Typed into its windows, a logon arrives.
+        const std::size_t logged = readFile(eventLogPath(1)).size();
+        auto focused = [&](const QString& title) {
+            return waitUntil([&] {
+                return screen.xdotool({ "getwindowfocus", "getwindowname" }) == title
+                    || station.state() != QProcess::Running;
+            }) && station.state() == QProcess::Running;
+        };
+        ASSERT_TRUE(focused(QString::fromUtf8("Catálogo de endereços")));
+        screen.xdotool({ "key", "Tab", "space" });
+        ASSERT_TRUE(focused("Logon"));
+        EXPECT_FALSE(find(station, screen, 1, "^Logon$").window.isEmpty());
+        screen.xdotool({ "type", account.at("usuario") });
+        screen.xdotool({ "key", "Tab" });
+        screen.xdotool({ "type", account.at("senha") });
+        screen.xdotool({ "key", "Return" });
+        EXPECT_TRUE(waitUntil([&] {
+            return readFile(eventLogPath(1)).find("Conectou com computador:\"DEMO\"", logged)
+                != std::string::npos
+                || station.state() != QProcess::Running;
+        })) << readFile(eventLogPath(1));
+        end(station);
+    }
+    {
+        SCOPED_TRACE("a second screen of another size");
+        TestDisplay screen;
+        ASSERT_TRUE(screen.start("1024x768x24", "1280x720x24"));
+        QProcess station;
+        const Shown box = startAndFind(station, screen, { "Monitor_2" }, 1, "^Norv$");
+        EXPECT_EQ(box.geometry, boxAlone);
+        EXPECT_TRUE(find(station, screen, 0, ".").window.isEmpty());
+        ASSERT_TRUE(answer(station, screen, box.window));
+        EXPECT_EQ(station.exitCode(), 0);
+    }
     EXPECT_EQ(readFile(eventLogPath(1)).find("Monitor_2"), std::string::npos); // nothing to tell
+
+    server.terminate();
+    server.waitForFinished(60000);
 }
 
 // A stop signal at any moment of the start, on a display of its own, ends the station once: its

@@ -158,26 +158,30 @@ TEST(NorvplayProcess, AStopSignalIsAnOrderlyEnd)
 }
 
 // The end of its X server (a desktop session that ends its display, a crash of the server) ends
-// the viewer as a close does, with status 0.
+// the viewer as a close does, with status 0 and its lock and socket gone: with its window open,
+// and on a screen too small for it, while it says so.
 TEST(NorvplayProcess, TheEndOfTheDisplayIsAnOrderlyEnd)
 {
     for (const char* tool : { "Xvfb", "xdotool" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is missing (scripts/setup)";
-    test::TestDisplay screen;
-    ASSERT_TRUE(screen.start("1024x768x24"));
-    ViewerHome run;
-    QProcess& p = run.start({ "Hjcr_dl_O" }, run.displayEnvironment(screen.name()));
-    ASSERT_TRUE(waitUntil([&] {
-        return !screen.xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }).isEmpty()
-            || p.state() != QProcess::Running;
-    }));
-    ASSERT_TRUE(run.leftBehind());
-    screen.end();
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_FALSE(run.leftBehind());
+    for (const char* size : { "1024x768x24", "800x600x24" }) {
+        SCOPED_TRACE(size);
+        test::TestDisplay screen;
+        ASSERT_TRUE(screen.start(size));
+        ViewerHome run;
+        QProcess& p = run.start({ "Hjcr_dl_O" }, run.displayEnvironment(screen.name()));
+        ASSERT_TRUE(waitUntil([&] {
+            return !screen.xdotool({ "search", "--onlyvisible", "--name", "^Vevazarozodi$" }).isEmpty()
+                || p.state() != QProcess::Running;
+        }));
+        ASSERT_TRUE(run.leftBehind());
+        screen.end();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(run.leftBehind());
+    }
 }
 
 // On a screen smaller than its 1024 x 768 window the viewer's foot would be out of reach: it

@@ -142,6 +142,27 @@ TEST_F(FrmLoginTest, IdleTimeOrTheLinkEndingClosesTheWindowAsRefused)
     qzNoteLinkEnded();
 }
 
+// The station ends (a stop signal) while a refusal is being told: its closing line stays the last
+// of the log, the refusal is not written after it.
+TEST_F(FrmLoginTest, NothingIsLoggedAfterTheStationEndedDuringARefusal)
+{
+    FrmLogin login(view);
+    login.Form_Load();
+    actingBoxes.whileShown = [] {
+        // What the station's end does meanwhile: its links stop, then it logs its closing line.
+        gLink.gLinksStopped = -1;
+        qzNoteLinkEnded();
+        logStationEvent(1602);
+    };
+    login.qzValidateLogin("ANA", "wrong");
+    actingBoxes.whileShown = nullptr;
+    gLink = LinkState {};
+    EXPECT_EQ(shownTexts(), std::vector<std::string> { "Senha inválida" });
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_EQ(logLines().back(), "Desligou o sistema");
+    EXPECT_EQ(view.closes, 1);
+}
+
 TEST_F(FrmLoginTest, OnScreenKeyboardOnlyWhenTheServerAsksForIt)
 {
     for (int16_t option : { int16_t(0), int16_t(-1) }) {

@@ -6,6 +6,7 @@
 #include "shared/TextField.h"
 #include "station/StationFakes.h"
 #include "station/core/LinkState.h"
+#include "station/core/StationText.h"
 #include "station/core/StationFile.h"
 #include "station/core/SystemFiles.h"
 #include "station/core/accounts/AccountCheck.h"
