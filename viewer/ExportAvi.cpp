@@ -126,9 +126,11 @@ void ExportAvi::step()
 
 void ExportAvi::finish(int message)
 {
-    principal_.avi().stopFile();
+    // The clip takes its name only now: one that cannot (a folder or another user's file put at
+    // the name meanwhile, the disk full at the index) was not written, whatever its frames did.
+    const bool named = principal_.avi().stopFile();
     exporting_ = false;
-    principal_.message(message, MessageIcon::Information, { { "|1", file_ } });
+    principal_.message(named ? message : 508, MessageIcon::Information, { { "|1", file_ } });
     view_.close();
 }
 

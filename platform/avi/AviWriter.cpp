@@ -221,11 +221,12 @@ public:
         return clip_ && clip_->add(picture, quality, framesPerSecond);
     }
 
-    void stopFile() override
+    bool stopFile() override
     {
-        if (!clip_) return;
-        clip_->finish();
+        if (!clip_) return false;
+        const bool named = clip_->finish();
         clip_.reset();
+        return named;
     }
 
 private:

@@ -31,9 +31,10 @@ public:
     virtual bool startFile(const std::string& fileName) = 0;
     // Appends one frame to the open clip; false when none is open or encoding failed.
     virtual bool addFrameToFile(const PixelView& picture, int quality, int framesPerSecond) = 0;
-    // Finishes and closes the open clip, which then takes its name; nothing when none is open.
-    // A clip that could not be written whole leaves the name as it was.
-    virtual void stopFile() = 0;
+    // Finishes and closes the open clip, which then takes its name; true when it did. A clip that
+    // could not be written whole, or could not take its name, leaves the name as it was (false);
+    // with none open, false.
+    virtual bool stopFile() = 0;
 };
 
 std::unique_ptr<AviWriter> makeFfmpegAviWriter();

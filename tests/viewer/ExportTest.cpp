@@ -37,7 +37,7 @@ public:
     void initLibrary() override { }
     bool startFile(const std::string&) override { return false; }
     bool addFrameToFile(const PixelView&, int, int) override { return false; }
-    void stopFile() override { }
+    bool stopFile() override { return false; }
 };
 
 class Export : public test::ViewerFixture {
@@ -235,6 +235,26 @@ TEST_F(Export, AviToAFolderNameIsRefusedWithTheDialogOpen)
     });
     ASSERT_EQ(shownIds(), std::vector<int> { 513 });
     EXPECT_EQ(boxes.shown[0].first, "Erro ao criar o arquivo: " + dir.path().string());
+}
+
+// The clip takes its name when it is finished: when something put at the name meanwhile keeps it
+// from doing so, the export says it failed and leaves neither the clip nor anything beside it.
+TEST_F(Export, AviThatCannotTakeItsNameFailsWith508)
+{
+    searchAndSelectCamera2();
+    const fs::path folder = dir.path() / "clips";
+    fs::create_directory(folder);
+    const fs::path file = folder / "clip.avi";
+    exportAvi(file, [&](ExportAvi& dialog, FakeExportView&) {
+        dialog.Mb_OK_Click();
+        fs::create_directories(file / "kept");
+    });
+    EXPECT_EQ(shownIds(), std::vector<int> { 508 });
+    EXPECT_TRUE(fs::is_directory(file / "kept"));
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(folder))
+        entries.push_back(e.path());
+    EXPECT_EQ(entries, std::vector<fs::path> { file });
 }
 
 // Three files of cameras 1 and 2 in turn, six images each from 10:00:00 on, all searched; one of
