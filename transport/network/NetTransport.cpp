@@ -554,19 +554,21 @@ void NetTransport::onTick()
 void NetTransport::SendNextSlot()
 {
     senderBusy_ = true;
-    uint16_t i = slots_.takeRingSlot();
-    if (i == 0) i = slots_.takeCameraSlot(true);
-    if (i == 0) {
-        senderBusy_ = false;
-        return;
-    }
+    // The ring's next message, then the next camera's: however fast a server program fills the
+    // ring, the pictures keep every tick, and the ring still sends one message a tick.
+    if (const uint16_t ring = slots_.takeRingSlot()) sendSlot(ring);
+    if (const uint16_t camera = slots_.takeCameraSlot(true)) sendSlot(camera);
+    senderBusy_ = false;
+}
+
+void NetTransport::sendSlot(uint16_t i)
+{
     TransportSlot& s = slots_[i];
     const uint16_t command = s.command;
     const uint32_t length = s.length;
     const uint32_t socket = s.socket;
     if (command == 0) {
         slots_.dropTaken(i);
-        senderBusy_ = false;
         return;
     }
     const bool single = command == CmdImageRequest || command == CmdImageStop || command == CmdImageQuality;
@@ -634,7 +636,6 @@ void NetTransport::SendNextSlot()
         slots_.finishSent(i);
     }
     if (event != 0 && connected_.load() && lastOk) PostTransportEvent(event, length);
-    senderBusy_ = false;
 }
 
 bool NetTransport::writeParts(uint32_t id)

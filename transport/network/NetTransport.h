@@ -110,6 +110,7 @@ private:
     struct LookUp;
     void onTick();
     void SendNextSlot();
+    void sendSlot(uint16_t slot); // a slot the worker took
     // Client: sends parts_ to the connection in as few calls as the peer takes.
     bool writeParts(uint32_t id);
     // Server: hands a message (its frames, wireSize bytes in all) to one client without waiting

@@ -475,6 +475,48 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
     }
 }
 
+// However fast the server program fills the ring, each tick still sends a picture beside the
+// ring's message, and every message the ring took goes out, in turn. The ring is full from the
+// start and is filled again after every tick: the client gets a picture each tick, and once the
+// ring is left alone, every message.
+TEST(NetTransport, AFullRingLeavesThePicturesTheirTicks)
+{
+    FakeCodec codec;
+    codec.jpeg = test::imagePayload(20'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    Side server({ .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer client = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7026));
+    client.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+    Reader reader(client, 0);
+    const Bytes text = bytesOf("mensagem");
+    size_t placed = 0;
+    while (server.sendRing(CmdChat, text) == 1)
+        ++placed;
+    ASSERT_EQ(placed, 64u);
+    const size_t chatWire = kHeaderEnd + text.size() + 4;
+    const size_t pictureWire = codec.jpeg.size() + kNetworkParams.frameOverhead();
+    constexpr size_t kTicks = 10;
+    for (size_t k = 1; k <= kTicks; ++k) {
+        SCOPED_TRACE(testing::Message() << "tick " << k);
+        ASSERT_EQ(server.sendPicture(1, bmp), 1);
+        server.tick();
+        ASSERT_EQ(server.sendRing(CmdChat, text), 1);
+        ++placed;
+        // The client reads what the tick sent before the next picture comes.
+        ASSERT_TRUE(reader.waitFor(k * (chatWire + pictureWire))) << reader.size();
+        client.acknowledgeNow();
+    }
+    server.tick(static_cast<uint32_t>(placed));
+    ASSERT_TRUE(reader.waitFor(placed * chatWire + kTicks * pictureWire)) << reader.size();
+    const Received got = picturesIn(reader.stop());
+    EXPECT_EQ(got.pictures, std::vector<Bytes>(kTicks, codec.jpeg));
+    EXPECT_EQ(got.chats, placed);
+    EXPECT_EQ(got.skippedBytes, 0u);
+}
+
 // A client that reads nothing while it sends keep-alives gets no pile of answers: while one still
 // waits beside its socket (behind a large picture, with the send buffer of a stock system), the
 // keep-alives that come are answered by it. Once the client reads, it finds the picture and one
