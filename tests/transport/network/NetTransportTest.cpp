@@ -1,5 +1,6 @@
 #include "transport/network/NetTransport.h"
 #include "transport/network/NetKit.h"
+#include "transport/network/PreparedJpegCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +21,8 @@ using test::EventWindow;
 using test::RawListener;
 using test::RawPeer;
 
-// "Encodes" a packed bitmap by handing out a prepared JPEG of any size.
-class FakeCodec : public ImageCodec {
-public:
-    int resizeBitmap(uint8_t*, uint32_t*, int32_t, int32_t) override { return 0; }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t) override
-    {
-        std::memcpy(bmp, jpeg.data(), jpeg.size());
-        *size = static_cast<uint32_t>(jpeg.size());
-        return 0;
-    }
-    Bytes jpeg;
-};
-
-// A packed bitmap big enough to hold the fake JPEG in place.
-Bytes bitmapFor(size_t bytes)
-{
-    const int width = 256;
-    const int height = static_cast<int>(bytes / (width * 3) + 1);
-    Bytes b(40 + static_cast<size_t>(width) * height * 3, 0x10);
-    std::memset(b.data(), 0, 40);
-    b[0] = 40;
-    b[4] = static_cast<uint8_t>(width);
-    b[5] = static_cast<uint8_t>(width >> 8);
-    b[8] = static_cast<uint8_t>(height);
-    b[9] = static_cast<uint8_t>(height >> 8);
-    b[12] = 1;
-    b[14] = 24;
-    return b;
-}
+using test::PreparedJpegCodec;
+using test::bitmapFor;
 
 // net.core.wmem_max of a stock system: a socket that asks for more gets about 416 KB, less than a
 // large picture.
@@ -274,7 +248,7 @@ private:
 // image of 60 + 50,000 bytes arrives whole with one 7059, and chat goes both ways.
 TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     Side server({ .codec = &codec });
     Side client;
     ASSERT_TRUE(server.startServer());
@@ -336,7 +310,7 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
 // returns 4 and places nothing.
 TEST(NetTransport, ImagesFollowSubscriptions)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1000);
     Side server({ .codec = &codec });
     Side wants, other;
@@ -423,7 +397,7 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
 {
     for (const int perRound : { 1, 100 }) {
         SCOPED_TRACE(testing::Message() << perRound << " keep-alives a round");
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         codec.jpeg = test::imagePayload(20'000);
         const Bytes bmp = bitmapFor(codec.jpeg.size());
         Side server({ .codec = &codec });
@@ -481,7 +455,7 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
 // ring is left alone, every message.
 TEST(NetTransport, AFullRingLeavesThePicturesTheirTicks)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(20'000);
     const Bytes bmp = bitmapFor(codec.jpeg.size());
     Side server({ .codec = &codec });
@@ -523,7 +497,7 @@ TEST(NetTransport, AFullRingLeavesThePicturesTheirTicks)
 // answer.
 TEST(NetTransport, KeepAliveAnswersDoNotPileUpForAClientThatDoesNotRead)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1'200'000);
     ManualClock clock; // stands still: the client is not given up
     Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = kStockSendBufferLimit });
@@ -755,7 +729,7 @@ TEST(NetTransport, MessagesBackToBackAreBothFetched)
 // over and no frame is cut.
 TEST(NetTransport, PartlySentFramesAreCompleted)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     Side server({ .codec = &codec });
     ASSERT_TRUE(server.startServer());
     RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
@@ -802,7 +776,7 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
 // given up; the transport goes on serving.
 TEST(NetTransport, StalledPeerIsGivenUp)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     ManualClock clock;
     Side server({ .clock = &clock, .codec = &codec });
     ASSERT_TRUE(server.startServer());
@@ -852,7 +826,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
         SCOPED_TRACE(testing::Message()
             << row.stuckCount << " stuck, a ring message every " << row.ringEveryMs
             << " ms, send buffer limit " << row.sendBufferLimit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
@@ -949,7 +923,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
 // the camera slot the server sends from goes on taking its pictures.
 TEST(NetTransport, ServerRefusesPicturesFromAClient)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1000);
     Side server({ .codec = &codec });
     ASSERT_TRUE(server.startServer());
@@ -981,7 +955,7 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
     for (const uint32_t limit : { 0u, kStockSendBufferLimit }) {
         SCOPED_TRACE(testing::Message() << "system send buffer limit " << limit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = limit });
         ASSERT_TRUE(server.startServer());
@@ -1056,7 +1030,7 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture
                                         << ", send buffer limit " << row.sendBufferLimit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         codec.jpeg = test::imagePayload(row.picture - 60);
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
