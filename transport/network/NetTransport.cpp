@@ -673,6 +673,10 @@ bool NetTransport::writeParts(uint32_t id)
         if (now - *refusedSince >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);
+            // A server that reads nothing for that long is given up as a server gives up a stuck
+            // client: the caller sees the link close and connects again, instead of losing every
+            // message after 3 s each on a link that never ends.
+            closeConnection(index);
             return false;
         }
         if (!watchingWrite) {

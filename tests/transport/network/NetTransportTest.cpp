@@ -803,6 +803,40 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_TRUE(peer.endsAfterReading());
 }
 
+// A client whose server takes nothing for 3,000 ms (on the transport's clock) gives the link up as
+// a server gives up a stuck client: 7000 with 10035, then 7019 with the socket, and the connection
+// ends, so that the caller connects again.
+TEST(NetTransport, ClientGivesUpAServerThatStopsReading)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096; // taken over by the accepted socket
+    setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    ManualClock clock;
+    Side client({ .clock = &clock });
+    const auto socket = client.startClient(test::portOf(listening));
+    const RawPeer server(::accept(listening, nullptr, nullptr));
+    ::close(listening);
+    ASSERT_TRUE(socket);
+    ASSERT_GE(server.fd(), 0);
+    // Messages until one stalls: the server never reads.
+    const Bytes text(24'000, 'x');
+    std::optional<intptr_t> error;
+    for (int i = 0; i < 400 && !error; ++i) {
+        while (client.sendRing(CmdChat, text) == 1) { }
+        client.net.runTicks(64);
+        error = client.events.waitFor(7000, 50);
+        clock.advance(500);
+    }
+    EXPECT_EQ(error, 10035);
+    EXPECT_EQ(client.events.waitFor(7019), *socket);
+    EXPECT_TRUE(server.endsAfterReading());
+}
+
 // Clients that stop reading are closed once their peer acknowledged nothing for 3,000 ms (on the
 // transport's clock), all of them within the one 3,000 ms however many are stuck at once: 7000
 // with 10035, then 7019 with each one's socket. Messages for every client that go on meanwhile (5
