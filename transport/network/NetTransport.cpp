@@ -403,6 +403,8 @@ void NetTransport::acceptClient()
     c.watchingWrite = false;
     c.keepAliveAnswer = false;
     c.answerEnd = 0;
+    c.acceptedAt = options_.clock->nowMs();
+    c.identified = false;
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -514,6 +516,12 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
         if (o.firstByte == kStopPayload)
             clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
         break;
+    case CmdAppIdent:
+        if (server_ && o.complete) {
+            const int index = connectionById(socket);
+            if (index >= 0) connections_[index].identified = true;
+        }
+        break;
     case CmdKeepAlive:
         // Answered beside the ring, not through it: a client that sends them fast must neither
         // fill the ring that the server program's own messages need nor take the pictures' turns.
@@ -532,8 +540,15 @@ void NetTransport::onTick()
     if (!senderBusy_) SendNextSlot();
     if (server_) {
         answerKeepAlives();
-        for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
-            if (connections_[i].id != 0) checkProgress(i);
+        const uint64_t now = options_.clock->nowMs();
+        for (int i = 0; i < static_cast<int>(kMaxClients); ++i) {
+            Connection& c = connections_[i];
+            if (c.id != 0 && !c.identified && now - c.acceptedAt >= kIdentifyWithinMs) {
+                PostTransportEvent(7000, net::kTimedOut);
+                closeConnection(i);
+            }
+            if (c.id != 0) checkProgress(i);
+        }
     }
     if (!server_ && connected_.load() && ++silenceTicks_ >= kKeepAliveTicks) {
         const uint32_t id = connections_[0].id;

@@ -43,6 +43,9 @@ public:
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
     static constexpr uint64_t kSendGiveUpMs = 3000;
+    // Server: a client that has not sent its application identification this long after it was
+    // accepted is closed, so that connections that say nothing cannot hold every place.
+    static constexpr uint64_t kIdentifyWithinMs = 30000;
 
     NetTransport();
     explicit NetTransport(Options options);
@@ -95,6 +98,8 @@ private:
         // unless the last one still waits beside the socket (it ends at answerEnd of the stream).
         bool keepAliveAnswer = false;
         uint64_t answerEnd = 0;
+        uint64_t acceptedAt = 0;
+        bool identified = false; // its application identification came whole
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;

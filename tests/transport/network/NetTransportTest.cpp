@@ -155,6 +155,14 @@ Received picturesIn(const Bytes& wire)
     return r;
 }
 
+// What a station sends first: a server keeps only clients that sent it.
+void identify(const RawPeer& peer, Side& server)
+{
+    const Bytes ident = bytesOf("<Vespra 7.40.0110>");
+    peer.write(test::frame(CmdAppIdent, static_cast<uint32_t>(ident.size()), 65, ident));
+    ASSERT_TRUE(server.events.waitFor(7061));
+}
+
 // Reads what a peer is sent on a thread of its own, at most bytesPerSecond (0: as it comes).
 class Reader {
 public:
@@ -998,6 +1006,8 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
         RawPeer other = RawPeer::connectTo(server.net.listeningPort());
         const auto otherSocket = server.events.waitFor(7026);
         ASSERT_TRUE(otherSocket);
+        identify(slow, server);
+        identify(other, server);
         constexpr uint8_t kCameras = 8;
         for (uint8_t cam = 1; cam <= kCameras; ++cam) {
             slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
@@ -1149,6 +1159,53 @@ TEST(NetTransport, ThirtyThirdClientIsRefused)
     ASSERT_TRUE(from);
     EXPECT_EQ(server.fetch(CmdChat, 33, static_cast<uint32_t>(*from)), bytesOf("last"));
     EXPECT_TRUE(server.fetch(CmdChat, 33, static_cast<uint32_t>(*ids.begin())).empty());
+}
+
+// Connections that say nothing cannot hold the places: one that has not sent its application
+// identification 30 s (on the transport's clock) after it was accepted is closed (7000 with 10060,
+// then 7019), whatever else it sent; an identified one stays. Once the 32 places are taken by such
+// connections a newcomer is refused, and once they are closed a newcomer is taken.
+TEST(NetTransport, ClientsThatDoNotIdentifyThemselvesAreClosed)
+{
+    ManualClock clock;
+    Side server({ .clock = &clock });
+    ASSERT_TRUE(server.startServer());
+    std::vector<RawPeer> peers;
+    std::set<intptr_t> silent;
+    for (int i = 0; i < 32; ++i) {
+        peers.push_back(RawPeer::connectTo(server.net.listeningPort()));
+        const auto id = server.events.waitFor(7026);
+        ASSERT_TRUE(id);
+        if (i > 0) silent.insert(*id);
+    }
+    const RawPeer& identified = peers[0];
+    identify(identified, server);
+    peers[1].write(test::frame(CmdKeepAlive, 2, 70, test::valued(0))); // not an identification
+    peers[2].write(test::frame(CmdChat, 2, 70, bytesOf("oi")));
+    ASSERT_TRUE(server.events.waitFor(7051));
+    ASSERT_TRUE(server.events.waitFor(7067));
+    RawPeer refused = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7001));
+
+    clock.advance(NetTransport::kIdentifyWithinMs - 1);
+    server.tick();
+    EXPECT_FALSE(server.events.seen(7019));
+    clock.advance(1);
+    server.tick();
+    std::set<intptr_t> closed;
+    size_t timedOut = 0;
+    for (const test::Event& e : server.events.drain()) {
+        if (e.code == 7019) closed.insert(e.detail);
+        if (e.code == 7000 && e.detail == net::kTimedOut) ++timedOut;
+    }
+    EXPECT_EQ(closed, silent);
+    EXPECT_EQ(timedOut, silent.size());
+    for (size_t i = 1; i < peers.size(); ++i)
+        EXPECT_TRUE(peers[i].endsAfterReading());
+    EXPECT_TRUE(identified.quiet());
+
+    RawPeer newcomer = RawPeer::connectTo(server.net.listeningPort());
+    EXPECT_TRUE(server.events.waitFor(7026));
 }
 
 // Connection identifiers are never reused, also when a closed descriptor's number comes back.
