@@ -26,6 +26,11 @@ constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 constexpr int kLookUpWaitSliceMs = 10;
 constexpr size_t kPartsPerCall = 1024; // IOV_MAX
+// How long a server stops accepting when it has no descriptor or memory for a new connection: the
+// connection waits in the queue meanwhile, where it would otherwise keep the worker turning.
+constexpr uint64_t kAcceptPauseMs = 250;
+constexpr int kNoDescriptor = 10024; // EMFILE, ENFILE
+constexpr int kNoBuffers = 10055; // ENOBUFS, ENOMEM
 // Reads of one socket in one turn of the worker.
 constexpr int kReadsPerTurn = 4;
 // What may wait for one client beyond its socket: a picture and the messages of a few seconds.
@@ -223,6 +228,8 @@ void NetTransport::NetworkThread()
 bool NetTransport::OpenSocket()
 {
     slots_.lastCameraTaken = 0;
+    acceptFailure_ = 0;
+    acceptResumeAt_ = 0;
     for (auto& c : connections_)
         c.rx->reset();
     receiver_.resetReassembly();
@@ -360,8 +367,17 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
 void NetTransport::acceptClient()
 {
     net::Socket s;
-    const int err = net::acceptTcp(listener_, s);
+    const int err = options_.acceptConnection ? options_.acceptConnection(listener_, s) : net::acceptTcp(listener_, s);
     if (err == net::kWouldBlock) return;
+    if (err == kNoDescriptor || err == kNoBuffers) {
+        // Told once until it changes; tried again after a pause.
+        if (err != acceptFailure_) PostTransportEvent(7000, err);
+        acceptFailure_ = err;
+        loop_->unwatchFd(listener_.fd());
+        acceptResumeAt_ = options_.clock->nowMs() + kAcceptPauseMs;
+        return;
+    }
+    acceptFailure_ = err;
     if (err != 0) {
         PostTransportEvent(7000, err);
         return;
@@ -538,6 +554,10 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
 void NetTransport::onTick()
 {
     if (!senderBusy_) SendNextSlot();
+    if (server_ && acceptResumeAt_ != 0 && options_.clock->nowMs() >= acceptResumeAt_ && listener_.valid()) {
+        acceptResumeAt_ = 0;
+        loop_->watchFd(netWindow_.load(), listener_.fd(), FdRead, kMsgAccept);
+    }
     if (server_) {
         answerKeepAlives();
         const uint64_t now = options_.clock->nowMs();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <thread>
@@ -39,6 +40,9 @@ public:
         // Tests: stands in for a system whose net.core.wmem_max is this (0: this system's own),
         // for the send buffer each accepted socket is asked for.
         uint32_t sendBufferLimit = 0;
+        // Tests: stands in for the system's accept (empty: net::acceptTcp), so that a system out of
+        // descriptors can be played without taking every descriptor of the process.
+        std::function<int(const net::Socket& listener, net::Socket& out)> acceptConnection = {};
     };
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
@@ -171,6 +175,8 @@ private:
     net::Socket listener_;
     std::array<Connection, kMaxClients> connections_; // by client table index
     uint32_t clientCount_ = 0;
+    int acceptFailure_ = 0; // of the last accept: told once until it changes
+    uint64_t acceptResumeAt_ = 0; // accepting paused until then (0: not paused)
     uint32_t nextId_ = 1;
     bool senderBusy_ = false;
     uint16_t silenceTicks_ = 0;

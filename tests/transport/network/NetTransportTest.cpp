@@ -1208,6 +1208,40 @@ TEST(NetTransport, ClientsThatDoNotIdentifyThemselvesAreClosed)
     EXPECT_TRUE(server.events.waitFor(7026));
 }
 
+// A server with no descriptor left for a new connection (EMFILE, played by its accept) tells it
+// once (7000 with 10024) and tries again only after a pause, instead of turning on the waiting
+// connection and posting the failure without end; once descriptors are free again, the waiting
+// connection is taken.
+TEST(NetTransport, ServerOutOfDescriptorsTellsItOnceAndAcceptsLater)
+{
+    ManualClock clock;
+    std::atomic<bool> exhausted { true };
+    std::atomic<int> tries { 0 };
+    Side server({ .clock = &clock, .acceptConnection = [&](const net::Socket& listener, net::Socket& out) {
+        tries.fetch_add(1);
+        return exhausted.load() ? 10024 : net::acceptTcp(listener, out);
+    } });
+    ASSERT_TRUE(server.startServer());
+    RawPeer client = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_GE(client.fd(), 0);
+    // Real time for the worker to turn, the transport's clock 2 s on: a try at most each pause.
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(50);
+        server.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto during = server.events.drain();
+    EXPECT_EQ(during.size(), 1u);
+    EXPECT_EQ(std::count(during.begin(), during.end(), test::Event { 7000, 10024 }), 1);
+    EXPECT_GE(tries.load(), 2);
+    EXPECT_LE(tries.load(), 10);
+
+    exhausted.store(false);
+    clock.advance(1000);
+    server.tick();
+    EXPECT_TRUE(server.events.waitFor(7026));
+}
+
 // Connection identifiers are never reused, also when a closed descriptor's number comes back.
 TEST(NetTransport, SocketNumbersAreNeverReused)
 {
