@@ -116,7 +116,12 @@ NetTransport::~NetTransport()
 
 void NetTransport::PostTransportEvent(uint16_t code, intptr_t detail)
 {
-    qzPostMessage(window_, eventMessage_, code, detail);
+    // A keep-alive's event says no more than that one came (its detail is 0): while one waits for
+    // the program, those after it are the same event, so a flood of them queues nothing.
+    if (code == 7051)
+        postCoalesced(window_, eventMessage_, code, detail);
+    else
+        qzPostMessage(window_, eventMessage_, code, detail);
 }
 
 void NetTransport::PostProgressEvent(uint16_t code, intptr_t detail)

@@ -429,9 +429,14 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
         constexpr size_t kRounds = 10;
         for (size_t round = 1; round <= kRounds; ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
+            const uint64_t handled = server.net.receiveStats().frames.load();
             sender.write(keepAlives);
-            for (int k = 0; k < perRound; ++k)
-                ASSERT_TRUE(server.events.waitFor(7051));
+            ASSERT_TRUE(server.events.waitFor(7051));
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (server.net.receiveStats().frames.load() < handled + perRound
+                && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(server.net.receiveStats().frames.load(), handled + perRound);
             ASSERT_EQ(server.sendRing(CmdChat, text), 1);
             server.tick();
             ASSERT_EQ(server.sendPicture(1, bmp), 1);
@@ -497,6 +502,35 @@ TEST(NetTransport, AFullRingLeavesThePicturesTheirTicks)
     EXPECT_EQ(got.pictures, std::vector<Bytes>(kTicks, codec.jpeg));
     EXPECT_EQ(got.chats, placed);
     EXPECT_EQ(got.skippedBytes, 0u);
+}
+
+// A flood of keep-alives leaves one event waiting for the server program, not one each: the event
+// says only that one came. The client still gets its one answer at the next tick, and an event
+// after the flood comes on its own.
+TEST(NetTransport, AFloodOfKeepAlivesQueuesOneEvent)
+{
+    Side server;
+    ASSERT_TRUE(server.startServer());
+    RawPeer sender = RawPeer::connectTo(server.net.listeningPort());
+    const auto socket = server.events.waitFor(7026);
+    ASSERT_TRUE(socket);
+    constexpr size_t kFlood = 5000;
+    Bytes flood;
+    for (size_t k = 0; k < kFlood; ++k)
+        test::append(flood, test::frame(CmdKeepAlive, 2, 70, test::valued(0)));
+    sender.write(flood);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.net.receiveStats().frames.load() < kFlood && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(server.net.receiveStats().frames.load(), kFlood);
+    sender.write(test::frame(CmdChat, 2, 70, bytesOf("oi")));
+    EXPECT_EQ(server.events.waitFor(7067), *socket);
+    const auto events = server.events.drain();
+    EXPECT_EQ(std::count(events.begin(), events.end(), test::Event { 7051, 0 }), 1);
+    server.tick();
+    const Received answers = picturesIn(sender.read(18));
+    EXPECT_EQ(answers.keepAlives, 1u);
+    EXPECT_TRUE(sender.quiet());
 }
 
 // A client that reads nothing while it sends keep-alives gets no pile of answers: while one still
