@@ -404,6 +404,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
             stations_.erase(socket);
         }
         loggedOn_.erase(socket);
+        lastReply_.erase(socket);
         r.kind = Received::Disconnected;
         record(r);
         onStationGone(socket);
@@ -442,10 +443,16 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         r.kind = Received::Chat;
         r.ok = fetch(CmdChat, socket, r.data);
         record(r);
-        // Only a station that logged on is answered: chat from anyone else would have the
-        // server fill its ring with answers at whatever rate they are sent.
-        if (r.ok && !options_.chatReply.empty() && loggedOn_.count(socket) != 0)
-            placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
+        // Only a station that logged on is answered, once a second at most: chat sent at any
+        // rate must not fill the ring that the server's own messages need.
+        if (r.ok && !options_.chatReply.empty() && loggedOn_.count(socket) != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto last = lastReply_.find(socket);
+            if (last == lastReply_.end() || now - last->second >= std::chrono::seconds(1)) {
+                lastReply_[socket] = now;
+                placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
+            }
+        }
         return;
     case 7076: {
         r.kind = Received::CommandRecord;
@@ -755,6 +762,7 @@ bool RecordingServer::closeConnections()
             std::lock_guard<std::mutex> hold(lock_);
             gone.swap(stations_);
             loggedOn_.clear();
+            lastReply_.clear();
         }
         for (uint32_t s : gone) {
             Received r;

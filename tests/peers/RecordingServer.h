@@ -24,11 +24,13 @@
 #include <netinet/in.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,8 +113,8 @@ struct ServerOptions {
     // Act on the stations' camera commands as CameraControls says, and answer control-panel
     // requests with the item's configuration data (49).
     bool cameraControls = false;
-    // Not empty: answers each chat line of a station that has logged on (sent its identity) with
-    // this one.
+    // Not empty: answers the chat lines of a station that has logged on (sent its identity) with
+    // this one, once a second at most.
     std::string chatReply {};
     // Not 0: the records kept for next() and history(), the oldest giving way, so that a server
     // that runs for days under any station's flood keeps its size.
@@ -223,6 +225,7 @@ private:
     std::array<uint8_t, 33> quality_ {}; // last quality asked for, by camera
     std::array<uint32_t, 33> frames_ {}; // pictures sent, by camera
     std::set<uint32_t> loggedOn_; // stations that sent their identity
+    std::map<uint32_t, std::chrono::steady_clock::time_point> lastReply_; // to each station's chat
     Bytes rx_;
 
     mutable std::mutex lock_;

@@ -263,9 +263,9 @@ TEST(RecordingServer, PushesPicturesToSubscribedCameras)
     EXPECT_EQ(station.fetch(CmdImage, 3), tiny);
 }
 
-// A server told to answer chat lines answers each one of a station that has logged on (sent its
-// identity), on the connection it came from, and none of a station that has not: a client that
-// sends chat without end cannot have the server fill its ring with answers.
+// A server told to answer chat lines answers those of a station that has logged on (sent its
+// identity), once a second at most, on the connection they came from, and none of a station that
+// has not: a client that sends chat without end cannot have the server fill its ring with answers.
 TEST(RecordingServer, AnswersTheChatLinesOfAStationThatLoggedOn)
 {
     RecordingServer server(ServerSetup::withCameras(1), { .chatReply = "Recebido" });
@@ -285,10 +285,16 @@ TEST(RecordingServer, AnswersTheChatLinesOfAStationThatLoggedOn)
     identity.resize(128, ' ');
     ASSERT_EQ(station.send(CmdPeerIdent, identity), 1);
     ASSERT_TRUE(server.next(Received::StationIdentity));
+    // Once a second at most: the second line at once is not answered.
     ASSERT_EQ(station.send(CmdChat, bytesOf("Ola")), 1);
+    ASSERT_EQ(station.send(CmdChat, bytesOf("Ola de novo")), 1);
     ASSERT_TRUE(server.next(Received::Chat));
+    ASSERT_TRUE(server.next(Received::Chat));
+    ASSERT_TRUE(server.sendChat("fim"));
+    EXPECT_TRUE(station.events.waitFor(7067));
     EXPECT_TRUE(station.events.waitFor(7067));
     EXPECT_EQ(station.fetch(CmdChat, 33, 128), bytesOf("Recebido"));
+    EXPECT_EQ(station.fetch(CmdChat, 33, 128), bytesOf("fim"));
 }
 
 // A server with a bound on its records keeps the newest of them, however many the stations cause.
