@@ -420,6 +420,8 @@ void NetTransport::acceptClient()
     c.waitingAt = 0;
     c.written = 0;
     c.delivered = 0;
+    c.sent = 0;
+    c.segmentsIn = 0;
     c.progressAt = options_.clock->nowMs();
     c.watchingWrite = false;
     c.keepAliveAnswer = false;
@@ -843,12 +845,32 @@ void NetTransport::checkProgress(int index)
     const long unsent = net::unsentBytes(c.socket.fd());
     const uint64_t inSocket = unsent > 0 ? static_cast<uint64_t>(unsent) : 0;
     const uint64_t delivered = c.written - std::min(c.written, inSocket);
-    if ((inSocket == 0 && waitingBytes(c) == 0) || delivered > c.delivered) {
+    // Bytes that went out are progress too: the socket sends only into room the peer's window
+    // gave, so a window that opened again (a window update, or the answer to a probe) shows the
+    // peer reading long before the acknowledgement of those bytes comes back over a slow link. A
+    // peer that reads nothing gives no room, and a peer that is gone neither room nor
+    // acknowledgements.
+    const long notSent = net::notYetSentBytes(c.socket.fd());
+    const uint64_t sent = c.written - std::min(c.written, notSent > 0 ? static_cast<uint64_t>(notSent) : 0);
+    // So is any segment from a peer whose window is open: on a lossy link the acknowledgements
+    // stand still while lost bytes are sent again, and the peer's answers meanwhile show it alive.
+    // The answers of a peer that reads nothing offer no window.
+    net::PeerState peer;
+    const bool known = net::peerState(c.socket.fd(), peer);
+    const bool answered = known && peer.segmentsIn != c.segmentsIn && peer.window > 0;
+    if (known) c.segmentsIn = peer.segmentsIn;
+    if ((inSocket == 0 && waitingBytes(c) == 0) || delivered > c.delivered || sent > c.sent || answered) {
         c.delivered = delivered;
+        c.sent = std::max(c.sent, sent);
         c.progressAt = now;
         return;
     }
     if (now - c.progressAt < kSendGiveUpMs) return;
+    // Bytes on their way that nothing at all answered for as long are lost, which is the link's
+    // doing: the system sends them again at longer and longer waits, and the peer is given the
+    // time of a few of those. A peer that answers without taking anything (its window closed, or
+    // the bytes it was sent dropped for want of room) is stuck, and goes now.
+    if (known && peer.inFlight > 0 && peer.silentMs >= kSendGiveUpMs && peer.silentMs < kSilentLinkGiveUpMs) return;
     PostTransportEvent(7000, net::kWouldBlock);
     // Gone, or as good as gone: every client goes on at its own pace meanwhile, and its stream
     // may end inside a frame.

@@ -47,6 +47,9 @@ public:
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
     static constexpr uint64_t kSendGiveUpMs = 3000;
+    // Server: how long a client's link may be silent while bytes sent to it are not acknowledged
+    // (lost ones are sent again, each time after a longer wait) before the client is given up.
+    static constexpr uint32_t kSilentLinkGiveUpMs = 20000;
     // Server: a client that has not sent its application identification this long after it was
     // accepted is closed, so that connections that say nothing cannot hold every place.
     static constexpr uint64_t kIdentifyWithinMs = 30000;
@@ -94,6 +97,8 @@ private:
         size_t waitingAt = 0;
         uint64_t written = 0; // bytes the socket took
         uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
+        uint64_t sent = 0; // of those, bytes the socket sent (into the peer's window), the same
+        uint32_t segmentsIn = 0; // segments that came from the peer, the same
         // When the peer last acknowledged bytes, or had all it was sent: what the server writes
         // into the socket meanwhile is no sign of the peer.
         uint64_t progressAt = 0;
@@ -133,8 +138,8 @@ private:
     void wrote(Connection& c, size_t n);
     // Server: sends what waits for the client, as far as its socket takes it.
     bool flushWaiting(int index);
-    // Server: a client whose peer acknowledged nothing for kSendGiveUpMs while bytes waited for it
-    // (in its socket or beside it) is closed.
+    // Server: a client whose peer neither acknowledged anything nor gave room for more for
+    // kSendGiveUpMs while bytes waited for it (in its socket or beside it) is closed.
     void checkProgress(int index);
     size_t waitingBytes(const Connection& c) const { return c.waiting.size() - c.waitingAt; }
     void acceptClient();

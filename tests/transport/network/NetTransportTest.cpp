@@ -1,6 +1,7 @@
 #include "transport/network/NetTransport.h"
 #include "transport/network/NetKit.h"
 #include "transport/network/PreparedJpegCodec.h"
+#include "transport/network/SlowLink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <random>
 #include <set>
 
 namespace qz {
@@ -1164,6 +1166,112 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
         EXPECT_EQ(slowGot.badChecksums, 0u);
         EXPECT_EQ(slowGot.skippedBytes, 0u);
     }
+}
+
+// Slow but steady readers behind a slow, lossy link (200 ms each way; 4 KB receive buffers read a
+// few KB every 100 to 500 ms) keep their connections while pictures for them pile up: their
+// windows close and open again, data going out into a window that opened shows their peer alive
+// before its acknowledgement can come back, and bytes lost on the way are the link's, not the
+// peer's. A client that reads nothing behind the same link is still given up (7000 with 10035,
+// then 7019). The link loses 8 % of the packets, more than the 2 % the fault was seen on, so that
+// what took minutes there shows in seconds.
+TEST(NetTransport, SlowReadersBehindASlowLossyLinkAreKept)
+{
+    test::SlowLink link({ .delayMs = 200, .loss = 0.08 });
+    if (const std::string why = link.up(); !why.empty()) GTEST_SKIP() << "no slow link here: " << why;
+    PreparedJpegCodec codec;
+    codec.jpeg = test::imagePayload(20'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    NetTransport server({ .codec = &codec, .lowPriority = false });
+    EventWindow events(server.eventMessage());
+    link.inNamespace(0, [&] { server.initiate(events.handle(), "", 0, 1, 0); });
+    const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.listeningPort() == 0 && std::chrono::steady_clock::now() < listening)
+        std::this_thread::yield();
+    ASSERT_NE(server.listeningPort(), 0);
+
+    // Connected from the far side, each asking for cameras 1 to 4.
+    constexpr int kReaders = 24;
+    std::vector<int> fds;
+    link.inNamespace(1, [&] {
+        for (int k = 0; k <= kReaders; ++k) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            inet_pton(AF_INET, test::SlowLink::kFirstAddress, &a.sin_addr);
+            a.sin_port = htons(server.listeningPort());
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                continue;
+            }
+            // At once: the requests also finish a handshake whose last packet was lost.
+            Bytes requests;
+            for (uint8_t cam = 1; cam <= 4; ++cam)
+                test::append(requests, test::frame(CmdImageRequest, 1, cam, { 50 }));
+            (void)!::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL);
+            fds.push_back(fd);
+        }
+    });
+    ASSERT_EQ(fds.size(), size_t { kReaders + 1 });
+    std::vector<RawPeer> peers;
+    for (const int fd : fds)
+        peers.emplace_back(fd);
+    std::set<intptr_t> ids;
+    for (size_t k = 0; k < peers.size(); ++k) {
+        const auto id = events.waitFor(7026);
+        ASSERT_TRUE(id) << k << " of " << peers.size() << " connected";
+        ids.insert(*id);
+    }
+    for (size_t k = 0; k < peers.size() * 4; ++k)
+        ASSERT_TRUE(events.waitFor(7057));
+
+    // The first peer reads nothing; the others read slowly, each on a thread of its own.
+    std::atomic<bool> stop { false };
+    std::atomic<int> ended { 0 };
+    std::atomic<uint64_t> read { 0 };
+    std::vector<std::thread> readers;
+    for (size_t k = 1; k < peers.size(); ++k) {
+        readers.emplace_back([&, fd = peers[k].fd(), seed = static_cast<unsigned>(k)] {
+            std::mt19937 random(seed);
+            std::uniform_int_distribution<int> wait(100, 500), amount(1024, 4096);
+            uint8_t buf[4096];
+            while (!stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
+                const ssize_t n = ::recv(fd, buf, static_cast<size_t>(amount(random)), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    ended.fetch_add(1);
+                    return;
+                }
+                if (n > 0) read.fetch_add(static_cast<uint64_t>(n));
+            }
+        });
+    }
+    // Four cameras, five pictures a second each, for 12 s: far more than the readers take.
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start; next < start + std::chrono::seconds(12); next += std::chrono::milliseconds(50)) {
+        std::this_thread::sleep_until(next);
+        server.sendData({ .command = CmdImage,
+            .slot = static_cast<uint16_t>(1 + (next - start) / std::chrono::milliseconds(50) % 4),
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+    }
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    std::set<intptr_t> closed;
+    bool stuckError = false;
+    for (const test::Event& e : events.drain()) {
+        if (e.code == 7019) closed.insert(e.detail);
+        if (e.code == 7000 && e.detail == net::kWouldBlock) stuckError = true;
+    }
+    server.finish();
+    EXPECT_EQ(ended.load(), 0);
+    EXPECT_EQ(closed.size(), 1u) << "slow readers closed as stuck: " << closed.size() - 1;
+    EXPECT_TRUE(stuckError);
+    EXPECT_GT(read.load(), 0u);
+    EXPECT_GT(link.dropped(), 0u);
 }
 
 // Clients beyond the 32 that have message slots get 7001 and are closed.
