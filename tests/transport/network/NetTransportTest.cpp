@@ -519,7 +519,7 @@ TEST(NetTransport, AFloodOfKeepAlivesQueuesOneEvent)
     constexpr size_t kFlood = 5000;
     Bytes flood;
     for (size_t k = 0; k < kFlood; ++k)
-        test::append(flood, test::frame(CmdKeepAlive, 2, 70, test::valued(0)));
+        test::append(flood, test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
     sender.write(flood);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (server.net.receiveStats().frames.load() < kFlood && std::chrono::steady_clock::now() < limit)
@@ -1322,7 +1322,7 @@ TEST(NetTransport, ClientsThatDoNotIdentifyThemselvesAreClosed)
     }
     const RawPeer& identified = peers[0];
     identify(identified, server);
-    peers[1].write(test::frame(CmdKeepAlive, 2, 70, test::valued(0))); // not an identification
+    peers[1].write(test::frame(CmdKeepAlive, 2, 70, { 0, 0 })); // not an identification
     peers[2].write(test::frame(CmdChat, 2, 70, bytesOf("oi")));
     ASSERT_TRUE(server.events.waitFor(7051));
     ASSERT_TRUE(server.events.waitFor(7067));
