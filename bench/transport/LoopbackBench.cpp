@@ -6,7 +6,8 @@
 // machine).
 #include "bench/support/FastestTimeReporter.h"
 #include "platform/messaging/qzmsg.h"
-#include "bench/transport/ServerBenchParts.h"
+#include "bench/transport/EventWait.h"
+#include "tests/transport/network/PreparedJpegCodec.h"
 #include "transport/network/NetTransport.h"
 
 #include <benchmark/benchmark.h>
@@ -30,15 +31,15 @@
 namespace {
 
 
-using qz::bench::bitmap;
-using qz::bench::kJpegBytes;
-using qz::bench::PreparedJpeg;
+constexpr size_t kJpegBytes = 30 * 1024;
+
 using qz::bench::waitFor;
 
 // sendBufferLimit: the system limit the server's sockets stand in for (0: this system's own).
 void loopback(benchmark::State& state, uint32_t sendBufferLimit)
 {
-    PreparedJpeg codec;
+    qz::test::PreparedJpegCodec codec;
+    codec.jpeg.assign(kJpegBytes, 0x5A);
     qz::NetTransport server(
         { .tickMs = 0, .codec = &codec, .lowPriority = false, .sendBufferLimit = sendBufferLimit });
     qz::NetTransport client({ .tickMs = 0, .lowPriority = false });
@@ -53,7 +54,7 @@ void loopback(benchmark::State& state, uint32_t sendBufferLimit)
     client.sendData({ .command = qz::CmdImageRequest, .slot = 1, .length = 1, .quality = 50 });
     client.runTicks(1);
     if (!waitFor(serverWindow, message, 7057)) state.SkipWithError("no request");
-    const auto bmp = bitmap();
+    const auto bmp = qz::test::bitmapFor(kJpegBytes);
     const std::vector<uint8_t> header(60, 'h');
     std::vector<uint8_t> out(qz::kNetworkParams.cameraSlotSize);
     for (auto _ : state) {

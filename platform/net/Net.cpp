@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace qz::net {
@@ -297,6 +299,27 @@ long unsentBytes(int fd)
     int n = 0;
     if (::ioctl(fd, SIOCOUTQ, &n) != 0) return -1;
     return n;
+}
+
+long notYetSentBytes(int fd)
+{
+    int n = 0;
+    if (::ioctl(fd, SIOCOUTQNSD, &n) != 0) return -1;
+    return n;
+}
+
+bool peerState(int fd, PeerState& out)
+{
+    tcp_info info {};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0
+        || len < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+        return false;
+    out.segmentsIn = info.tcpi_segs_in;
+    out.window = info.tcpi_snd_wnd;
+    out.silentMs = info.tcpi_last_ack_recv;
+    out.inFlight = info.tcpi_unacked;
+    return true;
 }
 
 void enlargeSendBuffer(int fd, int bytes)

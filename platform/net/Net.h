@@ -81,6 +81,20 @@ long receiveSome(int fd, void* data, size_t size, int* err);
 
 // Bytes the socket took and the peer has not acknowledged yet (-1 when unknown).
 long unsentBytes(int fd);
+// Of those, the bytes the socket has not sent even once yet (-1 when unknown): they wait for room
+// in the peer's window.
+long notYetSentBytes(int fd);
+// What the system knows of the peer's TCP.
+struct PeerState {
+    // Segments that came from the peer so far: acknowledgements, window updates and answers to
+    // window probes included.
+    uint32_t segmentsIn = 0;
+    uint32_t window = 0; // the receive window it offered last
+    uint32_t silentMs = 0; // since it last acknowledged anything
+    uint32_t inFlight = 0; // segments sent and not acknowledged yet
+};
+// False when the system does not tell.
+bool peerState(int fd, PeerState& out);
 // Asks for a send buffer of at least this many bytes; the system may hold it to its own limit.
 void enlargeSendBuffer(int fd, int bytes);
 // Asks for this send buffer also where the system's own sizing gave more (which it turns off).

@@ -1,7 +1,8 @@
 // norv-demo-server [--port N] [--cameras K] [--host ADDRESS] [--events] [--book FILE]
 // A recording server to try the station against: K cameras with moving pictures, one
 // input/output module and one account that may connect at any hour, whose user name and password
-// it prints when it starts. It answers each chat line with one of its own. --events adds an alarm,
+// it prints when it starts. It answers each chat line of a station that logged on with one of its
+// own. --events adds an alarm,
 // a motion report and a video loss and return every half minute. Port 0 takes any free port;
 // --book adds the server to a station's address book when no entry has its address and port.
 #include "peers/CameraControls.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
             .tickMs = 40,
             .streamPeriodMs = 200,
             .cameraControls = true,
-            .chatReply = "Mensagem recebida pelo operador do servidor." });
+            .chatReply = "Mensagem recebida pelo operador do servidor.",
+            .historyLimit = 1000 });
     if (!server.start()) {
         std::fprintf(stderr, "norv-demo-server: nao foi possivel escutar em %s:%ld\n", host.c_str(), port);
         return 1;

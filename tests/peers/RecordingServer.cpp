@@ -273,6 +273,10 @@ void RecordingServer::record(Received r)
         std::lock_guard<std::mutex> hold(lock_);
         history_.push_back(std::move(r));
         taken_.push_back(false);
+        if (options_.historyLimit != 0 && history_.size() > options_.historyLimit) {
+            history_.pop_front();
+            taken_.pop_front();
+        }
     }
     changed_.notify_all();
 }
@@ -297,7 +301,7 @@ std::optional<Received> RecordingServer::next(Received::Kind kind, int timeoutMs
 std::vector<Received> RecordingServer::history() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return history_;
+    return { history_.begin(), history_.end() };
 }
 
 std::vector<uint32_t> RecordingServer::stations() const
@@ -399,6 +403,8 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
             std::lock_guard<std::mutex> hold(lock_);
             stations_.erase(socket);
         }
+        loggedOn_.erase(socket);
+        lastReply_.erase(socket);
         r.kind = Received::Disconnected;
         record(r);
         onStationGone(socket);
@@ -410,6 +416,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
     case 7063:
         r.kind = Received::StationIdentity;
         r.ok = fetch(CmdPeerIdent, socket, r.data);
+        if (r.ok) loggedOn_.insert(socket); // a station sends it once its operator logged on
         record(r);
         return;
     case 7057:
@@ -436,8 +443,16 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         r.kind = Received::Chat;
         r.ok = fetch(CmdChat, socket, r.data);
         record(r);
-        if (r.ok && !options_.chatReply.empty())
-            placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
+        // Only a station that logged on is answered, once a second at most: chat sent at any
+        // rate must not fill the ring that the server's own messages need.
+        if (r.ok && !options_.chatReply.empty() && loggedOn_.count(socket) != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto last = lastReply_.find(socket);
+            if (last == lastReply_.end() || now - last->second >= std::chrono::seconds(1)) {
+                lastReply_[socket] = now;
+                placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
+            }
+        }
         return;
     case 7076: {
         r.kind = Received::CommandRecord;
@@ -746,6 +761,8 @@ bool RecordingServer::closeConnections()
         {
             std::lock_guard<std::mutex> hold(lock_);
             gone.swap(stations_);
+            loggedOn_.clear();
+            lastReply_.clear();
         }
         for (uint32_t s : gone) {
             Received r;

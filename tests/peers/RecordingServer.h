@@ -24,11 +24,13 @@
 #include <netinet/in.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,7 +113,12 @@ struct ServerOptions {
     // Act on the stations' camera commands as CameraControls says, and answer control-panel
     // requests with the item's configuration data (49).
     bool cameraControls = false;
-    std::string chatReply {}; // not empty: answers each chat line received with this one
+    // Not empty: answers the chat lines of a station that has logged on (sent its identity) with
+    // this one, once a second at most.
+    std::string chatReply {};
+    // Not 0: the records kept for next() and history(), the oldest giving way, so that a server
+    // that runs for days under any station's flood keeps its size.
+    size_t historyLimit = 0;
 };
 
 constexpr uint32_t kModemStation = 1;
@@ -139,7 +146,7 @@ public:
 
     // The oldest record of that kind not yet taken, waiting up to timeoutMs for one.
     std::optional<Received> next(Received::Kind kind, int timeoutMs = kServerWaitMs);
-    // Everything recorded so far, taken or not, in order.
+    // Everything recorded so far (the last historyLimit records), taken or not, in order.
     std::vector<Received> history() const;
     // The stations connected now, by the server's socket numbers.
     std::vector<uint32_t> stations() const;
@@ -217,6 +224,8 @@ private:
     bool silentUntilConnection_ = false;
     std::array<uint8_t, 33> quality_ {}; // last quality asked for, by camera
     std::array<uint32_t, 33> frames_ {}; // pictures sent, by camera
+    std::set<uint32_t> loggedOn_; // stations that sent their identity
+    std::map<uint32_t, std::chrono::steady_clock::time_point> lastReply_; // to each station's chat
     Bytes rx_;
 
     mutable std::mutex lock_;
@@ -225,8 +234,8 @@ private:
     std::optional<Bytes> archive_;
     IdentReply identReply_ = IdentReply::Snapshot;
     uint16_t identError_ = 7104;
-    std::vector<Received> history_;
-    std::vector<bool> taken_;
+    std::deque<Received> history_;
+    std::deque<bool> taken_;
     std::set<uint32_t> stations_;
     bool running_ = false;
     std::deque<std::function<void()>> tasks_;

@@ -263,8 +263,10 @@ TEST(RecordingServer, PushesPicturesToSubscribedCameras)
     EXPECT_EQ(station.fetch(CmdImage, 3), tiny);
 }
 
-// A server told to answer chat lines answers each one on the connection it came from.
-TEST(RecordingServer, AnswersAChatLineWithItsOwn)
+// A server told to answer chat lines answers those of a station that has logged on (sent its
+// identity), once a second at most, on the connection they came from, and none of a station that
+// has not: a client that sends chat without end cannot have the server fill its ring with answers.
+TEST(RecordingServer, AnswersTheChatLinesOfAStationThatLoggedOn)
 {
     RecordingServer server(ServerSetup::withCameras(1), { .chatReply = "Recebido" });
     ASSERT_TRUE(server.start());
@@ -272,10 +274,50 @@ TEST(RecordingServer, AnswersAChatLineWithItsOwn)
     ASSERT_TRUE(station.connect(server.port()));
     ASSERT_TRUE(server.next(Received::Connected));
 
-    ASSERT_EQ(station.send(CmdChat, bytesOf("Ola")), 1);
+    ASSERT_EQ(station.send(CmdChat, bytesOf("Antes")), 1);
     ASSERT_TRUE(server.next(Received::Chat));
+    // The snapshot follows whatever the server would have sent for that chat line.
+    ASSERT_TRUE(station.identify());
+    ASSERT_TRUE(station.events.waitFor(7063));
+    EXPECT_FALSE(station.events.seen(7067));
+
+    Bytes identity = bytesOf("ESTACAO [ANA]");
+    identity.resize(128, ' ');
+    ASSERT_EQ(station.send(CmdPeerIdent, identity), 1);
+    ASSERT_TRUE(server.next(Received::StationIdentity));
+    // Once a second at most: the second line at once is not answered.
+    ASSERT_EQ(station.send(CmdChat, bytesOf("Ola")), 1);
+    ASSERT_EQ(station.send(CmdChat, bytesOf("Ola de novo")), 1);
+    ASSERT_TRUE(server.next(Received::Chat));
+    ASSERT_TRUE(server.next(Received::Chat));
+    ASSERT_TRUE(server.sendChat("fim"));
+    EXPECT_TRUE(station.events.waitFor(7067));
     EXPECT_TRUE(station.events.waitFor(7067));
     EXPECT_EQ(station.fetch(CmdChat, 33, 128), bytesOf("Recebido"));
+    EXPECT_EQ(station.fetch(CmdChat, 33, 128), bytesOf("fim"));
+}
+
+// A server with a bound on its records keeps the newest of them, however many the stations cause.
+TEST(RecordingServer, KeepsItsNewestRecordsWithinItsBound)
+{
+    RecordingServer server(ServerSetup::withCameras(1), { .historyLimit = 20 });
+    ASSERT_TRUE(server.start());
+    Station station;
+    ASSERT_TRUE(station.connect(server.port()));
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(station.send(CmdChat, bytesOf("linha " + std::to_string(k))), 1);
+    const auto last = bytesOf("linha 99");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((server.history().empty() || server.history().back().data != last)
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<Received> kept = server.history();
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front().data, bytesOf("linha 80"));
+    EXPECT_EQ(kept.back().data, last);
+    const auto oldest = server.next(Received::Chat, 0);
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->data, bytesOf("linha 80"));
 }
 
 // Chat, command records and error messages both ways.

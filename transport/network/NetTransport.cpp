@@ -26,6 +26,11 @@ constexpr uintptr_t kTickTimer = 1;
 constexpr int kWriteWaitSliceMs = 20;
 constexpr int kLookUpWaitSliceMs = 10;
 constexpr size_t kPartsPerCall = 1024; // IOV_MAX
+// How long a server stops accepting when it has no descriptor or memory for a new connection: the
+// connection waits in the queue meanwhile, where it would otherwise keep the worker turning.
+constexpr uint64_t kAcceptPauseMs = 250;
+constexpr int kNoDescriptor = 10024; // EMFILE, ENFILE
+constexpr int kNoBuffers = 10055; // ENOBUFS, ENOMEM
 // Reads of one socket in one turn of the worker.
 constexpr int kReadsPerTurn = 4;
 // What may wait for one client beyond its socket: a picture and the messages of a few seconds.
@@ -111,7 +116,12 @@ NetTransport::~NetTransport()
 
 void NetTransport::PostTransportEvent(uint16_t code, intptr_t detail)
 {
-    qzPostMessage(window_, eventMessage_, code, detail);
+    // A keep-alive's event says no more than that one came (its detail is 0): while one waits for
+    // the program, those after it are the same event, so a flood of them queues nothing.
+    if (code == 7051)
+        postCoalesced(window_, eventMessage_, code, detail);
+    else
+        qzPostMessage(window_, eventMessage_, code, detail);
 }
 
 void NetTransport::PostProgressEvent(uint16_t code, intptr_t detail)
@@ -223,6 +233,8 @@ void NetTransport::NetworkThread()
 bool NetTransport::OpenSocket()
 {
     slots_.lastCameraTaken = 0;
+    acceptFailure_ = 0;
+    acceptResumeAt_ = 0;
     for (auto& c : connections_)
         c.rx->reset();
     receiver_.resetReassembly();
@@ -360,8 +372,17 @@ intptr_t NetTransport::NetWindowProc(uint32_t msg, uintptr_t wParam, intptr_t lP
 void NetTransport::acceptClient()
 {
     net::Socket s;
-    const int err = net::acceptTcp(listener_, s);
+    const int err = options_.acceptConnection ? options_.acceptConnection(listener_, s) : net::acceptTcp(listener_, s);
     if (err == net::kWouldBlock) return;
+    if (err == kNoDescriptor || err == kNoBuffers) {
+        // Told once until it changes; tried again after a pause.
+        if (err != acceptFailure_) PostTransportEvent(7000, err);
+        acceptFailure_ = err;
+        loop_->unwatchFd(listener_.fd());
+        acceptResumeAt_ = options_.clock->nowMs() + kAcceptPauseMs;
+        return;
+    }
+    acceptFailure_ = err;
     if (err != 0) {
         PostTransportEvent(7000, err);
         return;
@@ -399,10 +420,14 @@ void NetTransport::acceptClient()
     c.waitingAt = 0;
     c.written = 0;
     c.delivered = 0;
+    c.sent = 0;
+    c.segmentsIn = 0;
     c.progressAt = options_.clock->nowMs();
     c.watchingWrite = false;
     c.keepAliveAnswer = false;
     c.answerEnd = 0;
+    c.acceptedAt = options_.clock->nowMs();
+    c.identified = false;
     if (Inbox* in = slots_[kFirstMessageSlot + index].inbox.get()) in->clear();
     loop_->watchFd(netWindow_.load(), c.socket.fd(), FdRead, kMsgSocket);
     ++clientCount_;
@@ -514,6 +539,12 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
         if (o.firstByte == kStopPayload)
             clients_.UpdateClientTable(ClientTable::Subscribe, socket, o.slot, 0);
         break;
+    case CmdAppIdent:
+        if (server_ && o.complete) {
+            const int index = connectionById(socket);
+            if (index >= 0) connections_[index].identified = true;
+        }
+        break;
     case CmdKeepAlive:
         // Answered beside the ring, not through it: a client that sends them fast must neither
         // fill the ring that the server program's own messages need nor take the pictures' turns.
@@ -530,10 +561,21 @@ void NetTransport::onFrame(const FrameOutcome& o, const RxContext& ctx)
 void NetTransport::onTick()
 {
     if (!senderBusy_) SendNextSlot();
+    if (server_ && acceptResumeAt_ != 0 && options_.clock->nowMs() >= acceptResumeAt_ && listener_.valid()) {
+        acceptResumeAt_ = 0;
+        loop_->watchFd(netWindow_.load(), listener_.fd(), FdRead, kMsgAccept);
+    }
     if (server_) {
         answerKeepAlives();
-        for (int i = 0; i < static_cast<int>(kMaxClients); ++i)
-            if (connections_[i].id != 0) checkProgress(i);
+        const uint64_t now = options_.clock->nowMs();
+        for (int i = 0; i < static_cast<int>(kMaxClients); ++i) {
+            Connection& c = connections_[i];
+            if (c.id != 0 && !c.identified && now - c.acceptedAt >= kIdentifyWithinMs) {
+                PostTransportEvent(7000, net::kTimedOut);
+                closeConnection(i);
+            }
+            if (c.id != 0) checkProgress(i);
+        }
     }
     if (!server_ && connected_.load() && ++silenceTicks_ >= kKeepAliveTicks) {
         const uint32_t id = connections_[0].id;
@@ -554,19 +596,21 @@ void NetTransport::onTick()
 void NetTransport::SendNextSlot()
 {
     senderBusy_ = true;
-    uint16_t i = slots_.takeRingSlot();
-    if (i == 0) i = slots_.takeCameraSlot(true);
-    if (i == 0) {
-        senderBusy_ = false;
-        return;
-    }
+    // The ring's next message, then the next camera's: however fast a server program fills the
+    // ring, the pictures keep every tick, and the ring still sends one message a tick.
+    if (const uint16_t ring = slots_.takeRingSlot()) sendSlot(ring);
+    if (const uint16_t camera = slots_.takeCameraSlot(true)) sendSlot(camera);
+    senderBusy_ = false;
+}
+
+void NetTransport::sendSlot(uint16_t i)
+{
     TransportSlot& s = slots_[i];
     const uint16_t command = s.command;
     const uint32_t length = s.length;
     const uint32_t socket = s.socket;
     if (command == 0) {
         slots_.dropTaken(i);
-        senderBusy_ = false;
         return;
     }
     const bool single = command == CmdImageRequest || command == CmdImageStop || command == CmdImageQuality;
@@ -634,7 +678,6 @@ void NetTransport::SendNextSlot()
         slots_.finishSent(i);
     }
     if (event != 0 && connected_.load() && lastOk) PostTransportEvent(event, length);
-    senderBusy_ = false;
 }
 
 bool NetTransport::writeParts(uint32_t id)
@@ -672,6 +715,10 @@ bool NetTransport::writeParts(uint32_t id)
         if (now - *refusedSince >= kSendGiveUpMs) {
             stopWatchingWrite();
             PostTransportEvent(7000, net::kWouldBlock);
+            // A server that reads nothing for that long is given up as a server gives up a stuck
+            // client: the caller sees the link close and connects again, instead of losing every
+            // message after 3 s each on a link that never ends.
+            closeConnection(index);
             return false;
         }
         if (!watchingWrite) {
@@ -798,12 +845,32 @@ void NetTransport::checkProgress(int index)
     const long unsent = net::unsentBytes(c.socket.fd());
     const uint64_t inSocket = unsent > 0 ? static_cast<uint64_t>(unsent) : 0;
     const uint64_t delivered = c.written - std::min(c.written, inSocket);
-    if ((inSocket == 0 && waitingBytes(c) == 0) || delivered > c.delivered) {
+    // Bytes that went out are progress too: the socket sends only into room the peer's window
+    // gave, so a window that opened again (a window update, or the answer to a probe) shows the
+    // peer reading long before the acknowledgement of those bytes comes back over a slow link. A
+    // peer that reads nothing gives no room, and a peer that is gone neither room nor
+    // acknowledgements.
+    const long notSent = net::notYetSentBytes(c.socket.fd());
+    const uint64_t sent = c.written - std::min(c.written, notSent > 0 ? static_cast<uint64_t>(notSent) : 0);
+    // So is any segment from a peer whose window is open: on a lossy link the acknowledgements
+    // stand still while lost bytes are sent again, and the peer's answers meanwhile show it alive.
+    // The answers of a peer that reads nothing offer no window.
+    net::PeerState peer;
+    const bool known = net::peerState(c.socket.fd(), peer);
+    const bool answered = known && peer.segmentsIn != c.segmentsIn && peer.window > 0;
+    if (known) c.segmentsIn = peer.segmentsIn;
+    if ((inSocket == 0 && waitingBytes(c) == 0) || delivered > c.delivered || sent > c.sent || answered) {
         c.delivered = delivered;
+        c.sent = std::max(c.sent, sent);
         c.progressAt = now;
         return;
     }
     if (now - c.progressAt < kSendGiveUpMs) return;
+    // Bytes on their way that nothing at all answered for as long are lost, which is the link's
+    // doing: the system sends them again at longer and longer waits, and the peer is given the
+    // time of a few of those. A peer that answers without taking anything (its window closed, or
+    // the bytes it was sent dropped for want of room) is stuck, and goes now.
+    if (known && peer.inFlight > 0 && peer.silentMs >= kSendGiveUpMs && peer.silentMs < kSilentLinkGiveUpMs) return;
     PostTransportEvent(7000, net::kWouldBlock);
     // Gone, or as good as gone: every client goes on at its own pace meanwhile, and its stream
     // may end inside a frame.

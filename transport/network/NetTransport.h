@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <thread>
@@ -39,10 +40,19 @@ public:
         // Tests: stands in for a system whose net.core.wmem_max is this (0: this system's own),
         // for the send buffer each accepted socket is asked for.
         uint32_t sendBufferLimit = 0;
+        // Tests: stands in for the system's accept (empty: net::acceptTcp), so that a system out of
+        // descriptors can be played without taking every descriptor of the process.
+        std::function<int(const net::Socket& listener, net::Socket& out)> acceptConnection = {};
     };
     static constexpr uint32_t kMaxClients = 32; // one message slot each, 33..64
     static constexpr uint16_t kKeepAliveTicks = 750;
     static constexpr uint64_t kSendGiveUpMs = 3000;
+    // Server: how long a client's link may be silent while bytes sent to it are not acknowledged
+    // (lost ones are sent again, each time after a longer wait) before the client is given up.
+    static constexpr uint32_t kSilentLinkGiveUpMs = 20000;
+    // Server: a client that has not sent its application identification this long after it was
+    // accepted is closed, so that connections that say nothing cannot hold every place.
+    static constexpr uint64_t kIdentifyWithinMs = 30000;
 
     NetTransport();
     explicit NetTransport(Options options);
@@ -87,6 +97,8 @@ private:
         size_t waitingAt = 0;
         uint64_t written = 0; // bytes the socket took
         uint64_t delivered = 0; // of those, bytes the peer acknowledged, when last looked at
+        uint64_t sent = 0; // of those, bytes the socket sent (into the peer's window), the same
+        uint32_t segmentsIn = 0; // segments that came from the peer, the same
         // When the peer last acknowledged bytes, or had all it was sent: what the server writes
         // into the socket meanwhile is no sign of the peer.
         uint64_t progressAt = 0;
@@ -95,6 +107,8 @@ private:
         // unless the last one still waits beside the socket (it ends at answerEnd of the stream).
         bool keepAliveAnswer = false;
         uint64_t answerEnd = 0;
+        uint64_t acceptedAt = 0;
+        bool identified = false; // its application identification came whole
     };
 
     void PostTransportEvent(uint16_t code, intptr_t detail) override;
@@ -110,6 +124,7 @@ private:
     struct LookUp;
     void onTick();
     void SendNextSlot();
+    void sendSlot(uint16_t slot); // a slot the worker took
     // Client: sends parts_ to the connection in as few calls as the peer takes.
     bool writeParts(uint32_t id);
     // Server: hands a message (its frames, wireSize bytes in all) to one client without waiting
@@ -123,8 +138,8 @@ private:
     void wrote(Connection& c, size_t n);
     // Server: sends what waits for the client, as far as its socket takes it.
     bool flushWaiting(int index);
-    // Server: a client whose peer acknowledged nothing for kSendGiveUpMs while bytes waited for it
-    // (in its socket or beside it) is closed.
+    // Server: a client whose peer neither acknowledged anything nor gave room for more for
+    // kSendGiveUpMs while bytes waited for it (in its socket or beside it) is closed.
     void checkProgress(int index);
     size_t waitingBytes(const Connection& c) const { return c.waiting.size() - c.waitingAt; }
     void acceptClient();
@@ -165,6 +180,8 @@ private:
     net::Socket listener_;
     std::array<Connection, kMaxClients> connections_; // by client table index
     uint32_t clientCount_ = 0;
+    int acceptFailure_ = 0; // of the last accept: told once until it changes
+    uint64_t acceptResumeAt_ = 0; // accepting paused until then (0: not paused)
     uint32_t nextId_ = 1;
     bool senderBusy_ = false;
     uint16_t silenceTicks_ = 0;

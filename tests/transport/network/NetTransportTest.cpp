@@ -1,5 +1,7 @@
 #include "transport/network/NetTransport.h"
 #include "transport/network/NetKit.h"
+#include "transport/network/PreparedJpegCodec.h"
+#include "transport/network/SlowLink.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <random>
 #include <set>
 
 namespace qz {
@@ -20,35 +23,8 @@ using test::EventWindow;
 using test::RawListener;
 using test::RawPeer;
 
-// "Encodes" a packed bitmap by handing out a prepared JPEG of any size.
-class FakeCodec : public ImageCodec {
-public:
-    int resizeBitmap(uint8_t*, uint32_t*, int32_t, int32_t) override { return 0; }
-    int bitmapToJpeg(uint8_t* bmp, uint32_t* size, int32_t) override
-    {
-        std::memcpy(bmp, jpeg.data(), jpeg.size());
-        *size = static_cast<uint32_t>(jpeg.size());
-        return 0;
-    }
-    Bytes jpeg;
-};
-
-// A packed bitmap big enough to hold the fake JPEG in place.
-Bytes bitmapFor(size_t bytes)
-{
-    const int width = 256;
-    const int height = static_cast<int>(bytes / (width * 3) + 1);
-    Bytes b(40 + static_cast<size_t>(width) * height * 3, 0x10);
-    std::memset(b.data(), 0, 40);
-    b[0] = 40;
-    b[4] = static_cast<uint8_t>(width);
-    b[5] = static_cast<uint8_t>(width >> 8);
-    b[8] = static_cast<uint8_t>(height);
-    b[9] = static_cast<uint8_t>(height >> 8);
-    b[12] = 1;
-    b[14] = 24;
-    return b;
-}
+using test::PreparedJpegCodec;
+using test::bitmapFor;
 
 // net.core.wmem_max of a stock system: a socket that asks for more gets about 416 KB, less than a
 // large picture.
@@ -181,6 +157,14 @@ Received picturesIn(const Bytes& wire)
     return r;
 }
 
+// What a station sends first: a server keeps only clients that sent it.
+void identify(const RawPeer& peer, Side& server)
+{
+    const Bytes ident = bytesOf("<Vespra 7.40.0110>");
+    peer.write(test::frame(CmdAppIdent, static_cast<uint32_t>(ident.size()), 65, ident));
+    ASSERT_TRUE(server.events.waitFor(7061));
+}
+
 // Reads what a peer is sent on a thread of its own, at most bytesPerSecond (0: as it comes).
 class Reader {
 public:
@@ -274,7 +258,7 @@ private:
 // image of 60 + 50,000 bytes arrives whole with one 7059, and chat goes both ways.
 TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     Side server({ .codec = &codec });
     Side client;
     ASSERT_TRUE(server.startServer());
@@ -336,7 +320,7 @@ TEST(NetTransport, ClientAndServerExchangeImagesAndChat)
 // returns 4 and places nothing.
 TEST(NetTransport, ImagesFollowSubscriptions)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1000);
     Side server({ .codec = &codec });
     Side wants, other;
@@ -423,7 +407,7 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
 {
     for (const int perRound : { 1, 100 }) {
         SCOPED_TRACE(testing::Message() << perRound << " keep-alives a round");
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         codec.jpeg = test::imagePayload(20'000);
         const Bytes bmp = bitmapFor(codec.jpeg.size());
         Side server({ .codec = &codec });
@@ -447,9 +431,14 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
         constexpr size_t kRounds = 10;
         for (size_t round = 1; round <= kRounds; ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
+            const uint64_t handled = server.net.receiveStats().frames.load();
             sender.write(keepAlives);
-            for (int k = 0; k < perRound; ++k)
-                ASSERT_TRUE(server.events.waitFor(7051));
+            ASSERT_TRUE(server.events.waitFor(7051));
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (server.net.receiveStats().frames.load() < handled + perRound
+                && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_EQ(server.net.receiveStats().frames.load(), handled + perRound);
             ASSERT_EQ(server.sendRing(CmdChat, text), 1);
             server.tick();
             ASSERT_EQ(server.sendPicture(1, bmp), 1);
@@ -475,13 +464,84 @@ TEST(NetTransport, KeepAlivesOfOneClientCostTheOthersNothing)
     }
 }
 
+// However fast the server program fills the ring, each tick still sends a picture beside the
+// ring's message, and every message the ring took goes out, in turn. The ring is full from the
+// start and is filled again after every tick: the client gets a picture each tick, and once the
+// ring is left alone, every message.
+TEST(NetTransport, AFullRingLeavesThePicturesTheirTicks)
+{
+    PreparedJpegCodec codec;
+    codec.jpeg = test::imagePayload(20'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    Side server({ .codec = &codec });
+    ASSERT_TRUE(server.startServer());
+    RawPeer client = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7026));
+    client.write(test::frame(CmdImageRequest, 1, 1, { 50 }));
+    ASSERT_TRUE(server.events.waitFor(7057));
+    Reader reader(client, 0);
+    const Bytes text = bytesOf("mensagem");
+    size_t placed = 0;
+    while (server.sendRing(CmdChat, text) == 1)
+        ++placed;
+    ASSERT_EQ(placed, 64u);
+    const size_t chatWire = kHeaderEnd + text.size() + 4;
+    const size_t pictureWire = codec.jpeg.size() + kNetworkParams.frameOverhead();
+    constexpr size_t kTicks = 10;
+    for (size_t k = 1; k <= kTicks; ++k) {
+        SCOPED_TRACE(testing::Message() << "tick " << k);
+        ASSERT_EQ(server.sendPicture(1, bmp), 1);
+        server.tick();
+        ASSERT_EQ(server.sendRing(CmdChat, text), 1);
+        ++placed;
+        // The client reads what the tick sent before the next picture comes.
+        ASSERT_TRUE(reader.waitFor(k * (chatWire + pictureWire))) << reader.size();
+        client.acknowledgeNow();
+    }
+    server.tick(static_cast<uint32_t>(placed));
+    ASSERT_TRUE(reader.waitFor(placed * chatWire + kTicks * pictureWire)) << reader.size();
+    const Received got = picturesIn(reader.stop());
+    EXPECT_EQ(got.pictures, std::vector<Bytes>(kTicks, codec.jpeg));
+    EXPECT_EQ(got.chats, placed);
+    EXPECT_EQ(got.skippedBytes, 0u);
+}
+
+// A flood of keep-alives leaves one event waiting for the server program, not one each: the event
+// says only that one came. The client still gets its one answer at the next tick, and an event
+// after the flood comes on its own.
+TEST(NetTransport, AFloodOfKeepAlivesQueuesOneEvent)
+{
+    Side server;
+    ASSERT_TRUE(server.startServer());
+    RawPeer sender = RawPeer::connectTo(server.net.listeningPort());
+    const auto socket = server.events.waitFor(7026);
+    ASSERT_TRUE(socket);
+    constexpr size_t kFlood = 5000;
+    Bytes flood;
+    for (size_t k = 0; k < kFlood; ++k)
+        test::append(flood, test::frame(CmdKeepAlive, 2, 70, { 0, 0 }));
+    sender.write(flood);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.net.receiveStats().frames.load() < kFlood && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(server.net.receiveStats().frames.load(), kFlood);
+    sender.write(test::frame(CmdChat, 2, 70, bytesOf("oi")));
+    EXPECT_EQ(server.events.waitFor(7067), *socket);
+    const auto events = server.events.drain();
+    EXPECT_EQ(std::count(events.begin(), events.end(), test::Event { 7051, 0 }), 1);
+    server.tick();
+    const Received answers = picturesIn(sender.read(18));
+    EXPECT_EQ(answers.keepAlives, 1u);
+    EXPECT_TRUE(sender.quiet());
+}
+
 // A client that reads nothing while it sends keep-alives gets no pile of answers: while one still
 // waits beside its socket (behind a large picture, with the send buffer of a stock system), the
 // keep-alives that come are answered by it. Once the client reads, it finds the picture and one
 // answer.
 TEST(NetTransport, KeepAliveAnswersDoNotPileUpForAClientThatDoesNotRead)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1'200'000);
     ManualClock clock; // stands still: the client is not given up
     Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = kStockSendBufferLimit });
@@ -717,7 +777,7 @@ TEST(NetTransport, MessagesBackToBackAreBothFetched)
 // over and no frame is cut.
 TEST(NetTransport, PartlySentFramesAreCompleted)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     Side server({ .codec = &codec });
     ASSERT_TRUE(server.startServer());
     RawPeer peer = RawPeer::connectTo(server.net.listeningPort(), 4096);
@@ -764,7 +824,7 @@ TEST(NetTransport, PartlySentFramesAreCompleted)
 // given up; the transport goes on serving.
 TEST(NetTransport, StalledPeerIsGivenUp)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     ManualClock clock;
     Side server({ .clock = &clock, .codec = &codec });
     ASSERT_TRUE(server.startServer());
@@ -791,6 +851,40 @@ TEST(NetTransport, StalledPeerIsGivenUp)
     EXPECT_TRUE(peer.endsAfterReading());
 }
 
+// A client whose server takes nothing for 3,000 ms (on the transport's clock) gives the link up as
+// a server gives up a stuck client: 7000 with 10035, then 7019 with the socket, and the connection
+// ends, so that the caller connects again.
+TEST(NetTransport, ClientGivesUpAServerThatStopsReading)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096; // taken over by the accepted socket
+    setsockopt(listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    ManualClock clock;
+    Side client({ .clock = &clock });
+    const auto socket = client.startClient(test::portOf(listening));
+    const RawPeer server(::accept(listening, nullptr, nullptr));
+    ::close(listening);
+    ASSERT_TRUE(socket);
+    ASSERT_GE(server.fd(), 0);
+    // Messages until one stalls: the server never reads.
+    const Bytes text(24'000, 'x');
+    std::optional<intptr_t> error;
+    for (int i = 0; i < 400 && !error; ++i) {
+        while (client.sendRing(CmdChat, text) == 1) { }
+        client.net.runTicks(64);
+        error = client.events.waitFor(7000, 50);
+        clock.advance(500);
+    }
+    EXPECT_EQ(error, 10035);
+    EXPECT_EQ(client.events.waitFor(7019), *socket);
+    EXPECT_TRUE(server.endsAfterReading());
+}
+
 // Clients that stop reading are closed once their peer acknowledged nothing for 3,000 ms (on the
 // transport's clock), all of them within the one 3,000 ms however many are stuck at once: 7000
 // with 10035, then 7019 with each one's socket. Messages for every client that go on meanwhile (5
@@ -814,7 +908,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
         SCOPED_TRACE(testing::Message()
             << row.stuckCount << " stuck, a ring message every " << row.ringEveryMs
             << " ms, send buffer limit " << row.sendBufferLimit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
         ASSERT_TRUE(server.startServer());
@@ -911,7 +1005,7 @@ TEST(NetTransport, StuckClientsAreClosedTogetherAndTheOthersAreServed)
 // the camera slot the server sends from goes on taking its pictures.
 TEST(NetTransport, ServerRefusesPicturesFromAClient)
 {
-    FakeCodec codec;
+    PreparedJpegCodec codec;
     codec.jpeg = test::imagePayload(1000);
     Side server({ .codec = &codec });
     ASSERT_TRUE(server.startServer());
@@ -943,7 +1037,7 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
 {
     for (const uint32_t limit : { 0u, kStockSendBufferLimit }) {
         SCOPED_TRACE(testing::Message() << "system send buffer limit " << limit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = limit });
         ASSERT_TRUE(server.startServer());
@@ -952,6 +1046,8 @@ TEST(NetTransport, SlowReaderIsKeptWhileItReads)
         RawPeer other = RawPeer::connectTo(server.net.listeningPort());
         const auto otherSocket = server.events.waitFor(7026);
         ASSERT_TRUE(otherSocket);
+        identify(slow, server);
+        identify(other, server);
         constexpr uint8_t kCameras = 8;
         for (uint8_t cam = 1; cam <= kCameras; ++cam) {
             slow.write(test::frame(CmdImageRequest, 1, cam, { 50 }));
@@ -1018,7 +1114,7 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.bytesPerSecond << " B/s, pictures of " << row.picture
                                         << ", send buffer limit " << row.sendBufferLimit);
-        FakeCodec codec;
+        PreparedJpegCodec codec;
         codec.jpeg = test::imagePayload(row.picture - 60);
         ManualClock clock;
         Side server({ .clock = &clock, .codec = &codec, .sendBufferLimit = row.sendBufferLimit });
@@ -1076,6 +1172,112 @@ TEST(NetTransport, SlowReaderCostsTheOthersNothing)
     }
 }
 
+// Slow but steady readers behind a slow, lossy link (200 ms each way; 4 KB receive buffers read a
+// few KB every 100 to 500 ms) keep their connections while pictures for them pile up: their
+// windows close and open again, data going out into a window that opened shows their peer alive
+// before its acknowledgement can come back, and bytes lost on the way are the link's, not the
+// peer's. A client that reads nothing behind the same link is still given up (7000 with 10035,
+// then 7019). The link loses 8 % of the packets, more than the 2 % the fault was seen on, so that
+// what took minutes there shows in seconds.
+TEST(NetTransport, SlowReadersBehindASlowLossyLinkAreKept)
+{
+    test::SlowLink link({ .delayMs = 200, .loss = 0.08 });
+    if (const std::string why = link.up(); !why.empty()) GTEST_SKIP() << "no slow link here: " << why;
+    PreparedJpegCodec codec;
+    codec.jpeg = test::imagePayload(20'000);
+    const Bytes bmp = bitmapFor(codec.jpeg.size());
+    NetTransport server({ .codec = &codec, .lowPriority = false });
+    EventWindow events(server.eventMessage());
+    link.inNamespace(0, [&] { server.initiate(events.handle(), "", 0, 1, 0); });
+    const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.listeningPort() == 0 && std::chrono::steady_clock::now() < listening)
+        std::this_thread::yield();
+    ASSERT_NE(server.listeningPort(), 0);
+
+    // Connected from the far side, each asking for cameras 1 to 4.
+    constexpr int kReaders = 24;
+    std::vector<int> fds;
+    link.inNamespace(1, [&] {
+        for (int k = 0; k <= kReaders; ++k) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            inet_pton(AF_INET, test::SlowLink::kFirstAddress, &a.sin_addr);
+            a.sin_port = htons(server.listeningPort());
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                continue;
+            }
+            // At once: the requests also finish a handshake whose last packet was lost.
+            Bytes requests;
+            for (uint8_t cam = 1; cam <= 4; ++cam)
+                test::append(requests, test::frame(CmdImageRequest, 1, cam, { 50 }));
+            (void)!::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL);
+            fds.push_back(fd);
+        }
+    });
+    ASSERT_EQ(fds.size(), size_t { kReaders + 1 });
+    std::vector<RawPeer> peers;
+    for (const int fd : fds)
+        peers.emplace_back(fd);
+    std::set<intptr_t> ids;
+    for (size_t k = 0; k < peers.size(); ++k) {
+        const auto id = events.waitFor(7026);
+        ASSERT_TRUE(id) << k << " of " << peers.size() << " connected";
+        ids.insert(*id);
+    }
+    for (size_t k = 0; k < peers.size() * 4; ++k)
+        ASSERT_TRUE(events.waitFor(7057));
+
+    // The first peer reads nothing; the others read slowly, each on a thread of its own.
+    std::atomic<bool> stop { false };
+    std::atomic<int> ended { 0 };
+    std::atomic<uint64_t> read { 0 };
+    std::vector<std::thread> readers;
+    for (size_t k = 1; k < peers.size(); ++k) {
+        readers.emplace_back([&, fd = peers[k].fd(), seed = static_cast<unsigned>(k)] {
+            std::mt19937 random(seed);
+            std::uniform_int_distribution<int> wait(100, 500), amount(1024, 4096);
+            uint8_t buf[4096];
+            while (!stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
+                const ssize_t n = ::recv(fd, buf, static_cast<size_t>(amount(random)), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    ended.fetch_add(1);
+                    return;
+                }
+                if (n > 0) read.fetch_add(static_cast<uint64_t>(n));
+            }
+        });
+    }
+    // Four cameras, five pictures a second each, for 12 s: far more than the readers take.
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start; next < start + std::chrono::seconds(12); next += std::chrono::milliseconds(50)) {
+        std::this_thread::sleep_until(next);
+        server.sendData({ .command = CmdImage,
+            .slot = static_cast<uint16_t>(1 + (next - start) / std::chrono::milliseconds(50) % 4),
+            .data = bmp.data(),
+            .length = static_cast<uint32_t>(bmp.size()) });
+    }
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    std::set<intptr_t> closed;
+    bool stuckError = false;
+    for (const test::Event& e : events.drain()) {
+        if (e.code == 7019) closed.insert(e.detail);
+        if (e.code == 7000 && e.detail == net::kWouldBlock) stuckError = true;
+    }
+    server.finish();
+    EXPECT_EQ(ended.load(), 0);
+    EXPECT_EQ(closed.size(), 1u) << "slow readers closed as stuck: " << closed.size() - 1;
+    EXPECT_TRUE(stuckError);
+    EXPECT_GT(read.load(), 0u);
+    EXPECT_GT(link.dropped(), 0u);
+}
+
 // Clients beyond the 32 that have message slots get 7001 and are closed.
 TEST(NetTransport, ThirtyThirdClientIsRefused)
 {
@@ -1103,6 +1305,87 @@ TEST(NetTransport, ThirtyThirdClientIsRefused)
     ASSERT_TRUE(from);
     EXPECT_EQ(server.fetch(CmdChat, 33, static_cast<uint32_t>(*from)), bytesOf("last"));
     EXPECT_TRUE(server.fetch(CmdChat, 33, static_cast<uint32_t>(*ids.begin())).empty());
+}
+
+// Connections that say nothing cannot hold the places: one that has not sent its application
+// identification 30 s (on the transport's clock) after it was accepted is closed (7000 with 10060,
+// then 7019), whatever else it sent; an identified one stays. Once the 32 places are taken by such
+// connections a newcomer is refused, and once they are closed a newcomer is taken.
+TEST(NetTransport, ClientsThatDoNotIdentifyThemselvesAreClosed)
+{
+    ManualClock clock;
+    Side server({ .clock = &clock });
+    ASSERT_TRUE(server.startServer());
+    std::vector<RawPeer> peers;
+    std::set<intptr_t> silent;
+    for (int i = 0; i < 32; ++i) {
+        peers.push_back(RawPeer::connectTo(server.net.listeningPort()));
+        const auto id = server.events.waitFor(7026);
+        ASSERT_TRUE(id);
+        if (i > 0) silent.insert(*id);
+    }
+    const RawPeer& identified = peers[0];
+    identify(identified, server);
+    peers[1].write(test::frame(CmdKeepAlive, 2, 70, { 0, 0 })); // not an identification
+    peers[2].write(test::frame(CmdChat, 2, 70, bytesOf("oi")));
+    ASSERT_TRUE(server.events.waitFor(7051));
+    ASSERT_TRUE(server.events.waitFor(7067));
+    RawPeer refused = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_TRUE(server.events.waitFor(7001));
+
+    clock.advance(NetTransport::kIdentifyWithinMs - 1);
+    server.tick();
+    EXPECT_FALSE(server.events.seen(7019));
+    clock.advance(1);
+    server.tick();
+    std::set<intptr_t> closed;
+    size_t timedOut = 0;
+    for (const test::Event& e : server.events.drain()) {
+        if (e.code == 7019) closed.insert(e.detail);
+        if (e.code == 7000 && e.detail == net::kTimedOut) ++timedOut;
+    }
+    EXPECT_EQ(closed, silent);
+    EXPECT_EQ(timedOut, silent.size());
+    for (size_t i = 1; i < peers.size(); ++i)
+        EXPECT_TRUE(peers[i].endsAfterReading());
+    EXPECT_TRUE(identified.quiet());
+
+    RawPeer newcomer = RawPeer::connectTo(server.net.listeningPort());
+    EXPECT_TRUE(server.events.waitFor(7026));
+}
+
+// A server with no descriptor left for a new connection (EMFILE, played by its accept) tells it
+// once (7000 with 10024) and tries again only after a pause, instead of turning on the waiting
+// connection and posting the failure without end; once descriptors are free again, the waiting
+// connection is taken.
+TEST(NetTransport, ServerOutOfDescriptorsTellsItOnceAndAcceptsLater)
+{
+    ManualClock clock;
+    std::atomic<bool> exhausted { true };
+    std::atomic<int> tries { 0 };
+    Side server({ .clock = &clock, .acceptConnection = [&](const net::Socket& listener, net::Socket& out) {
+        tries.fetch_add(1);
+        return exhausted.load() ? 10024 : net::acceptTcp(listener, out);
+    } });
+    ASSERT_TRUE(server.startServer());
+    RawPeer client = RawPeer::connectTo(server.net.listeningPort());
+    ASSERT_GE(client.fd(), 0);
+    // Real time for the worker to turn, the transport's clock 2 s on: a try at most each pause.
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(50);
+        server.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto during = server.events.drain();
+    EXPECT_EQ(during.size(), 1u);
+    EXPECT_EQ(std::count(during.begin(), during.end(), test::Event { 7000, 10024 }), 1);
+    EXPECT_GE(tries.load(), 2);
+    EXPECT_LE(tries.load(), 10);
+
+    exhausted.store(false);
+    clock.advance(1000);
+    server.tick();
+    EXPECT_TRUE(server.events.waitFor(7026));
 }
 
 // Connection identifiers are never reused, also when a closed descriptor's number comes back.
