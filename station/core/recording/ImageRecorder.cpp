@@ -131,7 +131,9 @@ void ImageRecorder::collectMeasure()
     const uint64_t now = nowMs();
     const uint64_t begun = measure_.begun();
     const bool spaced = !lastMeasureMs_ || now - *lastMeasureMs_ >= kMeasureSpacingMs;
-    const int u = measure_.collect(openFile_ ? openFile_->unit : 0, openFile_ ? openFile_->path : fs::path(),
+    // Looked at with every picture: the open file's name is passed, never copied.
+    static const fs::path kNoFile;
+    const int u = measure_.collect(openFile_ ? openFile_->unit : 0, openFile_ ? openFile_->path : kNoFile,
         static_cast<int64_t>(fileEnd_), spaced && !rotation_->catchingUp());
     if (measure_.begun() != begun) lastMeasureMs_ = now;
     if (u != 0 && u == unit()) syncUsed();
