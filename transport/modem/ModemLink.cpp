@@ -229,8 +229,7 @@ int ModemTransport::ReceiveFrames(bool& readSome)
             if (!modemSpeaks && !serial_.statusRead && modemSaidNoCarrier()) {
                 // The modem lost the call and said so. Where the status lines can be read, the
                 // carrier line tells that (and words in the data are only data).
-                const bool wasUp = serial_.linkUp.exchange(false);
-                if (serial_.carrier.exchange(false) || wasUp) PostTransportEvent(6003, 0);
+                linkDown();
                 call_.saidNoCarrier = true;
             }
         }

@@ -269,26 +269,27 @@ bool ModemTransport::DialInSegments(const LineConfig& config, char dialMode, con
     }
 }
 
-bool ModemTransport::OpenDataPort(int32_t mode, std::unique_ptr<SerialPort> port)
+std::unique_ptr<SerialPort> ModemTransport::openReadyPort(
+    const std::string& device, const SerialSettings& settings)
 {
-    if (!port) {
-        int err = 0;
-        port = options_.devices->open(
-            tapi_.config.device, { tapi_.config.speed, tapi_.config.hardwareFlow }, &err);
-    }
+    int err = 0;
+    auto port = options_.devices->open(device, settings, &err);
     uint32_t status = 0;
     // A port with clear-to-send off has no modem ready on it.
-    if (!port || (port->modemStatus(status) && !(status & StatusCts))) {
-        port.reset();
-        ReleaseCall();
-        return false;
-    }
-    if (!OpenSerialPort(std::move(port), mode, Phase::Data)) {
+    if (port && port->modemStatus(status) && !(status & StatusCts)) port.reset();
+    return port;
+}
+
+bool ModemTransport::OpenDataPort(int32_t mode)
+{
+    auto port = openReadyPort(tapi_.config.device, { tapi_.config.speed, tapi_.config.hardwareFlow });
+    if (!port || !OpenSerialPort(std::move(port), mode, Phase::Data)) {
         ReleaseCall();
         return false;
     }
     return true;
 }
+
 void ModemTransport::hangUpPort(SerialPort& port, bool pumping)
 {
     auto carrierOn = [&port] {

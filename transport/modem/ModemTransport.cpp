@@ -67,7 +67,7 @@ int16_t ModemTransport::initiate(QZ_HWND window, int32_t line, int32_t rings, in
     if (!LoadDeviceConfig(line)) return 0;
     if (mode == ModeAnswer) {
         if (!OpenLineAndCall(line, 'T', "00", ModeAnswer)) return 0;
-        if (!OpenDataPort(ModeAnswer, nullptr)) return 0;
+        if (!OpenDataPort(ModeAnswer)) return 0;
     }
     return 1;
 }

@@ -100,7 +100,9 @@ private:
     void reapWorker();
     bool OpenLineAndCall(int32_t line, char dialMode, const std::string& number, int32_t mode);
     bool DialInSegments(const LineConfig& config, char dialMode, const std::string& number);
-    bool OpenDataPort(int32_t mode, std::unique_ptr<SerialPort> port);
+    bool OpenDataPort(int32_t mode);
+    // A port on the device with a modem ready on it; none when it cannot be opened or has none.
+    std::unique_ptr<SerialPort> openReadyPort(const std::string& device, const SerialSettings& settings);
     bool LoadDeviceConfig(int32_t line);
     bool lineConfigOf(int32_t line, LineConfig& config) const;
     Registry registry() const;
@@ -120,6 +122,7 @@ private:
     bool carrierGone(); // true when the worker leaves
     bool portGone(); // true when the worker leaves
     void reopenPort();
+    void linkDown(); // the end of a link that was up is told (6003 with 0)
     void workerRelease(uint16_t event);
 
     // The link layer: ModemLink.cpp.

@@ -156,8 +156,7 @@ bool ModemTransport::portGone()
         workerRelease(serial_.phase == Phase::Dialling ? 7020 : 7019);
         return true;
     }
-    const bool wasUp = serial_.linkUp.exchange(false);
-    if (serial_.carrier.exchange(false) || wasUp) PostTransportEvent(6003, 0);
+    linkDown();
     carrierGone();
     clearLinkState();
     serial_.port.reset();
@@ -171,14 +170,17 @@ void ModemTransport::reopenPort()
     const uint64_t now = options_.clock->nowMs();
     if (now < serial_.reopenAt) return;
     serial_.reopenAt = now + kReopenMs;
-    int err = 0;
-    auto port = options_.devices->open(serial_.device, serial_.settings, &err);
-    uint32_t status = 0;
-    // As at the start: a port with clear-to-send off has no modem ready on it.
-    if (!port || (port->modemStatus(status) && !(status & StatusCts))) return;
+    auto port = openReadyPort(serial_.device, serial_.settings);
+    if (!port) return;
     serial_.port = std::move(port);
     serial_.status = 0;
     serial_.answerAt = std::max<uint64_t>(1, now + kAnswerDelayMs);
+}
+
+void ModemTransport::linkDown()
+{
+    const bool wasUp = serial_.linkUp.exchange(false);
+    if (serial_.carrier.exchange(false) || wasUp) PostTransportEvent(6003, 0);
 }
 
 void ModemTransport::workerRelease(uint16_t event)

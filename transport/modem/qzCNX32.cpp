@@ -6,7 +6,6 @@
 #include "transport/common/WdmImageCodec.h"
 #include "transport/modem/ModemTransport.h"
 
-
 #include <chrono>
 #include <thread>
 

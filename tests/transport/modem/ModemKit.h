@@ -165,8 +165,9 @@ private:
 inline std::vector<Bytes> imageChunks(const Bytes& image, uint8_t slot)
 {
     std::vector<Bytes> out;
-    for (size_t at = 0; at < image.size(); at += 20480) {
-        const size_t n = std::min<size_t>(20480, image.size() - at);
+    const size_t limit = kModemParams.chunkLimit;
+    for (size_t at = 0; at < image.size(); at += limit) {
+        const size_t n = std::min(limit, image.size() - at);
         out.push_back(frame(CmdImage, static_cast<uint32_t>(image.size()), slot,
             Bytes(image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + n)), false));
     }
