@@ -251,7 +251,8 @@ int32_t ImageSearch::indexFile(int32_t file)
     const std::string& fileName = files_->names[static_cast<size_t>(file)];
     const auto got = readFileStart(files_->fd, fileName.c_str(), index_);
     if (!got) return 0;
-    return indexImageIndex(std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_)
+    return indexImageIndex(
+        std::span<const uint8_t>(index_.data(), *got), fileName, cameras_, range_, results_)
         .added;
 }
 

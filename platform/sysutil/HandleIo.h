@@ -5,12 +5,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
-#include <thread>
-#include <utility>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
+#include <utility>
 
 namespace qz {
 

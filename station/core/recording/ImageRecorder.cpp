@@ -104,8 +104,8 @@ void ImageRecorder::deleted(int u, int64_t bytes)
 
 void ImageRecorder::refused(int u, const std::string& name, const std::error_code&)
 {
-    ports_.display->logEvent(qzLoadResText(Program::Station, 1768,
-        { { "|1", cp1252ToUtf8(windowsFolder(driveOf(u)) + "\\" + name) } })
+    ports_.display->logEvent(qzLoadResText(
+        Program::Station, 1768, { { "|1", cp1252ToUtf8(windowsFolder(driveOf(u)) + "\\" + name) } })
                                  .value_or(std::string()));
 }
 
@@ -645,7 +645,7 @@ void ImageRecorder::qzStopRecording()
     if (failure_.failing && failure_.notStored > 0) logNotStored(1761);
     failure_ = {};
     for (int c = 1; c <= kRecordedCameras; ++c)
-        if (damaged_[static_cast<std::size_t>(c)].failing && damaged_[static_cast<std::size_t>(c)].notStored > 0)
+        if (const auto& run = damaged_[static_cast<std::size_t>(c)]; run.failing && run.notStored > 0)
             logDamaged(static_cast<uint8_t>(c), 1766);
     damaged_ = {};
     closeSlot(0);

@@ -65,7 +65,7 @@ void ImageRecorder::listUnits(const std::function<void(int, const ImageFileNameP
     viewFileNames_ = {};
     ImageCatalogue::Basis basis { config_.selected, config_.drive, state_.recordingSuffix };
     for (int u = 1; u <= kUnits; ++u) {
-        if (config_.selected[static_cast<std::size_t>(u - 1)] != -1 || !usable(u)) continue;
+        if (!usable(u)) continue;
         const auto folder = recordingFolder(driveOf(u));
         const auto root = imageRoot(driveOf(u));
         if (!folder || !root) continue;

@@ -46,7 +46,8 @@ int main(int argc, char** argv)
         pictures.push_back(testJpeg(32 + 16 * i, 24 + 8 * i, static_cast<uint8_t>(40 * i)));
 
     ThreadFolderSizer sizer;
-    ImageRecorder recorder(RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, nullptr, &sizer });
+    ImageRecorder recorder(
+        RecordingPorts { &paths, &source, &meter, &files, &stamper, &display, nullptr, &sizer });
     recorder.qzScanImageDisks(source.config, recordingSuffix("CRASH"));
     recorder.state().gLocalRecording = 1;
     for (long i = 0; i < limit; ++i) {
