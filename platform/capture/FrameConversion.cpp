@@ -436,16 +436,6 @@ bool FrameConverter::convertJpegThroughLibjpeg(std::span<const uint8_t> frame)
     return scaleRgbRows(width, height, stride);
 }
 
-namespace {
-
-// Whether a decode failed; a warning (a corrupt tail) leaves the part that was read.
-bool jpegFailed(int result, void* decoder)
-{
-    return result != 0 && tjGetErrorCode(static_cast<tjhandle>(decoder)) != TJERR_WARNING;
-}
-
-} // namespace
-
 // Decoded into the planes of the scaled picture; each plane's lines padded to 32 bytes.
 bool FrameConverter::convertJpegPlanes(
     std::span<const uint8_t> frame, int width, int height, int subsampling, int format)
@@ -465,8 +455,9 @@ bool FrameConverter::convertJpegPlanes(
     unsigned char* dst[3] = {};
     for (int i = 0; i < count; ++i)
         dst[i] = planes_.data() + offsets[i];
-    if (jpegFailed(tjDecompressToYUVPlanes(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
-                       static_cast<unsigned long>(frame.size()), dst, width, strides, height, kJpegFlags),
+    if (!turboJpegSucceeded(
+            tjDecompressToYUVPlanes(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
+                static_cast<unsigned long>(frame.size()), dst, width, strides, height, kJpegFlags),
             jpeg_->handle()))
         return false;
     const uint8_t* planes[4] = { dst[0], dst[1], dst[2], nullptr };
@@ -477,9 +468,9 @@ bool FrameConverter::convertJpegPlanes(
 bool FrameConverter::convertJpegRgb(std::span<const uint8_t> frame, int width, int height)
 {
     const size_t stride = rgbRows(width, height);
-    if (jpegFailed(tjDecompress2(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
-                       static_cast<unsigned long>(frame.size()), planes_.data(), width, int(stride), height,
-                       TJPF_RGB, kJpegFlags),
+    if (!turboJpegSucceeded(tjDecompress2(static_cast<tjhandle>(jpeg_->handle()), frame.data(),
+                                static_cast<unsigned long>(frame.size()), planes_.data(), width, int(stride),
+                                height, TJPF_RGB, kJpegFlags),
             jpeg_->handle()))
         return false;
     return scaleRgbRows(width, height, stride);

@@ -68,10 +68,10 @@ bool decodeInto(tjhandle h, std::span<const uint8_t> jpeg, Image& out, ScaleFor 
     const int scale = ok ? scaleFor(width, height) : 0;
     ok = ok && validJpegScale(scale)
         && out.allocate(jpegScaledSide(width, scale), jpegScaledSide(height, scale))
-        && (tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), out.width(),
-                static_cast<int>(out.stride()), out.height(), pixelFormat, decodeFlags(speed))
-                == 0
-            || tjGetErrorCode(h) == TJERR_WARNING);
+        && turboJpegSucceeded(
+            tjDecompress2(h, jpeg.data(), static_cast<unsigned long>(jpeg.size()), out.data(), out.width(),
+                static_cast<int>(out.stride()), out.height(), pixelFormat, decodeFlags(speed)),
+            h);
     if (!ok) out.reset();
     return ok;
 }

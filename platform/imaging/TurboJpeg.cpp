@@ -4,6 +4,11 @@
 
 namespace qz {
 
+bool turboJpegSucceeded(int result, void* decompressor)
+{
+    return result == 0 || tjGetErrorCode(static_cast<tjhandle>(decompressor)) == TJERR_WARNING;
+}
+
 bool readJpegHeader(void* decompressor, std::span<const uint8_t> jpeg, JpegHeader& header)
 {
     header = {};
@@ -14,8 +19,8 @@ bool readJpegHeader(void* decompressor, std::span<const uint8_t> jpeg, JpegHeade
     // TurboJPEG calls a failure after a warning a warning too; only a header read to its end has
     // a size, a sampling and a colour space. A stream that ends before its frame header is read
     // as tables alone: success, with no size.
-    return (result == 0 || tjGetErrorCode(h) == TJERR_WARNING) && header.width > 0 && header.height > 0
-        && header.subsampling >= 0 && header.colorspace >= 0;
+    return turboJpegSucceeded(result, h) && header.width > 0 && header.height > 0 && header.subsampling >= 0
+        && header.colorspace >= 0;
 }
 
 TurboJpegDecompressor::TurboJpegDecompressor()

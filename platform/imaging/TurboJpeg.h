@@ -14,6 +14,10 @@ struct JpegHeader {
     int colorspace = -1; // TJCS_*
 };
 
+// Whether a TurboJPEG call on that decompressor did its work: a warning (stray bytes before a
+// marker, a corrupt tail) keeps what was read.
+bool turboJpegSucceeded(int result, void* decompressor);
+
 // Reads the frame header. A warning (a few stray bytes before a marker) keeps what was read, as
 // the decodes take a picture that warns. False when the header was not read whole: damaged,
 // tables alone, or a sampling TurboJPEG has no name for.

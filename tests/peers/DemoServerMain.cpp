@@ -2,9 +2,9 @@
 // A recording server to try the station against: K cameras with moving pictures, one
 // input/output module and one account that may connect at any hour, whose user name and password
 // it prints when it starts. It answers each chat line of a station that logged on with one of its
-// own. --events adds an alarm,
-// a motion report and a video loss and return every half minute. Port 0 takes any free port;
-// --book adds the server to a station's address book when no entry has its address and port.
+// own. --events adds an alarm, a motion report and a video loss and return every half minute.
+// Port 0 takes any free port; --book adds the server to a station's address book when no entry
+// has its address and port.
 #include "peers/CameraControls.h"
 #include "peers/DemoActivity.h"
 #include "peers/RecordingServer.h"

@@ -404,7 +404,6 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
             stations_.erase(socket);
         }
         loggedOn_.erase(socket);
-        lastReply_.erase(socket);
         r.kind = Received::Disconnected;
         record(r);
         onStationGone(socket);
@@ -416,7 +415,7 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
     case 7063:
         r.kind = Received::StationIdentity;
         r.ok = fetch(CmdPeerIdent, socket, r.data);
-        if (r.ok) loggedOn_.insert(socket); // a station sends it once its operator logged on
+        if (r.ok) loggedOn_.try_emplace(socket); // a station sends it once its operator logged on
         record(r);
         return;
     case 7057:
@@ -445,11 +444,12 @@ void RecordingServer::onEvent(uint16_t code, intptr_t detail)
         record(r);
         // Only a station that logged on is answered, once a second at most: chat sent at any
         // rate must not fill the ring that the server's own messages need.
-        if (r.ok && !options_.chatReply.empty() && loggedOn_.count(socket) != 0) {
+        if (const auto station = loggedOn_.find(socket);
+            r.ok && !options_.chatReply.empty() && station != loggedOn_.end()) {
             const auto now = std::chrono::steady_clock::now();
-            const auto last = lastReply_.find(socket);
-            if (last == lastReply_.end() || now - last->second >= std::chrono::seconds(1)) {
-                lastReply_[socket] = now;
+            auto& last = station->second;
+            if (!last || now - *last >= std::chrono::seconds(1)) {
+                last = now;
                 placeRing(CmdChat, Bytes(options_.chatReply.begin(), options_.chatReply.end()), 0, socket);
             }
         }
@@ -762,7 +762,6 @@ bool RecordingServer::closeConnections()
             std::lock_guard<std::mutex> hold(lock_);
             gone.swap(stations_);
             loggedOn_.clear();
-            lastReply_.clear();
         }
         for (uint32_t s : gone) {
             Received r;

@@ -224,8 +224,8 @@ private:
     bool silentUntilConnection_ = false;
     std::array<uint8_t, 33> quality_ {}; // last quality asked for, by camera
     std::array<uint32_t, 33> frames_ {}; // pictures sent, by camera
-    std::set<uint32_t> loggedOn_; // stations that sent their identity
-    std::map<uint32_t, std::chrono::steady_clock::time_point> lastReply_; // to each station's chat
+    // Stations that sent their identity, with when their chat was last answered.
+    std::map<uint32_t, std::optional<std::chrono::steady_clock::time_point>> loggedOn_;
     Bytes rx_;
 
     mutable std::mutex lock_;
