@@ -304,13 +304,17 @@ TEST(RecordingServer, KeepsItsNewestRecordsWithinItsBound)
     ASSERT_TRUE(server.start());
     Station station;
     ASSERT_TRUE(station.connect(server.port()));
-    for (int k = 0; k < 100; ++k)
-        ASSERT_EQ(station.send(CmdChat, bytesOf("linha " + std::to_string(k))), 1);
+    // One line at a time, each kept before the next is sent: what is counted is the bound, not
+    // how the transport hands a burst of chats to the server program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int k = 0; k < 100; ++k) {
+        const auto line = bytesOf("linha " + std::to_string(k));
+        ASSERT_EQ(station.send(CmdChat, line), 1);
+        while ((server.history().empty() || server.history().back().data != line)
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto last = bytesOf("linha 99");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((server.history().empty() || server.history().back().data != last)
-        && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::vector<Received> kept = server.history();
     ASSERT_EQ(kept.size(), 20u);
     EXPECT_EQ(kept.front().data, bytesOf("linha 80"));

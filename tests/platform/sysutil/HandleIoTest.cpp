@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -69,6 +72,53 @@ TEST(SyncedCloser, ClosesEveryHandleGivenAndKeepsWhatWasWritten)
         EXPECT_EQ(std::filesystem::file_size(dir / std::to_string(i)), 3u);
         EXPECT_EQ(::fcntl(handles[static_cast<std::size_t>(i)], F_GETFD), -1) << i;
     }
+}
+
+// Several writers hand their files to one closer at once, some waiting for it meanwhile, round
+// after round: every file keeps what was written to it, no writer's handle is closed under it (its
+// writes would fail), and every handle given is closed once the closer has ended, none left open.
+TEST(SyncedCloser, ManyWritersAtOnceEachHandleClosedOnceAndNoneLeft)
+{
+    test::TempDir dir;
+    const auto openHandles = [] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    };
+    constexpr int kWriters = 4, kRounds = 150;
+    std::atomic<int> failures { 0 };
+    const size_t before = openHandles();
+    {
+        SyncedCloser closer;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                for (int r = 0; r < kRounds; ++r) {
+                    int32_t error = 0;
+                    const std::filesystem::path name = dir / (std::to_string(w) + "-" + std::to_string(r));
+                    const int32_t fd = createFile(name, kCreateAlways, error);
+                    const std::array<uint8_t, 2> bytes { uint8_t(w), uint8_t(r) };
+                    if (fd < 0 || !writeHandleAt(fd, 0, bytes) || !writeHandleAt(fd, 2, bytes)) {
+                        failures.fetch_add(1);
+                        continue;
+                    }
+                    closer.close(fd, r % 3 ? std::filesystem::path() : dir.path());
+                    if (r % 17 == w) closer.drain();
+                }
+            });
+        }
+        for (std::thread& t : writers)
+            t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(openHandles(), before);
+    for (int w = 0; w < kWriters; ++w)
+        for (int r = 0; r < kRounds; ++r)
+            EXPECT_EQ(std::filesystem::file_size(dir / (std::to_string(w) + "-" + std::to_string(r))), 4u)
+                << w << "-" << r;
 }
 
 } // namespace
