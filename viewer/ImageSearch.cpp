@@ -158,8 +158,9 @@ int32_t ImageSearch::qzSearchImages()
     fileCount_ = files.size();
     filesOpened_ = 0;
     int32_t count = 0;
-    // Files whose last image is older than the start hold nothing of the range (the times in a
-    // file rise, and its last write is that of its last image): skip them without opening them.
+    // Files whose last image is older than the start hold nothing of the range (the recorder begins
+    // a new file when the clock goes back, so the times in a file rise, and its last write is that
+    // of its last image): skip them without opening them.
     searchFileIndex_ = 0;
     while (searchFileIndex_ < fileCount_) {
         const auto written = lastWriteTimeOfDay(files_->fd, files[searchFileIndex_].c_str());
