@@ -54,7 +54,6 @@ public:
     // Asks for the end: it runs once, on the UI thread; asks after the first return at once.
     void end(Cause cause);
     bool hasEnd() const { return static_cast<bool>(end_); }
-    bool begun() const { return begun_; }
 
     // The owner of the process, while it exists.
     static ProgramEnd* instance();
