@@ -37,11 +37,9 @@ public:
     // program with status 0.
     class Scope {
     public:
-        Scope(Scope&& other) noexcept;
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-        Scope& operator=(Scope&&) = delete;
 
     private:
         friend class ProgramEnd;
