@@ -92,15 +92,9 @@ ProgramEnd::Scope::Scope(ProgramEnd* owner, End previous)
 {
 }
 
-ProgramEnd::Scope::Scope(Scope&& other) noexcept
-    : owner_(std::exchange(other.owner_, nullptr))
-    , previous_(std::move(other.previous_))
-{
-}
-
 ProgramEnd::Scope::~Scope()
 {
-    if (owner_) owner_->end_ = std::move(previous_);
+    owner_->end_ = std::move(previous_);
 }
 
 ProgramEnd::ProgramEnd()

@@ -37,11 +37,9 @@ public:
     // program with status 0.
     class Scope {
     public:
-        Scope(Scope&& other) noexcept;
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-        Scope& operator=(Scope&&) = delete;
 
     private:
         friend class ProgramEnd;
@@ -54,7 +52,6 @@ public:
     // Asks for the end: it runs once, on the UI thread; asks after the first return at once.
     void end(Cause cause);
     bool hasEnd() const { return static_cast<bool>(end_); }
-    bool begun() const { return begun_; }
 
     // The owner of the process, while it exists.
     static ProgramEnd* instance();
